@@ -1,0 +1,14 @@
+/** @file
+ *  oxaVC: video-coding primitives. Include this header alone; it brings in every family.
+ *
+ *  Steps are signed counts of bytes unless a family says otherwise, rows start at the block pointer
+ *  plus the row number times the step, and nothing needs alignment. A function reads and writes only
+ *  the samples that its documentation names. */
+#ifndef OXAVC_H
+#define OXAVC_H
+
+#include "oxavc/types.h"
+#include "oxavc/frame.h"
+#include "oxavc/me.h"
+
+#endif

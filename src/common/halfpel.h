@@ -1,0 +1,99 @@
+// The half-sample row predictor: the one place that knows how a prediction at a whole- or
+// half-sample position is formed. Copies, averages, SAD, SSD, differences and motion compensation
+// each add only what they do with a predicted row.
+#pragma once
+
+#include "common/simd.h"
+
+namespace oxavc {
+
+// A prediction position: half a sample right (dx), half a sample down (dy), and the rounding.
+// Rounding up gives (a + b + 1) >> 1 and (a + b + c + d + 2) >> 2; rounding down gives
+// (a + b) >> 1 and (a + b + c + d + 1) >> 2.
+struct HalfPel {
+  int dx = 0, dy = 0;
+  bool roundDown = false;
+};
+
+// The two codes of a position, converted here and nowhere else. McPredType runs whole, VERTICAL,
+// horizontal, both (code & 12, shifted down by 2); HalfPelAcc runs whole, HORIZONTAL, vertical, both.
+constexpr int mcPredSlot(i32 mcType) { return (mcType & 12) >> 2; }
+constexpr HalfPel mcPredPosition(int slot) { return {slot >> 1, slot & 1, false}; }
+constexpr int halfPelSlot(i32 halfPelAcc, i32 roundDownFlag) { return (halfPelAcc & 3) * 2 + (roundDownFlag & 1); }
+constexpr HalfPel halfPelPosition(int slot) { return {(slot >> 1) & 1, slot >> 2, (slot & 1) != 0}; }
+
+// Bytes of one predicted register: a row of up to 16 bytes, or a 16-byte column chunk of a wider one.
+template <class Sample, int Width>
+inline constexpr int kChunkBytes = Width * int(sizeof(Sample)) < 16 ? Width * int(sizeof(Sample)) : 16;
+
+namespace halfpel {
+
+template <class Sample>
+inline Vec average(Vec a, Vec b) {
+  if constexpr (sizeof(Sample) == 1) return _mm_avg_epu8(a, b);
+  else return _mm_avg_epu16(a, b);
+}
+
+// The exact (a + b + c + d + 2) >> 2 from three rounded-up averages: avg(avg(a, b), avg(c, d)) is one
+// too high exactly when the inner averages both rounded and their own average rounded too.
+template <class Sample>
+inline Vec mean4(Vec a, Vec b, Vec c, Vec d) {
+  const Vec p = average<Sample>(a, b), q = average<Sample>(c, d);
+  const Vec rounded = _mm_and_si128(_mm_or_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, d)), _mm_xor_si128(p, q));
+  const Vec lowBit = sizeof(Sample) == 1 ? _mm_set1_epi8(1) : _mm_set1_epi16(1);
+  const Vec error = _mm_and_si128(rounded, lowBit);
+  if constexpr (sizeof(Sample) == 1) return _mm_sub_epi8(average<Sample>(p, q), error);
+  else return _mm_sub_epi16(average<Sample>(p, q), error);
+}
+
+}  // namespace halfpel
+
+// Calls sink(y, x, prediction) for every packed group of rows y.. of a Width x Height block and every
+// 16-byte column chunk at byte offset x. The reference is read exactly: Width x Height samples, plus
+// one column (Pitch samples further on: 2 in interleaved two-channel rows) where dx is set and one
+// row where dy is set. Rounding down is rounding up of the complements: 255 - avg(255 - a, 255 - b)
+// is (a + b) >> 1, and likewise for four samples, so one rule serves both.
+template <int Width, int Height, HalfPel P, int Pitch = 1, class Sample, class Sink>
+inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
+  constexpr int kBytes = kChunkBytes<Sample, Width>, kRows = kRowsPerVec<kBytes, Height>;
+  constexpr int kNeighbour = Pitch * int(sizeof(Sample));
+  constexpr bool kComplement = P.roundDown && (P.dx || P.dy);
+  const Vec flip = kComplement ? allOnes() : _mm_setzero_si128();
+  const auto fetch = [&](int y, int x) {
+    const Vec row = loadRows<kBytes, Height>(reference, y, x);
+    return kComplement ? _mm_xor_si128(row, flip) : row;
+  };
+#pragma GCC unroll 2
+  for (int x = 0; x < Width * int(sizeof(Sample)); x += kBytes) {
+    Vec left = fetch(0, x), right{};
+    if constexpr (P.dx) right = fetch(0, x + kNeighbour);
+#pragma GCC unroll 16
+    for (int y = 0; y < Height; y += kRows) {
+      Vec prediction;
+      if constexpr (!P.dx && !P.dy) {
+        prediction = y == 0 ? left : fetch(y, x);
+      } else if constexpr (!P.dy) {
+        if (y != 0) left = fetch(y, x), right = fetch(y, x + kNeighbour);
+        prediction = halfpel::average<Sample>(left, right);
+      } else {
+        // Packed rows load the rows below afresh; single rows carry them to the next step.
+        if (kRows > 1 && y != 0) {
+          left = fetch(y, x);
+          if constexpr (P.dx) right = fetch(y, x + kNeighbour);
+        }
+        const Vec belowLeft = fetch(y + 1, x);
+        if constexpr (P.dx) {
+          const Vec belowRight = fetch(y + 1, x + kNeighbour);
+          prediction = halfpel::mean4<Sample>(left, right, belowLeft, belowRight);
+          right = belowRight;
+        } else {
+          prediction = halfpel::average<Sample>(left, belowLeft);
+        }
+        left = belowLeft;
+      }
+      sink(y, x, kComplement ? _mm_xor_si128(prediction, flip) : prediction);
+    }
+  }
+}
+
+}  // namespace oxavc

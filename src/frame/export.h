@@ -1,0 +1,34 @@
+// Exported entry points. OXAVC_EXPORT(name, implementation) gives an export one implementation for
+// both processor paths, OXAVC_EXPORT_PATHS(name, path0, path1) one for each. Either makes the export's
+// two-slot table, typed by the public prototype so that the compiler holds the implementation to it,
+// and a three-instruction entry under the export's name: read the path index, take the table's
+// address, jump. The caller's arguments, stack and return address reach the implementation untouched,
+// in the Windows and the System V calling conventions alike (rax and r11 are free in both).
+#pragma once
+
+#include "common/base.h"
+#include "oxavc.h"
+
+extern "C" {
+// 0 for the general SSSE3 path, 1 for the Zelt path; written once by the load entry.
+[[gnu::visibility("hidden")]] extern oxavc::i32 ownPathIndex;
+}
+
+#if defined(_WIN32)
+#define OXAVC_ENTRY_TYPE(name) ".def " #name "; .scl 2; .type 32; .endef\n"
+#define OXAVC_ENTRY_SIZE(name)
+#else
+#define OXAVC_ENTRY_TYPE(name) ".type " #name ", @function\n"
+#define OXAVC_ENTRY_SIZE(name) ".size " #name ", . - " #name "\n"
+#endif
+
+#define OXAVC_EXPORT_PATHS(name, path0, path1)                                                   \
+  [[gnu::used]] constexpr decltype(&::name) oxavcSlots_##name[2] asm("oxavcSlots_" #name) = { \
+      path0, path1};                                                                          \
+  asm(".text\n"                                                                               \
+      ".globl " #name "\n" OXAVC_ENTRY_TYPE(name) ".p2align 4\n" #name ":\n"                  \
+      "  movslq ownPathIndex(%rip), %rax\n"                                                   \
+      "  leaq oxavcSlots_" #name "(%rip), %r11\n"                                             \
+      "  jmpq *(%r11, %rax, 8)\n" OXAVC_ENTRY_SIZE(name));
+
+#define OXAVC_EXPORT(name, implementation) OXAVC_EXPORT_PATHS(name, implementation, implementation)
