@@ -63,35 +63,46 @@ inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
     const Vec row = loadRows<kBytes, Height>(reference, y, x);
     return kComplement ? _mm_xor_si128(row, flip) : row;
   };
+  // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
+  // addressed from one pointer with scaled steps, as hand-written kernels do.
+  constexpr int kGroup = 4 * kRows < Height ? 4 * kRows : Height;
+  static_assert(Height % kGroup == 0);
 #pragma GCC unroll 2
   for (int x = 0; x < Width * int(sizeof(Sample)); x += kBytes) {
-    Vec left = fetch(0, x), right{};
-    if constexpr (P.dx) right = fetch(0, x + kNeighbour);
+    // Carried from row to row where the rows are not packed; loaded before the first group.
+    Vec left{}, right{};
+    if constexpr (P.dy && kRows == 1) {
+      left = fetch(0, x);
+      if constexpr (P.dx) right = fetch(0, x + kNeighbour);
+    }
+#pragma GCC unroll 1
+    for (int group = 0; group < Height; group += kGroup) {
 #pragma GCC unroll 16
-    for (int y = 0; y < Height; y += kRows) {
-      Vec prediction;
-      if constexpr (!P.dx && !P.dy) {
-        prediction = y == 0 ? left : fetch(y, x);
-      } else if constexpr (!P.dy) {
-        if (y != 0) left = fetch(y, x), right = fetch(y, x + kNeighbour);
-        prediction = halfpel::average<Sample>(left, right);
-      } else {
-        // Packed rows load the rows below afresh; single rows carry them to the next step.
-        if (kRows > 1 && y != 0) {
-          left = fetch(y, x);
-          if constexpr (P.dx) right = fetch(y, x + kNeighbour);
-        }
-        const Vec belowLeft = fetch(y + 1, x);
-        if constexpr (P.dx) {
-          const Vec belowRight = fetch(y + 1, x + kNeighbour);
-          prediction = halfpel::mean4<Sample>(left, right, belowLeft, belowRight);
-          right = belowRight;
+      for (int y = group; y < group + kGroup; y += kRows) {
+        Vec prediction;
+        if constexpr (!P.dx && !P.dy) {
+          prediction = fetch(y, x);
+        } else if constexpr (!P.dy) {
+          left = fetch(y, x), right = fetch(y, x + kNeighbour);
+          prediction = halfpel::average<Sample>(left, right);
         } else {
-          prediction = halfpel::average<Sample>(left, belowLeft);
+          // Packed rows load the rows below afresh; single rows carry them to the next step.
+          if (kRows > 1) {
+            left = fetch(y, x);
+            if constexpr (P.dx) right = fetch(y, x + kNeighbour);
+          }
+          const Vec belowLeft = fetch(y + 1, x);
+          if constexpr (P.dx) {
+            const Vec belowRight = fetch(y + 1, x + kNeighbour);
+            prediction = halfpel::mean4<Sample>(left, right, belowLeft, belowRight);
+            right = belowRight;
+          } else {
+            prediction = halfpel::average<Sample>(left, belowLeft);
+          }
+          left = belowLeft;
         }
-        left = belowLeft;
+        sink(y, x, kComplement ? _mm_xor_si128(prediction, flip) : prediction);
       }
-      sink(y, x, kComplement ? _mm_xor_si128(prediction, flip) : prediction);
     }
   }
 }

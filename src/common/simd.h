@@ -49,26 +49,26 @@ inline void store(void* to, Vec value) {
   }
 }
 
-// A register holds 16 / Bytes rows of Bytes bytes each (at most Height of them): "packed rows".
-// Narrow blocks fill a register with two 8-byte or four 4-byte rows.
+// A register holds two rows of 8 or 4 bytes ("packed rows"): the rows of a 4-wide block fill its low
+// half, where one psadbw sums them; packing four would cost more shuffles than it saves.
 template <int Bytes, int Height = 16>
-inline constexpr int kRowsPerVec = (16 / Bytes < Height) ? 16 / Bytes : Height;
+inline constexpr int kRowsPerVec = Bytes == 16 || Height == 1 ? 1 : 2;
 
-// Loads the packed rows y, y + 1, ... of a plane, each exactly Bytes wide.
-template <int Bytes, int Height = 16, class Sample>
+// Loads the packed rows y, y + 1, ... of a plane, each exactly Bytes wide. Aligned says that the
+// plane's pointer and step are multiples of 16, so that a 16-byte row can be an instruction's operand.
+template <int Bytes, int Height = 16, bool Aligned = false, class Sample>
 inline Vec loadRows(Rows<Sample> rows, int y, std::ptrdiff_t offset = 0) {
   const auto at = [&](int k) { return reinterpret_cast<const u8*>(rows[y + k]) + offset; };
   constexpr int kRows = kRowsPerVec<Bytes, Height>;
-  if constexpr (kRows == 1) {
+  if constexpr (kRows == 1 && Bytes == 16 && Aligned) {
+    return _mm_load_si128(reinterpret_cast<const Vec*>(at(0)));
+  } else if constexpr (kRows == 1) {
     return load<Bytes>(at(0));
   } else if constexpr (Bytes == 8) {
     return _mm_castpd_si128(
         _mm_loadh_pd(_mm_castsi128_pd(load<8>(at(0))), reinterpret_cast<const double*>(at(1))));
-  } else if constexpr (Bytes == 4 && kRows == 2) {
-    return _mm_unpacklo_epi32(load<4>(at(0)), load<4>(at(1)));
   } else if constexpr (Bytes == 4) {
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(load<4>(at(0)), load<4>(at(1))),
-                              _mm_unpacklo_epi32(load<4>(at(2)), load<4>(at(3))));
+    return _mm_unpacklo_epi32(load<4>(at(0)), load<4>(at(1)));
   } else {
     static_assert(Bytes == 16, "rows of 4, 8 or 16 bytes");
   }
@@ -87,6 +87,13 @@ inline void storeRows(Rows<Sample> rows, int y, Vec value, std::ptrdiff_t offset
 // Sum of absolute differences of bytes, one partial sum in each 64-bit half.
 inline Vec sadBytes(Vec a, Vec b) { return _mm_sad_epu8(a, b); }
 
+// Keeps a value in a register: the compiler would otherwise load it again for every instruction that
+// can take it from memory.
+inline Vec inRegister(Vec value) {
+  asm("" : "+x"(value));
+  return value;
+}
+
 // |a - b| of unsigned bytes and unsigned words.
 inline Vec absDiffU8(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 inline Vec absDiffU16(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); }
@@ -100,6 +107,12 @@ inline i32 sumI32(Vec fourSums) {
 
 // Bitwise select: where mask bits are set take a, else b.
 inline Vec select(Vec mask, Vec a, Vec b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+// True where a plane's pointer and step allow aligned 16-byte rows.
+template <class Sample>
+inline bool aligned16(Rows<Sample> rows) {
+  return ((reinterpret_cast<std::uintptr_t>(rows.base) | std::uintptr_t(rows.step)) & 15) == 0;
+}
 
 inline Vec allOnes() {
   const Vec any = _mm_setzero_si128();

@@ -5,29 +5,61 @@
 namespace oxavc {
 namespace {
 
+// Runs body.template operator()<Aligned>() with Aligned true where the source rows are 16-byte
+// aligned, so that the kernels' source loads fold into their arithmetic.
+template <class Sample, class Body>
+inline void withSourceAlignment(Rows<const Sample> source, Body&& body) {
+  if (aligned16(source))
+    body.template operator()<true>();
+  else
+    body.template operator()<false>();
+}
+
 // Byte samples: psadbw of packed rows; a 16x16 block totals at most 65280, so 32-bit lanes never wrap.
 template <int W, int H, HalfPel P>
 void ownSAD_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad) {
   const Rows<const u8> source{src, srcStep};
-  Vec sum = _mm_setzero_si128();
-  predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
-    sum = _mm_add_epi32(sum, sadBytes(loadRows<kChunkBytes<u8, W>, H>(source, y, x), prediction));
+  withSourceAlignment(source, [&]<bool Aligned>() {
+    Vec sum = _mm_setzero_si128();
+    predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
+      sum = _mm_add_epi32(sum, sadBytes(loadRows<kChunkBytes<u8, W>, H, Aligned>(source, y, x), prediction));
+    });
+    *sad = sumHalves(sum);
   });
-  *sad = sumHalves(sum);
 }
 
-// 16-bit samples: the exact SAD. Each |s - p| is an unsigned word; pmaddwd is signed, so the words
-// are biased by -32768 (flipping the top bit), summed in pairs, and the bias is added back at the end.
+// 16-bit samples: the exact SAD. The differences of each column are summed in saturating unsigned
+// words, which suffices for any content of up to 11 bits and for most of higher depths; a lane that
+// reached 65535 may have saturated, and then the block is summed again with every difference widened
+// to 32 bits (pmaddwd is signed, so the words are biased by -32768 and the bias is added back).
 template <int W, int H, HalfPel P>
 void ownSAD_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i32* sad) {
   const Rows<const u16> source{src, srcStep};
-  const Vec bias = _mm_set1_epi16(i16(-32768)), ones = _mm_set1_epi16(1);
-  Vec sum = _mm_setzero_si128();
-  predictRows<W, H, P>(Rows<const u16>{ref, refStep}, [&](int y, int x, Vec prediction) {
-    const Vec difference = absDiffU16(loadRows<kChunkBytes<u16, W>, H>(source, y, x), prediction);
-    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_xor_si128(difference, bias), ones));
+  const Rows<const u16> reference{ref, refStep};
+  constexpr int kChunks = W * 2 / kChunkBytes<u16, W>;
+  withSourceAlignment(source, [&]<bool Aligned>() {
+    Vec sums[kChunks] = {};
+    predictRows<W, H, P>(reference, [&](int y, int x, Vec prediction) {
+      const Vec sample = inRegister(loadRows<kChunkBytes<u16, W>, H, Aligned>(source, y, x));
+      sums[x / 16] = _mm_adds_epu16(sums[x / 16], absDiffU16(sample, inRegister(prediction)));
+    });
+    const Vec top = allOnes(), bias = _mm_set1_epi16(i16(-32768)), ones = _mm_set1_epi16(1);
+    Vec saturated = _mm_setzero_si128(), total = _mm_setzero_si128();
+    for (const Vec& sum : sums) {
+      saturated = _mm_or_si128(saturated, _mm_cmpeq_epi16(sum, top));
+      total = _mm_add_epi32(total, _mm_madd_epi16(_mm_xor_si128(sum, bias), ones));
+    }
+    i32 bias32 = 32768 * 8 * kChunks;
+    if (_mm_movemask_epi8(saturated) != 0) [[unlikely]] {
+      total = _mm_setzero_si128();
+      predictRows<W, H, P>(reference, [&](int y, int x, Vec prediction) {
+        const Vec difference = absDiffU16(loadRows<kChunkBytes<u16, W>, H, Aligned>(source, y, x), prediction);
+        total = _mm_add_epi32(total, _mm_madd_epi16(_mm_xor_si128(difference, bias), ones));
+      });
+      bias32 = 32768 * W * H;
+    }
+    *sad = sumI32(total) + bias32;
   });
-  *sad = sumI32(sum) + 32768 * W * H;
 }
 
 // Two interleaved channels: one byte shuffle moves channel 0 to the low half and channel 1 to the high
@@ -45,28 +77,32 @@ void ownSAD8x8_8u_C2(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32
   *sad1 = _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
 }
 
+template <class Sample, int W, int H, HalfPel P>
+void ownSAD(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* sad) {
+  if constexpr (sizeof(Sample) == 1) ownSAD_8u<W, H, P>(src, srcStep, ref, refStep, sad);
+  else ownSAD_16u<W, H, P>(src, srcStep, ref, refStep, sad);
+}
+
 template <class Sample>
 using SADKernel = void(const Sample*, i32, const Sample*, i32, i32*);
 
 // Four slots by mcPredSlot: whole, vertical, horizontal, both.
-template <int W, int H>
-constexpr SADKernel<u8>* SADKernels_8u[4] = {ownSAD_8u<W, H, mcPredPosition(0)>, ownSAD_8u<W, H, mcPredPosition(1)>,
-                                             ownSAD_8u<W, H, mcPredPosition(2)>, ownSAD_8u<W, H, mcPredPosition(3)>};
-template <int W, int H>
-constexpr SADKernel<u16>* SADKernels_16u[4] = {
-    ownSAD_16u<W, H, mcPredPosition(0)>, ownSAD_16u<W, H, mcPredPosition(1)>, ownSAD_16u<W, H, mcPredPosition(2)>,
-    ownSAD_16u<W, H, mcPredPosition(3)>};
+template <class Sample, int W, int H>
+constexpr SADKernel<Sample>* SADKernels[4] = {
+    ownSAD<Sample, W, H, mcPredPosition(0)>, ownSAD<Sample, W, H, mcPredPosition(1)>,
+    ownSAD<Sample, W, H, mcPredPosition(2)>, ownSAD<Sample, W, H, mcPredPosition(3)>};
 constexpr void (*SADKernels8x8_8u_C2[4])(const u8*, i32, const u8*, i32, i32*, i32*) = {
     ownSAD8x8_8u_C2<mcPredPosition(0)>, ownSAD8x8_8u_C2<mcPredPosition(1)>, ownSAD8x8_8u_C2<mcPredPosition(2)>,
     ownSAD8x8_8u_C2<mcPredPosition(3)>};
 
+// The whole-sample kernel, which a motion search calls most, runs inline; the others through the table.
 template <class Sample, int W, int H>
 PrimStatus sad(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* result, i32 mcType) {
   if (anyNull(src, ref, result)) return StatusNullPointer;
-  if constexpr (sizeof(Sample) == 1)
-    SADKernels_8u<W, H>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
+  if (const int slot = mcPredSlot(mcType); slot == 0) [[likely]]
+    ownSAD<Sample, W, H, HalfPel{}>(src, srcStep, ref, refStep, result);
   else
-    SADKernels_16u<W, H>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
+    SADKernels<Sample, W, H>[slot](src, srcStep, ref, refStep, result);
   return StatusOk;
 }
 
