@@ -10,5 +10,15 @@
 #include "oxavc/types.h"
 #include "oxavc/frame.h"
 #include "oxavc/me.h"
+#include "oxavc/mc.h"
+#include "oxavc/h264_inter.h"
+#include "oxavc/h264_recon.h"
+#include "oxavc/h264_coding.h"
+#include "oxavc/mpeg4.h"
+#include "oxavc/vc1.h"
+#include "oxavc/mpeg2dv.h"
+#include "oxavc/avs.h"
+#include "oxavc/deinterlace.h"
+#include "oxavc/resize.h"
 
 #endif

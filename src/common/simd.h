@@ -105,6 +105,33 @@ inline i32 sumI32(Vec fourSums) {
   return _mm_cvtsi128_si32(_mm_add_epi32(two, _mm_srli_si128(two, 4)));
 }
 
+// Transposes: rows in, columns out.
+// Four rows of four 32-bit lanes.
+inline void transpose4x4_32(Vec& r0, Vec& r1, Vec& r2, Vec& r3) {
+  const Vec a = _mm_unpacklo_epi32(r0, r1), b = _mm_unpackhi_epi32(r0, r1);
+  const Vec c = _mm_unpacklo_epi32(r2, r3), d = _mm_unpackhi_epi32(r2, r3);
+  r0 = _mm_unpacklo_epi64(a, c), r1 = _mm_unpackhi_epi64(a, c);
+  r2 = _mm_unpacklo_epi64(b, d), r3 = _mm_unpackhi_epi64(b, d);
+}
+
+// Eight rows of eight 16-bit lanes.
+inline void transpose8x8_16(Vec (&r)[8]) {
+  Vec a[8], b[8];
+  for (int k = 0; k < 4; ++k) {
+    a[2 * k] = _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
+    a[2 * k + 1] = _mm_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
+  }
+  for (int k = 0; k < 2; ++k)
+    for (int h = 0; h < 2; ++h) {
+      b[4 * k + 2 * h] = _mm_unpacklo_epi32(a[4 * k + h], a[4 * k + h + 2]);
+      b[4 * k + 2 * h + 1] = _mm_unpackhi_epi32(a[4 * k + h], a[4 * k + h + 2]);
+    }
+  for (int k = 0; k < 4; ++k) {
+    r[2 * k] = _mm_unpacklo_epi64(b[k], b[k + 4]);
+    r[2 * k + 1] = _mm_unpackhi_epi64(b[k], b[k + 4]);
+  }
+}
+
 // Bitwise select: where mask bits are set take a, else b.
 inline Vec select(Vec mask, Vec a, Vec b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
