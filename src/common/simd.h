@@ -78,10 +78,12 @@ inline Vec loadRows(Rows<Sample> rows, int y, std::ptrdiff_t offset = 0) {
 template <int Bytes, int Height = 16, class Sample>
 inline void storeRows(Rows<Sample> rows, int y, Vec value, std::ptrdiff_t offset = 0) {
   constexpr int kRows = kRowsPerVec<Bytes, Height>;
-  for (int k = 0; k < kRows; ++k) {
-    store<Bytes>(reinterpret_cast<u8*>(rows[y + k]) + offset, value);
-    value = _mm_srli_si128(value, Bytes % 16);
-  }
+  const auto at = [&](int k) { return reinterpret_cast<u8*>(rows[y + k]) + offset; };
+  store<Bytes>(at(0), value);
+  if constexpr (kRows == 2 && Bytes == 8)
+    _mm_storeh_pd(reinterpret_cast<double*>(at(1)), _mm_castsi128_pd(value));
+  else if constexpr (kRows == 2)
+    store<Bytes>(at(1), _mm_srli_si128(value, Bytes));
 }
 
 // Sum of absolute differences of bytes, one partial sum in each 64-bit half.

@@ -24,7 +24,8 @@ void ownSAD_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad)
     predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
       sum = _mm_add_epi32(sum, sadBytes(loadRows<kChunkBytes<u8, W>, H, Aligned>(source, y, x), prediction));
     });
-    *sad = sumHalves(sum);
+    // Two 4-byte rows fill only the low half of a register.
+    *sad = W == 4 ? _mm_cvtsi128_si32(sum) : sumHalves(sum);
   });
 }
 
