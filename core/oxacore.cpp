@@ -15,7 +15,8 @@ struct CpuId {
 
 CpuId cpuid(unsigned leaf, unsigned subleaf = 0) {
   CpuId r;
-  if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf) return r;
+  // GCC declares the highest leaf unsigned, Clang int.
+  if (unsigned(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf) return r;
   __cpuid_count(leaf, subleaf, r.a, r.b, r.c, r.d);
   return r;
 }
