@@ -6,14 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace model {
 
-// Sample x of row y of a plane whose rows are `step` bytes apart.
+// Sample x of row y of a plane whose rows are `step` bytes apart. An odd step leaves 16-bit samples
+// unaligned, so the sample is copied out, not read through a pointer.
 template <class T>
 T at(const T* base, int step, int x, int y) {
-  return *reinterpret_cast<const T*>(reinterpret_cast<const std::uint8_t*>(base) + std::ptrdiff_t(y) * step +
-                                     std::ptrdiff_t(x) * std::ptrdiff_t(sizeof(T)));
+  T sample;
+  std::memcpy(&sample, reinterpret_cast<const std::uint8_t*>(base) + std::ptrdiff_t(y) * step +
+                           std::ptrdiff_t(x) * std::ptrdiff_t(sizeof(T)), sizeof(T));
+  return sample;
 }
 
 // The prediction at half-sample offsets (dx, dy), each 0 or 1; `pitch` is the distance in samples of
