@@ -35,8 +35,8 @@ std::int64_t largestCache(unsigned leaf) {
   for (unsigned index = 0; index < 16; ++index) {
     const CpuId r = cpuid(leaf, index);
     if ((r.a & 31) == 0) break;  // no more caches
-    const std::int64_t ways = (r.b >> 22) + 1, partitions = ((r.b >> 12) & 1023) + 1,
-                       lineSize = (r.b & 4095) + 1, sets = std::int64_t(r.c) + 1;
+    const std::int64_t ways = (r.b >> 22) + 1, partitions = ((r.b >> 12) & 1023) + 1, lineSize = (r.b & 4095) + 1,
+                       sets = std::int64_t(r.c) + 1;
     if (const std::int64_t size = ways * partitions * lineSize * sets; size > largest) largest = size;
   }
   return largest;

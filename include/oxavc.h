@@ -7,8 +7,8 @@
 #ifndef OXAVC_H
 #define OXAVC_H
 
-#include "oxavc/types.h"
 #include "oxavc/frame.h"
 #include "oxavc/me.h"
+#include "oxavc/types.h"
 
 #endif

@@ -62,8 +62,7 @@ inline Vec loadRows(Rows<Sample> rows, int y, std::ptrdiff_t offset = 0) {
   if constexpr (kRows == 1) {
     return load<Bytes>(at(0));
   } else if constexpr (Bytes == 8) {
-    return _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(load<8>(at(0))), reinterpret_cast<const double*>(at(1))));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(at(0))), reinterpret_cast<const double*>(at(1))));
   } else if constexpr (Bytes == 4 && kRows == 2) {
     return _mm_unpacklo_epi32(load<4>(at(0)), load<4>(at(1)));
   } else if constexpr (Bytes == 4) {

@@ -53,9 +53,9 @@ template <int W, int H>
 constexpr SADKernel<u8>* SADKernels_8u[4] = {ownSAD_8u<W, H, mcPredPosition(0)>, ownSAD_8u<W, H, mcPredPosition(1)>,
                                              ownSAD_8u<W, H, mcPredPosition(2)>, ownSAD_8u<W, H, mcPredPosition(3)>};
 template <int W, int H>
-constexpr SADKernel<u16>* SADKernels_16u[4] = {
-    ownSAD_16u<W, H, mcPredPosition(0)>, ownSAD_16u<W, H, mcPredPosition(1)>, ownSAD_16u<W, H, mcPredPosition(2)>,
-    ownSAD_16u<W, H, mcPredPosition(3)>};
+constexpr SADKernel<u16>* SADKernels_16u[4] = {ownSAD_16u<W, H, mcPredPosition(0)>, ownSAD_16u<W, H, mcPredPosition(1)>,
+                                               ownSAD_16u<W, H, mcPredPosition(2)>,
+                                               ownSAD_16u<W, H, mcPredPosition(3)>};
 constexpr void (*SADKernels8x8_8u_C2[4])(const u8*, i32, const u8*, i32, i32*, i32*) = {
     ownSAD8x8_8u_C2<mcPredPosition(0)>, ownSAD8x8_8u_C2<mcPredPosition(1)>, ownSAD8x8_8u_C2<mcPredPosition(2)>,
     ownSAD8x8_8u_C2<mcPredPosition(3)>};
@@ -63,10 +63,8 @@ constexpr void (*SADKernels8x8_8u_C2[4])(const u8*, i32, const u8*, i32, i32*, i
 template <class Sample, int W, int H>
 PrimStatus sad(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* result, i32 mcType) {
   if (anyNull(src, ref, result)) return StatusNullPointer;
-  if constexpr (sizeof(Sample) == 1)
-    SADKernels_8u<W, H>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
-  else
-    SADKernels_16u<W, H>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
+  if constexpr (sizeof(Sample) == 1) SADKernels_8u<W, H>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
+  else SADKernels_16u<W, H>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
   return StatusOk;
 }
 
@@ -77,8 +75,7 @@ PrimStatus wholeSampleSad(const u8* src, i32 srcStep, const u8* ref, i32 refStep
   return StatusOk;
 }
 
-PrimStatus sad8x8TwoChannels(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad0, i32* sad1,
-                             i32 mcType) {
+PrimStatus sad8x8TwoChannels(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad0, i32* sad1, i32 mcType) {
   if (anyNull(src, ref, sad0, sad1)) return StatusNullPointer;
   if (srcStep < 1 || refStep < 1) return StatusStepTooSmall;
   SADKernels8x8_8u_C2[mcPredSlot(mcType)](src, srcStep, ref, refStep, sad0, sad1);
