@@ -80,7 +80,8 @@ PrimStatus buildTable(const i32* list, u32** table) {
     working[filled++] = {length == 64 ? code : code << (64 - length), length};
     return true;
   });
-  std::sort(working, working + records, [](const WorkingCode& a, const WorkingCode& b) { return a.aligned < b.aligned; });
+  std::sort(working, working + records,
+            [](const WorkingCode& a, const WorkingCode& b) { return a.aligned < b.aligned; });
   u64 words = (u64(1) << codes.widths[0]) + 1;
   int prefixBits = 0;
   for (i32 k = 0; k + 1 < codes.levels && words <= kMostTableWords; ++k) {

@@ -142,17 +142,19 @@ TEST(VlcTables, LookAheadsWithoutACode) {
 TEST(VlcTables, Refusals) {
   uint32_t* untouched = reinterpret_cast<uint32_t*>(uintptr_t(0x1234));
   uint32_t* table = untouched;
-  const auto build = [&](const std::vector<int32_t>& list) { return oxaiHuffmanTableInitAlloc_32s(list.data(), &table); };
+  const auto build = [&](const std::vector<int32_t>& list) {
+    return oxaiHuffmanTableInitAlloc_32s(list.data(), &table);
+  };
   EXPECT_EQ(oxaiHuffmanTableInitAlloc_32s(nullptr, &table), StatusNullPointer);
   EXPECT_EQ(oxaiHuffmanRunLevelTableInitAlloc_32s(codeList({2}, {{"1", {1, 1}}}).data(), nullptr), StatusNullPointer);
-  EXPECT_EQ(build({0, 0, -1}), StatusArgNotAllowed);                        // no level
-  EXPECT_EQ(build({0, 1, 0, 1, 1, 5, -1}), StatusArgNotAllowed);           // a level of 0 bits
-  EXPECT_EQ(build({0, 1, 32, 1, 1, 5, -1}), StatusArgNotAllowed);          // a level of 32 bits
-  EXPECT_EQ(build(codeList({1, 1}, {{"101", {3}}})), StatusArgNotAllowed);  // longer than the levels
-  EXPECT_EQ(build(codeList({2, 2}, {{"1", {1}}, {"10", {2}}})), StatusArgNotAllowed);    // continues 1
-  EXPECT_EQ(build(codeList({1, 2}, {{"0", {1}}, {"011", {2}}})), StatusArgNotAllowed);   // continues 0
-  EXPECT_EQ(build({0, 1, 4, 0, 0, -1}), StatusAllocFailed);                 // no record
-  EXPECT_EQ(build({0, 1, 25, 1, 1, 5, -1}), StatusAllocFailed);            // beyond 2^24 words
+  EXPECT_EQ(build({0, 0, -1}), StatusArgNotAllowed);                                    // no level
+  EXPECT_EQ(build({0, 1, 0, 1, 1, 5, -1}), StatusArgNotAllowed);                        // a level of 0 bits
+  EXPECT_EQ(build({0, 1, 32, 1, 1, 5, -1}), StatusArgNotAllowed);                       // a level of 32 bits
+  EXPECT_EQ(build(codeList({1, 1}, {{"101", {3}}})), StatusArgNotAllowed);              // longer than the levels
+  EXPECT_EQ(build(codeList({2, 2}, {{"1", {1}}, {"10", {2}}})), StatusArgNotAllowed);   // continues 1
+  EXPECT_EQ(build(codeList({1, 2}, {{"0", {1}}, {"011", {2}}})), StatusArgNotAllowed);  // continues 0
+  EXPECT_EQ(build({0, 1, 4, 0, 0, -1}), StatusAllocFailed);                             // no record
+  EXPECT_EQ(build({0, 1, 25, 1, 1, 5, -1}), StatusAllocFailed);                         // beyond 2^24 words
   EXPECT_EQ(table, untouched);
   // A repeated code builds; the later record wins.
   ASSERT_EQ(build(codeList({2}, {{"01", {1}}, {"01", {2}}})), StatusOk);
