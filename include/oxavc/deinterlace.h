@@ -81,10 +81,9 @@ OXAVC_API PrimStatus oxaiDeinterlaceBlend_8u_C1(const uint8_t* const pSrc[3], in
                                                 int32_t copyField, const DeinterlaceBlendState* pState);
 /** Two interleaved channels; @p size counts pixels of two bytes. */
 OXAVC_API PrimStatus oxaiDeinterlaceBlend_8u_C2(const uint8_t* pPrev, int32_t prevStep, const uint8_t* pCur,
-                                                int32_t curStep, const uint8_t* pNext, int32_t nextStep,
-                                                uint8_t* pDst, int32_t dstStep, AreaSize size, int32_t motionRef,
-                                                int32_t fieldParity, int32_t copyField,
-                                                const DeinterlaceBlendState* pState);
+                                                int32_t curStep, const uint8_t* pNext, int32_t nextStep, uint8_t* pDst,
+                                                int32_t dstStep, AreaSize size, int32_t motionRef, int32_t fieldParity,
+                                                int32_t copyField, const DeinterlaceBlendState* pState);
 /** @} */
 
 /** Rebuilds a field from the other alone: each interior pixel is the average along the one of the two

@@ -19,11 +19,25 @@ struct BlendFrames {
 // 0..256 and so equals the table (its low 16 bits suffice).
 struct WeightLine {
   Vec slope, offset, zeroBelow, fullAbove;
+  // The same limits for bytes: motion up to lastZero has weight 0 (none where noZero), motion up to
+  // lastPartial a weight below 256 (every motion where allPartial).
+  Vec lastZero, lastPartial;
+  bool noZero, allPartial;
   explicit WeightLine(const BlendHeader& h)
       : slope(_mm_set1_epi16(i16(h.slope))),
         offset(_mm_set1_epi16(i16(h.offset))),
         zeroBelow(_mm_set1_epi16(i16(clampTo(h.zeroWeightMotion, -1, 256)))),
-        fullAbove(_mm_set1_epi16(i16(clampTo(h.fullWeightMotion, -1, 256)))) {}
+        fullAbove(_mm_set1_epi16(i16(clampTo(h.fullWeightMotion, -1, 256)))),
+        lastZero(_mm_set1_epi8(char(clampTo(h.zeroWeightMotion - 1, 0, 255)))),
+        lastPartial(_mm_set1_epi8(char(clampTo(h.fullWeightMotion, 0, 255)))),
+        noZero(h.zeroWeightMotion < 1),
+        allPartial(h.fullWeightMotion >= 255) {}
+
+  // Where the motion bytes give weight 0 and where 256.
+  int zeroMask(Vec motion) const { return noZero ? 0 : _mm_movemask_epi8(lessEqualU8(motion, lastZero)); }
+  int fullMask(Vec motion) const {
+    return allPartial ? 0 : 0xFFFF & ~_mm_movemask_epi8(lessEqualU8(motion, lastPartial));
+  }
 
   Vec operator()(Vec motion) const {
     const Vec line = _mm_add_epi16(_mm_mullo_epi16(motion, slope), offset);
@@ -52,13 +66,15 @@ inline void blendBlock(const RowSet<8>& rows, int x, const WeightLine& weights, 
   const Vec halfBelow = _mm_avg_epu8(absDiffU8(at(kPreviousBelow), below), absDiffU8(at(kNextBelow), below));
   const Vec motion = _mm_max_epu8(absDiffU8(own, at(kReference)), _mm_avg_epu8(halfAbove, halfBelow));
   const Vec median = median3(above, own, below);
-  const Vec spatial =
-      Border ? (keepBelow ? below : above) : edgeDirected<Pitch>(rows.in[kAbove], rows.in[kBelow], x);
+  // Still areas take the median and moving ones the spatial value, without mixing.
+  if (weights.zeroMask(motion) == 0xFFFF) return store<16>(rows.out + x, median);
+  const Vec spatial = Border ? (keepBelow ? below : above) : edgeDirected<Pitch>(rows.in[kAbove], rows.in[kBelow], x);
+  if (weights.fullMask(motion) == 0xFFFF) return store<16>(rows.out + x, spatial);
   const Vec zero = _mm_setzero_si128();
-  const Vec low = mix(_mm_unpacklo_epi8(median, zero), _mm_unpacklo_epi8(spatial, zero),
-                      weights(_mm_unpacklo_epi8(motion, zero)));
-  const Vec high = mix(_mm_unpackhi_epi8(median, zero), _mm_unpackhi_epi8(spatial, zero),
-                       weights(_mm_unpackhi_epi8(motion, zero)));
+  const Vec low =
+      mix(_mm_unpacklo_epi8(median, zero), _mm_unpacklo_epi8(spatial, zero), weights(_mm_unpacklo_epi8(motion, zero)));
+  const Vec high =
+      mix(_mm_unpackhi_epi8(median, zero), _mm_unpackhi_epi8(spatial, zero), weights(_mm_unpackhi_epi8(motion, zero)));
   store<16>(rows.out + x, _mm_packus_epi16(low, high));
 }
 
@@ -80,11 +96,11 @@ void blendRow(const BlendFrames& f, u8* out, int rowBytes, int row, int field, b
       store<16>(rows.out + x, median3(load<16>(rows.in[0] + x), load<16>(rows.in[1] + x), load<16>(rows.in[2] + x)));
     });
   }
-  const RowSet<8> rows{{above, below, own,
-                        againstPrevious ? rowOf(f.previous, f.previousStep, row) : rowOf(f.next, f.nextStep, row),
-                        rowOf(f.previous, f.previousStep, row - 1), rowOf(f.next, f.nextStep, row - 1),
-                        rowOf(f.previous, f.previousStep, row + 1), rowOf(f.next, f.nextStep, row + 1)},
-                       out};
+  const RowSet<8> rows{
+      {above, below, own, againstPrevious ? rowOf(f.previous, f.previousStep, row) : rowOf(f.next, f.nextStep, row),
+       rowOf(f.previous, f.previousStep, row - 1), rowOf(f.next, f.nextStep, row - 1),
+       rowOf(f.previous, f.previousStep, row + 1), rowOf(f.next, f.nextStep, row + 1)},
+      out};
   const WeightLine weights(header);
   forRowBlocks<Pitch>(rows, Pitch, rowBytes - Pitch,
                       [&](const RowSet<8>& r, int x) { blendBlock<Pitch, false>(r, x, weights, keepBelow); });

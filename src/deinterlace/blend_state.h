@@ -12,9 +12,9 @@ struct DeinterlaceBlendState;
 namespace oxavc {
 
 struct BlendHeader {
-  u16* table;  // w[m] for m = 0..255, then 256 - w[m]
-  i32 slope;   // s, in 1/256 of a weight per motion unit: w[m] = o + s * m over mZero..mFull
-  i32 offset;  // o
+  u16* table;            // w[m] for m = 0..255, then 256 - w[m]
+  i32 slope;             // s, in 1/256 of a weight per motion unit: w[m] = o + s * m over mZero..mFull
+  i32 offset;            // o
   i32 fullWeightMotion;  // above it every weight is 256
   i32 zeroWeightMotion;  // below it every weight is 0
   i32 kind;

@@ -7,8 +7,8 @@
 
 namespace oxavc {
 
-PrimStatus ownDeinterlaceEdgeDetect_8u(const u8* src, i32 srcStep, u8* dst, i32 dstStep, AreaSize roi,
-                                       i32 dstField, i32 copyBorder) {
+PrimStatus ownDeinterlaceEdgeDetect_8u(const u8* src, i32 srcStep, u8* dst, i32 dstStep, AreaSize roi, i32 dstField,
+                                       i32 copyBorder) {
   if (anyNull(src, dst)) return StatusNullPointer;
   if (roi.width < 1 || roi.height < 1) return StatusSizeNotAllowed;
   // Destination row r lies between source rows r - 1 + field and r + field.

@@ -5,7 +5,7 @@
 
 namespace oxavc {
 
-PrimStatus ownDeinterlaceEdgeDetect_8u(const u8* src, i32 srcStep, u8* dst, i32 dstStep, AreaSize roi,
-                                       i32 dstField, i32 copyBorder);
+PrimStatus ownDeinterlaceEdgeDetect_8u(const u8* src, i32 srcStep, u8* dst, i32 dstStep, AreaSize roi, i32 dstField,
+                                       i32 copyBorder);
 
 }  // namespace oxavc

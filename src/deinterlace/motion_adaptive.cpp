@@ -18,7 +18,8 @@ constexpr int kPairs[5][2] = {{1, 0}, {1, 2}, {1, 3}, {0, 2}, {2, 3}};
 // Both kept neighbours beyond the band [max(A - width, 0), min(A + width, 235)] on one side: the larger
 // below its low end, or the smaller above its high end. The neighbours come flipped for the comparisons.
 inline Vec outsideBand(Vec woven, Vec flippedLarger, Vec flippedSmaller, Vec width) {
-  const Vec low = _mm_subs_epu8(woven, width), high = _mm_min_epu8(_mm_adds_epu8(woven, width), _mm_set1_epi8(char(235)));
+  const Vec low = _mm_subs_epu8(woven, width),
+            high = _mm_min_epu8(_mm_adds_epu8(woven, width), _mm_set1_epi8(char(235)));
   return _mm_or_si128(lessFlipped(flippedLarger, flipU8(low)), lessFlipped(flipU8(high), flippedSmaller));
 }
 

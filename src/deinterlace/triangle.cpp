@@ -17,8 +17,7 @@ void triangleRow(const u8* above, const u8* centre, const u8* below, u8* out, in
     const Vec a = load<16>(rows.in[0] + x), c = load<16>(rows.in[1] + x), b = load<16>(rows.in[2] + x);
     const auto half = [&](Vec (*unpack)(Vec, Vec)) {
       const Vec sum = _mm_add_epi16(unpack(a, zero), unpack(b, zero));
-      return _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(sum, outer), _mm_mullo_epi16(unpack(c, zero), middle)), 8);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sum, outer), _mm_mullo_epi16(unpack(c, zero), middle)), 8);
     };
     store<16>(rows.out + x, _mm_packus_epi16(half(_mm_unpacklo_epi8), half(_mm_unpackhi_epi8)));
   });

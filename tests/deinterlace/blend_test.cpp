@@ -17,10 +17,10 @@ struct Weights {
 };
 
 // Lines of every kind: rising, falling, a step, flat, steeper than 1, clamped, and beyond 16 bits.
-constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},    {{20, 10}, {1.0, 0.0}},     {{40, 40}, {0.0, 1.0}},
-                               {{5, 200}, {0.5, 0.5}},    {{100, 101}, {0.0, 2.0}},   {{0, 0}, {0.0, 1.0}},
-                               {{300, 300}, {0.0, 1.0}},  {{3, 250}, {-2.0, 1.5}},    {{246, 247}, {-143, -126.5}},
-                               {{3, 4}, {-1000, -200}},   {{-1, 0}, {-400, -200}},    {{0, 255}, {0.0, 0.4}}};
+constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},   {{20, 10}, {1.0, 0.0}},   {{40, 40}, {0.0, 1.0}},
+                               {{5, 200}, {0.5, 0.5}},   {{100, 101}, {0.0, 2.0}}, {{0, 0}, {0.0, 1.0}},
+                               {{300, 300}, {0.0, 1.0}}, {{3, 250}, {-2.0, 1.5}},  {{246, 247}, {-143, -126.5}},
+                               {{3, 4}, {-1000, -200}},  {{-1, 0}, {-400, -200}},  {{0, 255}, {0.0, 0.4}}};
 
 TEST(DeinterlaceBlendState, TableFollowsTheLine) {
   for (const Weights& w : kStates) {
@@ -46,11 +46,13 @@ TEST(DeinterlaceBlendState, TableFollowsTheLine) {
   Weights worked = {{20, 10}, {1.0, 0.0}};
   alignas(16) uint8_t memory[1056];
   DeinterlaceBlendState* state = nullptr;
-  ASSERT_EQ(oxaiDeinterlaceBlendInit_8u_C2(AreaSize{3, 3}, worked.thresholds, worked.weights, &state, memory), StatusOk);
+  ASSERT_EQ(oxaiDeinterlaceBlendInit_8u_C2(AreaSize{3, 3}, worked.thresholds, worked.weights, &state, memory),
+            StatusOk);
   EXPECT_EQ(worked.thresholds[0], 10);
   EXPECT_EQ(worked.weights[1], 1.0);
   uint16_t w10, w15, w19;
-  std::memcpy(&w10, memory + 32 + 20, 2), std::memcpy(&w15, memory + 32 + 30, 2), std::memcpy(&w19, memory + 32 + 38, 2);
+  std::memcpy(&w10, memory + 32 + 20, 2), std::memcpy(&w15, memory + 32 + 30, 2),
+      std::memcpy(&w19, memory + 32 + 38, 2);
   EXPECT_EQ(w10, 4);
   EXPECT_EQ(w15, 134);
   EXPECT_EQ(w19, 238);
@@ -79,7 +81,8 @@ TEST(DeinterlaceBlendState, LifecycleAndRefusals) {
             StatusSizeNotAllowed);
   EXPECT_EQ(oxaiDeinterlaceBlendInitAlloc_8u_C1(AreaSize{3, 2}, reversed.thresholds, reversed.weights, &state),
             StatusSizeNotAllowed);
-  EXPECT_EQ(oxaiDeinterlaceBlendInit_8u_C1(AreaSize{3, 3}, nullptr, reversed.weights, &state, memory), StatusNullPointer);
+  EXPECT_EQ(oxaiDeinterlaceBlendInit_8u_C1(AreaSize{3, 3}, nullptr, reversed.weights, &state, memory),
+            StatusNullPointer);
   EXPECT_EQ(oxaiDeinterlaceBlendInit_8u_C1(AreaSize{3, 3}, reversed.thresholds, reversed.weights, &state, nullptr),
             StatusNullPointer);
   EXPECT_EQ(oxaiDeinterlaceBlendInitAlloc_8u_C1(AreaSize{3, 3}, reversed.thresholds, reversed.weights, nullptr),
@@ -97,9 +100,9 @@ TEST(DeinterlaceBlend, MatchesModel) {
         for (int height : {3, 4, 5, 6})
           for (int parity : {0, 1, 2})
             for (int motionRef : {0, 1, 3}) {
-              SCOPED_TRACE(::testing::Message() << "C" << pitch << " " << width << "x" << height << " parity " << parity
-                                                << " motionRef " << motionRef << " thresholds " << w.thresholds[0]
-                                                << ", " << w.thresholds[1]);
+              SCOPED_TRACE(::testing::Message()
+                           << "C" << pitch << " " << width << "x" << height << " parity " << parity << " motionRef "
+                           << motionRef << " thresholds " << w.thresholds[0] << ", " << w.thresholds[1]);
               Weights copy = w;
               alignas(16) uint8_t memory[1056];
               DeinterlaceBlendState* state = nullptr;
@@ -107,12 +110,14 @@ TEST(DeinterlaceBlend, MatchesModel) {
                                                        memory),
                         StatusOk);
               const int bytes = width * pitch;
-              Picture previous(bytes, height, pitch == 1 ? 2 : 5, false), current(bytes, height, pitch == 1 ? 2 : 3, false),
-                  next(bytes, height, pitch == 1 ? 2 : 7, true), destination(bytes, height, 4, false);
+              Picture previous(bytes, height, pitch == 1 ? 2 : 5, false),
+                  current(bytes, height, pitch == 1 ? 2 : 3, false), next(bytes, height, pitch == 1 ? 2 : 7, true),
+                  destination(bytes, height, 4, false);
               for (Picture* p : {&previous, &current, &next}) random.fill<uint8_t>(p->block, Fill::Smooth);
               // Motion in some places: the next frame differs by much or little.
               for (int i = 0; i < bytes * height / 3; ++i)
-                next.block.row(random.between(0, height - 1))[random.between(0, bytes - 1)] = uint8_t(random.between(0, 255));
+                next.block.row(random.between(0, height - 1))[random.between(0, bytes - 1)] =
+                    uint8_t(random.between(0, 255));
               const bool copyField = (width + height) % 2 == 0;
               if (pitch == 1) {
                 // One step for all three frames: the one-channel form shares it.
@@ -126,21 +131,21 @@ TEST(DeinterlaceBlend, MatchesModel) {
                                                      AreaSize{width, height}, motionRef, parity, copyField, state),
                           StatusOk);
               } else {
-                ASSERT_EQ(oxaiDeinterlaceBlend_8u_C2(previous.origin(), previous.step(), current.origin(),
-                                                     current.step(), next.origin(), next.step(), destination.origin(),
-                                                     destination.step(), AreaSize{width, height}, motionRef, parity,
-                                                     copyField, state),
-                          StatusOk);
+                ASSERT_EQ(
+                    oxaiDeinterlaceBlend_8u_C2(previous.origin(), previous.step(), current.origin(), current.step(),
+                                               next.origin(), next.step(), destination.origin(), destination.step(),
+                                               AreaSize{width, height}, motionRef, parity, copyField, state),
+                    StatusOk);
               }
               int table[256];
               model::blendWeights(w.thresholds[0], w.thresholds[1], w.weights[0], w.weights[1], table);
               GuardedBlock expected(bytes, height, bytes + 4);
               expected.setBytes(destination.block.bytes());  // rows the call leaves alone stay as they are
               const bool againstPrevious = pitch == 1 ? motionRef == (parity & 1) : (motionRef & 1) == (parity & 1);
-              model::blend({previous.origin(), current.origin(), next.origin(), previous.step(), current.step(),
-                            next.step()},
-                           expected.origin(), expected.step(), width, height, pitch, againstPrevious, parity & 1,
-                           copyField, table);
+              model::blend(
+                  {previous.origin(), current.origin(), next.origin(), previous.step(), current.step(), next.step()},
+                  expected.origin(), expected.step(), width, height, pitch, againstPrevious, parity & 1, copyField,
+                  table);
               ASSERT_TRUE(sameSamples(expected.bytes(), destination.block.bytes(), bytes));
               ASSERT_TRUE(destination.block.gapsIntact());
             }

@@ -26,16 +26,17 @@ TEST(DeinterlaceMedianThreshold, MatchesModel) {
             Picture destination(w, h, 5, false);
             random.fill<uint8_t>(source.block, Fill::Extremes);
             const uint8_t* region = source.block.row(above);
-            ASSERT_EQ(oxaiDeinterlaceMedianThreshold_8u_C1R(region, source.step(), destination.origin(),
-                                                            destination.step(), AreaSize{w, h}, threshold, rebuild,
-                                                            copyBorder),
-                      StatusOk);
+            ASSERT_EQ(
+                oxaiDeinterlaceMedianThreshold_8u_C1R(region, source.step(), destination.origin(), destination.step(),
+                                                      AreaSize{w, h}, threshold, rebuild, copyBorder),
+                StatusOk);
             std::vector<uint8_t> expected;
             for (int y = 0; y < h; ++y)
               for (int x = 0; x < w; ++x) {
                 const auto at = [&](int r) { return model::row(region, source.step(), r)[x]; };
                 const bool kept = y % 2 != field, border = copyBorder != 0 && (y == 0 || y == h - 1);
-                expected.push_back(kept || border ? at(y) : model::medianThreshold(at(y - 1), at(y), at(y + 1), threshold));
+                expected.push_back(kept || border ? at(y)
+                                                  : model::medianThreshold(at(y - 1), at(y), at(y + 1), threshold));
               }
             ASSERT_TRUE(sameSamples(expected, destination.block.bytes(), w));
             ASSERT_TRUE(destination.block.gapsIntact());
@@ -59,7 +60,8 @@ TEST(DeinterlaceMotionAdaptive, MatchesModel) {
               for (int k = 1; k < 4; ++k) {
                 frames[k].block.setBytes(frames[0].block.bytes());
                 for (int i = 0; i < w * h / 4; ++i)
-                  frames[k].block.row(random.between(0, h - 1))[random.between(0, w - 1)] += uint8_t(random.between(0, 40));
+                  frames[k].block.row(random.between(0, h - 1))[random.between(0, w - 1)] +=
+                      uint8_t(random.between(0, 40));
               }
               Picture destination(w, h, 2, true);
               const uint8_t* const planes[4] = {frames[0].origin(), frames[1].origin(), frames[2].origin(),

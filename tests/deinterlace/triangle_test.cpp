@@ -17,9 +17,10 @@ TEST(DeinterlaceFilterTriangle, MatchesModel) {
       for (int h : {3, 4, 7})
         for (uint32_t weight : {0u, 77u, 128u, 256u, 300u, 0xFFFFFFFFu})
           for (int32_t code : {0, 1, 2, 4, 16}) {
-            SCOPED_TRACE(::testing::Message() << "C" << channels << " " << w << "x" << h << " weight " << weight
-                                              << " code " << code);
-            Triangle* filter = channels == 1 ? oxaiDeinterlaceFilterTriangle_8u_C1R : oxaiDeinterlaceFilterTriangle_8u_C2R;
+            SCOPED_TRACE(::testing::Message()
+                         << "C" << channels << " " << w << "x" << h << " weight " << weight << " code " << code);
+            Triangle* filter =
+                channels == 1 ? oxaiDeinterlaceFilterTriangle_8u_C1R : oxaiDeinterlaceFilterTriangle_8u_C2R;
             const int bytes = w * channels;
             // Middle and last slices read two rows above the region and write one.
             const bool continues = code == 4 || code == 16;

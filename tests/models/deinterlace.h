@@ -23,8 +23,7 @@ inline int edgeDirected(const Byte* a, const Byte* b, int x, int pitch) {
   return rising < vertical ? average(a[x + pitch], b[x - pitch]) : average(a[x], b[x]);
 }
 
-inline void edgeDetect(const Byte* src, int srcStep, Byte* dst, int dstStep, int w, int h, int field,
-                       bool copyBorder) {
+inline void edgeDetect(const Byte* src, int srcStep, Byte* dst, int dstStep, int w, int h, int field, bool copyBorder) {
   for (int r = 0; r < h; ++r) {
     const Byte* same = row(src, srcStep, r);
     Byte* out = row(dst, dstStep, r);
@@ -80,9 +79,8 @@ inline void blend(const Frames& f, Byte* dst, int dstStep, int w, int h, int pit
     const Byte *pa = row(f.previous, f.previousStep, y - 1), *na = row(f.next, f.nextStep, y - 1);
     const Byte *pb = row(f.previous, f.previousStep, y + 1), *nb = row(f.next, f.nextStep, y + 1);
     for (int x = 0; x < bytes; ++x) {
-      const int m = std::max(std::abs(own[x] - t[x]),
-                             average(average(std::abs(pa[x] - a[x]), std::abs(na[x] - a[x])),
-                                     average(std::abs(pb[x] - b[x]), std::abs(nb[x] - b[x]))));
+      const int m = std::max(std::abs(own[x] - t[x]), average(average(std::abs(pa[x] - a[x]), std::abs(na[x] - a[x])),
+                                                              average(std::abs(pb[x] - b[x]), std::abs(nb[x] - b[x]))));
       const bool border = x < pitch || x >= bytes - pitch;
       const int spatial = border ? (field == 0 ? a[x] : b[x]) : edgeDirected(a, b, x, pitch);
       out[x] = Byte((median(a[x], own[x], b[x]) * (256 - table[m]) + table[m] * spatial) >> 8);
@@ -96,7 +94,8 @@ inline void triangle(const Byte* src, int srcStep, Byte* dst, int dstStep, int b
   for (int y = firstRow; y <= lastRow; ++y)
     for (int x = 0; x < bytes; ++x)
       row(dst, dstStep, y)[x] = Byte(
-          ((unsigned(row(src, srcStep, y - 1)[x]) + row(src, srcStep, y + 1)[x]) * wo + row(src, srcStep, y)[x] * wc) >> 8);
+          ((unsigned(row(src, srcStep, y - 1)[x]) + row(src, srcStep, y + 1)[x]) * wo + row(src, srcStep, y)[x] * wc) >>
+          8);
 }
 
 inline Byte medianThreshold(int above, int own, int below, int threshold) {
