@@ -25,7 +25,8 @@ typedef struct DeinterlaceBlendState DeinterlaceBlendState;
  *  The C1 and C2 forms are the same operations and their states serve both Blend forms.
  *  @{ */
 /** Writes the size in bytes of a state built in caller memory (1056).
- *  @retval StatusOk  @retval StatusNullPointer @p pSize is null */
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pSize is null */
 OXAVC_API PrimStatus oxaiDeinterlaceBlendGetSize_8u_C1(int32_t* pSize);
 /** The same as oxaiDeinterlaceBlendGetSize_8u_C1. */
 OXAVC_API PrimStatus oxaiDeinterlaceBlendGetSize_8u_C2(int32_t* pSize);
@@ -52,7 +53,8 @@ OXAVC_API PrimStatus oxaiDeinterlaceBlendInitAlloc_8u_C1(AreaSize roiSize, int32
 OXAVC_API PrimStatus oxaiDeinterlaceBlendInitAlloc_8u_C2(AreaSize roiSize, int32_t* pThresholds, double* pWeights,
                                                          DeinterlaceBlendState** ppState);
 /** Releases a state built by InitAlloc.
- *  @retval StatusOk  @retval StatusNullPointer @p pState is null
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pState is null
  *  @retval StatusTagMismatch the state was built by Init in caller memory; nothing is released */
 OXAVC_API PrimStatus oxaiDeinterlaceBlendFree_8u_C1(DeinterlaceBlendState* pState);
 /** The same as oxaiDeinterlaceBlendFree_8u_C1. */
@@ -94,7 +96,8 @@ OXAVC_API PrimStatus oxaiDeinterlaceBlend_8u_C2(const uint8_t* pPrev, int32_t pr
  *  only source rows 0..h-1 are read; otherwise that row is rebuilt too, reading source row -1 or h.
  *  @param pSrc source field  @param srcStep its step  @param pDst destination field  @param dstStep its step
  *  @param roiSize w x h  @param dstField where the destination lies  @param copyBorder see above
- *  @retval StatusOk  @retval StatusNullPointer a pointer is null
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null
  *  @retval StatusSizeNotAllowed the width or height is below 1 */
 OXAVC_API PrimStatus oxaiDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                       int32_t dstStep, AreaSize roiSize, int32_t dstField,
@@ -108,7 +111,8 @@ OXAVC_API PrimStatus oxaiDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32
  *  other code filters a whole picture: row 0 and row h - 1 copied, rows 1..h-2 filtered. Slices of one
  *  picture filtered with 1, 4, ..., 4, 16 give the whole-picture result. The C2R form filters rows of
  *  2w bytes.
- *  @retval StatusOk  @retval StatusNullPointer a pointer is null
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null
  *  @retval StatusSizeNotAllowed the height is below 3 or the width below 1
  *  @{ */
 /** One channel. */
@@ -126,7 +130,8 @@ OXAVC_API PrimStatus oxaiDeinterlaceFilterTriangle_8u_C2R(const uint8_t* pSrc, i
  *  |median(a, c, b) - c| reaches @p threshold, where the median replaces it. With @p copyBorder set, rows 0
  *  and h - 1 are copies; otherwise a rebuilt row 0 or h - 1 is computed too and reads the source row just
  *  outside the region (row -1, or row h where h % 2 differs from the field to rebuild).
- *  @retval StatusOk  @retval StatusNullPointer a pointer is null
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null
  *  @retval StatusSizeNotAllowed the width is below 1 or the height below 2 */
 OXAVC_API PrimStatus oxaiDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                            int32_t dstStep, AreaSize roiSize, int32_t threshold,
@@ -140,7 +145,8 @@ OXAVC_API PrimStatus oxaiDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, 
  *  the pixel moves, b = 30 where it is static and @p staticBand is set. A pixel is static when |K - V| and
  *  the differences of the frame pairs (1,0), (1,2), (1,3), (0,2), (2,3) in the rows above and below are all
  *  below @p threshold.
- *  @retval StatusOk  @retval StatusNullPointer a pointer or frame is null
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer or frame is null
  *  @retval StatusSizeNotAllowed the width or height is below 1 */
 OXAVC_API PrimStatus oxaiDeinterlaceMotionAdaptive_8u_C1(const uint8_t* const pSrc[4], int32_t srcStep, uint8_t* pDst,
                                                          int32_t dstStep, AreaSize size, int32_t threshold,

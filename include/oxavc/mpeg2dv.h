@@ -44,10 +44,12 @@ OXAVC_API PrimStatus oxaiHuffmanTableInitAlloc_32s(const int32_t* pCodeList, uin
  *  oxaiHuffmanTableInitAlloc_32s. */
 OXAVC_API PrimStatus oxaiHuffmanRunLevelTableInitAlloc_32s(const int32_t* pCodeList, uint32_t** ppTable);
 /** Releases a table of either builder.
- *  @retval StatusOk released  @retval StatusNullPointer @p pTable is null */
+ *  @retval StatusOk released
+ *  @retval StatusNullPointer @p pTable is null */
 OXAVC_API PrimStatus oxaiHuffmanTableFree_32s(uint32_t* pTable);
 /** Releases a table of the DV table builder; the same operation as oxaiHuffmanTableFree_32s.
- *  @retval StatusOk released  @retval StatusNullPointer @p pTable is null */
+ *  @retval StatusOk released
+ *  @retval StatusNullPointer @p pTable is null */
 OXAVC_API PrimStatus oxaiFreeHuffmanTable_DV_32u(uint32_t* pTable);
 /** @} */
 

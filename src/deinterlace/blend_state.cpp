@@ -10,7 +10,7 @@ namespace oxavc {
 namespace {
 
 // Rounding half away from zero, as the fixed-point conversion does; the value is within i64.
-i64 roundAway(double value) { return i64(value > 0 ? value + 0.5 : value - 0.5); }
+i64 roundAway(double value) { return i64(std::trunc(value > 0 ? value + 0.5 : value - 0.5)); }
 i32 saturate32(i64 value) { return i32(clampTo<i64>(value, INT32_MIN, INT32_MAX)); }
 
 // Puts the caller's thresholds and weights in order and builds the line and the table. Computed in
@@ -30,7 +30,7 @@ void buildWeights(i32* thresholds, double* weights, BlendHeader& header) {
     full = t0 - 1, zero = t0;
   } else {
     const double slope = std::fabs((w1 - w0) / double(t1 - t0)), off = w1 - slope * double(t1);
-    s = i64(slope * 256 + 0.5), o = roundAway(256 * off);
+    s = i64(std::trunc(slope * 256 + 0.5)), o = roundAway(256 * off);
     if (o > 256) {
       s = 0, o = 256, full = 255, zero = 0;
     } else if (s == 0 && o >= 0) {
