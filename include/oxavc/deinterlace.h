@@ -153,6 +153,27 @@ OXAVC_API PrimStatus oxaiDeinterlaceMotionAdaptive_8u_C1(const uint8_t* const pS
                                                          int32_t frameSelect, int32_t fieldParity, int32_t copyField,
                                                          int32_t staticBand);
 
+/** Edge-preserving smoothing of a region of a one-channel picture. Edges are where the Roberts cross of
+ *  the 3x3 box mean of the picture reaches @p threshold, and, next to the picture's last row or column,
+ *  everywhere; an edge pixel, and a pixel on the picture's outer rows and columns, keeps its value. Every
+ *  other pixel becomes min(255, (sum * t[k]) >> 16), sum and k being the sum and number of the pixels of
+ *  its 3x3 neighbourhood that are not edges, t[k] = floor(65535 / k + 0.5). Reads the region and the
+ *  picture's rows and columns up to two beyond it (within the picture); writes only the region.
+ *  @param pSrc the source picture at (0, 0)  @param srcStep its step, at least 1
+ *  @param pDst the destination picture at (0, 0)  @param dstStep its step
+ *  @param srcSize the picture's size  @param pRoi the region, the same in both pictures
+ *  @param threshold the edge threshold: 0 or less marks every pixel, above 255 none
+ *  @param pBuffer work memory of 2 * (w + 3) * (h + 3) bytes for a w x h region, any content
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null
+ *  @retval StatusSizeNotAllowed the picture is empty, or the region does not lie inside it
+ *  @retval StatusRegionTooSmall the region's height is below 3 (tested before the region's place)
+ *  @retval StatusStepTooSmall @p srcStep is below 1
+ *  On every error nothing is written. */
+OXAVC_API PrimStatus oxaiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                    int32_t dstStep, AreaSize srcSize, const AreaRect* pRoi,
+                                                    int32_t threshold, uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -77,4 +77,15 @@ void ownPlaneCopyRows_8u(const u8* source, i32 sourceStep, u8* destination, i32 
   if (stream) _mm_sfence();
 }
 
+void ownPlaneSetRows_8u(u8 value, u8* destination, i32 step, i32 width, i32 height) {
+  const u64 area = u64(width) * u64(height);
+  if (width == step) return ownFillKernel_8u(value, destination, area);
+  const Rows<u8> to{destination, step};
+  if (ownStreams(area, kFillStreamAbove, 1, true)) {
+    for (i32 y = 0; y < height; ++y) ownFillNonTemporal(value, to[y], u64(width));
+  } else {
+    for (i32 y = 0; y < height; ++y) std::memset(to[y], value, u64(width));
+  }
+}
+
 }  // namespace oxavc

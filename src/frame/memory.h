@@ -87,6 +87,17 @@ inline PrimStatus ownZero_8u(u8* destination, i32 length) { return ownSet_8u(0, 
 // one run of bytes.
 void ownPlaneCopyRows_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 width, i32 height);
 
+// Sets width x height bytes of a plane to one value, row after row at the step (used as given). Planes
+// above 524288 bytes that are at least the size of the largest cache bypass it.
+void ownPlaneSetRows_8u(u8 value, u8* destination, i32 step, i32 width, i32 height);
+
+inline PrimStatus ownPlaneSet_8u_C1R(u8 value, u8* destination, i32 step, AreaSize size) {
+  if (anyNull(destination)) return StatusNullPointer;
+  if (size.width < 1 || size.height < 1) return StatusSizeNotAllowed;
+  ownPlaneSetRows_8u(value, destination, step, size.width, size.height);
+  return StatusOk;
+}
+
 inline PrimStatus ownPlaneCopy_8u_C1R(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep,
                                       AreaSize size) {
   if (anyNull(source, destination)) return StatusNullPointer;

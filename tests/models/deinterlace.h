@@ -119,3 +119,40 @@ inline Byte motionAdaptive(int woven, int current, const int up[4], const int do
 }
 
 }  // namespace model
+
+namespace model {
+
+// The smoothing denoiser, pixel by pixel: the 3x3 box mean with the picture's outer rows and columns
+// replicated, its Roberts cross, and the mean of the non-edge neighbours.
+inline void smooth(const Byte* src, int srcStep, Byte* dst, int dstStep, int W, int H, int x0, int y0, int w, int h,
+                   int threshold) {
+  const auto at = [&](int r, int c) { return int(row(src, srcStep, r)[c]); };
+  const auto lowpass = [&](int r, int c) {
+    r = std::clamp(r, 1, H - 2), c = std::clamp(c, 1, W - 2);
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) sum += at(r + dy, c + dx);
+    return (sum + 4) / 9;
+  };
+  const auto edge = [&](int r, int c) {
+    if (r == H - 1 || c == W - 1) return true;
+    return std::abs(lowpass(r, c) - lowpass(r + 1, c + 1)) >= threshold ||
+           std::abs(lowpass(r, c + 1) - lowpass(r + 1, c)) >= threshold;
+  };
+  static constexpr unsigned kReciprocal[10] = {1, 65535, 32768, 21845, 16384, 13107, 10923, 9362, 8192, 7282};
+  for (int r = y0; r < y0 + h; ++r)
+    for (int c = x0; c < x0 + w; ++c) {
+      Byte& out = row(dst, dstStep, r)[c];
+      if (W < 3 || r == 0 || r == H - 1 || c == 0 || c == W - 1 || edge(r, c)) {
+        out = Byte(at(r, c));
+        continue;
+      }
+      unsigned sum = 0, count = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (!edge(r + dy, c + dx)) sum += unsigned(at(r + dy, c + dx)), ++count;
+      out = Byte(std::min(255u, (sum * kReciprocal[count]) >> 16));
+    }
+}
+
+}  // namespace model
