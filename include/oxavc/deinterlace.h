@@ -153,6 +153,49 @@ OXAVC_API PrimStatus oxaiDeinterlaceMotionAdaptive_8u_C1(const uint8_t* const pS
                                                          int32_t frameSelect, int32_t fieldParity, int32_t copyField,
                                                          int32_t staticBand);
 
+/** The adaptive denoiser's state: the mask and region sizes it serves and a table of reciprocals. */
+typedef struct DenoiseAdaptiveState DenoiseAdaptiveState;
+
+/** @name Adaptive denoising
+ *  Each pixel of a region of the current frame becomes the mean of a window of (2 mw + 1) x (2 mh + 1)
+ *  samples around it (clipped to the picture) of the current frame, and of those samples of the previous
+ *  and next frames whose difference from the pixel is below the threshold. Bit 0 of the mode takes the
+ *  previous frame's selected samples into the mean (clear: its co-located sample, counted once), bit 1
+ *  likewise the next frame's; where neither frame has a sample near the pixel, the mean is the current
+ *  window's. The mean is min(255, (U * t[N]) >> 16) with t[N] = floor(65535 / N + 0.5), and U / N exactly
+ *  for windows of more than 257 samples. The picture's outer rows and columns keep their values.
+ *  @{ */
+/** Builds a state for one region size and one mask of half-sizes (mw, mh); release it with
+ *  oxaiFilterDenoiseAdaptiveFree_8u_C1.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p ppState is null
+ *  @retval StatusSizeNotAllowed a size is below 1, the region is smaller than the mask, or the mask's table
+ *  would exceed 2^31 bytes
+ *  @retval StatusAllocFailed no memory; *ppState is null */
+OXAVC_API PrimStatus oxaiFilterDenoiseAdaptiveInitAlloc_8u_C1(DenoiseAdaptiveState** ppState, AreaSize roiSize,
+                                                              AreaSize maskSize);
+/** Releases a state.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pState is null */
+OXAVC_API PrimStatus oxaiFilterDenoiseAdaptiveFree_8u_C1(DenoiseAdaptiveState* pState);
+/** Filters the region @p pRoi of the current frame into the same region of @p pDst (at the destination
+ *  picture's origin). Reads the windows of the region's pixels in all three frames.
+ *  @param pSrc the previous, current and next frames at their origins, sharing @p srcStep
+ *  @param srcStep their step  @param pDst the destination picture  @param dstStep its step
+ *  @param srcSize the picture's size  @param pRoi the region  @param maskSize the half-sizes (mw, mh)
+ *  @param threshold the selection threshold  @param mode 0..3, see above  @param pState the state
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer or a frame is null
+ *  @retval StatusSizeNotAllowed a size is below 1, the region does not lie in the picture, or the sizes
+ *  differ from the state's
+ *  @retval StatusModeSkipped the mode is not 0..3; nothing is written
+ *  On errors nothing is written. */
+OXAVC_API PrimStatus oxaiFilterDenoiseAdaptive_8u_C1R(const uint8_t* const pSrc[3], int32_t srcStep, uint8_t* pDst,
+                                                      int32_t dstStep, AreaSize srcSize, const AreaRect* pRoi,
+                                                      AreaSize maskSize, int32_t threshold, int32_t mode,
+                                                      const DenoiseAdaptiveState* pState);
+/** @} */
+
 /** Edge-preserving smoothing of a region of a one-channel picture. Edges are where the Roberts cross of
  *  the 3x3 box mean of the picture reaches @p threshold, and, next to the picture's last row or column,
  *  everywhere; an edge pixel, and a pixel on the picture's outer rows and columns, keeps its value. Every

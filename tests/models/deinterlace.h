@@ -156,3 +156,38 @@ inline void smooth(const Byte* src, int srcStep, Byte* dst, int dstStep, int W, 
 }
 
 }  // namespace model
+
+namespace model {
+
+// The adaptive denoiser, pixel by pixel.
+inline void denoiseAdaptive(const Byte* const frames[3], int step, Byte* dst, int dstStep, int W, int H, int x0, int y0,
+                            int w, int h, int mw, int mh, int threshold, int mode) {
+  const bool wide = (2 * mw + 1) * (2 * mh + 1) > 257;
+  for (int r = y0; r < y0 + h; ++r)
+    for (int k = x0; k < x0 + w; ++k) {
+      const int c = row(frames[1], step, r)[k];
+      Byte& out = row(dst, dstStep, r)[k];
+      if (r == 0 || r == H - 1 || k == 0 || k == W - 1) {
+        out = Byte(c);
+        continue;
+      }
+      long long sum[3] = {}, count[3] = {};
+      for (int wr = std::max(0, r - mh); wr <= std::min(H - 1, r + mh); ++wr)
+        for (int wk = std::max(0, k - mw); wk <= std::min(W - 1, k + mw); ++wk)
+          for (int n = 0; n < 3; ++n) {
+            const int s = row(frames[n], step, wr)[wk];
+            if (n == 1 || std::abs(c - s) < threshold) sum[n] += s, ++count[n];
+          }
+      long long u = sum[1], total = count[1];
+      if (count[0] + count[2] > 0) {
+        u += (mode & 1) ? sum[0] : row(frames[0], step, r)[k];
+        total += (mode & 1) ? count[0] : 1;
+        u += (mode & 2) ? sum[2] : row(frames[2], step, r)[k];
+        total += (mode & 2) ? count[2] : 1;
+      }
+      const long long t = total == 0 ? 1 : (long long)std::floor(65535.0 / double(total) + 0.5);
+      out = Byte(std::min<long long>(255, wide ? u / total : (u * t) >> 16));
+    }
+}
+
+}  // namespace model
