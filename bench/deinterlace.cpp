@@ -75,4 +75,32 @@ void blendTwoChannelsModel(benchmark::State& state) {
 BENCHMARK(blendTwoChannels)->Unit(benchmark::kMillisecond);
 BENCHMARK(blendTwoChannelsModel)->Unit(benchmark::kMillisecond);
 
+// A sequence's frame after the first: most blocks still, some moving.
+void cast(benchmark::State& state) {
+  Frames f;
+  const bool interleaved = state.range(0) != 0;
+  std::vector<uint8_t> weights(kWidth * kHeight / 16 + 64, 192);
+  const AreaSize size{interleaved ? kWidth / 2 : kWidth, kHeight};
+  for (auto _ : state) {
+    (interleaved ? oxaiFilterDenoiseCASTYUV422_8u_C2R : oxaiFilterDenoiseCAST_8u_C1R)(
+        f.planes[1].data(), f.planes[0].data(), kWidth, f.planes[2].data(), kWidth, size, f.out.data(), kWidth,
+        weights.data(), nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+void castModel(benchmark::State& state) {
+  Frames f;
+  const bool interleaved = state.range(0) != 0;
+  std::vector<uint8_t> weights(kWidth * kHeight / 16 + 64, 192);
+  const model::CastParams defaults{16, 0, 8, 4, 4, 128, 16, 12, 6, 192};
+  for (auto _ : state) {
+    model::cast(f.planes[1].data(), f.planes[0].data(), kWidth, f.planes[2].data(), kWidth,
+                interleaved ? kWidth / 2 : kWidth, kHeight, f.out.data(), kWidth, weights.data(), defaults,
+                interleaved);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(cast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(castModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace deinterlace_bench

@@ -196,6 +196,60 @@ OXAVC_API PrimStatus oxaiFilterDenoiseAdaptive_8u_C1R(const uint8_t* const pSrc[
                                                       const DenoiseAdaptiveState* pState);
 /** @} */
 
+/** The CAST denoisers' ten tuning values, in 1/256 units for weights. */
+typedef struct DenoiseCASTParams {
+  uint8_t motionThreshold;           /**< a sample moves when |current - previous| is above this (16) */
+  uint8_t motionCount;               /**< a block moves when more samples than this move (0) */
+  uint8_t detailThreshold;           /**< a detail-map value at or below this is flat (8) */
+  uint8_t blockWidth;                /**< block width in samples, 1..255 (4) */
+  uint8_t blockHeight;               /**< block height in rows, 1..255 (4) */
+  uint8_t detailCentreWeight;        /**< the centre's weight in the spatial filter where detailed (128) */
+  uint8_t flatCentreWeight;          /**< the centre's weight where flat (16) */
+  uint8_t similarityThreshold;       /**< a neighbour joins the mean when it differs by less (12) */
+  uint8_t chromaSimilarityThreshold; /**< the same for U and V samples of 4:2:2 pictures (6) */
+  uint8_t temporalWeight;            /**< the previous frame's weight without a weight buffer; its reset value (192) */
+} DenoiseCASTParams;
+OXAVC_STATIC_ASSERT(sizeof(DenoiseCASTParams) == 10, "DenoiseCASTParams is ten bytes");
+
+/** @name CAST denoising
+ *  The region is cut into blocks. A block whose count of moving samples against @p pPrev exceeds
+ *  motionCount (counted as if both frames went on past the region's right and bottom edges with their last
+ *  column and row) is filtered in space: each sample is mixed, by the centre weight that the detail map
+ *  chooses, with the rounded mean of those of its 3x3 same-channel neighbours (clamped to the region) that
+ *  differ from it by less than the similarity threshold. A still block is blended with the previous frame:
+ *  (p * w + c * (256 - w) + 128) >> 8. With @p pBlockWeights, each block keeps its weight there: a still
+ *  block uses and stores 128 when its entry is below 128, else min(entry + 4, 200); a moving block stores 128
+ *  or entry / 2. Without @p pPrev every block is filtered in space and the buffer is reset to
+ *  temporalWeight. All planes are addressed at the region's first sample; the detail map has one byte for
+ *  every byte of the picture. The 4:2:2 form takes Y0 U Y1 V pixel pairs (@p roiSize counts pixels, an even
+ *  number) and treats the left luma, U, right luma and V samples of each block as four blocks with entries
+ *  4 * block + 0..3; its luma neighbours lie 2 bytes apart, its chroma ones 4.
+ *  @param pSrc the current frame  @param pPrev the previous frame at @p srcStep, or null
+ *  @param srcStep the step of both  @param pDetail the detail map  @param detailStep its step
+ *  @param roiSize the region  @param pDst the destination  @param dstStep its step
+ *  @param pBlockWeights one byte per block (four for 4:2:2), kept by the caller, or null
+ *  @param pParams the tuning values, or null for those of oxaiFilterDenoiseCASTInit
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pSrc, @p pDetail or @p pDst is null
+ *  @retval StatusSizeNotAllowed the region is empty, a 4:2:2 width is odd, or a block size is 0
+ *  On errors nothing is written.
+ *  @{ */
+/** Fills @p pParams with the defaults.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pParams is null */
+OXAVC_API PrimStatus oxaiFilterDenoiseCASTInit(DenoiseCASTParams* pParams);
+/** One plane. */
+OXAVC_API PrimStatus oxaiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
+                                                  const uint8_t* pDetail, int32_t detailStep, AreaSize roiSize,
+                                                  uint8_t* pDst, int32_t dstStep, uint8_t* pBlockWeights,
+                                                  const DenoiseCASTParams* pParams);
+/** Interleaved 4:2:2. */
+OXAVC_API PrimStatus oxaiFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
+                                                        const uint8_t* pDetail, int32_t detailStep, AreaSize roiSize,
+                                                        uint8_t* pDst, int32_t dstStep, uint8_t* pBlockWeights,
+                                                        const DenoiseCASTParams* pParams);
+/** @} */
+
 /** Edge-preserving smoothing of a region of a one-channel picture. Edges are where the Roberts cross of
  *  the 3x3 box mean of the picture reaches @p threshold, and, next to the picture's last row or column,
  *  everywhere; an edge pixel, and a pixel on the picture's outer rows and columns, keeps its value. Every

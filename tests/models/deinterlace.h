@@ -191,3 +191,78 @@ inline void denoiseAdaptive(const Byte* const frames[3], int step, Byte* dst, in
 }
 
 }  // namespace model
+
+namespace model {
+
+// The CAST denoisers, block by block and sample by sample. Interleaved 4:2:2 rows are Y0 U Y1 V.
+struct CastParams {
+  int motionThreshold, motionCount, detailThreshold, blockWidth, blockHeight, detailCentreWeight, flatCentreWeight,
+      similarityThreshold, chromaSimilarityThreshold, temporalWeight;
+};
+
+inline void cast(const Byte* src, const Byte* prev, int srcStep, const Byte* detail, int detailStep, int width,
+                 int height, Byte* dst, int dstStep, Byte* weights, const CastParams& p, bool interleaved) {
+  const int rowBytes = interleaved ? 2 * width : width, bw = p.blockWidth, bh = p.blockHeight;
+  const int blockBytes = interleaved ? 4 * bw : bw, channels = interleaved ? 4 : 1;
+  const int columns = (rowBytes + blockBytes - 1) / blockBytes, bands = (height + bh - 1) / bh;
+  const auto channelBlock = [&](int offset) {
+    return !interleaved ? 0 : offset % 2 == 0 ? (offset < 2 * bw ? 0 : 2) : offset % 4 == 1 ? 1 : 3;
+  };
+  const auto first = [&](int x) { return !interleaved ? 0 : x % 2 == 0 ? 0 : x % 4 == 1 ? 1 : 3; };
+  const auto last = [&](int x) {
+    return !interleaved ? rowBytes - 1 : x % 2 == 0 ? rowBytes - 2 : x % 4 == 1 ? rowBytes - 3 : rowBytes - 1;
+  };
+  const auto spatial = [&](int x, int y) {
+    const int c = row(src, srcStep, y)[x], s = !interleaved ? 1 : x % 2 == 0 ? 2 : 4;
+    const int similar = !interleaved || x % 2 == 0 ? p.similarityThreshold : p.chromaSimilarityThreshold;
+    int sum = 0, count = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int n = row(src, srcStep, std::clamp(y + dy, 0, height - 1))[std::clamp(x + dx * s, first(x), last(x))];
+        if (std::abs(n - c) < similar) sum += n, ++count;
+      }
+    if (count == 0) return c;
+    const int mean = (sum + count / 2) / count;
+    const int a = row(detail, detailStep, y)[x] <= p.detailThreshold ? p.flatCentreWeight : p.detailCentreWeight;
+    return (a * c + (256 - a) * mean + 128) >> 8;
+  };
+  if (!prev && weights) std::fill(weights, weights + columns * bands * channels, Byte(p.temporalWeight));
+  for (int by = 0; by < bands; ++by)
+    for (int bx = 0; bx < columns; ++bx)
+      for (int k = 0; k < channels; ++k) {
+        const int x0 = bx * blockBytes, y0 = by * bh, rows = std::min(bh, height - y0);
+        bool temporal = false;
+        int weight = 0;
+        if (prev) {
+          int count = 0, lastRow = 0;
+          for (int y = y0; y < y0 + rows; ++y) {
+            int inRow = 0, seen = 0, lastMoving = 0;
+            for (int x = x0; x < std::min(x0 + blockBytes, rowBytes); ++x)
+              if (channelBlock(x - x0) == k) {
+                lastMoving = std::abs(row(src, srcStep, y)[x] - row(prev, srcStep, y)[x]) > p.motionThreshold;
+                inRow += lastMoving, ++seen;
+              }
+            if (seen > 0) inRow += (bw - seen) * lastMoving;
+            count += inRow, lastRow = inRow;
+          }
+          count += (bh - rows) * lastRow;
+          const bool moving = count > p.motionCount;
+          if (!weights) {
+            temporal = !moving, weight = p.temporalWeight;
+          } else {
+            Byte& e = weights[(by * columns + bx) * channels + k];
+            if (moving) e = e < 128 ? 128 : Byte(e >> 1);
+            else e = e < 128 ? 128 : Byte(std::min(e + 4, 200)), temporal = true, weight = e;
+          }
+        }
+        for (int y = y0; y < y0 + rows; ++y)
+          for (int x = x0; x < std::min(x0 + blockBytes, rowBytes); ++x) {
+            if (channelBlock(x - x0) != k) continue;
+            const int c = row(src, srcStep, y)[x];
+            row(dst, dstStep, y)[x] =
+                Byte(temporal ? ((row(prev, srcStep, y)[x] - c) * weight + c * 256 + 128) >> 8 : spatial(x, y));
+          }
+      }
+}
+
+}  // namespace model
