@@ -104,3 +104,31 @@ BENCHMARK(cast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(castModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace deinterlace_bench
+
+namespace deinterlace_bench {
+
+void mosquito(benchmark::State& state) {
+  Frames f;
+  DenoiseMosquitoState* mosquitoState = nullptr;
+  oxaiFilterDenoiseMosquitoInitAlloc_8u_C1(&mosquitoState, AreaSize{kWidth, kHeight});
+  const AreaRect all{0, 0, kWidth, kHeight};
+  const uint8_t* const frames[2] = {f.planes[0].data(), f.planes[1].data()};
+  for (auto _ : state) {
+    oxaiFilterDenoiseMosquito_8u_C1R(frames, kWidth, f.out.data(), kWidth, AreaSize{kWidth, kHeight}, &all,
+                                     mosquitoState);
+    benchmark::ClobberMemory();
+  }
+  oxaiFilterDenoiseMosquitoFree_8u_C1(mosquitoState);
+}
+void mosquitoModel(benchmark::State& state) {
+  Frames f;
+  for (auto _ : state) {
+    model::mosquito(f.planes[0].data(), f.planes[1].data(), kWidth, f.out.data(), kWidth, kWidth, kHeight, 0, 0, kWidth,
+                    kHeight);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(mosquito)->Unit(benchmark::kMillisecond);
+BENCHMARK(mosquitoModel)->Unit(benchmark::kMillisecond);
+
+}  // namespace deinterlace_bench

@@ -250,6 +250,46 @@ OXAVC_API PrimStatus oxaiFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pSrc, con
                                                         const DenoiseCASTParams* pParams);
 /** @} */
 
+/** The mosquito-noise denoiser's state: its region size and all its scratch memory. */
+typedef struct DenoiseMosquitoState DenoiseMosquitoState;
+
+/** @name Mosquito-noise denoising
+ *  The region is covered by 12x12 windows 8 apart, whose 8x8 cores tile it: the first starts 0, 1 or 2
+ *  samples before the region, the last ends with it or, where the picture has room, up to 7 beyond. Each
+ *  block is analysed on a copy smoothed in place with the (1 2 1)^2 / 16 kernel: its pixels are edges where
+ *  the Sobel gradient |Gx| + |Gy| exceeds 12 and flat below 4; it is an edge block with more than 4 edges,
+ *  has a strong edge above 16, changed with more than 2 pixels differing from the previous frame by more
+ *  than 16, and is flat where more than 32 pixels, and more than the rest, are flat. Edge blocks, and blocks
+ *  beside (left, right, above) a strong edge, are filtered: each core pixel that is no edge, touches none,
+ *  and did not change much (a flat block's sum of differences over the pixel and its four neighbours up to
+ *  20) takes a smoothing kernel or, in flat blocks where that sum exceeds 6, a median kernel. The region's
+ *  last two rows and columns, and every other pixel, keep the current frame's values.
+ *  @{ */
+/** Builds a state for one region size; release it with oxaiFilterDenoiseMosquitoFree_8u_C1.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p ppState is null
+ *  @retval StatusSizeNotAllowed a size is below 1, or the state would exceed 2^31 bytes
+ *  @retval StatusAllocFailed no memory; *ppState is untouched */
+OXAVC_API PrimStatus oxaiFilterDenoiseMosquitoInitAlloc_8u_C1(DenoiseMosquitoState** ppState, AreaSize roiSize);
+/** Releases a state.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pState is null */
+OXAVC_API PrimStatus oxaiFilterDenoiseMosquitoFree_8u_C1(DenoiseMosquitoState* pState);
+/** Filters the region @p pRoi of the current frame into the destination picture. Reads the windows: up to
+ *  two rows and columns before the region and up to seven after it, within the picture.
+ *  @param pSrc the previous and current frames at their origins, sharing @p srcStep
+ *  @param srcStep their step  @param pDst the destination picture  @param dstStep its step
+ *  @param srcSize the picture's size  @param pRoi the region  @param pState the state, used as scratch memory
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer or frame is null
+ *  @retval StatusSizeNotAllowed the region does not lie in the picture or differs from the state's size
+ *  @retval StatusRegionTooSmall the region is under 12x12 or holds no whole block in a direction
+ *  On errors nothing is written. */
+OXAVC_API PrimStatus oxaiFilterDenoiseMosquito_8u_C1R(const uint8_t* const pSrc[2], int32_t srcStep, uint8_t* pDst,
+                                                      int32_t dstStep, AreaSize srcSize, const AreaRect* pRoi,
+                                                      DenoiseMosquitoState* pState);
+/** @} */
+
 /** Edge-preserving smoothing of a region of a one-channel picture. Edges are where the Roberts cross of
  *  the 3x3 box mean of the picture reaches @p threshold, and, next to the picture's last row or column,
  *  everywhere; an edge pixel, and a pixel on the picture's outer rows and columns, keeps its value. Every

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace model {
 
@@ -263,6 +264,125 @@ inline void cast(const Byte* src, const Byte* prev, int srcStep, const Byte* det
                 Byte(temporal ? ((row(prev, srcStep, y)[x] - c) * weight + c * 256 + 128) >> 8 : spatial(x, y));
           }
       }
+}
+
+}  // namespace model
+
+namespace model {
+
+// The mosquito-noise denoiser on whole pictures: returns false where the region holds no block.
+inline bool mosquito(const Byte* previous, const Byte* current, int step, Byte* dst, int dstStep, int W, int H, int x0,
+                     int y0, int w, int h) {
+  const auto grid = [](int position, int length, int picture, int& first, int& count) {
+    first = position == 0 ? 0 : position == 1 ? -1 : -2;
+    const int e = length - 12, r = e % 8, pad = r ? 8 - r : 0, last = position + length + pad <= picture ? e + pad : e;
+    count = last - first < 8 ? 0 : (last + 8 - first) / 8;
+  };
+  int fx, nx, fy, ny;
+  grid(x0, w, W, fx, nx);
+  grid(y0, h, H, fy, ny);
+  if (w < 12 || h < 12 || nx == 0 || ny == 0) return false;
+  // Pixel (X, Y) of the region, in picture coordinates.
+  const auto cur = [&](int X, int Y) { return int(row(current, step, y0 + Y)[x0 + X]); };
+  const auto prev = [&](int X, int Y) { return int(row(previous, step, y0 + Y)[x0 + X]); };
+  struct Block {
+    bool changed, flat, edge, strong;
+  };
+  std::vector<Block> blocks(std::size_t(nx * ny));
+  std::vector<int> edge(std::size_t((8 * nx) * (8 * ny)));  // over the cores
+  const int left = fx + 2, top = fy + 2;
+  for (int m = 0; m < ny; ++m)
+    for (int k = 0; k < nx; ++k) {
+      const int wx = fx + 8 * k, wy = fy + 8 * m;
+      int s[12][12];
+      for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 12; ++c) s[r][c] = cur(wx + c, wy + r);
+      int changed = 0;
+      for (int r = 2; r < 10; ++r)
+        for (int c = 2; c < 10; ++c) changed += std::abs(s[r][c] - prev(wx + c, wy + r)) > 16;
+      for (int c = 1; c < 11; ++c)
+        for (int r = 1; r < 11; ++r)
+          s[r][c] = (s[r - 1][c - 1] + 2 * s[r - 1][c] + s[r - 1][c + 1] + 2 * s[r][c - 1] + 4 * s[r][c] +
+                     2 * s[r][c + 1] + s[r + 1][c - 1] + 2 * s[r + 1][c] + s[r + 1][c + 1]) >>
+                    4;
+      int edges = 0, flats = 0, strongest = 0;
+      for (int r = 2; r < 10; ++r)
+        for (int c = 2; c < 10; ++c) {
+          const int gx =
+              s[r - 1][c + 1] + 2 * s[r][c + 1] + s[r + 1][c + 1] - s[r - 1][c - 1] - 2 * s[r][c - 1] - s[r + 1][c - 1];
+          const int gy =
+              s[r + 1][c - 1] + 2 * s[r + 1][c] + s[r + 1][c + 1] - s[r - 1][c - 1] - 2 * s[r - 1][c] - s[r - 1][c + 1];
+          const int g = std::abs(gx) + std::abs(gy);
+          edge[std::size_t((wy + r - top) * 8 * nx + (wx + c - left))] = g > 12;
+          edges += g > 12, flats += g < 4, strongest = std::max(strongest, g);
+        }
+      blocks[std::size_t(m * nx + k)] = {changed > 2, (64 - edges - flats) < flats && flats > 32, edges > 4,
+                                         strongest > 16};
+    }
+  const auto isEdge = [&](int X, int Y) {
+    const int i = X - left, j = Y - top;
+    return i >= 0 && j >= 0 && i < 8 * nx && j < 8 * ny && edge[std::size_t(j * 8 * nx + i)];
+  };
+  for (int Y = 0; Y < h; ++Y)
+    for (int X = 0; X < w; ++X) row(dst, dstStep, y0 + Y)[x0 + X] = Byte(cur(X, Y));
+  const auto m3 = [](const auto& at, int X, int Y) {
+    int v[9];
+    for (int i = 0; i < 9; ++i) v[i] = at(X - 1 + i % 3, Y - 1 + i / 3);
+    std::sort(v, v + 9);
+    return v[4];
+  };
+  const auto s8 = [](const auto& at, int X, int Y) {
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) sum += at(X - 1 + i % 3, Y - 1 + i / 3);
+    return sum >> 3;
+  };
+  for (int m = 0; m < ny; ++m)
+    for (int k = 0; k < nx; ++k) {
+      const Block& b = blocks[std::size_t(m * nx + k)];
+      int strongNeighbours = 0;
+      for (const auto& [dm, dk] : {std::pair{0, -1}, {0, 1}, {-1, -1}, {-1, 0}, {-1, 1}})
+        if (m + dm >= 0 && k + dk >= 0 && k + dk < nx)
+          strongNeighbours += blocks[std::size_t((m + dm) * nx + k + dk)].strong;
+      if (!b.edge && strongNeighbours == 0) continue;
+      for (int Y = fy + 8 * m + 2; Y < fy + 8 * m + 10; ++Y)
+        for (int X = fx + 8 * k + 2; X < fx + 8 * k + 10; ++X) {
+          if (X >= w - 2 || Y >= h - 2) continue;
+          if (isEdge(X, Y) || isEdge(X - 1, Y) || isEdge(X + 1, Y) || isEdge(X, Y - 1) || isEdge(X, Y + 1)) continue;
+          int cls = 0;
+          if (b.flat) {
+            int d = 0;
+            for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+              d += std::abs(cur(X + dx, Y + dy) - prev(X + dx, Y + dy));
+            cls = d > 20 ? 2 : d > 6 ? 1 : 0;
+          }
+          if (cls == 2) continue;
+          int value;
+          if (cls == 0) {
+            value = 8 * cur(X, Y);
+            for (int i = 0; i < 9; ++i)
+              if (i != 4) value += cur(X - 1 + i % 3, Y - 1 + i / 3);
+            value >>= 4;
+          } else if (!b.edge) {
+            int v[7] = {s8(cur, X - 1, Y - 1), s8(cur, X + 1, Y - 1), s8(cur, X, Y), s8(cur, X - 1, Y + 1),
+                        s8(cur, X + 1, Y + 1), s8(prev, X - 1, Y),    s8(prev, X, Y)};
+            std::sort(v, v + 7);
+            value = v[3];
+          } else if (!b.changed) {
+            int v[9] = {m3(cur, X - 1, Y - 1),  m3(cur, X + 1, Y - 1), m3(cur, X, Y),
+                        m3(cur, X - 1, Y + 1),  m3(cur, X + 1, Y + 1), m3(prev, X - 1, Y - 1),
+                        m3(prev, X + 1, Y - 1), m3(prev, X - 1, Y),    m3(prev, X, Y)};
+            std::sort(v, v + 9);
+            value = v[4];
+          } else {
+            int v[9];
+            for (int i = 0; i < 9; ++i) v[i] = m3(cur, X - 1 + i % 3, Y - 1 + i / 3);
+            std::sort(v, v + 9);
+            value = v[4];
+          }
+          row(dst, dstStep, y0 + Y)[x0 + X] = Byte(value);
+        }
+    }
+  return true;
 }
 
 }  // namespace model

@@ -1,0 +1,251 @@
+// The mosquito-noise denoiser: blocks of 8x8 are analysed on smoothed copies (edge pixels by a Sobel
+// gradient, flat pixels, the strongest gradient, the change against the previous frame); blocks with
+// edges, or beside a block with a strong edge, are then smoothed away from their edges.
+//
+// The analysis sweep smooths a window in place, so that each pixel sees its neighbours' new values: that
+// is serial, and so is this file's per-pixel work on 12x12 windows; the kernels run eight pixels of a core
+// row at a time.
+#include <algorithm>
+#include <cstring>
+
+#include "deinterlace/rows.h"
+#include "frame/export.h"
+#include "frame/memory.h"
+
+struct DenoiseMosquitoState;
+
+namespace oxavc {
+namespace {
+
+constexpr int kWindow = 12, kCore = 8, kBorder = 2;
+
+struct MosquitoBlock {
+  i32 changed, flat, edge, strongEdge, neighbours;
+};
+
+struct MosquitoState {
+  i32 width, height;
+  i32 blockWidth, blockHeight, edgeCountLimit, edgeThreshold, strongEdgeThreshold, flatThreshold, spare, flatWeight,
+      flatMinimum, changeHigh, changedLimit, pixelChange, changeLow;
+  MosquitoBlock* blocks;
+  u8* edgeMap;  // (w + 8) x (h + 8); region pixel (X, Y) at row Y + 2, column X + 2
+  i32 edgeMapStep;
+  u8* start;  // the allocation
+};
+
+constexpr i64 roundUp16(i64 n) { return (n + 15) & ~i64(15); }
+
+PrimStatus initAlloc(DenoiseMosquitoState** state, AreaSize roi) {
+  if (anyNull(state)) return StatusNullPointer;
+  if (roi.width < 1 || roi.height < 1) return StatusSizeNotAllowed;
+  const i64 blocks = (i64(roi.width) / 8 + 1) * (i64(roi.height) / 8 + 1);
+  const i64 map = (i64(roi.width) + 8) * (i64(roi.height) + 8);
+  const i64 bytes =
+      16 + roundUp16(sizeof(MosquitoState)) + roundUp16(blocks * i64(sizeof(MosquitoBlock))) + roundUp16(map);
+  if (bytes > INT32_MAX) return StatusSizeNotAllowed;
+  u8* start = ownMalloc_8u(i32(bytes));
+  if (!start) return StatusAllocFailed;
+  ownZero_8u(start, i32(bytes));
+  u8* at = start + (16 - (reinterpret_cast<std::uintptr_t>(start) & 15)) % 16;
+  auto* s = reinterpret_cast<MosquitoState*>(at);
+  at += roundUp16(sizeof(MosquitoState));
+  *s = {roi.width, roi.height,    8,    8, 4, 12, 16, 4, 32, 1, 32, 20, 2, 16, 6, reinterpret_cast<MosquitoBlock*>(at),
+        nullptr,   roi.width + 8, start};
+  s->edgeMap = at + roundUp16(blocks * i64(sizeof(MosquitoBlock)));
+  *state = reinterpret_cast<DenoiseMosquitoState*>(s);
+  return StatusOk;
+}
+
+PrimStatus release(DenoiseMosquitoState* state) {
+  if (anyNull(state)) return StatusNullPointer;
+  auto* s = reinterpret_cast<MosquitoState*>(state);
+  if (anyNull(s->start)) return StatusNullPointer;
+  ownFree(s->start);
+  return StatusOk;
+}
+
+// The grid along one direction: windows start at first + 8k, k < count, relative to the region.
+struct Grid {
+  int first, count;
+};
+
+// The first window starts 0, 1 or 2 samples before the region; the last ends with the region, or up to
+// seven samples beyond it where the picture has room for whole blocks.
+Grid gridOf(int position, int length, int picture) {
+  const int first = position == 0 ? 0 : position == 1 ? -1 : -2;
+  const int excess = length - kWindow, rest = excess % 8, pad = rest != 0 ? 8 - rest : 0;
+  const int last = i64(position) + length + pad <= picture ? excess + pad : excess;
+  return {first, last - first < 8 ? 0 : (last + 8 - first) / 8};
+}
+
+using Window = u8[kWindow][kWindow];
+
+void copyWindow(const u8* picture, i32 step, int x, int y, Window& window) {
+  for (int r = 0; r < kWindow; ++r) std::memcpy(window[r], rowOf(picture, step, y + r) + x, kWindow);
+}
+
+inline int median3(int a, int b, int c) { return std::min(std::max(std::min(a, b), c), std::max(a, b)); }
+
+template <int N>
+int medianOf(int (&values)[N]) {
+  std::nth_element(values, values + N / 2, values + N);
+  return values[N / 2];
+}
+
+// The median of the 3x3 neighbourhood of (r, c), and its sum without the lower-right sample, >> 3.
+int median3x3(const Window& w, int r, int c) {
+  int values[9];
+  for (int i = 0; i < 9; ++i) values[i] = w[r - 1 + i / 3][c - 1 + i % 3];
+  return medianOf(values);
+}
+int sum8(const Window& w, int r, int c) {
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) sum += w[r - 1 + i / 3][c - 1 + i % 3];
+  return sum >> 3;
+}
+
+struct Analysis {
+  bool edgePixel[kCore][kCore];
+};
+
+// Smooths the window in place, columns outermost, so that each pixel sees its upper and left neighbours'
+// new values; then measures the core.
+void analyse(const MosquitoState& s, Window& current, const Window& previous, MosquitoBlock& block, Analysis& a) {
+  int changed = 0;
+  for (int r = kBorder; r < kBorder + kCore; ++r)
+    for (int c = kBorder; c < kBorder + kCore; ++c) changed += std::abs(current[r][c] - previous[r][c]) > s.pixelChange;
+  for (int c = 1; c < kWindow - 1; ++c)
+    for (int r = 1; r < kWindow - 1; ++r)
+      current[r][c] = u8((current[r - 1][c - 1] + 2 * current[r - 1][c] + current[r - 1][c + 1] +
+                          2 * current[r][c - 1] + 4 * current[r][c] + 2 * current[r][c + 1] + current[r + 1][c - 1] +
+                          2 * current[r + 1][c] + current[r + 1][c + 1]) >>
+                         4);
+  int edges = 0, flats = 0, strongest = 0;
+  for (int r = 0; r < kCore; ++r)
+    for (int c = 0; c < kCore; ++c) {
+      const auto at = [&](int dr, int dc) { return int(current[kBorder + r + dr][kBorder + c + dc]); };
+      const int gx = (at(-1, 1) + 2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + 2 * at(0, -1) + at(1, -1));
+      const int gy = (at(1, -1) + 2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + 2 * at(-1, 0) + at(-1, 1));
+      const int g = std::abs(gx) + std::abs(gy);
+      a.edgePixel[r][c] = g > s.edgeThreshold;
+      edges += g > s.edgeThreshold, flats += g < s.flatThreshold, strongest = std::max(strongest, g);
+    }
+  block.changed = changed > s.changedLimit;
+  block.edge = edges > s.edgeCountLimit;
+  block.strongEdge = strongest > s.strongEdgeThreshold;
+  block.flat = s.flatWeight * (s.blockWidth * s.blockHeight - edges - flats) < flats && flats > s.flatMinimum;
+}
+
+// Writes the filtered core pixels of a selected block whose window starts at region (x, y).
+void filterBlock(const MosquitoState& s, const MosquitoBlock& block, const Window& current, const Window& previous,
+                 u8* dst, i32 dstStep, int x, int y) {
+  for (int r = kBorder; r < kBorder + kCore; ++r)
+    for (int c = kBorder; c < kBorder + kCore; ++c) {
+      const int X = x + c, Y = y + r;
+      if (X >= s.width - 2 || Y >= s.height - 2 || s.edgeMap[i64(Y + 2) * s.edgeMapStep + X + 2] != 0) continue;
+      int cls = 0;
+      if (block.flat) {
+        int d = 0;
+        for (const auto& [dr, dc] : {std::pair{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}})
+          d += std::abs(current[r + dr][c + dc] - previous[r + dr][c + dc]);
+        cls = d > s.changeHigh ? 2 : d > s.changeLow ? 1 : 0;
+      }
+      if (cls == 2) continue;
+      int value;
+      if (cls == 0) {
+        value = 8 * current[r][c];
+        for (int i = 0; i < 9; ++i)
+          if (i != 4) value += current[r - 1 + i / 3][c - 1 + i % 3];
+        value >>= 4;
+      } else if (!block.edge) {
+        int v[7] = {sum8(current, r - 1, c - 1), sum8(current, r - 1, c + 1), sum8(current, r, c),
+                    sum8(current, r + 1, c - 1), sum8(current, r + 1, c + 1), sum8(previous, r, c - 1),
+                    sum8(previous, r, c)};
+        value = medianOf(v);
+      } else if (!block.changed) {
+        int v[9] = {
+            median3x3(current, r - 1, c - 1),  median3x3(current, r - 1, c + 1), median3x3(current, r, c),
+            median3x3(current, r + 1, c - 1),  median3x3(current, r + 1, c + 1), median3x3(previous, r - 1, c - 1),
+            median3x3(previous, r - 1, c + 1), median3x3(previous, r, c - 1),    median3x3(previous, r, c)};
+        value = medianOf(v);
+      } else {
+        int v[9];
+        for (int i = 0; i < 9; ++i) v[i] = median3x3(current, r - 1 + i / 3, c - 1 + i % 3);
+        value = medianOf(v);
+      }
+      rowOf(dst, dstStep, Y)[X] = u8(value);
+    }
+}
+
+PrimStatus filter(const u8* const frames[2], i32 srcStep, u8* dst, i32 dstStep, AreaSize size, const AreaRect* region,
+                  DenoiseMosquitoState* state) {
+  if (anyNull(state)) return StatusNullPointer;
+  auto& s = *reinterpret_cast<MosquitoState*>(state);
+  if (anyNull(s.blocks, s.edgeMap)) return StatusNullPointer;
+  if (anyNull(frames, dst, region) || anyNull(frames[0], frames[1])) return StatusNullPointer;
+  if (s.width < 1 || s.height < 1) return StatusSizeNotAllowed;
+  const AreaRect roi = *region;
+  if (roi.x < 0 || roi.y < 0 || i64(roi.x) + roi.width > size.width || i64(roi.y) + roi.height > size.height ||
+      roi.height != s.height || roi.width != s.width)
+    return StatusSizeNotAllowed;
+  if (roi.width < kWindow || roi.height < kWindow) return StatusRegionTooSmall;
+  const Grid across = gridOf(roi.x, roi.width, size.width), down = gridOf(roi.y, roi.height, size.height);
+  if (across.count == 0 || down.count == 0) return StatusRegionTooSmall;
+
+  const u8* current = rowOf(frames[1], srcStep, roi.y) + roi.x;
+  const u8* previous = rowOf(frames[0], srcStep, roi.y) + roi.x;
+  u8* out = rowOf(dst, dstStep, roi.y) + roi.x;
+  // Analysis: flags per block, edge pixels into the edge map (2), then their neighbours (1).
+  Window cur, prev;
+  Analysis a;
+  for (int m = 0; m < down.count; ++m)
+    for (int k = 0; k < across.count; ++k) {
+      const int x = across.first + 8 * k, y = down.first + 8 * m;
+      copyWindow(current, srcStep, x, y, cur), copyWindow(previous, srcStep, x, y, prev);
+      analyse(s, cur, prev, s.blocks[m * across.count + k], a);
+      for (int r = 0; r < kCore; ++r)
+        for (int c = 0; c < kCore; ++c)
+          s.edgeMap[i64(y + kBorder + r + 2) * s.edgeMapStep + x + kBorder + c + 2] = a.edgePixel[r][c] ? 2 : 0;
+    }
+  // Core pixels run from first + 2 for 8 * count in each direction.
+  const int left = across.first + kBorder, top = down.first + kBorder, right = left + 8 * across.count,
+            bottom = top + 8 * down.count;
+  const auto mark = [&](int X, int Y) -> u8& { return s.edgeMap[i64(Y + 2) * s.edgeMapStep + X + 2]; };
+  for (int Y = top; Y < bottom; ++Y)
+    for (int X = left; X < right; ++X) {
+      if (mark(X, Y) == 2) continue;
+      const bool touches = (X > left && mark(X - 1, Y) == 2) || (X + 1 < right && mark(X + 1, Y) == 2) ||
+                           (Y > top && mark(X, Y - 1) == 2) || (Y + 1 < bottom && mark(X, Y + 1) == 2);
+      mark(X, Y) = touches ? 1 : 0;
+    }
+  // Selection, then the destination: the current frame, with every selected block's filtered core.
+  for (int m = 0; m < down.count; ++m)
+    for (int k = 0; k < across.count; ++k) {
+      MosquitoBlock& b = s.blocks[m * across.count + k];
+      b.neighbours = 0;
+      if (b.edge) continue;
+      const auto strong = [&](int mm, int kk) { return s.blocks[mm * across.count + kk].strongEdge; };
+      b.neighbours = (k > 0 && strong(m, k - 1)) + (k + 1 < across.count && strong(m, k + 1));
+      if (m > 0)
+        b.neighbours +=
+            (k > 0 && strong(m - 1, k - 1)) + strong(m - 1, k) + (k + 1 < across.count && strong(m - 1, k + 1));
+    }
+  ownPlaneCopy_8u_C1R(current, srcStep, out, dstStep, AreaSize{roi.width, roi.height});
+  for (int m = 0; m < down.count; ++m)
+    for (int k = 0; k < across.count; ++k) {
+      const MosquitoBlock& b = s.blocks[m * across.count + k];
+      if (!b.edge && b.neighbours == 0) continue;
+      const int x = across.first + 8 * k, y = down.first + 8 * m;
+      copyWindow(current, srcStep, x, y, cur), copyWindow(previous, srcStep, x, y, prev);
+      filterBlock(s, b, cur, prev, out, dstStep, x, y);
+    }
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiFilterDenoiseMosquitoInitAlloc_8u_C1, initAlloc)
+OXAVC_EXPORT(oxaiFilterDenoiseMosquitoFree_8u_C1, release)
+OXAVC_EXPORT(oxaiFilterDenoiseMosquito_8u_C1R, filter)
+
+}  // namespace oxavc
