@@ -52,7 +52,7 @@ void ownFrameFieldSAD16x16_16s(const i16* src, i32 srcStep, i32* frame, i32* fie
 }
 
 template <class Sample, void (*Kernel)(const Sample*, i32, i32*, i32*)>
-PrimStatus frameField(const Sample* src, i32 srcStep, i32* frame, i32* field) {
+[[gnu::flatten]] PrimStatus frameField(const Sample* src, i32 srcStep, i32* frame, i32* field) {
   if (anyNull(src, frame, field)) return StatusNullPointer;
   Kernel(src, srcStep, frame, field);
   return StatusOk;

@@ -192,7 +192,7 @@ void ownSAT8x8D_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i3
 }
 
 template <class Sample, void (*Kernel)(const Sample*, i32, const Sample*, i32, i32*)>
-PrimStatus hadamard(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* result) {
+[[gnu::flatten]] PrimStatus hadamard(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* result) {
   if (anyNull(src, ref, result)) return StatusNullPointer;
   Kernel(src, srcStep, ref, refStep, result);
   return StatusOk;

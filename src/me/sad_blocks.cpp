@@ -78,7 +78,7 @@ void ownSADBlocks4x4_16u(const u16* src, i32 srcStep, const u16* ref, i32 refSte
 }
 
 template <class Sample, class Sum, void (*Kernel)(const Sample*, i32, const Sample*, i32, Sum*)>
-PrimStatus blocks(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, Sum* dst) {
+[[gnu::flatten]] PrimStatus blocks(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, Sum* dst) {
   if (anyNull(src, ref, dst)) return StatusNullPointer;
   Kernel(src, srcStep, ref, refStep, dst);
   return StatusOk;

@@ -130,7 +130,7 @@ i32 ownMinIndex(const u16* values, i32 count) {
 using StripKernel = void(const u8*, i32, const u8*, i32, u16*, i32);
 
 template <StripKernel Kernel>
-PrimStatus strip(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 n) {
+[[gnu::flatten]] PrimStatus strip(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 n) {
   if (anyNull(src, ref, dst)) return StatusNullPointer;
   const i32 count = n & ~7;
   if (count <= 0) return StatusSizeNotAllowed;
@@ -139,7 +139,7 @@ PrimStatus strip(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* ds
 }
 
 template <StripKernel Kernel>
-PrimStatus stripWithIndex(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 n, i32* index) {
+[[gnu::flatten]] PrimStatus stripWithIndex(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 n, i32* index) {
   if (anyNull(src, ref, dst, index)) return StatusNullPointer;
   const i32 count = n & ~7;
   if (count <= 0) return StatusSizeNotAllowed;

@@ -62,7 +62,7 @@ constexpr i32 (*SqrDiffAveragedKernels[4])(const u8*, i32, const u8*, i32, const
 
 // SSD: any mcType, by mcType & 12; the whole-sample kernel runs inline.
 template <int W, int H>
-PrimStatus ssd(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* result, i32 mcType) {
+[[gnu::flatten]] PrimStatus ssd(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* result, i32 mcType) {
   if (anyNull(src, ref, result)) return StatusNullPointer;
   if (const int slot = mcPredSlot(mcType); slot == 0) [[likely]]
     ownSqrDiff<W, H, HalfPel{}>(src, srcStep, ref, refStep, result);
@@ -72,7 +72,7 @@ PrimStatus ssd(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* resu
 }
 
 // SqrDiff16x16: the four codes exactly; any other is refused.
-PrimStatus sqrDiff16x16(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32 mcType, i32* result) {
+[[gnu::flatten]] PrimStatus sqrDiff16x16(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32 mcType, i32* result) {
   if (anyNull(src, ref, result)) return StatusNullPointer;
   if ((mcType & ~12) != 0) return StatusArgNotAllowed;
   if (mcType == 0) [[likely]]

@@ -43,14 +43,16 @@ void ownVarSum8x8_8u(const u8* src, i32 srcStep, i32* variance, i32* sum) {
 void ownVarSum8x8_16s(const i16* src, i32 srcStep, i32* variance, i32* sum) {
   const Rows<const i16> rows{src, srcStep};
   const Vec zero = _mm_setzero_si128();
-  Vec sums = zero, squares = zero;
-#pragma GCC unroll 8
+  const Vec low = _mm_set_epi32(0, -1, 0, -1);
+  Vec sums = zero, even = zero, odd = zero;
   for (int y = 0; y < 8; ++y) {
     const Vec v = load<16>(rows[y]);
     sums = _mm_add_epi32(sums, _mm_madd_epi16(v, _mm_set1_epi16(1)));
     const Vec pairs = _mm_madd_epi16(v, v);
-    squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_unpacklo_epi32(pairs, zero), _mm_unpackhi_epi32(pairs, zero)));
+    even = _mm_add_epi64(even, _mm_and_si128(pairs, low));
+    odd = _mm_add_epi64(odd, _mm_srli_epi64(pairs, 32));
   }
+  const Vec squares = _mm_add_epi64(even, odd);
   i64 halves[2];
   std::memcpy(halves, &squares, sizeof halves);
   *sum = sumI32(sums);
@@ -110,13 +112,13 @@ constexpr void (*VarMeanDiffKernels[4])(const u8*, i32, const u8*, i32, const i3
     ownVarMeanDiff<H, mcPredPosition(2), NarrowMean>, ownVarMeanDiff<H, mcPredPosition(3), NarrowMean>};
 
 template <class Sample, void (*Kernel)(const Sample*, i32, i32*, i32*)>
-PrimStatus varSum8x8(const Sample* src, i32 srcStep, i32* variance, i32* sum) {
+[[gnu::flatten]] PrimStatus varSum8x8(const Sample* src, i32 srcStep, i32* variance, i32* sum) {
   if (anyNull(src, variance, sum)) return StatusNullPointer;
   Kernel(src, srcStep, variance, sum);
   return StatusOk;
 }
 
-PrimStatus variance16x16(const u8* src, i32 srcStep, i32* result) {
+[[gnu::flatten]] PrimStatus variance16x16(const u8* src, i32 srcStep, i32* result) {
   if (anyNull(src, result)) return StatusNullPointer;
   ownVariance16x16(src, srcStep, result);
   return StatusOk;
