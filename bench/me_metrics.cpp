@@ -27,7 +27,9 @@ void strip(benchmark::State& state) {
   Planes<uint8_t> p;
   const int width = int(state.range(0)), offset = int(state.range(1));
   alignas(16) uint16_t sums[32];
-  const auto form = width == 4 ? oxaiSAD4x4xN_8u16u_C1R : width == 8 ? oxaiSAD8x8xN_8u16u_C1R : oxaiSAD16x16xN_8u16u_C1R;
+  const auto form = width == 4   ? oxaiSAD4x4xN_8u16u_C1R
+                    : width == 8 ? oxaiSAD8x8xN_8u16u_C1R
+                                 : oxaiSAD16x16xN_8u16u_C1R;
   for (auto _ : state) {
     form(p.source.data(), kStep, p.reference.data() + offset, kStep, sums, 32);
     benchmark::DoNotOptimize(sums);
@@ -51,7 +53,8 @@ void stripByBlocks(benchmark::State& state) {
 void stripModel(benchmark::State& state) {
   Planes<uint8_t> p;
   const int width = int(state.range(0)), offset = int(state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(model::strip(p.source.data(), kStep, p.reference.data() + offset, kStep, width, 32));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(model::strip(p.source.data(), kStep, p.reference.data() + offset, kStep, width, 32));
 }
 void stripArguments(benchmark::internal::Benchmark* b) {
   for (int width : {4, 8, 16})
@@ -79,7 +82,8 @@ void blocks4x4Words(benchmark::State& state) {
 }
 void blocks4x4Model(benchmark::State& state) {
   Planes<uint8_t> p;
-  for (auto _ : state) benchmark::DoNotOptimize(model::subBlockSads(p.source.data(), kStep, p.reference.data() + 3, kStep, 4));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(model::subBlockSads(p.source.data(), kStep, p.reference.data() + 3, kStep, 4));
 }
 BENCHMARK(blocks4x4);
 BENCHMARK(blocks4x4Words);
@@ -140,7 +144,8 @@ void sat8x8dWide(benchmark::State& state) {
 void sat8x8dWideModel(benchmark::State& state) {
   Planes<uint16_t> p;
   for (auto& v : p.source) v = uint16_t(v & 4095);
-  for (auto _ : state) benchmark::DoNotOptimize(model::sat8x8d(p.source.data(), p.step(), p.reference.data(), p.step()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(model::sat8x8d(p.source.data(), p.step(), p.reference.data(), p.step()));
 }
 BENCHMARK(sat8x8dWide);
 BENCHMARK(sat8x8dWideModel);

@@ -160,16 +160,16 @@ OXAVC_API PrimStatus oxaiSqrDiff16x16B_8u32s(const uint8_t* pSrc, int32_t srcSte
  *  @retval StatusSizeNotAllowed N' is 0 or negative (N below 8)
  *  On either error nothing is read or written.
  *  @{ */
-OXAVC_API PrimStatus oxaiSAD2x2xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, uint16_t* pDst, int32_t N);
-OXAVC_API PrimStatus oxaiSAD4x4xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, uint16_t* pDst, int32_t N);
-OXAVC_API PrimStatus oxaiSAD4x4xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                             int32_t refStep, uint16_t* pDst, int32_t N, int32_t* pIndex);
-OXAVC_API PrimStatus oxaiSAD8x8xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, uint16_t* pDst, int32_t N);
-OXAVC_API PrimStatus oxaiSAD8x8xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                             int32_t refStep, uint16_t* pDst, int32_t N, int32_t* pIndex);
+OXAVC_API PrimStatus oxaiSAD2x2xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            uint16_t* pDst, int32_t N);
+OXAVC_API PrimStatus oxaiSAD4x4xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            uint16_t* pDst, int32_t N);
+OXAVC_API PrimStatus oxaiSAD4x4xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             uint16_t* pDst, int32_t N, int32_t* pIndex);
+OXAVC_API PrimStatus oxaiSAD8x8xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            uint16_t* pDst, int32_t N);
+OXAVC_API PrimStatus oxaiSAD8x8xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             uint16_t* pDst, int32_t N, int32_t* pIndex);
 OXAVC_API PrimStatus oxaiSAD16x16xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
                                               int32_t refStep, uint16_t* pDst, int32_t N);
 OXAVC_API PrimStatus oxaiSAD16x16xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
@@ -212,22 +212,22 @@ OXAVC_API PrimStatus oxaiSAD16x16Blocks4x4_16u32u_C1R(const uint16_t* pSrc, int3
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pSATD is null (tested in that order); nothing is read
  *  or written
  *  @{ */
-OXAVC_API PrimStatus oxaiSATD4x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSATD4x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSATD8x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSATD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSATD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSATD8x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSATD16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                             int32_t refStep, int32_t* pSATD);
-OXAVC_API PrimStatus oxaiSAT8x8D_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD4x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD4x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD8x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD8x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSATD16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             int32_t* pSATD);
+OXAVC_API PrimStatus oxaiSAT8x8D_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSATD);
 OXAVC_API PrimStatus oxaiSAT8x8D_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
                                             int32_t refStep, int32_t* pSATD);
 /** @} */

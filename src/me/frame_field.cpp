@@ -42,10 +42,13 @@ void ownFrameFieldSAD16x16_16s(const i16* src, i32 srcStep, i32* frame, i32* fie
   const auto term = [&](Vec a, Vec b) {
     return _mm_madd_epi16(_mm_xor_si128(_mm_abs_epi16(_mm_sub_epi16(a, b)), bias), ones);
   };
-  forRowPairs([&](int y) { return Row{load<16>(rows[y]), load<16>(rows[y] + 8)}; },
-              [&](bool isFrame, Row a, Row b) {
-                sums[isFrame] = _mm_add_epi32(sums[isFrame], _mm_add_epi32(term(a.left, b.left), term(a.right, b.right)));
-              });
+  forRowPairs(
+      [&](int y) {
+        return Row{load<16>(rows[y]), load<16>(rows[y] + 8)};
+      },
+      [&](bool isFrame, Row a, Row b) {
+        sums[isFrame] = _mm_add_epi32(sums[isFrame], _mm_add_epi32(term(a.left, b.left), term(a.right, b.right)));
+      });
   // 14 pairs of 16 terms, each biased by -32768.
   *frame = sumI32(sums[1]) + 14 * 16 * 32768;
   *field = sumI32(sums[0]) + 14 * 16 * 32768;

@@ -59,7 +59,8 @@ inline Vec satdQuad(Vec sum, const Vec (&source)[4], const Vec (&reference)[4]) 
 
 // Rows y and y + 4 of an 8-wide block in one register.
 inline Vec rowsFourApart(Rows<const u8> rows, int y) {
-  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(rows[y])), reinterpret_cast<const double*>(rows[y + 4])));
+  return _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(load<8>(rows[y])), reinterpret_cast<const double*>(rows[y + 4])));
 }
 
 // Blocks 8 or 16 wide. An 8-wide block of 8 rows or more packs rows y and y + 4 in a register; an 8x4
@@ -122,10 +123,13 @@ void ownSAT8x8D_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* 
   const Rows<const u8> source{src, srcStep}, reference{ref, refStep};
   const Vec pattern = _mm_setr_epi8(1, 1, 1, 1, 1, 1, 1, 1, 1, -1, 1, -1, 1, -1, 1, -1);
   const Vec thirdSigns = _mm_setr_epi16(1, 1, -1, -1, 1, 1, -1, -1);
-  const auto doubled = [](const u8* row) { return _mm_castpd_si128(_mm_loaddup_pd(reinterpret_cast<const double*>(row))); };
+  const auto doubled = [](const u8* row) {
+    return _mm_castpd_si128(_mm_loaddup_pd(reinterpret_cast<const double*>(row)));
+  };
   Vec x[8];
   for (int y = 0; y < 8; ++y)
-    x[y] = _mm_sub_epi16(_mm_maddubs_epi16(doubled(source[y]), pattern), _mm_maddubs_epi16(doubled(reference[y]), pattern));
+    x[y] = _mm_sub_epi16(_mm_maddubs_epi16(doubled(source[y]), pattern),
+                         _mm_maddubs_epi16(doubled(reference[y]), pattern));
   for (int bit = 1; bit < 8; bit *= 2)
     for (int y = 0; y < 8; ++y)
       if (!(y & bit)) butterfly16(x[y], x[y + bit]);
@@ -146,7 +150,7 @@ void ownSAT8x8D_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i3
     d[y] = _mm_sub_epi16(load<16>(source[y]), load<16>(reference[y]));
     beyond = _mm_or_si128(beyond, _mm_subs_epu16(_mm_abs_epi16(d[y]), _mm_set1_epi16(1023)));
   }
-  const auto allStages = [](Vec (&v)[8], auto butterfly) {
+  const auto allStages = [](Vec(&v)[8], auto butterfly) {
     for (int bit = 1; bit < 8; bit *= 2)
       for (int y = 0; y < 8; ++y)
         if (!(y & bit)) butterfly(v[y], v[y + bit]);

@@ -56,8 +56,7 @@ void ownSADBlocks8x8_16u(const u16* src, i32 srcStep, const u16* ref, i32 refSte
   for (int y = 0; y < 16; ++y) {
     const u8* const s = reinterpret_cast<const u8*>(source[y]);
     const u8* const r = reinterpret_cast<const u8*>(reference[y]);
-    for (int x = 0; x < 2; ++x)
-      sums[y / 8][x] = _mm_add_epi32(sums[y / 8][x], magnitudePairs(s + 16 * x, r + 16 * x));
+    for (int x = 0; x < 2; ++x) sums[y / 8][x] = _mm_add_epi32(sums[y / 8][x], magnitudePairs(s + 16 * x, r + 16 * x));
   }
   // Each quadrant took 8 rows of 4 pmaddwd lanes, each biased by -65536.
   const Vec quadrants = _mm_hadd_epi32(_mm_hadd_epi32(sums[0][0], sums[0][1]), _mm_hadd_epi32(sums[1][0], sums[1][1]));

@@ -139,7 +139,8 @@ template <StripKernel Kernel>
 }
 
 template <StripKernel Kernel>
-[[gnu::flatten]] PrimStatus stripWithIndex(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 n, i32* index) {
+[[gnu::flatten]] PrimStatus stripWithIndex(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 n,
+                                           i32* index) {
   if (anyNull(src, ref, dst, index)) return StatusNullPointer;
   const i32 count = n & ~7;
   if (count <= 0) return StatusSizeNotAllowed;

@@ -32,14 +32,16 @@ using SqrDiffKernel = void(const u8*, i32, const u8*, i32, i32*);
 
 // Four slots by mcPredSlot: whole, vertical, horizontal, both.
 template <int W, int H>
-constexpr SqrDiffKernel<W, H>* SqrDiffKernels[4] = {ownSqrDiff<W, H, mcPredPosition(0)>, ownSqrDiff<W, H, mcPredPosition(1)>,
-                                                    ownSqrDiff<W, H, mcPredPosition(2)>, ownSqrDiff<W, H, mcPredPosition(3)>};
+constexpr SqrDiffKernel<W, H>* SqrDiffKernels[4] = {
+    ownSqrDiff<W, H, mcPredPosition(0)>, ownSqrDiff<W, H, mcPredPosition(1)>, ownSqrDiff<W, H, mcPredPosition(2)>,
+    ownSqrDiff<W, H, mcPredPosition(3)>};
 
 // Two references: the forward prediction goes to a block on the stack, and the backward one is
 // averaged with it, (pF + pB + 1) >> 1 by pavgb, as it is measured.
 template <HalfPel P>
 void ownPredict16x16(const u8* ref, i32 refStep, u8* block) {
-  predictRows<16, 16, P>(Rows<const u8>{ref, refStep}, [&](int y, int, Vec prediction) { store<16>(block + 16 * y, prediction); });
+  predictRows<16, 16, P>(Rows<const u8>{ref, refStep},
+                         [&](int y, int, Vec prediction) { store<16>(block + 16 * y, prediction); });
 }
 
 template <HalfPel P>
@@ -66,19 +68,18 @@ template <int W, int H>
   if (anyNull(src, ref, result)) return StatusNullPointer;
   if (const int slot = mcPredSlot(mcType); slot == 0) [[likely]]
     ownSqrDiff<W, H, HalfPel{}>(src, srcStep, ref, refStep, result);
-  else
-    SqrDiffKernels<W, H>[slot](src, srcStep, ref, refStep, result);
+  else SqrDiffKernels<W, H>[slot](src, srcStep, ref, refStep, result);
   return StatusOk;
 }
 
 // SqrDiff16x16: the four codes exactly; any other is refused.
-[[gnu::flatten]] PrimStatus sqrDiff16x16(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32 mcType, i32* result) {
+[[gnu::flatten]] PrimStatus sqrDiff16x16(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32 mcType,
+                                         i32* result) {
   if (anyNull(src, ref, result)) return StatusNullPointer;
   if ((mcType & ~12) != 0) return StatusArgNotAllowed;
   if (mcType == 0) [[likely]]
     ownSqrDiff<16, 16, HalfPel{}>(src, srcStep, ref, refStep, result);
-  else
-    SqrDiffKernels<16, 16>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
+  else SqrDiffKernels<16, 16>[mcPredSlot(mcType)](src, srcStep, ref, refStep, result);
   return StatusOk;
 }
 

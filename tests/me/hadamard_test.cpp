@@ -16,9 +16,9 @@ constexpr struct {
   const char* name;
   ByteMetric* function;
   int width, height;  // 0 for the 8x8 transform
-} kSatds[] = {{"SATD4x4", oxaiSATD4x4_8u32s_C1R, 4, 4},     {"SATD4x8", oxaiSATD4x8_8u32s_C1R, 4, 8},
-              {"SATD8x4", oxaiSATD8x4_8u32s_C1R, 8, 4},     {"SATD8x8", oxaiSATD8x8_8u32s_C1R, 8, 8},
-              {"SATD16x8", oxaiSATD16x8_8u32s_C1R, 16, 8},  {"SATD8x16", oxaiSATD8x16_8u32s_C1R, 8, 16},
+} kSatds[] = {{"SATD4x4", oxaiSATD4x4_8u32s_C1R, 4, 4},       {"SATD4x8", oxaiSATD4x8_8u32s_C1R, 4, 8},
+              {"SATD8x4", oxaiSATD8x4_8u32s_C1R, 8, 4},       {"SATD8x8", oxaiSATD8x8_8u32s_C1R, 8, 8},
+              {"SATD16x8", oxaiSATD16x8_8u32s_C1R, 16, 8},    {"SATD8x16", oxaiSATD8x16_8u32s_C1R, 8, 16},
               {"SATD16x16", oxaiSATD16x16_8u32s_C1R, 16, 16}, {"SAT8x8D", oxaiSAT8x8D_8u32s_C1R, 8, 0}};
 
 int32_t modelOf(const uint8_t* a, int aStep, const uint8_t* b, int bStep, int width, int height) {

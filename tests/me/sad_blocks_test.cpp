@@ -21,8 +21,7 @@ std::vector<int64_t> run(PrimStatus (*form)(const Sample*, int32_t, const Sample
 }
 
 template <class Sample, class Sum>
-void expectMatchesModel(PrimStatus (*form)(const Sample*, int32_t, const Sample*, int32_t, Sum*), int size,
-                        int bits) {
+void expectMatchesModel(PrimStatus (*form)(const Sample*, int32_t, const Sample*, int32_t, Sum*), int size, int bits) {
   Random random(31);
   for (const Layout& layout : kLayouts)
     for (Fill fill : kAllFills)
@@ -40,10 +39,9 @@ void expectMatchesModel(PrimStatus (*form)(const Sample*, int32_t, const Sample*
         random.fill<Sample>(source, fill, bits);
         random.fill<Sample>(reference, fill, bits);
         const int sourceStep = source.step() + odd, referenceStep = reference.step() + odd;
-        EXPECT_EQ(run(form, 256 / (size * size), source.as<Sample>(), sourceStep, reference.as<Sample>(),
-                      referenceStep),
-                  model::subBlockSads(source.as<Sample>(), source.step(), reference.as<Sample>(), reference.step(),
-                                      size));
+        EXPECT_EQ(
+            run(form, 256 / (size * size), source.as<Sample>(), sourceStep, reference.as<Sample>(), referenceStep),
+            model::subBlockSads(source.as<Sample>(), source.step(), reference.as<Sample>(), reference.step(), size));
       }
 }
 

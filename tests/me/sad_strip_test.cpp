@@ -117,7 +117,8 @@ TEST(SadStrip, Refusals) {
   int32_t index = 12345;
   for (const auto& form : kStrips) {
     SCOPED_TRACE(form.name);
-    for (int n : {7, 1, 0, -1, -8, INT32_MIN}) EXPECT_EQ(form.strip(block, 16, block, 40, sums, n), StatusSizeNotAllowed);
+    for (int n : {7, 1, 0, -1, -8, INT32_MIN})
+      EXPECT_EQ(form.strip(block, 16, block, 40, sums, n), StatusSizeNotAllowed);
     EXPECT_EQ(form.strip(nullptr, 16, block, 40, sums, 8), StatusNullPointer);
     EXPECT_EQ(form.strip(block, 16, nullptr, 40, sums, 8), StatusNullPointer);
     EXPECT_EQ(form.strip(block, 16, block, 40, nullptr, 0), StatusNullPointer);

@@ -35,13 +35,12 @@ TEST(SquaredDifference, OneReferenceMatchesModel) {
     for (int code : kCodes)
       for (const Layout& layout : kLayouts)
         for (Fill fill : kAllFills) {
-          SCOPED_TRACE(::testing::Message() << form.name << " mcType " << code << ", " << describe(layout) << ", "
-                                            << nameOf(fill));
+          SCOPED_TRACE(::testing::Message()
+                       << form.name << " mcType " << code << ", " << describe(layout) << ", " << nameOf(fill));
           const bool allowed = form.masksCode || (code & ~12) == 0;
           const int dx = allowed ? model::mcDx(code) : 0, dy = allowed ? model::mcDy(code) : 0;
           GuardedBlock source = blockFor(layout, form.size, form.size);
-          GuardedBlock reference =
-              blockFor(kLayouts[(&layout - kLayouts + 1) % 4], form.size + dx, form.size + dy);
+          GuardedBlock reference = blockFor(kLayouts[(&layout - kLayouts + 1) % 4], form.size + dx, form.size + dy);
           random.fill<uint8_t>(source, fill);
           random.fill<uint8_t>(reference, fill);
           int32_t result = -7;
@@ -53,8 +52,8 @@ TEST(SquaredDifference, OneReferenceMatchesModel) {
             continue;
           }
           ASSERT_EQ(status, StatusOk);
-          EXPECT_EQ(result, model::ssd(source.origin(), source.step(), reference.origin(), reference.step(),
-                                       form.size, form.size, code & 12));
+          EXPECT_EQ(result, model::ssd(source.origin(), source.step(), reference.origin(), reference.step(), form.size,
+                                       form.size, code & 12));
         }
 }
 
@@ -80,8 +79,7 @@ TEST(SquaredDifference, TwoReferencesMatchModel) {
 
 // Rounding of the predictions: halves up, the four-sample mean exact.
 TEST(SquaredDifference, Examples) {
-  std::vector<uint8_t> zero(17 * 17, 0), white(17 * 17, 255), rows(17 * 17), corner(17 * 17, 0),
-      ones(16 * 16, 1);
+  std::vector<uint8_t> zero(17 * 17, 0), white(17 * 17, 255), rows(17 * 17), corner(17 * 17, 0), ones(16 * 16, 1);
   for (int i = 0; i < 17 * 17; ++i) rows[i] = uint8_t(i / 17 % 2);
   for (int y = 1; y < 17; y += 2)
     for (int x = 1; x < 17; x += 2) corner[17 * y + x] = 1;  // each 2x2 group 0, 0, 0, 1

@@ -89,8 +89,8 @@ TEST(Variance, DifferenceMatchesModel) {
     for (int code : {0, 4, 8, 12, 6, 16, -3})
       for (const Layout& layout : kLayouts)
         for (int sums = 0; sums < 3; ++sums) {
-          SCOPED_TRACE(::testing::Message() << "16x" << form.rows << " mcType " << code << ", " << describe(layout)
-                                            << ", sums " << sums);
+          SCOPED_TRACE(::testing::Message()
+                       << "16x" << form.rows << " mcType " << code << ", " << describe(layout) << ", sums " << sums);
           const bool allowed = form.rows == 8 || (code & ~12) == 0;
           const int dx = allowed ? model::mcDx(code) : 0, dy = allowed ? model::mcDy(code) : 0;
           GuardedBlock source = blockFor(layout, 16, form.rows);

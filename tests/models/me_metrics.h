@@ -49,16 +49,16 @@ inline std::int32_t ssd(const std::uint8_t* src, int srcStep, const std::uint8_t
   std::int64_t sum = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const std::int64_t d = std::int64_t(at(src, srcStep, x, y)) -
-                             predict(ref, refStep, x, y, mcDx(mcType), mcDy(mcType), false);
+      const std::int64_t d =
+          std::int64_t(at(src, srcStep, x, y)) - predict(ref, refStep, x, y, mcDx(mcType), mcDy(mcType), false);
       sum += d * d;
     }
   return std::int32_t(sum);
 }
 
 // The same against the average (pF + pB + 1) >> 1 of two predictions.
-inline std::int32_t ssdTwoReferences(const std::uint8_t* src, int srcStep, const std::uint8_t* forward,
-                                     int forwardStep, int forwardType, const std::uint8_t* backward, int backwardStep,
+inline std::int32_t ssdTwoReferences(const std::uint8_t* src, int srcStep, const std::uint8_t* forward, int forwardStep,
+                                     int forwardType, const std::uint8_t* backward, int backwardStep,
                                      int backwardType) {
   std::int64_t sum = 0;
   for (int y = 0; y < 16; ++y)
@@ -80,7 +80,8 @@ inline std::int64_t hadamardMagnitudes(const std::vector<std::int64_t>& d, int n
     for (int v = 0; v < n; ++v) {
       std::int64_t c = 0;
       for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) c += (__builtin_popcount(u & y) + __builtin_popcount(v & x)) % 2 ? -d[y * n + x] : d[y * n + x];
+        for (int x = 0; x < n; ++x)
+          c += (__builtin_popcount(u & y) + __builtin_popcount(v & x)) % 2 ? -d[y * n + x] : d[y * n + x];
       total += std::llabs(c);
     }
   return total;
