@@ -138,61 +138,69 @@ void ownSAT8x8D_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* 
   *result = doubledEvenWords(sum);
 }
 
-// SAT8x8D, 16-bit samples: the differences wrap to signed 16 bits. Where every one lies within
-// -1023..1023, as for samples of up to 10 bits, five stages stay within 32 * 1023 and the transform
-// runs in words: vertical stages, a transpose, two more stages and the folded last. Otherwise it runs
-// in 32-bit lanes, where nothing can overflow (64 * 32768 = 2^21).
-void ownSAT8x8D_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i32* result) {
-  const Rows<const u16> source{src, srcStep}, reference{ref, refStep};
-  Vec d[8];
-  Vec beyond = _mm_setzero_si128();
-  for (int y = 0; y < 8; ++y) {
-    d[y] = _mm_sub_epi16(load<16>(source[y]), load<16>(reference[y]));
-    beyond = _mm_or_si128(beyond, _mm_subs_epu16(_mm_abs_epi16(d[y]), _mm_set1_epi16(1023)));
-  }
-  const auto allStages = [](Vec(&v)[8], auto butterfly) {
-    for (int bit = 1; bit < 8; bit *= 2)
-      for (int y = 0; y < 8; ++y)
-        if (!(y & bit)) butterfly(v[y], v[y + bit]);
-  };
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) == 0xFFFF) [[likely]] {
-    allStages(d, [](Vec& a, Vec& b) { butterfly16(a, b); });
-    transpose8x8_16(d);
-    butterfly16(d[0], d[1]), butterfly16(d[2], d[3]), butterfly16(d[4], d[5]), butterfly16(d[6], d[7]);
-    butterfly16(d[0], d[2]), butterfly16(d[1], d[3]), butterfly16(d[4], d[6]), butterfly16(d[5], d[7]);
-    Vec sum = _mm_setzero_si128();
-    for (int y = 0; y < 4; ++y) {
-      const Vec most = _mm_max_epi16(_mm_abs_epi16(d[y]), _mm_abs_epi16(d[y + 4]));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(most, _mm_set1_epi16(1)));
-    }
-    *result = 2 * sumI32(sum);
-    return;
-  }
-  // Columns 0-3 and 4-7 of each row, sign-extended.
+// Runs the butterflies of all three stages across eight registers.
+template <class Butterfly>
+inline void allStages(Vec (&v)[8], Butterfly butterfly) {
+  for (int bit = 1; bit < 8; bit *= 2)
+    for (int y = 0; y < 8; ++y)
+      if (!(y & bit)) butterfly(v[y], v[y + bit]);
+}
+
+// The 8x8 transform of 16-bit differences in 32-bit lanes, where nothing can overflow (64 * 32768 is
+// 2^21): each row's columns 0-3 and 4-7 sign-extended, the vertical stages, a transpose by 4x4
+// quarters, and the same stages again on the columns.
+[[gnu::noinline, gnu::cold]] i32 ownSAT8x8D_32(Rows<const u16> source, Rows<const u16> reference) {
+  const auto wide = [](Vec& a, Vec& b) { butterfly32(a, b); };
   Vec low[8], high[8];
   for (int y = 0; y < 8; ++y) {
-    low[y] = _mm_srai_epi32(_mm_unpacklo_epi16(d[y], d[y]), 16);
-    high[y] = _mm_srai_epi32(_mm_unpackhi_epi16(d[y], d[y]), 16);
+    const Vec d = _mm_sub_epi16(load<16>(source[y]), load<16>(reference[y]));
+    low[y] = _mm_srai_epi32(_mm_unpacklo_epi16(d, d), 16);
+    high[y] = _mm_srai_epi32(_mm_unpackhi_epi16(d, d), 16);
   }
-  const auto wide = [](Vec& a, Vec& b) { butterfly32(a, b); };
   allStages(low, wide);
   allStages(high, wide);
-  // Transposed by 4x4 quarters, the rows become columns and the same stages finish the transform.
   for (int y = 0; y < 8; y += 4) {
     transpose4x4_32(low[y], low[y + 1], low[y + 2], low[y + 3]);
     transpose4x4_32(high[y], high[y + 1], high[y + 2], high[y + 3]);
   }
-  Vec columns[8], columnsHigh[8];
+  Vec top[8], bottom[8];  // columns 0-7 of rows 0-3 and of rows 4-7
   for (int k = 0; k < 4; ++k) {
-    columns[k] = low[k], columns[k + 4] = high[k];
-    columnsHigh[k] = low[k + 4], columnsHigh[k + 4] = high[k + 4];
+    top[k] = low[k], top[k + 4] = high[k];
+    bottom[k] = low[k + 4], bottom[k + 4] = high[k + 4];
   }
-  allStages(columns, wide);
-  allStages(columnsHigh, wide);
+  allStages(top, wide);
+  allStages(bottom, wide);
   Vec sum = _mm_setzero_si128();
-  for (int k = 0; k < 8; ++k)
-    sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_abs_epi32(columns[k]), _mm_abs_epi32(columnsHigh[k])));
-  *result = sumI32(sum);
+  for (int k = 0; k < 8; ++k) sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_abs_epi32(top[k]), _mm_abs_epi32(bottom[k])));
+  return sumI32(sum);
+}
+
+// SAT8x8D, 16-bit samples: the differences wrap to signed 16 bits. Where every one lies within
+// -1023..1023, as for samples of up to 10 bits, five stages stay within 32 * 1023 and the transform
+// runs in words: vertical stages, a transpose, two more stages and the folded last. Otherwise it runs
+// in 32-bit lanes.
+void ownSAT8x8D_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i32* result) {
+  const Rows<const u16> source{src, srcStep}, reference{ref, refStep};
+  Vec d[8];
+  Vec magnitudes = _mm_setzero_si128();  // or-ed: a bit above bit 9 shows a magnitude above 1023
+  for (int y = 0; y < 8; ++y) {
+    d[y] = _mm_sub_epi16(load<16>(source[y]), load<16>(reference[y]));
+    magnitudes = inRegister(_mm_or_si128(magnitudes, _mm_abs_epi16(d[y])));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(magnitudes, 10), _mm_setzero_si128())) != 0xFFFF) [[unlikely]] {
+    *result = ownSAT8x8D_32(source, reference);
+    return;
+  }
+  allStages(d, [](Vec& a, Vec& b) { butterfly16(a, b); });
+  transpose8x8_16(d);
+  butterfly16(d[0], d[1]), butterfly16(d[2], d[3]), butterfly16(d[4], d[5]), butterfly16(d[6], d[7]);
+  butterfly16(d[0], d[2]), butterfly16(d[1], d[3]), butterfly16(d[4], d[6]), butterfly16(d[5], d[7]);
+  Vec sum = _mm_setzero_si128();
+  for (int y = 0; y < 4; ++y) {
+    const Vec most = _mm_max_epi16(_mm_abs_epi16(d[y]), _mm_abs_epi16(d[y + 4]));
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(most, _mm_set1_epi16(1)));
+  }
+  *result = 2 * sumI32(sum);
 }
 
 template <class Sample, void (*Kernel)(const Sample*, i32, const Sample*, i32, i32*)>

@@ -21,9 +21,18 @@ void ownSqrDiff(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* res
   const Rows<const u8> source{src, srcStep};
   constexpr int kBytes = kChunkBytes<u8, W>, kPacked = kBytes * kRowsPerVec<kBytes, H>;
   Vec sum = _mm_setzero_si128();
-  predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
-    sum = addSquaredDifferences<kPacked>(sum, loadRows<kBytes, H>(source, y, x), prediction);
-  });
+  if constexpr (W == 8 && !P.dx && !P.dy) {
+    // Whole-sample rows of 8 need no packing: the interleave of a source and a reference row fills
+    // the register.
+    const Rows<const u8> reference{ref, refStep};
+#pragma GCC unroll 8
+    for (int y = 0; y < H; ++y)
+      sum = _mm_add_epi32(sum, squaredDifferencePairs(_mm_unpacklo_epi8(load<8>(source[y]), load<8>(reference[y]))));
+  } else {
+    predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
+      sum = addSquaredDifferences<kPacked>(sum, loadRows<kBytes, H>(source, y, x), prediction);
+    });
+  }
   *result = sumI32(sum);
 }
 

@@ -27,14 +27,15 @@ inline i32 singlePrecisionVariance(i32 sum, i64 squares) {
 
 void ownVarSum8x8_8u(const u8* src, i32 srcStep, i32* variance, i32* sum) {
   const Rows<const u8> rows{src, srcStep};
-  Vec sums = _mm_setzero_si128(), squares = _mm_setzero_si128();
-#pragma GCC unroll 4
-  for (int y = 0; y < 8; y += 2) {
-    const Vec v = loadRows<8, 8>(rows, y);
-    sums = _mm_add_epi32(sums, sadBytes(v, _mm_setzero_si128()));
-    squares = addByteSquares(squares, v);
+  const Vec zero = _mm_setzero_si128();
+  Vec sums = zero, squares = zero;
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) {
+    const Vec v = load<8>(rows[y]), words = _mm_unpacklo_epi8(v, zero);
+    sums = _mm_add_epi32(sums, sadBytes(v, zero));
+    squares = _mm_add_epi32(squares, _mm_madd_epi16(words, words));
   }
-  *sum = sumHalves(sums);
+  *sum = _mm_cvtsi128_si32(sums);
   *variance = singlePrecisionVariance(*sum, sumI32(squares));
 }
 
