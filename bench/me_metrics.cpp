@@ -150,43 +150,39 @@ void sat8x8dWideModel(benchmark::State& state) {
 BENCHMARK(sat8x8dWide);
 BENCHMARK(sat8x8dWideModel);
 
-void frameFieldWords(benchmark::State& state) {
+// Statistics of one block of 16-bit values with two results.
+template <class Call>
+void twoResults(benchmark::State& state, Call call) {
   Planes<int16_t> p;
-  int32_t frame, field;
+  int32_t first, second;
   for (auto _ : state) {
-    oxaiFrameFieldSAD16x16_16s32s_C1R(p.source.data(), p.step(), &frame, &field);
-    benchmark::DoNotOptimize(frame);
-    benchmark::DoNotOptimize(field);
+    call(p.source.data(), p.step(), first, second);
+    benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(second);
   }
 }
+void frameFieldWords(benchmark::State& state) {
+  twoResults(state, [](const int16_t* s, int step, int32_t& frame, int32_t& field) {
+    oxaiFrameFieldSAD16x16_16s32s_C1R(s, step, &frame, &field);
+  });
+}
 void frameFieldWordsModel(benchmark::State& state) {
-  Planes<int16_t> p;
-  int32_t frame, field;
-  for (auto _ : state) {
-    model::frameField(p.source.data(), p.step(), frame, field);
-    benchmark::DoNotOptimize(frame);
-    benchmark::DoNotOptimize(field);
-  }
+  twoResults(state, [](const int16_t* s, int step, int32_t& frame, int32_t& field) {
+    model::frameField(s, step, frame, field);
+  });
+}
+void varSumWords(benchmark::State& state) {
+  twoResults(state, [](const int16_t* s, int step, int32_t& variance, int32_t& sum) {
+    oxaiVarSum8x8_16s32s_C1R(s, step, &variance, &sum);
+  });
+}
+void varSumWordsModel(benchmark::State& state) {
+  twoResults(state, [](const int16_t* s, int step, int32_t& variance, int32_t& sum) {
+    model::varianceSum8x8(s, step, variance, sum);
+  });
 }
 BENCHMARK(frameFieldWords);
 BENCHMARK(frameFieldWordsModel);
-
-void varSumWords(benchmark::State& state) {
-  Planes<int16_t> p;
-  int32_t variance, sum;
-  for (auto _ : state) {
-    oxaiVarSum8x8_16s32s_C1R(p.source.data(), p.step(), &variance, &sum);
-    benchmark::DoNotOptimize(variance);
-  }
-}
-void varSumWordsModel(benchmark::State& state) {
-  Planes<int16_t> p;
-  int32_t variance, sum;
-  for (auto _ : state) {
-    model::varianceSum8x8(p.source.data(), p.step(), variance, sum);
-    benchmark::DoNotOptimize(variance);
-  }
-}
 BENCHMARK(varSumWords);
 BENCHMARK(varSumWordsModel);
 

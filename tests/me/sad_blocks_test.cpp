@@ -74,6 +74,23 @@ TEST(SadBlocks, Examples) {
             std::vector<int64_t>(16, 16 * 32768));
 }
 
+// Quadrants are the whole-block 8x8 SADs, and each adds up its four 4x4 sub-blocks.
+TEST(SadBlocks, SubBlocksAddUp) {
+  Random random(32);
+  std::vector<uint8_t> a(16 * 20), b(16 * 20);
+  random.fill(a.data(), a.size(), Fill::Uniform);
+  random.fill(b.data(), b.size(), Fill::Uniform);
+  const std::vector<int64_t> quadrants = run(oxaiSAD16x16Blocks8x8_8u16u, 4, a.data(), 20, b.data(), 20);
+  const std::vector<int64_t> small = run(oxaiSAD16x16Blocks4x4_8u16u, 16, a.data(), 20, b.data(), 20);
+  for (int k = 0; k < 4; ++k) {
+    const int at = 8 * (k / 2) * 20 + 8 * (k % 2), first = 8 * (k / 2) + 2 * (k % 2);
+    int32_t whole = -1;
+    ASSERT_EQ(oxaiSAD8x8_8u32s_C1R(a.data() + at, 20, b.data() + at, 20, &whole, mcFullPel), StatusOk);
+    EXPECT_EQ(quadrants[k], whole) << k;
+    EXPECT_EQ(quadrants[k], small[first] + small[first + 1] + small[first + 4] + small[first + 5]) << k;
+  }
+}
+
 TEST(SadBlocks, Refusals) {
   uint8_t bytes[256] = {};
   uint16_t words[256] = {}, sums[16] = {};
