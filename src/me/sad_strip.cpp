@@ -32,12 +32,12 @@ void ownSADxN16(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst
   const Rows<const u8> source{src, srcStep}, reference{ref, refStep};
   for (i32 base = 0; base < count; base += 8) {
     Vec sums[8] = {};
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int y = 0; y < 16; ++y) {
       const Vec s = load<16>(source[y]);
       const u8* const row = reference[y] + base;
 #pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) sums[k] = _mm_add_epi16(sums[k], sadBytes(load<16>(row + k), s));
+      for (int k = 0; k < 8; ++k) sums[k] = _mm_add_epi64(sums[k], sadBytes(load<16>(row + k), s));
     }
     store<16>(dst + base, foldHalves(sums));
   }
@@ -56,7 +56,7 @@ void ownSADxN8(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst,
       const Vec s = _mm_castpd_si128(_mm_loaddup_pd(reinterpret_cast<const double*>(source[y])));
       const u8* const row = reference[y] + base;
 #pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) sums[k] = _mm_add_epi16(sums[k], sadBytes(load<16>(row + k), s));
+      for (int k = 0; k < 8; ++k) sums[k] = _mm_add_epi64(sums[k], sadBytes(load<16>(row + k), s));
     }
     Vec lower, upper;
     gatherSums(sums, lower, upper);
@@ -68,7 +68,7 @@ void ownSADxN8(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst,
     for (int y = 0; y < 8; y += 2) {
       const Vec s = loadRows<8, 8>(source, y);
 #pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) sums[k] = _mm_add_epi16(sums[k], sadBytes(loadRows<8, 8>(reference, y, base + k), s));
+      for (int k = 0; k < 8; ++k) sums[k] = _mm_add_epi64(sums[k], sadBytes(loadRows<8, 8>(reference, y, base + k), s));
     }
     store<16>(dst + base, foldHalves(sums));
   }
