@@ -27,16 +27,20 @@ inline i32 singlePrecisionVariance(i32 sum, i64 squares) {
 
 void ownVarSum8x8_8u(const u8* src, i32 srcStep, i32* variance, i32* sum) {
   const Rows<const u8> rows{src, srcStep};
+  // The columns' sums stay in words (8 * 255 at most); the squares are paired into 32-bit lanes.
   const Vec zero = _mm_setzero_si128();
-  Vec sums = zero, squares = zero;
+  Vec columns = zero, squares = zero;
 #pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
-    const Vec v = load<8>(rows[y]), words = _mm_unpacklo_epi8(v, zero);
-    sums = _mm_add_epi32(sums, sadBytes(v, zero));
+    const Vec words = _mm_unpacklo_epi8(load<8>(rows[y]), zero);
+    columns = _mm_add_epi16(columns, words);
     squares = _mm_add_epi32(squares, _mm_madd_epi16(words, words));
   }
-  *sum = _mm_cvtsi128_si32(sums);
-  *variance = singlePrecisionVariance(*sum, sumI32(squares));
+  // One horizontal sum for both: lanes 0, 1 the squares' halves, 2, 3 the columns' halves.
+  const Vec halves = _mm_hadd_epi32(squares, _mm_madd_epi16(columns, _mm_set1_epi16(1)));
+  const Vec totals = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
+  *sum = _mm_cvtsi128_si32(_mm_unpackhi_epi64(totals, totals));
+  *variance = singlePrecisionVariance(*sum, _mm_cvtsi128_si32(totals));
 }
 
 // Signed 16-bit values: the sum is exact in 32 bits (pmaddwd pairs reach 65536, 64 values 2^21); a
@@ -65,7 +69,7 @@ void ownVarSum8x8_16s(const i16* src, i32 srcStep, i32* variance, i32* sum) {
 void ownVariance16x16(const u8* src, i32 srcStep, i32* result) {
   const Rows<const u8> rows{src, srcStep};
   Vec sums = _mm_setzero_si128(), squares = _mm_setzero_si128();
-#pragma GCC unroll 16
+#pragma GCC unroll 4
   for (int y = 0; y < 16; ++y) {
     const Vec v = load<16>(rows[y]);
     sums = _mm_add_epi32(sums, sadBytes(v, _mm_setzero_si128()));
