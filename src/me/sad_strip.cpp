@@ -49,7 +49,7 @@ void ownSADxN16(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst
 void ownSADxN8(const u8* src, i32 srcStep, const u8* ref, i32 refStep, u16* dst, i32 count) {
   const Rows<const u8> source{src, srcStep}, reference{ref, refStep};
   i32 base = 0;
-  for (; base + 16 <= count; base += 16) {
+  for (; count - base >= 16; base += 16) {
     Vec sums[8] = {};
 #pragma GCC unroll 2
     for (int y = 0; y < 8; ++y) {
