@@ -145,18 +145,16 @@ OXAVC_API PrimStatus oxaiSqrDiff16x16B_8u32s(const uint8_t* pSrc, int32_t srcSte
                                              int32_t mcTypeB, int32_t* pSqrDiff);
 /** @} */
 
-/** @name SAD strips and the first least SAD
+/** @name SAD strips
  *  Measure a W x W source block against the reference blocks at N' consecutive whole-sample positions
  *  of one band of rows: position i starts at pRef + i, and entry i of @p pDst receives its SAD (at most
  *  255 W^2, so exact in 16 bits). N' = N & ~7; entries N' to N - 1 are left as they were. Reads W x W
- *  source bytes and, of each of the W reference rows, exactly the N' + W - 1 bytes from pRef on. The
- *  xNI forms also write the smallest position whose SAD is the least of the strip.
+ *  source bytes and, of each of the W reference rows, exactly the N' + W - 1 bytes from pRef on.
  *  @param pSrc source block  @param srcStep its row step
  *  @param pRef reference strip at position 0  @param refStep its row step
  *  @param pDst receives N' sums  @param N the number of positions asked for
- *  @param pIndex (xNI forms) receives the index of the first least sum, 0 to N' - 1
- *  @retval StatusOk the sums (and the index) are written
- *  @retval StatusNullPointer @p pSrc, @p pRef, @p pDst or @p pIndex is null (tested in that order)
+ *  @retval StatusOk the sums are written
+ *  @retval StatusNullPointer @p pSrc, @p pRef or @p pDst is null (tested in that order)
  *  @retval StatusSizeNotAllowed N' is 0 or negative (N below 8)
  *  On either error nothing is read or written.
  *  @{ */
@@ -164,14 +162,27 @@ OXAVC_API PrimStatus oxaiSAD2x2xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep
                                             uint16_t* pDst, int32_t N);
 OXAVC_API PrimStatus oxaiSAD4x4xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                             uint16_t* pDst, int32_t N);
-OXAVC_API PrimStatus oxaiSAD4x4xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                             uint16_t* pDst, int32_t N, int32_t* pIndex);
 OXAVC_API PrimStatus oxaiSAD8x8xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                             uint16_t* pDst, int32_t N);
-OXAVC_API PrimStatus oxaiSAD8x8xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                             uint16_t* pDst, int32_t N, int32_t* pIndex);
 OXAVC_API PrimStatus oxaiSAD16x16xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
                                               int32_t refStep, uint16_t* pDst, int32_t N);
+/** @} */
+
+/** @name SAD strips and the first least SAD
+ *  The strips above, which then also write the smallest position whose SAD is the least of the strip.
+ *  @param pSrc source block  @param srcStep its row step
+ *  @param pRef reference strip at position 0  @param refStep its row step
+ *  @param pDst receives N' sums  @param N the number of positions asked for
+ *  @param pIndex receives the index of the first least sum, 0 to N' - 1, counted in 32 bits
+ *  @retval StatusOk the sums and the index are written
+ *  @retval StatusNullPointer @p pSrc, @p pRef, @p pDst or @p pIndex is null (tested in that order)
+ *  @retval StatusSizeNotAllowed N' is 0 or negative (N below 8)
+ *  On either error nothing is read or written.
+ *  @{ */
+OXAVC_API PrimStatus oxaiSAD4x4xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             uint16_t* pDst, int32_t N, int32_t* pIndex);
+OXAVC_API PrimStatus oxaiSAD8x8xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             uint16_t* pDst, int32_t N, int32_t* pIndex);
 OXAVC_API PrimStatus oxaiSAD16x16xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
                                                int32_t refStep, uint16_t* pDst, int32_t N, int32_t* pIndex);
 /** @} */
