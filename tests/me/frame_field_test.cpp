@@ -54,6 +54,12 @@ TEST(FrameField, Examples) {
   EXPECT_EQ(ofRows(words, [](int y) { return y % 2 ? 16384 : 0; }), Result(56 * 65536, 0));
   EXPECT_EQ(ofRows(words, [](int y) { return y % 2 ? 255 : -255; }), Result(224 * 510, 0));
   EXPECT_EQ(ofRows(words, [](int y) { return y % 2 ? 16384 : -16384; }), Result(224 * 32768, 0));
+  // Both results at one address: the frame measure is written first, the field measure last.
+  std::vector<uint8_t> halves(256);
+  for (int i = 0; i < 256; ++i) halves[i] = uint8_t(i < 128 ? 0 : 255);
+  int32_t both = -1;
+  ASSERT_EQ(oxaiFrameFieldSAD16x16_8u32s_C1R(halves.data(), 16, &both, &both), StatusOk);
+  EXPECT_EQ(both, 8160);
 }
 
 TEST(FrameField, Refusals) {

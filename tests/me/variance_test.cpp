@@ -56,6 +56,10 @@ TEST(Variance, EightByEightExamples) {
   EXPECT_EQ(run(oxaiVarMean8x8_16s32s_C1R, flat), Result(0, 320000));
   EXPECT_EQ(run(oxaiVarSum8x8_16s32s_C1R, column), Result(43750000, 160000));
   EXPECT_EQ(run(oxaiVarSum8x8_16s32s_C1R, lowest), Result(0, -64 * 32768));
+  // Both results at one address: the sum is written first, the variance last.
+  int32_t both = -1;
+  ASSERT_EQ(oxaiVarMean8x8_8u32s_C1R(halves.data(), 8, &both, &both), StatusOk);
+  EXPECT_EQ(both, 16256);
 }
 
 TEST(Variance, SixteenBySixteenMatchesModel) {
