@@ -22,15 +22,18 @@ inline void butterfly32(Vec& a, Vec& b) {
   a = sum;
 }
 
-// Adds the folded last stage of the word pairs (2i, 2i + 1) of x, max(|a|, |b|), to the even words of
-// sum; the odd words gather what the fold leaves there and are never read.
+// Adds the folded last stage of the word pairs (2i, 2i + 1) of x, max(|a|, |b|), to both words of
+// each pair of sum, which doubles it. The swap is a shuffle, which runs beside the arithmetic.
 inline Vec foldWordPairs(Vec sum, Vec x) {
   const Vec magnitude = _mm_abs_epi16(x);
-  return _mm_add_epi16(sum, _mm_max_epi16(magnitude, _mm_srli_epi32(magnitude, 16)));
+  const Vec swapped = _mm_shuffle_epi8(magnitude, _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+  return _mm_add_epi16(sum, _mm_max_epi16(magnitude, swapped));
 }
 
-// Twice the even words of sum, read as unsigned: a lane gathers at most 32 maxima of 2040 or 8 of 8160.
-inline i32 doubledEvenWords(Vec sum) { return 2 * sumI32(_mm_and_si128(sum, _mm_set1_epi32(0xFFFF))); }
+// The sum of the words of sum, read as unsigned: a word gathers at most 32 maxima of 2040 or 8 of 8160.
+inline i32 sumWords(Vec sum) {
+  return sumI32(_mm_add_epi32(_mm_and_si128(sum, _mm_set1_epi32(0xFFFF)), _mm_srli_epi32(sum, 16)));
+}
 
 // The horizontal first stage: the pair sums of the bytes of a register, then their pair differences.
 struct FirstStage {
@@ -85,7 +88,7 @@ void ownSATD(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* result
     }
     sum = satdQuad(sum, s, r);
   }
-  *result = doubledEvenWords(sum);
+  *result = sumWords(sum);
 }
 
 // Blocks 4 wide: two rows to a register, each 4-byte row spread to (x0 x1 x0 x1 x2 x3 x2 x3), so that
@@ -135,7 +138,7 @@ void ownSAT8x8D_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* 
       if (!(y & bit)) butterfly16(x[y], x[y + bit]);
   Vec sum = _mm_setzero_si128();
   for (Vec& v : x) sum = foldWordPairs(sum, _mm_add_epi16(_mm_shuffle_epi32(v, 0xB1), _mm_sign_epi16(v, thirdSigns)));
-  *result = doubledEvenWords(sum);
+  *result = sumWords(sum);
 }
 
 // Runs the butterflies of all three stages across eight registers.
