@@ -58,7 +58,7 @@ void stripModel(benchmark::State& state) {
 }
 void stripArguments(benchmark::internal::Benchmark* b) {
   for (int width : {4, 8, 16})
-    for (int offset : {0, 1, 7, 8, 15}) b->Args({width, offset});
+    for (int offset = 0; offset < 16; ++offset) b->Args({width, offset});
 }
 BENCHMARK(strip)->Apply(stripArguments);
 BENCHMARK(stripByBlocks)->Apply(stripArguments);
