@@ -36,14 +36,12 @@ void ownSqrDiff(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* res
   *result = sumI32(sum);
 }
 
-template <int W, int H>
 using SqrDiffKernel = void(const u8*, i32, const u8*, i32, i32*);
 
 // Four slots by mcPredSlot: whole, vertical, horizontal, both.
 template <int W, int H>
-constexpr SqrDiffKernel<W, H>* SqrDiffKernels[4] = {
-    ownSqrDiff<W, H, mcPredPosition(0)>, ownSqrDiff<W, H, mcPredPosition(1)>, ownSqrDiff<W, H, mcPredPosition(2)>,
-    ownSqrDiff<W, H, mcPredPosition(3)>};
+constexpr SqrDiffKernel* SqrDiffKernels[4] = {ownSqrDiff<W, H, mcPredPosition(0)>, ownSqrDiff<W, H, mcPredPosition(1)>,
+                                              ownSqrDiff<W, H, mcPredPosition(2)>, ownSqrDiff<W, H, mcPredPosition(3)>};
 
 // Two references: the forward prediction goes to a block on the stack, and the backward one is
 // averaged with it, (pF + pB + 1) >> 1 by pavgb, as it is measured.
