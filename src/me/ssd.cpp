@@ -11,9 +11,10 @@ namespace {
 // registers that holds samples. A 16x16 block totals at most 256 * 255^2.
 template <int Bytes>
 inline Vec addSquaredDifferences(Vec sum, Vec source, Vec prediction) {
-  sum = _mm_add_epi32(sum, squaredDifferencePairs(_mm_unpacklo_epi8(source, prediction)));
-  if constexpr (Bytes == 16) sum = _mm_add_epi32(sum, squaredDifferencePairs(_mm_unpackhi_epi8(source, prediction)));
-  return sum;
+  Vec squares = squaredDifferencePairs(_mm_unpacklo_epi8(source, prediction));
+  if constexpr (Bytes == 16)
+    squares = _mm_add_epi32(squares, squaredDifferencePairs(_mm_unpackhi_epi8(source, prediction)));
+  return _mm_add_epi32(sum, squares);
 }
 
 template <int W, int H, HalfPel P>
