@@ -223,7 +223,15 @@ OXAVC_STATIC_ASSERT(sizeof(DenoiseCASTParams) == 10, "DenoiseCASTParams is ten b
  *  temporalWeight. All planes are addressed at the region's first sample; the detail map has one byte for
  *  every byte of the picture. The 4:2:2 form takes Y0 U Y1 V pixel pairs (@p roiSize counts pixels, an even
  *  number) and treats the left luma, U, right luma and V samples of each block as four blocks with entries
- *  4 * block + 0..3; its luma neighbours lie 2 bytes apart, its chroma ones 4.
+ *  4 * block + 0..3; its luma neighbours lie 2 bytes apart, its chroma ones 4. Both return
+ *  StatusNullPointer where @p pSrc, @p pDetail or @p pDst is null and StatusSizeNotAllowed where the region
+ *  is empty, a 4:2:2 width is odd or a block size is 0, writing nothing.
+ *  @{ */
+/** Fills @p pParams with the defaults.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pParams is null */
+OXAVC_API PrimStatus oxaiFilterDenoiseCASTInit(DenoiseCASTParams* pParams);
+/** One plane.
  *  @param pSrc the current frame  @param pPrev the previous frame at @p srcStep, or null
  *  @param srcStep the step of both  @param pDetail the detail map  @param detailStep its step
  *  @param roiSize the region  @param pDst the destination  @param dstStep its step
@@ -231,19 +239,20 @@ OXAVC_STATIC_ASSERT(sizeof(DenoiseCASTParams) == 10, "DenoiseCASTParams is ten b
  *  @param pParams the tuning values, or null for those of oxaiFilterDenoiseCASTInit
  *  @retval StatusOk
  *  @retval StatusNullPointer @p pSrc, @p pDetail or @p pDst is null
- *  @retval StatusSizeNotAllowed the region is empty, a 4:2:2 width is odd, or a block size is 0
- *  On errors nothing is written.
- *  @{ */
-/** Fills @p pParams with the defaults.
- *  @retval StatusOk
- *  @retval StatusNullPointer @p pParams is null */
-OXAVC_API PrimStatus oxaiFilterDenoiseCASTInit(DenoiseCASTParams* pParams);
-/** One plane. */
+ *  @retval StatusSizeNotAllowed the region is empty, a 4:2:2 width is odd, or a block size is 0 */
 OXAVC_API PrimStatus oxaiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
                                                   const uint8_t* pDetail, int32_t detailStep, AreaSize roiSize,
                                                   uint8_t* pDst, int32_t dstStep, uint8_t* pBlockWeights,
                                                   const DenoiseCASTParams* pParams);
-/** Interleaved 4:2:2. */
+/** Interleaved 4:2:2.
+ *  @param pSrc the current frame  @param pPrev the previous frame at @p srcStep, or null
+ *  @param srcStep the step of both  @param pDetail the detail map  @param detailStep its step
+ *  @param roiSize the region  @param pDst the destination  @param dstStep its step
+ *  @param pBlockWeights one byte per block (four for 4:2:2), kept by the caller, or null
+ *  @param pParams the tuning values, or null for those of oxaiFilterDenoiseCASTInit
+ *  @retval StatusOk
+ *  @retval StatusNullPointer @p pSrc, @p pDetail or @p pDst is null
+ *  @retval StatusSizeNotAllowed the region is empty, a 4:2:2 width is odd, or a block size is 0 */
 OXAVC_API PrimStatus oxaiFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
                                                         const uint8_t* pDetail, int32_t detailStep, AreaSize roiSize,
                                                         uint8_t* pDst, int32_t dstStep, uint8_t* pBlockWeights,

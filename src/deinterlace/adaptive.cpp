@@ -117,7 +117,7 @@ void filter3x3Block(const RowSet<9>& rows, int x, const BelowThreshold& below, c
   for (int n = 0; n < 3; ++n)
     for (int k = 0; k < 3; ++k)
       for (int dx = -1; dx <= 1; ++dx) {
-        Vec samples = load<16>(rows.in[std::size_t(3 * n + k)] + x + dx);
+        Vec samples = load<16>(rows.in[3 * n + k] + x + dx);
         if (n != 1) {
           const Vec near = below(absDiffU8(centre, samples));
           samples = _mm_and_si128(samples, near);
@@ -139,7 +139,7 @@ void filter3x3Block(const RowSet<9>& rows, int x, const BelowThreshold& below, c
   Vec means[2];
   for (int half = 0; half < 2; ++half) {
     const auto colocated = [&](int n) {
-      const Vec samples = load<16>(rows.in[std::size_t(3 * n + 1)] + x);
+      const Vec samples = load<16>(rows.in[3 * n + 1] + x);
       return half == 0 ? _mm_unpacklo_epi8(samples, zero) : _mm_unpackhi_epi8(samples, zero);
     };
     const Vec previous = Mode & kModeWindowPrevious ? sums[0][half] : colocated(0);
@@ -161,7 +161,7 @@ void filter3x3(const u8* const frames[3], i32 srcStep, u8* dst, i32 dstStep, con
     const int r = roi.y + i;
     RowSet<9> rows{{}, rowOf(dst, dstStep, r) + roi.x};
     for (int n = 0; n < 3; ++n)
-      for (int k = 0; k < 3; ++k) rows.in[std::size_t(3 * n + k)] = rowOf(frames[n], srcStep, r + k - 1) + roi.x;
+      for (int k = 0; k < 3; ++k) rows.in[3 * n + k] = rowOf(frames[n], srcStep, r + k - 1) + roi.x;
     forRowBlocks<1>(rows, f.colFrom, f.colTo,
                     [&](const RowSet<9>& set, int x) { filter3x3Block<Mode>(set, x, below, reciprocal); });
   }

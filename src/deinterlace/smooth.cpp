@@ -16,7 +16,7 @@ void ownRobertsEdgeMask_8u(const u8* smooth, u8* mask, i32 rows, i32 cols, i32 s
     const u8 *here = rowOf(smooth, step, p), *next = rowOf(smooth, step, p + 1);
     forRowBlocks<0>(RowSet<4>{{here, here + 1, next, next + 1}, rowOf(mask, step, p)}, 0, cols,
                     [&](const RowSet<4>& r, int x) {
-                      const auto at = [&](int k) { return load<16>(r.in[std::size_t(k)] + x); };
+                      const auto at = [&](int k) { return load<16>(r.in[k] + x); };
                       const Vec flat = _mm_and_si128(below(absDiffU8(at(0), at(3))), below(absDiffU8(at(1), at(2))));
                       store<16>(r.out + x, _mm_andnot_si128(flat, allOnes()));
                     });
@@ -36,8 +36,8 @@ void combineBlock(const RowSet<6>& rows, int x) {
   Vec low = zero, high = zero, count = zero;
   for (int k = 0; k < 3; ++k)
     for (int dx = -1; dx <= 1; ++dx) {
-      const Vec keep = _mm_cmpeq_epi8(load<16>(rows.in[std::size_t(kMaskAbove + k)] + x + dx), zero);
-      const Vec samples = _mm_and_si128(load<16>(rows.in[std::size_t(kSourceAbove + k)] + x + dx), keep);
+      const Vec keep = _mm_cmpeq_epi8(load<16>(rows.in[kMaskAbove + k] + x + dx), zero);
+      const Vec samples = _mm_and_si128(load<16>(rows.in[kSourceAbove + k] + x + dx), keep);
       low = _mm_add_epi16(low, _mm_unpacklo_epi8(samples, zero));
       high = _mm_add_epi16(high, _mm_unpackhi_epi8(samples, zero));
       count = _mm_sub_epi8(count, keep);
