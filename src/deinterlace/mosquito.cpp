@@ -104,36 +104,88 @@ int sum8(const Window& w, int r, int c) {
   return sum >> 3;
 }
 
-struct Analysis {
-  bool edgePixel[kCore][kCore];
+// Up to eight blocks of a block row side by side: lane j of every register is block j's window sample.
+constexpr int kLanes = 8;
+struct Lanes {
+  Vec at[kWindow][kWindow];
 };
 
-// Smooths the window in place, columns outermost, so that each pixel sees its upper and left neighbours'
-// new values; then measures the core.
-void analyse(const MosquitoState& s, Window& current, const Window& previous, MosquitoBlock& block, Analysis& a) {
-  int changed = 0;
-  for (int r = kBorder; r < kBorder + kCore; ++r)
-    for (int c = kBorder; c < kBorder + kCore; ++c) changed += std::abs(current[r][c] - previous[r][c]) > s.pixelChange;
-  for (int c = 1; c < kWindow - 1; ++c)
-    for (int r = 1; r < kWindow - 1; ++r)
-      current[r][c] = u8((current[r - 1][c - 1] + 2 * current[r - 1][c] + current[r - 1][c + 1] +
-                          2 * current[r][c - 1] + 4 * current[r][c] + 2 * current[r][c + 1] + current[r + 1][c - 1] +
-                          2 * current[r + 1][c] + current[r + 1][c + 1]) >>
-                         4);
-  int edges = 0, flats = 0, strongest = 0;
-  for (int r = 0; r < kCore; ++r)
-    for (int c = 0; c < kCore; ++c) {
-      const auto at = [&](int dr, int dc) { return int(current[kBorder + r + dr][kBorder + c + dc]); };
-      const int gx = (at(-1, 1) + 2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + 2 * at(0, -1) + at(1, -1));
-      const int gy = (at(1, -1) + 2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + 2 * at(-1, 0) + at(-1, 1));
-      const int g = std::abs(gx) + std::abs(gy);
-      a.edgePixel[r][c] = g > s.edgeThreshold;
-      edges += g > s.edgeThreshold, flats += g < s.flatThreshold, strongest = std::max(strongest, g);
+// Loads the windows of `blocks` neighbouring blocks, the first at region (x, y): window columns of block j
+// lie 8 j further on, so a row's 8 j + 12 bytes, seen as an 8-byte-row matrix, transpose into the lanes.
+void gather(const u8* plane, i32 step, int x, int y, int blocks, Lanes& lanes) {
+  const Vec zero = _mm_setzero_si128();
+  for (int r = 0; r < kWindow; ++r) {
+    alignas(16) u8 bytes[8 * kLanes + 16] = {};
+    std::memcpy(bytes, rowOf(plane, step, y + r) + x, std::size_t(8 * blocks + 4));
+    Vec first[8], second[8];
+    for (int j = 0; j < 8; ++j) {
+      first[j] = _mm_unpacklo_epi8(load<8>(bytes + 8 * j), zero);
+      second[j] = _mm_unpacklo_epi8(load<8>(bytes + 8 * j + 8), zero);
     }
-  block.changed = changed > s.changedLimit;
-  block.edge = edges > s.edgeCountLimit;
-  block.strongEdge = strongest > s.strongEdgeThreshold;
-  block.flat = s.flatWeight * (s.blockWidth * s.blockHeight - edges - flats) < flats && flats > s.flatMinimum;
+    transpose8x8_16(first);
+    transpose8x8_16(second);
+    for (int c = 0; c < 8; ++c) lanes.at[r][c] = first[c];
+    for (int c = 8; c < kWindow; ++c) lanes.at[r][c] = second[c - 8];
+  }
+}
+
+inline Vec absWords(Vec a, Vec b) { return _mm_abs_epi16(_mm_sub_epi16(a, b)); }
+
+// The analysis of a group: the change count, the in-place smoothing sweep (columns outermost, each pixel
+// seeing its upper and left neighbours' new values), and the Sobel gradients of the core. Writes the
+// blocks' flags and their edge pixels (2) into the edge map rows of the core.
+void analyse(const MosquitoState& s, Lanes& current, const Lanes& previous, int blocks, MosquitoBlock* flags,
+             u8* edgeMapCore) {
+  const Vec pixelChange = _mm_set1_epi16(i16(s.pixelChange)), edgeThreshold = _mm_set1_epi16(i16(s.edgeThreshold)),
+            flatThreshold = _mm_set1_epi16(i16(s.flatThreshold));
+  Vec changed = _mm_setzero_si128(), edges = changed, flats = changed, strongest = changed;
+  for (int r = kBorder; r < kBorder + kCore; ++r)
+    for (int c = kBorder; c < kBorder + kCore; ++c)
+      changed = _mm_sub_epi16(changed, _mm_cmpgt_epi16(absWords(current.at[r][c], previous.at[r][c]), pixelChange));
+  auto& w = current.at;
+  for (int c = 1; c < kWindow - 1; ++c)
+    for (int r = 1; r < kWindow - 1; ++r) {
+      const Vec sides = _mm_add_epi16(_mm_add_epi16(w[r - 1][c], w[r][c - 1]), _mm_add_epi16(w[r][c + 1], w[r + 1][c]));
+      const Vec corners = _mm_add_epi16(_mm_add_epi16(w[r - 1][c - 1], w[r - 1][c + 1]),
+                                        _mm_add_epi16(w[r + 1][c - 1], w[r + 1][c + 1]));
+      w[r][c] = _mm_srli_epi16(
+          _mm_add_epi16(_mm_add_epi16(corners, _mm_slli_epi16(sides, 1)), _mm_slli_epi16(w[r][c], 2)), 4);
+    }
+  Vec edge[kCore][kCore];
+  for (int r = kBorder; r < kBorder + kCore; ++r)
+    for (int c = kBorder; c < kBorder + kCore; ++c) {
+      const Vec right = _mm_add_epi16(_mm_add_epi16(w[r - 1][c + 1], w[r + 1][c + 1]), _mm_slli_epi16(w[r][c + 1], 1));
+      const Vec left = _mm_add_epi16(_mm_add_epi16(w[r - 1][c - 1], w[r + 1][c - 1]), _mm_slli_epi16(w[r][c - 1], 1));
+      const Vec below = _mm_add_epi16(_mm_add_epi16(w[r + 1][c - 1], w[r + 1][c + 1]), _mm_slli_epi16(w[r + 1][c], 1));
+      const Vec above = _mm_add_epi16(_mm_add_epi16(w[r - 1][c - 1], w[r - 1][c + 1]), _mm_slli_epi16(w[r - 1][c], 1));
+      const Vec g = _mm_add_epi16(absWords(right, left), absWords(below, above));
+      const Vec isEdge = _mm_cmpgt_epi16(g, edgeThreshold);
+      edge[r - kBorder][c - kBorder] = isEdge;
+      edges = _mm_sub_epi16(edges, isEdge);
+      flats = _mm_sub_epi16(flats, _mm_cmpgt_epi16(flatThreshold, g));
+      strongest = _mm_max_epi16(strongest, g);
+    }
+  alignas(16) i16 laneChanged[8], laneEdges[8], laneFlats[8], laneStrongest[8];
+  _mm_store_si128(reinterpret_cast<Vec*>(laneChanged), changed);
+  _mm_store_si128(reinterpret_cast<Vec*>(laneEdges), edges);
+  _mm_store_si128(reinterpret_cast<Vec*>(laneFlats), flats);
+  _mm_store_si128(reinterpret_cast<Vec*>(laneStrongest), strongest);
+  for (int j = 0; j < blocks; ++j) {
+    MosquitoBlock& b = flags[j];
+    b.changed = laneChanged[j] > s.changedLimit;
+    b.edge = laneEdges[j] > s.edgeCountLimit;
+    b.strongEdge = laneStrongest[j] > s.strongEdgeThreshold;
+    b.flat = s.flatWeight * (s.blockWidth * s.blockHeight - laneEdges[j] - laneFlats[j]) < laneFlats[j] &&
+             laneFlats[j] > s.flatMinimum;
+  }
+  // Edge pixels into the map: each core row's registers, transposed, give each block's 8 marks.
+  for (int r = 0; r < kCore; ++r) {
+    Vec row[8];
+    for (int c = 0; c < kCore; ++c) row[c] = _mm_and_si128(edge[r][c], _mm_set1_epi16(2));
+    transpose8x8_16(row);
+    for (int j = 0; j < blocks; ++j)
+      store<8>(edgeMapCore + i64(r) * s.edgeMapStep + 8 * j, _mm_packus_epi16(row[j], row[j]));
+  }
 }
 
 // Writes the filtered core pixels of a selected block whose window starts at region (x, y).
@@ -195,29 +247,40 @@ PrimStatus filter(const u8* const frames[2], i32 srcStep, u8* dst, i32 dstStep, 
   const u8* current = rowOf(frames[1], srcStep, roi.y) + roi.x;
   const u8* previous = rowOf(frames[0], srcStep, roi.y) + roi.x;
   u8* out = rowOf(dst, dstStep, roi.y) + roi.x;
-  // Analysis: flags per block, edge pixels into the edge map (2), then their neighbours (1).
-  Window cur, prev;
-  Analysis a;
+  // Analysis, eight blocks at a time: flags per block, edge pixels into the edge map (2), then their
+  // neighbours (1).
+  Lanes lanesCurrent, lanesPrevious;
   for (int m = 0; m < down.count; ++m)
-    for (int k = 0; k < across.count; ++k) {
-      const int x = across.first + 8 * k, y = down.first + 8 * m;
-      copyWindow(current, srcStep, x, y, cur), copyWindow(previous, srcStep, x, y, prev);
-      analyse(s, cur, prev, s.blocks[m * across.count + k], a);
-      for (int r = 0; r < kCore; ++r)
-        for (int c = 0; c < kCore; ++c)
-          s.edgeMap[i64(y + kBorder + r + 2) * s.edgeMapStep + x + kBorder + c + 2] = a.edgePixel[r][c] ? 2 : 0;
+    for (int k = 0; k < across.count; k += kLanes) {
+      const int blocks = std::min(kLanes, across.count - k), x = across.first + 8 * k, y = down.first + 8 * m;
+      gather(current, srcStep, x, y, blocks, lanesCurrent), gather(previous, srcStep, x, y, blocks, lanesPrevious);
+      analyse(s, lanesCurrent, lanesPrevious, blocks, s.blocks + m * across.count + k,
+              s.edgeMap + i64(y + kBorder + 2) * s.edgeMapStep + x + kBorder + 2);
     }
+  Window cur, prev;
   // Core pixels run from first + 2 for 8 * count in each direction.
   const int left = across.first + kBorder, top = down.first + kBorder, right = left + 8 * across.count,
             bottom = top + 8 * down.count;
-  const auto mark = [&](int X, int Y) -> u8& { return s.edgeMap[i64(Y + 2) * s.edgeMapStep + X + 2]; };
-  for (int Y = top; Y < bottom; ++Y)
-    for (int X = left; X < right; ++X) {
-      if (mark(X, Y) == 2) continue;
-      const bool touches = (X > left && mark(X - 1, Y) == 2) || (X + 1 < right && mark(X + 1, Y) == 2) ||
-                           (Y > top && mark(X, Y - 1) == 2) || (Y + 1 < bottom && mark(X, Y + 1) == 2);
-      mark(X, Y) = touches ? 1 : 0;
-    }
+  const auto markRow = [&](int Y) { return s.edgeMap + i64(Y + 2) * s.edgeMapStep + 2; };
+  // Positions beside the cores count as no edge: clear the ring around them, which an earlier call with
+  // another grid may have marked.
+  std::memset(markRow(top - 1) + left - 1, 0, std::size_t(right - left + 2));
+  std::memset(markRow(bottom) + left - 1, 0, std::size_t(right - left + 2));
+  for (int Y = top; Y < bottom; ++Y) markRow(Y)[left - 1] = 0, markRow(Y)[right] = 0;
+  // Marks in place: only 2s are read, and only 0s become 1s.
+  const Vec two = _mm_set1_epi8(2), one = _mm_set1_epi8(1);
+  for (int Y = top; Y < bottom; ++Y) {
+    u8* here = markRow(Y);
+    forRowBlocks<1>(
+        RowSet<3>{{markRow(Y - 1), here, markRow(Y + 1)}, here}, left, right, [&](const RowSet<3>& r, int X) {
+          const auto edgeAt = [&](int k, int dx) { return _mm_cmpeq_epi8(load<16>(r.in[k] + X + dx), two); };
+          const Vec self = edgeAt(1, 0);
+          const Vec touches =
+              _mm_or_si128(_mm_or_si128(edgeAt(1, -1), edgeAt(1, 1)), _mm_or_si128(edgeAt(0, 0), edgeAt(2, 0)));
+          store<16>(r.out + X,
+                    _mm_or_si128(_mm_and_si128(self, two), _mm_andnot_si128(self, _mm_and_si128(touches, one))));
+        });
+  }
   // Selection, then the destination: the current frame, with every selected block's filtered core.
   for (int m = 0; m < down.count; ++m)
     for (int k = 0; k < across.count; ++k) {
