@@ -84,8 +84,6 @@ void copyWindow(const u8* picture, i32 step, int x, int y, Window& window) {
   for (int r = 0; r < kWindow; ++r) std::memcpy(window[r], rowOf(picture, step, y + r) + x, kWindow);
 }
 
-inline int median3(int a, int b, int c) { return std::min(std::max(std::min(a, b), c), std::max(a, b)); }
-
 template <int N>
 int medianOf(int (&values)[N]) {
   std::nth_element(values, values + N / 2, values + N);
