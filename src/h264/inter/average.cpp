@@ -1,0 +1,65 @@
+// Default bi-prediction, H.264 clause 8.4.2.3.1: the rounded average (s1 + s2 + 1) >> 1 of two 8-bit or
+// 16-bit prediction blocks of any width and height from 2 to 16.
+#include "frame/export.h"
+#include "h264/inter/spans.h"
+
+namespace oxavc {
+namespace {
+
+// pavgb and pavgw compute (a + b + 1) >> 1 exactly; rows are read and written in exact chunks, so the
+// destination may be a source with that source's step.
+template <class Sample, int Bytes>
+void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
+                 int height) {
+  for (int y = 0; y < height; ++y) {
+    const u8 *a = src1 + y * step1, *b = src2 + y * step2;
+    u8* d = dst + y * dstStep;
+    forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
+      if constexpr (sizeof(Sample) == 1) store<N>(d + x, _mm_avg_epu8(load<N>(a + x), load<N>(b + x)));
+      else if constexpr (N >= 2) store<N>(d + x, _mm_avg_epu16(load<N>(a + x), load<N>(b + x)));
+    });
+  }
+}
+
+template <class Sample>
+void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst, i64 dstStep, int width,
+             int height) {
+  const int rowBytes = width * int(sizeof(Sample));
+  withRowBytes(rowBytes, [&]<int Bytes>() {
+    averageRows<Sample, Bytes>(static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2,
+                               static_cast<u8*>(dst), dstStep, rowBytes, height);
+  });
+}
+
+constexpr bool averagedSize(u32 n) { return n >= 2 && n <= 16; }
+
+PrimStatus interpolateBlock2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 width, u32 height, i32 step) {
+  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+  if (!averagedSize(width) || !averagedSize(height)) return StatusSizeNotAllowed;
+  average<u8>(pSrc1, step, pSrc2, step, pDst, step, int(width), int(height));
+  return StatusOk;
+}
+
+PrimStatus interpolateBlock3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 width, u32 height, i32 src1Step,
+                             i32 src2Step, i32 dstStep) {
+  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+  if (!averagedSize(width) || !averagedSize(height)) return StatusSizeNotAllowed;
+  average<u8>(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, int(width), int(height));
+  return StatusOk;
+}
+
+PrimStatus bidir16u(const BidirParams_16u* p) {
+  if (p == nullptr || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
+  if (!averagedSize(u32(p->width)) || !averagedSize(u32(p->height))) return StatusSizeNotAllowed;
+  average<u16>(p->pSrc1, 2 * i64(p->src1Step), p->pSrc2, 2 * i64(p->src2Step), p->pDst, 2 * i64(p->dstStep),
+               p->width, p->height);
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiInterpolateBlock_H264_8u_P2P1R, interpolateBlock2)
+OXAVC_EXPORT(oxaiInterpolateBlock_H264_8u_P3P1R, interpolateBlock3)
+OXAVC_EXPORT(oxaiBidir_H264_16u_P2P1R, bidir16u)
+
+}  // namespace oxavc

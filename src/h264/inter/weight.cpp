@@ -1,0 +1,312 @@
+// Weighted sample prediction, H.264 clause 8.4.2.3.2: explicit and implicit bi-prediction, weighting
+// of one prediction and the free-shift weighted average, for 8-bit planar and interleaved chroma and
+// 16-bit blocks. Every form is one formula, v = ((s1 w1 + s2 w2 + round) >> shift) + offset clipped to
+// 0..top; weighting one block uses it with the block as both sources and its weight split in two.
+#include <array>
+
+#include "frame/export.h"
+#include "h264/inter/spans.h"
+
+namespace oxavc {
+namespace {
+
+// The terms of one call. Interleaved rows weigh byte 2k with entries [0] and byte 2k + 1 with [1].
+struct Weighting {
+  std::array<i32, 2> weight1, weight2, offset;
+  i32 round;
+  u32 shift;  // 0..31
+  i32 top;
+};
+
+constexpr i32 roundFor(u32 shift) { return shift >= 1 ? i32(u32(1) << (shift - 1)) : 0; }
+
+// Explicit bi-prediction: o = (offset1 + offset2 + 1) >> 1, shift logWD + 1, round 2^logWD.
+Weighting explicitTerms(u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, i32 top) {
+  const i32 offset = i32((i64(offset1) + offset2 + 1) >> 1);
+  const u32 log = logWD & 31;
+  return {{weight1, weight1}, {weight2, weight2}, {offset, offset}, i32(u32(1) << log), (log + 1) & 31, top};
+}
+
+// One prediction weighed as two equal sources: the weight splits into w - w / 2 and w / 2.
+Weighting uniTerms(u32 logWD, std::array<i32, 2> weight, std::array<i32, 2> offset, i32 top) {
+  const u32 shift = logWD & 31;
+  const auto half = [](i32 w) { return w / 2; };
+  return {{wrapAdd32(weight[0], -half(weight[0])), wrapAdd32(weight[1], -half(weight[1]))},
+          {half(weight[0]), half(weight[1])},
+          offset,
+          roundFor(shift),
+          shift,
+          top};
+}
+
+// Cold path for terms that no vector path takes exactly (weights, offsets or shifts outside what
+// streams give): one sample at a time in wrapping 32-bit arithmetic. Steps are bytes.
+template <class Sample>
+void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep,
+                 int width, int height, const Weighting& w, bool interleaved) {
+  for (int y = 0; y < height; ++y) {
+    const Sample* a = reinterpret_cast<const Sample*>(reinterpret_cast<const u8*>(src1) + y * step1);
+    const Sample* b = reinterpret_cast<const Sample*>(reinterpret_cast<const u8*>(src2) + y * step2);
+    Sample* d = reinterpret_cast<Sample*>(reinterpret_cast<u8*>(dst) + y * dstStep);
+    for (int x = 0; x < width; ++x) {
+      const int c = interleaved ? x & 1 : 0;
+      const i32 sum = wrapAdd32(wrapAdd32(wrapMul32(a[x], w.weight1[c]), wrapMul32(b[x], w.weight2[c])), w.round);
+      const i32 v = wrapAdd32(sum >> w.shift, w.offset[c]);
+      d[x] = Sample(std::max(std::min(v, w.top), 0));
+    }
+  }
+}
+
+// 8-bit vector path: pmaddubsw sums the byte pairs (s1, s2) with signed byte weights into 16 bits,
+// exactly when each weight fits a byte and the positive and the negative weights each total at most
+// 128; pmulhrsw by 2^(15 - shift) is (x + 2^(shift - 1)) >> shift, exact for shifts 1..15; the offset
+// adds with 16-bit saturation, which clips as the 32-bit sum would.
+bool bytesWeigh(i32 w1, i32 w2) {
+  const auto inByte = [](i32 w) { return w >= -128 && w <= 127; };
+  return inByte(w1) && inByte(w2) && std::max(w1, 0) + std::max(w2, 0) <= 128 &&
+         std::min(w1, 0) + std::min(w2, 0) >= -128;
+}
+bool inWord(i32 v) { return v >= -32768 && v <= 32767; }
+
+bool vectorWeighs8u(const Weighting& w) {
+  return w.shift <= 15 && w.round == roundFor(w.shift) && bytesWeigh(w.weight1[0], w.weight2[0]) &&
+         bytesWeigh(w.weight1[1], w.weight2[1]) && inWord(w.offset[0]) && inWord(w.offset[1]);
+}
+
+template <int Bytes, bool Shifted>
+void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
+                 int height, const Weighting& w) {
+  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
+  const Vec weights = _mm_set1_epi32(i32(pair(w.weight1[0], w.weight2[0]) | pair(w.weight1[1], w.weight2[1]) << 16));
+  const Vec offset = _mm_set1_epi32(i32(u32(u16(w.offset[0])) | u32(u16(w.offset[1])) << 16));
+  const Vec scale = _mm_set1_epi16(i16(1 << (15 - (Shifted ? w.shift : 1))));
+  const auto weigh = [&](Vec pairs) {
+    Vec v = _mm_maddubs_epi16(pairs, weights);
+    if constexpr (Shifted) v = _mm_mulhrs_epi16(v, scale);
+    return _mm_adds_epi16(v, offset);
+  };
+  for (int y = 0; y < height; ++y) {
+    const u8 *a = src1 + y * step1, *b = src2 + y * step2;
+    u8* d = dst + y * dstStep;
+    forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
+      const Vec s1 = load<N>(a + x), s2 = load<N>(b + x);
+      const Vec low = weigh(_mm_unpacklo_epi8(s1, s2));
+      store<N>(d + x, _mm_packus_epi16(low, N == 16 ? weigh(_mm_unpackhi_epi8(s1, s2)) : low));
+    });
+  }
+}
+
+// Runs the 8-bit weighting of a width x height block (width in bytes).
+void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int width, int height,
+             const Weighting& w, bool interleaved) {
+  if (!vectorWeighs8u(w)) [[unlikely]] {
+    weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
+    return;
+  }
+  withRowBytes(width, [&]<int Bytes>() {
+    if (w.shift != 0) weighRows8u<Bytes, true>(src1, step1, src2, step2, dst, dstStep, width, height, w);
+    else weighRows8u<Bytes, false>(src1, step1, src2, step2, dst, dstStep, width, height, w);
+  });
+}
+
+// 16-bit vector path: pmaddwd multiplies signed words, so samples are biased by -32768 and
+// 32768 (w1 + w2) is added back with the rounding term; exact for weights that fit a word. Narrow
+// results (top below 32768) clip with signed word limits after the saturating pack; wide ones clip
+// in 32 bits first.
+template <int Bytes, bool Narrow>
+void weighRows16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, i64 dstStep, int rowBytes,
+                  int height, const Weighting& w) {
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  const Vec weights = _mm_set1_epi32(i32(u32(u16(w.weight1[0])) | u32(u16(w.weight2[0])) << 16));
+  const i32 addend = wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
+  const Vec add = _mm_set1_epi32(addend), offset = _mm_set1_epi32(w.offset[0]);
+  const Vec count = _mm_cvtsi32_si128(i32(w.shift));
+  const Vec top32 = _mm_set1_epi32(w.top), top16 = _mm_set1_epi16(i16(w.top));
+  const auto weigh = [&](Vec pairs) {
+    Vec v = _mm_add_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), add), count), offset);
+    if constexpr (!Narrow) {
+      v = select(_mm_cmpgt_epi32(v, top32), top32, v);
+      v = _mm_sub_epi32(_mm_andnot_si128(_mm_srai_epi32(v, 31), v), _mm_set1_epi32(32768));
+    }
+    return v;
+  };
+  const auto pack = [&](Vec low, Vec high) {
+    const Vec words = _mm_packs_epi32(low, high);
+    if constexpr (Narrow) return _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), top16);
+    else return _mm_xor_si128(words, bias);
+  };
+  for (int y = 0; y < height; ++y) {
+    const u8 *a = reinterpret_cast<const u8*>(src1) + y * step1, *b = reinterpret_cast<const u8*>(src2) + y * step2;
+    u8* d = reinterpret_cast<u8*>(dst) + y * dstStep;
+    forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
+      if constexpr (N >= 2) {
+        const Vec s1 = _mm_xor_si128(load<N>(a + x), bias), s2 = _mm_xor_si128(load<N>(b + x), bias);
+        const Vec low = weigh(_mm_unpacklo_epi16(s1, s2));
+        store<N>(d + x, pack(low, N == 16 ? weigh(_mm_unpackhi_epi16(s1, s2)) : low));
+      }
+    });
+  }
+}
+
+// Runs the 16-bit weighting of a width x height block (width in samples, steps in bytes).
+void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, i64 dstStep, int width, int height,
+              const Weighting& w) {
+  if (!inWord(w.weight1[0]) || !inWord(w.weight2[0])) [[unlikely]] {
+    weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, false);
+    return;
+  }
+  withRowBytes(2 * width, [&]<int Bytes>() {
+    if (w.top <= 32767) weighRows16u<Bytes, true>(src1, step1, src2, step2, dst, dstStep, 2 * width, height, w);
+    else weighRows16u<Bytes, false>(src1, step1, src2, step2, dst, dstStep, 2 * width, height, w);
+  });
+}
+
+constexpr bool weightedSize(i32 n) { return n == 2 || n == 4 || n == 8 || n == 16; }
+constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) && weightedSize(size.width); }
+
+// 8-bit planar entries.
+PrimStatus biWeight8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+                      const Weighting& w, AreaSize roi) {
+  weigh8u(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, w, false);
+  return StatusOk;
+}
+
+PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD,
+                        i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
+  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+  if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  return biWeight8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep,
+                    explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), roi);
+}
+
+PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+                        u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
+  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+  if (src1Step < u32(roi.width) || src2Step < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  return biWeight8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep,
+                    explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), roi);
+}
+
+// Implicit weights: logWD 5 and no offsets.
+constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
+  return {{weight1, weight1}, {weight2, weight2}, {0, 0}, 32, 6, top};
+}
+
+PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1,
+                     i32 weight2, AreaSize roi) {
+  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+  if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  return biWeight8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, implicitTerms(weight1, weight2, 255), roi);
+}
+
+// Any size, no step test.
+PrimStatus implicit3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+                     i32 weight1, i32 weight2, AreaSize roi) {
+  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+  if (roi.width < 1 || roi.height < 1) return StatusOk;
+  return biWeight8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, implicitTerms(weight1, weight2, 255), roi);
+}
+
+PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset, AreaSize roi) {
+  if (anyNull(pSrcDst)) return StatusNullPointer;
+  if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  weigh8u(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
+          uniTerms(logWD, {weight, weight}, {offset, offset}, 255), false);
+  return StatusOk;
+}
+
+PrimStatus weightedAverage(const u8* pSrc1, u8* pSrcDst, i32 srcDstStep, i32 weight1, i32 weight2, i32 shift,
+                           i32 offset, AreaSize roi) {
+  if (anyNull(pSrc1, pSrcDst)) return StatusNullPointer;
+  if (srcDstStep < roi.width) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  const Weighting w = {{weight1, weight1}, {weight2, weight2}, {offset, offset}, shift >= 1 ? roundFor(u32(shift) & 31) : 0,
+                       u32(shift) & 31, 255};
+  weigh8u(pSrc1, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height, w, false);
+  return StatusOk;
+}
+
+// Interleaved chroma: rows of 2 x width bytes, L = logWD & 15 of the (first) record.
+PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight) {
+  if (anyNull(p, weight) || p->pDst == nullptr) return StatusNullPointer;
+  if (p->dstStep < 2 * i64(p->width)) return StatusStepTooSmall;
+  if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  const Weighting w = uniTerms(weight->logWD & 15, {weight->weight[0], weight->weight[1]},
+                               {weight->offset[0], weight->offset[1]}, 255);
+  weigh8u(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height, w, true);
+  return StatusOk;
+}
+
+PrimStatus biDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight1, const WeightParams_C2* weight2) {
+  if (anyNull(p, weight1, weight2) || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
+  const i64 rowBytes = 2 * i64(p->width);
+  if (p->src1Step < rowBytes || p->src2Step < rowBytes || p->dstStep < rowBytes) return StatusStepTooSmall;
+  if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  const u32 log = weight1->logWD & 15;
+  const auto offset = [&](int c) { return (weight1->offset[c] + weight2->offset[c] + 1) >> 1; };
+  const Weighting w = {{weight1->weight[0], weight1->weight[1]},
+                       {weight2->weight[0], weight2->weight[1]},
+                       {offset(0), offset(1)},
+                       i32(1) << log,
+                       log + 1,
+                       255};
+  weigh8u(p->pSrc1, p->src1Step, p->pSrc2, p->src2Step, p->pDst, p->dstStep, 2 * p->width, p->height, w, true);
+  return StatusOk;
+}
+
+// 16-bit entries: record steps count samples.
+PrimStatus checkBidir16u(const BidirParams_16u* p) {
+  if (p == nullptr || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
+  if (p->src1Step < p->width || p->src2Step < p->width || p->dstStep < p->width) return StatusStepTooSmall;
+  if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  return StatusOk;
+}
+
+void weighRecord16u(const BidirParams_16u* p, const Weighting& w) {
+  weigh16u(p->pSrc1, 2 * i64(p->src1Step), p->pSrc2, 2 * i64(p->src2Step), p->pDst, 2 * i64(p->dstStep), p->width,
+           p->height, w);
+}
+
+PrimStatus implicit16u(const BidirParams_16u* p, i32 weight1, i32 weight2) {
+  if (const PrimStatus status = checkBidir16u(p); status != StatusOk) return status;
+  weighRecord16u(p, implicitTerms(weight1, weight2, topSample(p->bitDepth)));
+  return StatusOk;
+}
+
+PrimStatus explicit16u(const BidirParams_16u* p, u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2) {
+  if (const PrimStatus status = checkBidir16u(p); status != StatusOk) return status;
+  weighRecord16u(p, explicitTerms(logWD, weight1, offset1, weight2, offset2, topSample(p->bitDepth)));
+  return StatusOk;
+}
+
+PrimStatus uniDirWeight16u(u16* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset, AreaSize roi,
+                           u32 bitDepth) {
+  if (anyNull(pSrcDst)) return StatusNullPointer;
+  if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  const i64 step = 2 * i64(srcDstStep);
+  weigh16u(pSrcDst, step, pSrcDst, step, pSrcDst, step, roi.width, roi.height,
+           uniTerms(logWD, {weight, weight}, {offset, offset}, topSample(i32(bitDepth))));
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiBiDirWeightBlock_H264_8u_P2P1R, biDirWeight2)
+OXAVC_EXPORT(oxaiBiDirWeightBlock_H264_8u_P3P1R, biDirWeight3)
+OXAVC_EXPORT(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R, implicit2)
+OXAVC_EXPORT(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R, implicit3)
+OXAVC_EXPORT(oxaiUniDirWeightBlock_H264_8u_C1R, uniDirWeight)
+OXAVC_EXPORT(oxaiUniDirWeightBlock_H264_8u_C1IR, uniDirWeight)
+OXAVC_EXPORT(oxaiWeightedAverage_H264_8u_C1IR, weightedAverage)
+OXAVC_EXPORT(oxaiUniDirWeightBlock_H264_8u_C2R, uniDirWeightC2)
+OXAVC_EXPORT(oxaiBiDirWeightBlock_H264_8u_C2R, biDirWeightC2)
+OXAVC_EXPORT(oxaiBidirWeightImplicit_H264_16u_P2P1R, implicit16u)
+OXAVC_EXPORT(oxaiBidirWeight_H264_16u_P2P1R, explicit16u)
+OXAVC_EXPORT(oxaiUnidirWeight_H264_16u_IP2P1R, uniDirWeight16u)
+
+}  // namespace oxavc
