@@ -1,5 +1,8 @@
 // Default bi-prediction, H.264 clause 8.4.2.3.1: the rounded average (s1 + s2 + 1) >> 1 of two 8-bit or
 // 16-bit prediction blocks of any width and height from 2 to 16.
+#include <array>
+#include <utility>
+
 #include "frame/export.h"
 #include "h264/inter/spans.h"
 
@@ -7,28 +10,35 @@ namespace oxavc {
 namespace {
 
 // pavgb and pavgw compute (a + b + 1) >> 1 exactly; rows are read and written in exact chunks, so the
-// destination may be a source with that source's step.
-template <class Sample, int Bytes>
-void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
-                 int height) {
+// destination may be a source with that source's step. One kernel for each width, 2 to 16 samples.
+template <class Sample, int Width>
+void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int height) {
+  constexpr int kBytes = Width * int(sizeof(Sample));
+#pragma GCC unroll 4
   for (int y = 0; y < height; ++y) {
     const u8 *a = src1 + y * step1, *b = src2 + y * step2;
     u8* d = dst + y * dstStep;
-    forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
+    forSpans(kBytes, [&]<int N>(int x) {
       if constexpr (sizeof(Sample) == 1) store<N>(d + x, _mm_avg_epu8(load<N>(a + x), load<N>(b + x)));
       else if constexpr (N >= 2) store<N>(d + x, _mm_avg_epu16(load<N>(a + x), load<N>(b + x)));
     });
   }
 }
 
+using AverageKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int);
+template <class Sample, int... Width>
+constexpr auto averageTable(std::integer_sequence<int, Width...>) {
+  return std::array<AverageKernel*, sizeof...(Width)>{averageRows<Sample, Width + 2>...};
+}
+constexpr auto kAverage8u = averageTable<u8>(std::make_integer_sequence<int, 15>());
+constexpr auto kAverage16u = averageTable<u16>(std::make_integer_sequence<int, 15>());
+
 template <class Sample>
 void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst, i64 dstStep, int width,
              int height) {
-  const int rowBytes = width * int(sizeof(Sample));
-  withRowBytes(rowBytes, [&]<int Bytes>() {
-    averageRows<Sample, Bytes>(static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2,
-                               static_cast<u8*>(dst), dstStep, rowBytes, height);
-  });
+  const auto& table = sizeof(Sample) == 1 ? kAverage8u : kAverage16u;
+  table[width - 2](static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2, static_cast<u8*>(dst),
+                   dstStep, height);
 }
 
 constexpr bool averagedSize(u32 n) { return n >= 2 && n <= 16; }

@@ -73,18 +73,21 @@ bool vectorWeighs8u(const Weighting& w) {
          bytesWeigh(w.weight1[1], w.weight2[1]) && inWord(w.offset[0]) && inWord(w.offset[1]);
 }
 
+// The terms as registers: byte pairs of weights (Cb, Cr alternating), the pmulhrsw scale, word offsets.
+struct ByteTerms {
+  Vec weights, scale, offset;
+};
+
 template <int Bytes, bool Shifted>
 void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
-                 int height, const Weighting& w) {
-  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
-  const Vec weights = _mm_set1_epi32(i32(pair(w.weight1[0], w.weight2[0]) | pair(w.weight1[1], w.weight2[1]) << 16));
-  const Vec offset = _mm_set1_epi32(i32(u32(u16(w.offset[0])) | u32(u16(w.offset[1])) << 16));
-  const Vec scale = _mm_set1_epi16(i16(1 << (15 - (Shifted ? w.shift : 1))));
+                 int height, const ByteTerms& terms) {
+  const Vec weights = terms.weights, scale = terms.scale, offset = terms.offset;
   const auto weigh = [&](Vec pairs) {
     Vec v = _mm_maddubs_epi16(pairs, weights);
     if constexpr (Shifted) v = _mm_mulhrs_epi16(v, scale);
     return _mm_adds_epi16(v, offset);
   };
+#pragma GCC unroll 2
   for (int y = 0; y < height; ++y) {
     const u8 *a = src1 + y * step1, *b = src2 + y * step2;
     u8* d = dst + y * dstStep;
@@ -96,6 +99,16 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
   }
 }
 
+// Kernels by row width (2, 4, 8, 16, 32 bytes, or any) and by whether the sum is shifted.
+template <class Kernel>
+constexpr int widthSlot(int bytes) {
+  return bytes == 2 ? 0 : bytes == 4 ? 1 : bytes == 8 ? 2 : bytes == 16 ? 3 : bytes == 32 ? 4 : 5;
+}
+using ByteKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int, int, const ByteTerms&);
+template <bool Shifted>
+constexpr ByteKernel* kWeigh8u[6] = {weighRows8u<2, Shifted>,  weighRows8u<4, Shifted>, weighRows8u<8, Shifted>,
+                                     weighRows8u<16, Shifted>, weighRows8u<32, Shifted>, weighRows8u<0, Shifted>};
+
 // Runs the 8-bit weighting of a width x height block (width in bytes).
 void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int width, int height,
              const Weighting& w, bool interleaved) {
@@ -103,42 +116,45 @@ void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 
     weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
     return;
   }
-  withRowBytes(width, [&]<int Bytes>() {
-    if (w.shift != 0) weighRows8u<Bytes, true>(src1, step1, src2, step2, dst, dstStep, width, height, w);
-    else weighRows8u<Bytes, false>(src1, step1, src2, step2, dst, dstStep, width, height, w);
-  });
+  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
+  const ByteTerms terms = {
+      _mm_set1_epi32(i32(pair(w.weight1[0], w.weight2[0]) | pair(w.weight1[1], w.weight2[1]) << 16)),
+      _mm_set1_epi16(i16(1 << (15 - (w.shift ? w.shift : 1)))),
+      _mm_set1_epi32(i32(u32(u16(w.offset[0])) | u32(u16(w.offset[1])) << 16))};
+  const int slot = widthSlot<ByteKernel>(width);
+  (w.shift ? kWeigh8u<true> : kWeigh8u<false>)[slot](src1, step1, src2, step2, dst, dstStep, width, height, terms);
 }
 
 // 16-bit vector path: pmaddwd multiplies signed words, so samples are biased by -32768 and
 // 32768 (w1 + w2) is added back with the rounding term; exact for weights that fit a word. Narrow
 // results (top below 32768) clip with signed word limits after the saturating pack; wide ones clip
 // in 32 bits first.
+struct WordTerms {
+  Vec weights, add, offset, count, top32, top16;
+};
+
 template <int Bytes, bool Narrow>
-void weighRows16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, i64 dstStep, int rowBytes,
-                  int height, const Weighting& w) {
+void weighRows16u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int height,
+                  const WordTerms& terms) {
   const Vec bias = _mm_set1_epi16(i16(-32768));
-  const Vec weights = _mm_set1_epi32(i32(u32(u16(w.weight1[0])) | u32(u16(w.weight2[0])) << 16));
-  const i32 addend = wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
-  const Vec add = _mm_set1_epi32(addend), offset = _mm_set1_epi32(w.offset[0]);
-  const Vec count = _mm_cvtsi32_si128(i32(w.shift));
-  const Vec top32 = _mm_set1_epi32(w.top), top16 = _mm_set1_epi16(i16(w.top));
+  const Vec weights = terms.weights, add = terms.add, offset = terms.offset, count = terms.count;
   const auto weigh = [&](Vec pairs) {
     Vec v = _mm_add_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), add), count), offset);
     if constexpr (!Narrow) {
-      v = select(_mm_cmpgt_epi32(v, top32), top32, v);
+      v = select(_mm_cmpgt_epi32(v, terms.top32), terms.top32, v);
       v = _mm_sub_epi32(_mm_andnot_si128(_mm_srai_epi32(v, 31), v), _mm_set1_epi32(32768));
     }
     return v;
   };
   const auto pack = [&](Vec low, Vec high) {
     const Vec words = _mm_packs_epi32(low, high);
-    if constexpr (Narrow) return _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), top16);
+    if constexpr (Narrow) return _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), terms.top16);
     else return _mm_xor_si128(words, bias);
   };
   for (int y = 0; y < height; ++y) {
-    const u8 *a = reinterpret_cast<const u8*>(src1) + y * step1, *b = reinterpret_cast<const u8*>(src2) + y * step2;
-    u8* d = reinterpret_cast<u8*>(dst) + y * dstStep;
-    forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
+    const u8 *a = src1 + y * step1, *b = src2 + y * step2;
+    u8* d = dst + y * dstStep;
+    forSpans(Bytes, [&]<int N>(int x) {
       if constexpr (N >= 2) {
         const Vec s1 = _mm_xor_si128(load<N>(a + x), bias), s2 = _mm_xor_si128(load<N>(b + x), bias);
         const Vec low = weigh(_mm_unpacklo_epi16(s1, s2));
@@ -148,17 +164,29 @@ void weighRows16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* d
   }
 }
 
-// Runs the 16-bit weighting of a width x height block (width in samples, steps in bytes).
+using WordKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int, const WordTerms&);
+template <bool Narrow>
+constexpr WordKernel* kWeigh16u[5] = {weighRows16u<4, Narrow>, weighRows16u<8, Narrow>, weighRows16u<16, Narrow>,
+                                      weighRows16u<32, Narrow>, weighRows16u<32, Narrow>};
+
+// Runs the 16-bit weighting of a width (2, 4, 8 or 16) x height block; steps in bytes.
 void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, i64 dstStep, int width, int height,
               const Weighting& w) {
   if (!inWord(w.weight1[0]) || !inWord(w.weight2[0])) [[unlikely]] {
     weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, false);
     return;
   }
-  withRowBytes(2 * width, [&]<int Bytes>() {
-    if (w.top <= 32767) weighRows16u<Bytes, true>(src1, step1, src2, step2, dst, dstStep, 2 * width, height, w);
-    else weighRows16u<Bytes, false>(src1, step1, src2, step2, dst, dstStep, 2 * width, height, w);
-  });
+  const i32 addend = wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
+  const WordTerms terms = {_mm_set1_epi32(i32(u32(u16(w.weight1[0])) | u32(u16(w.weight2[0])) << 16)),
+                           _mm_set1_epi32(addend),
+                           _mm_set1_epi32(w.offset[0]),
+                           _mm_cvtsi32_si128(i32(w.shift)),
+                           _mm_set1_epi32(w.top),
+                           _mm_set1_epi16(i16(w.top))};
+  const int slot = widthSlot<WordKernel>(width);
+  (w.top <= 32767 ? kWeigh16u<true> : kWeigh16u<false>)[slot](
+      reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2), step2, reinterpret_cast<u8*>(dst),
+      dstStep, height, terms);
 }
 
 constexpr bool weightedSize(i32 n) { return n == 2 || n == 4 || n == 8 || n == 16; }
