@@ -2,10 +2,22 @@
 // so that later interpolation may read up to the border's width outside the picture (H.264 clause
 // 8.4.2.2 clips reference positions to the picture). Whole rows and runs: memcpy and memset work.
 #include "frame/export.h"
+#include "common/simd.h"
 #include "frame/memory.h"
 
 namespace oxavc {
 namespace {
+
+// A side band of one row: 16-byte stores of the repeated sample, the last one ending at the band's end.
+inline void fillSide(u8 value, u8* to, i64 length) {
+  if (length < 16) {
+    ownFillKernel_8u(value, to, u64(length));
+    return;
+  }
+  const Vec repeated = _mm_set1_epi8(i8(value));
+  for (i64 x = 0; x + 16 < length; x += 16) store<16>(to + x, repeated);
+  store<16>(to + length - 16, repeated);
+}
 
 PrimStatus expandPlane(u8* pSrcDst, i32 width, i32 height, i32 step, i32 border, i32 mode) {
   if (pSrcDst == nullptr) return StatusNullPointer;
@@ -23,8 +35,8 @@ PrimStatus expandPlane(u8* pSrcDst, i32 width, i32 height, i32 step, i32 border,
   for (i64 k = 1; k <= below; ++k) ownCopyKernel_8u(last, last + k * rowStep, u64(width));
   for (i64 r = 0; r < rows + below; ++r) {
     u8* const row = first + r * rowStep;
-    ownFillKernel_8u(row[0], row - border, u64(border));
-    ownFillKernel_8u(row[width - 1], row + width, u64(border));
+    fillSide(row[0], row - border, border);
+    fillSide(row[width - 1], row + width, border);
   }
   const u64 expanded = u64(width) + 2 * u64(border);
   for (i64 k = 1; k <= above; ++k) ownCopyKernel_8u(first - border, first - k * rowStep - border, expanded);

@@ -2,8 +2,11 @@
 // interpolation builds the same record and calls the border fill and the copy kernels).
 #pragma once
 
+#include <algorithm>
+
 #include "common/simd.h"
 #include "frame/memory.h"
+#include "h264/inter/spans.h"
 
 namespace oxavc {
 
@@ -46,12 +49,25 @@ void ownInterpCopy(const InterpKernelArgs* args) {
 inline constexpr InterpKernel *ownInterpCopy_W4 = ownInterpCopy<4>, *ownInterpCopy_W8 = ownInterpCopy<8>,
                               *ownInterpCopy_W16 = ownInterpCopy<16>;
 
+// Runs of a few dozen bytes, inline: exact chunks of 16, 8, 4, 2 and 1 bytes (the reads never pass the
+// run), and a run of one repeated sample written with the same chunks.
+inline void copyRun(const u8* from, u8* to, i64 bytes) {
+  forSpans(int(bytes), [&]<int N>(int x) { store<N>(to + x, load<N>(from + x)); });
+}
+template <class Element>
+inline void repeatRun(const u8* sample, u8* to, i64 bytes) {
+  Element value;
+  std::memcpy(&value, sample, sizeof value);
+  const Vec repeated = sizeof(Element) == 1 ? _mm_set1_epi8(i8(value)) : _mm_set1_epi16(i16(value));
+  forSpans(int(bytes), [&]<int N>(int x) { store<N>(to + x, repeated); });
+}
+
 // Edge replication (H.264 clause 8.4.2.2): buffer sample (i, j) of the areaWidth x areaHeight area is
 // plane sample (clip(areaX + i, 0, frameWidth - 1), clip(areaY + j, 0, frameHeight - 1)). Element is the
 // unit of a horizontal position (a byte, a Cb Cr pair or a 16-bit sample); StepBytes converts steps.
-// Each row inside the plane is three runs: the left edge sample, a copy, the right edge sample; rows
-// above and below repeat the plane's first or last row. The frame must be at least 1 x 1 and the area's
-// start must lie within one area of the plane (the entries move a far start there first).
+// Each row is three runs: the left edge sample, a copy, the right edge sample; rows above and below
+// the plane repeat its first or last row. The frame must be at least 1 x 1, and the area's start lies
+// within one area of the plane (the entries move a far start there first), so every run is short.
 template <class Element, int StepBytes>
 void fillBorder(const InterpKernelArgs* args) {
   constexpr i64 kSize = sizeof(Element);
@@ -59,25 +75,15 @@ void fillBorder(const InterpKernelArgs* args) {
   u8* buffer = static_cast<u8*>(args->pDst);
   const i64 width = args->areaWidth, height = args->areaHeight, x0 = args->areaX, y0 = args->areaY;
   const i64 left = clampTo<i64>(-x0, 0, width);
-  const i64 inside = clampTo<i64>(args->frameWidth - x0, 0, width) - left;
-  const i64 firstColumn = clampTo<i64>(x0, 0, args->frameWidth - 1);
+  const i64 inside = std::max<i64>(clampTo<i64>(args->frameWidth - x0, 0, width) - left, 0);
+  const i64 right = width - left - inside;
   for (i64 j = 0; j < height; ++j) {
     const i64 row = clampTo<i64>(y0 + j, 0, args->frameHeight - 1);
     const u8* from = plane + row * args->srcStep * StepBytes;
     u8* to = buffer + j * args->dstStep * StepBytes;
-    if (inside <= 0) {
-      // Every column clips to one edge column: firstColumn is then 0 or frameWidth - 1.
-      Element edge;
-      std::memcpy(&edge, from + firstColumn * kSize, kSize);
-      for (i64 i = 0; i < width; ++i) std::memcpy(to + i * kSize, &edge, kSize);
-      continue;
-    }
-    Element edge;
-    std::memcpy(&edge, from, kSize);
-    for (i64 i = 0; i < left; ++i) std::memcpy(to + i * kSize, &edge, kSize);
-    ownCopyKernel_8u(from + (x0 + left) * kSize, to + left * kSize, u64(inside * kSize));
-    std::memcpy(&edge, from + (args->frameWidth - 1) * kSize, kSize);
-    for (i64 i = left + inside; i < width; ++i) std::memcpy(to + i * kSize, &edge, kSize);
+    repeatRun<Element>(from, to, left * kSize);
+    copyRun(from + (x0 + left) * kSize, to + left * kSize, inside * kSize);
+    repeatRun<Element>(from + (args->frameWidth - 1) * kSize, to + (left + inside) * kSize, right * kSize);
   }
 }
 
