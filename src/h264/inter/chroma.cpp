@@ -66,10 +66,12 @@ void ownInterpChroma_8u(const InterpKernelArgs* args) {
     const auto horizontal = [&](int y) { return pairs(load<Bytes>(row(y)), load<Bytes>(row(y) + Pitch)); };
     if constexpr (Class == 1) {
       const Vec weights = pairWeights(8 - dx, dx), scale = _mm_set1_epi16(4096);
+#pragma GCC unroll 2
       for (int y = 0; y < height; ++y) put(y, finish(weigh(horizontal(y), weights), scale));
     } else if constexpr (Class == 2) {
       const Vec weights = pairWeights(8 - dy, dy), scale = _mm_set1_epi16(4096);
       Vec above = load<Bytes>(row(0));
+#pragma GCC unroll 2
       for (int y = 0; y < height; ++y) {
         const Vec below = load<Bytes>(row(y + 1));
         put(y, finish(weigh(pairs(above, below), weights), scale));
@@ -79,6 +81,7 @@ void ownInterpChroma_8u(const InterpKernelArgs* args) {
       const Vec upper = pairWeights((8 - dx) * (8 - dy), dx * (8 - dy));
       const Vec lower = pairWeights((8 - dx) * dy, dx * dy), scale = _mm_set1_epi16(512);
       Pairs above = horizontal(0);
+#pragma GCC unroll 2
       for (int y = 0; y < height; ++y) {
         const Pairs below = horizontal(y + 1);
         const Pairs a = weigh(above, upper), b = weigh(below, lower);
@@ -184,7 +187,7 @@ constexpr bool interleavedServed(i32 width, i32 height) {
 }
 
 InterpKernelArgs chromaArgs(const void* src, i64 srcStep, void* dst, i64 dstStep, i32 dx, i32 dy, AreaSize size) {
-  InterpKernelArgs args{};
+  InterpKernelArgs args;
   args.pSrc = src, args.srcStep = srcStep, args.pDst = dst, args.dstStep = dstStep;
   args.dx = dx, args.dy = dy, args.width = size.width, args.height = size.height;
   return args;

@@ -49,17 +49,17 @@ void ownInterpCopy(const InterpKernelArgs* args) {
 inline constexpr InterpKernel *ownInterpCopy_W4 = ownInterpCopy<4>, *ownInterpCopy_W8 = ownInterpCopy<8>,
                               *ownInterpCopy_W16 = ownInterpCopy<16>;
 
-// Runs of a few dozen bytes, inline: exact chunks of 16, 8, 4, 2 and 1 bytes (the reads never pass the
-// run), and a run of one repeated sample written with the same chunks.
+// Runs of a few dozen bytes, inline, in chunks that overlap rather than pass the run: a copy (whose reads
+// never pass the run either) and a run of one repeated sample.
 inline void copyRun(const u8* from, u8* to, i64 bytes) {
-  forSpans(int(bytes), [&]<int N>(int x) { store<N>(to + x, load<N>(from + x)); });
+  forOverlappingSpans(bytes, [&]<int N>(int x) { store<N>(to + x, load<N>(from + x)); });
 }
 template <class Element>
 inline void repeatRun(const u8* sample, u8* to, i64 bytes) {
   Element value;
   std::memcpy(&value, sample, sizeof value);
   const Vec repeated = sizeof(Element) == 1 ? _mm_set1_epi8(i8(value)) : _mm_set1_epi16(i16(value));
-  forSpans(int(bytes), [&]<int N>(int x) { store<N>(to + x, repeated); });
+  forOverlappingSpans(bytes, [&]<int N>(int x) { store<N>(to + x, repeated); });
 }
 
 // Edge replication (H.264 clause 8.4.2.2): buffer sample (i, j) of the areaWidth x areaHeight area is

@@ -295,7 +295,7 @@ constexpr int lumaWidthClass(i32 width) { return width == 4 ? 0 : width == 8 ? 1
 
 template <class Sample>
 InterpKernelArgs kernelArgs(const Sample* src, i64 srcStep, Sample* dst, i64 dstStep, AreaSize size) {
-  InterpKernelArgs args{};
+  InterpKernelArgs args;
   args.pSrc = src, args.srcStep = srcStep, args.pDst = dst, args.dstStep = dstStep;
   args.width = size.width, args.height = size.height;
   return args;

@@ -25,6 +25,26 @@ inline void forSpans(int bytes, Chunk&& chunk) {
   if (bytes & 1) chunk.template operator()<1>(x);
 }
 
+// Covers bytes [0, bytes) of a short run with chunks of one size that may overlap: chunk<N>(x) at x = 0,
+// 16, 32 ... and at bytes - N, N the largest size that the run holds. For copies and fills, whose
+// overlapping chunks write the same bytes again; an even run gets only even offsets.
+template <class Chunk>
+inline void forOverlappingSpans(i64 bytes, Chunk&& chunk) {
+  const int n = int(bytes);
+  if (n >= 16) {
+    for (int x = 0; x + 16 < n; x += 16) chunk.template operator()<16>(x);
+    chunk.template operator()<16>(n - 16);
+  } else if (n >= 8) {
+    chunk.template operator()<8>(0), chunk.template operator()<8>(n - 8);
+  } else if (n >= 4) {
+    chunk.template operator()<4>(0), chunk.template operator()<4>(n - 4);
+  } else if (n >= 2) {
+    chunk.template operator()<2>(0), chunk.template operator()<2>(n - 2);
+  } else if (n == 1) {
+    chunk.template operator()<1>(0);
+  }
+}
+
 // Runs body.template operator()<Bytes>() with Bytes the row width when it is 2, 4, 8, 16 or 32 bytes,
 // and with 0 (a run-time width) otherwise.
 template <class Body>

@@ -42,7 +42,7 @@ Weighting uniTerms(u32 logWD, std::array<i32, 2> weight, std::array<i32, 2> offs
 // Cold path for terms that no vector path takes exactly (weights, offsets or shifts outside what
 // streams give): one sample at a time in wrapping 32-bit arithmetic. Steps are bytes.
 template <class Sample>
-void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep,
+[[gnu::noinline]] void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep,
                  int width, int height, const Weighting& w, bool interleaved) {
   for (int y = 0; y < height; ++y) {
     const Sample* a = reinterpret_cast<const Sample*>(reinterpret_cast<const u8*>(src1) + y * step1);
@@ -87,8 +87,27 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
     if constexpr (Shifted) v = _mm_mulhrs_epi16(v, scale);
     return _mm_adds_epi16(v, offset);
   };
+  int y = 0;
+  if constexpr (Bytes == 4 || Bytes == 8) {
+    // Two rows a register: rows y and y + 1 of each block side by side.
 #pragma GCC unroll 2
-  for (int y = 0; y < height; ++y) {
+    for (; y + 2 <= height; y += 2) {
+      const auto pairOf = [&](const u8* at, i64 step) {
+        if constexpr (Bytes == 8)
+          return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(at)),
+                                               reinterpret_cast<const double*>(at + step)));
+        else return _mm_unpacklo_epi32(load<4>(at), load<4>(at + step));
+      };
+      const Vec s1 = pairOf(src1 + y * step1, step1), s2 = pairOf(src2 + y * step2, step2);
+      const Vec low = weigh(_mm_unpacklo_epi8(s1, s2));
+      const Vec both = _mm_packus_epi16(low, Bytes == 8 ? weigh(_mm_unpackhi_epi8(s1, s2)) : low);
+      u8* d = dst + y * dstStep;
+      store<Bytes>(d, both);
+      store<Bytes>(d + dstStep, _mm_srli_si128(both, Bytes));
+    }
+  }
+#pragma GCC unroll 2
+  for (; y < height; ++y) {
     const u8 *a = src1 + y * step1, *b = src2 + y * step2;
     u8* d = dst + y * dstStep;
     forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
@@ -100,7 +119,6 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
 }
 
 // Kernels by row width (2, 4, 8, 16, 32 bytes, or any) and by whether the sum is shifted.
-template <class Kernel>
 constexpr int widthSlot(int bytes) {
   return bytes == 2 ? 0 : bytes == 4 ? 1 : bytes == 8 ? 2 : bytes == 16 ? 3 : bytes == 32 ? 4 : 5;
 }
@@ -110,7 +128,7 @@ constexpr ByteKernel* kWeigh8u[6] = {weighRows8u<2, Shifted>,  weighRows8u<4, Sh
                                      weighRows8u<16, Shifted>, weighRows8u<32, Shifted>, weighRows8u<0, Shifted>};
 
 // Runs the 8-bit weighting of a width x height block (width in bytes).
-void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int width, int height,
+[[gnu::always_inline]] inline void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int width, int height,
              const Weighting& w, bool interleaved) {
   if (!vectorWeighs8u(w)) [[unlikely]] {
     weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
@@ -121,7 +139,7 @@ void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 
       _mm_set1_epi32(i32(pair(w.weight1[0], w.weight2[0]) | pair(w.weight1[1], w.weight2[1]) << 16)),
       _mm_set1_epi16(i16(1 << (15 - (w.shift ? w.shift : 1)))),
       _mm_set1_epi32(i32(u32(u16(w.offset[0])) | u32(u16(w.offset[1])) << 16))};
-  const int slot = widthSlot<ByteKernel>(width);
+  const int slot = widthSlot(width);
   (w.shift ? kWeigh8u<true> : kWeigh8u<false>)[slot](src1, step1, src2, step2, dst, dstStep, width, height, terms);
 }
 
@@ -183,7 +201,7 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                            _mm_cvtsi32_si128(i32(w.shift)),
                            _mm_set1_epi32(w.top),
                            _mm_set1_epi16(i16(w.top))};
-  const int slot = widthSlot<WordKernel>(width);
+  const int slot = widthSlot(width);
   (w.top <= 32767 ? kWeigh16u<true> : kWeigh16u<false>)[slot](
       reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2), step2, reinterpret_cast<u8*>(dst),
       dstStep, height, terms);
