@@ -278,7 +278,9 @@ struct Planar8u {
   static constexpr bool kTwoPlanes = true;
   static InterpKernel* kernel(int slot) { return ChromaInterpTable8u[slot]; }
   static int slot(i32 width, int cls) { return (width & 12) | cls; }
-  static void fill(i32 flags, InterpKernelArgs* args) { ownFillBlockBorder_8u(flags, args); }
+  static void fill(i32, InterpKernelArgs* args, const void* plane2, void* buffer2) {
+    fillBorder<u8, 1>(args, plane2, buffer2);
+  }
 };
 struct Planar16u {
   using Sample = u16;
@@ -287,7 +289,9 @@ struct Planar16u {
   static constexpr bool kTwoPlanes = true;
   static InterpKernel* kernel(int slot) { return ChromaInterpTable16u[slot]; }
   static int slot(i32, int cls) { return cls; }
-  static void fill(i32, InterpKernelArgs* args) { fillBorder<u16, 2>(args); }
+  static void fill(i32, InterpKernelArgs* args, const void* plane2, void* buffer2) {
+    fillBorder<u16, 2>(args, plane2, buffer2);
+  }
 };
 template <bool Split>
 struct Interleaved8u {
@@ -297,7 +301,7 @@ struct Interleaved8u {
   static constexpr bool kTwoPlanes = false;
   static InterpKernel* kernel(int slot) { return Split ? ChromaInterpTableC2P2[slot] : ChromaInterpTableC2C2[slot]; }
   static int slot(i32 width, int cls) { return (width & 12) | cls; }
-  static void fill(i32, InterpKernelArgs* args) { fillBorder<u16, 1>(args); }
+  static void fill(i32, InterpKernelArgs* args, const void*, void*) { fillBorder<u16, 1>(args); }
 };
 
 template <class Layout>
@@ -310,20 +314,20 @@ void runChroma(InterpKernelArgs& args, int slot, const void* src2, i64 srcStep2)
   }
 }
 
-// The out-of-frame driver: each plane's area goes to the buffer with its edges replicated, and the
-// kernel runs there.
+// The out-of-frame driver: each plane's area goes to a buffer with its edges replicated (both planes in
+// one pass), and the kernel runs there.
 template <class Layout>
 void chromaOutOfFrame(i32 flags, InterpKernelArgs* args) {
   using Sample = typename Layout::Sample;
-  alignas(64) Sample buffer[Layout::kRows * Layout::kPitch];
-  const void* const planes[2] = {args->pSrc, args->pSrc2};
+  constexpr int kPlanes = Layout::kTwoPlanes ? 2 : 1, kBuffer = Layout::kRows * Layout::kPitch;
+  alignas(64) Sample buffer[kPlanes * kBuffer];
   void* const destinations[2] = {args->pDst, args->pDst2};
-  const i64 srcStep = args->srcStep, dstStep = args->dstStep;
-  for (int plane = 0; plane < (Layout::kTwoPlanes ? 2 : 1); ++plane) {
-    args->pSrc = planes[plane], args->srcStep = srcStep, args->pDst = buffer, args->dstStep = Layout::kPitch;
-    Layout::fill(flags, args);
-    args->pSrc = buffer, args->srcStep = Layout::kPitch;
-    args->pDst = destinations[plane], args->dstStep = dstStep, args->pDst2 = destinations[1];
+  const i64 dstStep = args->dstStep;
+  args->pDst = buffer, args->dstStep = Layout::kPitch;
+  Layout::fill(flags, args, Layout::kTwoPlanes ? args->pSrc2 : nullptr, buffer + (kPlanes - 1) * kBuffer);
+  args->srcStep = Layout::kPitch, args->dstStep = dstStep, args->pDst2 = destinations[1];
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    args->pSrc = buffer + plane * kBuffer, args->pDst = destinations[plane];
     Layout::kernel(args->kernelIndex)(args);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 #include "common/simd.h"
 #include "frame/memory.h"
@@ -62,28 +63,90 @@ inline void repeatRun(const u8* sample, u8* to, i64 bytes) {
   forOverlappingSpans(bytes, [&]<int N>(int x) { store<N>(to + x, repeated); });
 }
 
+// Calls body.template operator()<K>() with K the largest of 16, 8, 4, 2, 1 that is at most n (n >= 1).
+template <class Body>
+inline void withChunk(i64 n, Body&& body) {
+  if (n >= 16) body.template operator()<16>();
+  else if (n >= 8) body.template operator()<8>();
+  else if (n >= 4) body.template operator()<4>();
+  else if (n >= 2) body.template operator()<2>();
+  else body.template operator()<1>();
+}
+
 // Edge replication (H.264 clause 8.4.2.2): buffer sample (i, j) of the areaWidth x areaHeight area is
 // plane sample (clip(areaX + i, 0, frameWidth - 1), clip(areaY + j, 0, frameHeight - 1)). Element is the
 // unit of a horizontal position (a byte, a Cb Cr pair or a 16-bit sample); StepBytes converts steps.
-// Each row is three runs: the left edge sample, a copy, the right edge sample; rows above and below
-// the plane repeat its first or last row. The frame must be at least 1 x 1, and the area's start lies
-// within one area of the plane (the entries move a far start there first), so every run is short.
+// The frame must be at least 1 x 1, and the area's start lies within one area of the plane (the entries
+// move a far start there first). Nothing outside the area is written, nothing outside the plane read.
+// A second plane of the same size and step (planar Cr) may be filled into a second buffer at once.
 template <class Element, int StepBytes>
-void fillBorder(const InterpKernelArgs* args) {
-  constexpr i64 kSize = sizeof(Element);
+void fillBorder(const InterpKernelArgs* args, const void* plane2 = nullptr, void* buffer2 = nullptr) {
+  constexpr int kSize = sizeof(Element);
   const u8* plane = static_cast<const u8*>(args->pSrc);
   u8* buffer = static_cast<u8*>(args->pDst);
   const i64 width = args->areaWidth, height = args->areaHeight, x0 = args->areaX, y0 = args->areaY;
-  const i64 left = clampTo<i64>(-x0, 0, width);
-  const i64 inside = std::max<i64>(clampTo<i64>(args->frameWidth - x0, 0, width) - left, 0);
-  const i64 right = width - left - inside;
+  const i64 frameWidth = args->frameWidth;
+  // The plane's columns that the area reads, first to last: the rest repeat one of them.
+  const i64 first = clampTo<i64>(x0, 0, frameWidth - 1), last = clampTo<i64>(x0 + width - 1, 0, frameWidth - 1);
+  const i64 bytes = width * kSize, window = (last - first + 1) * kSize;
+  // Byte offsets of the window in the plane, and of a buffer row.
+  const auto rowOf = [&](i64 j) {
+    return clampTo<i64>(y0 + j, 0, args->frameHeight - 1) * args->srcStep * StepBytes + first * kSize;
+  };
+  const auto bufferRow = [&](i64 j) { return j * args->dstStep * StepBytes; };
+  const u8* const second = static_cast<const u8*>(plane2);
+  u8* const secondBuffer = static_cast<u8*>(buffer2);
+  if (bytes <= 32) {
+    // Each row's window is loaded exactly, as K bytes at its start and K at its end, and spread over the
+    // area by pshufb: area byte i takes window byte v = clip(i / size + x0 - first, 0, columns - 1) x size
+    // + i % size, from the first load when v < K and from the second otherwise. Two stores of the
+    // largest chunk that the area holds, at its start and ending at its end, write it exactly.
+    withChunk(window, [&]<int In>() {
+      withChunk(bytes, [&]<int Out>() {
+        const auto masks = [&](i64 offset, Vec& fromHead, Vec& fromTail) {
+          const auto lane = [&](Vec i) {
+            const Vec element = kSize == 2 ? _mm_srli_epi16(i, 1) : i;
+            const Vec low = _mm_setzero_si128(), high = _mm_set1_epi16(i16(window / kSize - 1));
+            Vec v = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(element, _mm_set1_epi16(i16(x0 - first))), low), high);
+            if constexpr (kSize == 2) v = _mm_or_si128(_mm_slli_epi16(v, 1), _mm_and_si128(i, _mm_set1_epi16(1)));
+            const Vec inHead = _mm_cmplt_epi16(v, _mm_set1_epi16(In)), none = _mm_set1_epi16(0x80);
+            return std::pair{select(inHead, v, none),
+                             select(inHead, none, _mm_sub_epi16(v, _mm_set1_epi16(i16(window - In))))};
+          };
+          const Vec base = _mm_set1_epi16(i16(offset));
+          const auto [h0, t0] = lane(_mm_add_epi16(base, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+          const auto [h1, t1] = lane(_mm_add_epi16(base, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)));
+          fromHead = _mm_packus_epi16(h0, h1), fromTail = _mm_packus_epi16(t0, t1);
+        };
+        Vec headFromHead, headFromTail, tailFromHead, tailFromTail;
+        masks(0, headFromHead, headFromTail);
+        masks(bytes - Out, tailFromHead, tailFromTail);
+        const auto spread = [&](const u8* from, u8* to) {
+          const Vec head = load<In>(from), tail = load<In>(from + window - In);
+          store<Out>(to, _mm_or_si128(_mm_shuffle_epi8(head, headFromHead), _mm_shuffle_epi8(tail, headFromTail)));
+          store<Out>(to + bytes - Out,
+                     _mm_or_si128(_mm_shuffle_epi8(head, tailFromHead), _mm_shuffle_epi8(tail, tailFromTail)));
+        };
+        for (i64 j = 0; j < height; ++j) {
+          const i64 from = rowOf(j), to = bufferRow(j);
+          spread(plane + from, buffer + to);
+          if (second != nullptr) spread(second + from, secondBuffer + to);
+        }
+      });
+    });
+    return;
+  }
+  // Wider areas (16-bit luma): three runs a row, the left edge sample, a copy, the right edge sample.
+  const i64 left = (first - x0) * kSize, right = (x0 + width - 1 - last) * kSize;
+  const auto runs = [&](const u8* from, u8* to) {
+    repeatRun<Element>(from, to, left);
+    copyRun(from, to + left, window);
+    repeatRun<Element>(from + window - kSize, to + left + window, right);
+  };
   for (i64 j = 0; j < height; ++j) {
-    const i64 row = clampTo<i64>(y0 + j, 0, args->frameHeight - 1);
-    const u8* from = plane + row * args->srcStep * StepBytes;
-    u8* to = buffer + j * args->dstStep * StepBytes;
-    repeatRun<Element>(from, to, left * kSize);
-    copyRun(from + (x0 + left) * kSize, to + left * kSize, inside * kSize);
-    repeatRun<Element>(from + (args->frameWidth - 1) * kSize, to + (left + inside) * kSize, right * kSize);
+    const i64 from = rowOf(j), to = bufferRow(j);
+    runs(plane + from, buffer + to);
+    if (second != nullptr) runs(second + from, secondBuffer + to);
   }
 }
 
