@@ -3,6 +3,7 @@
 // 16-bit blocks. Every form is one formula, v = ((s1 w1 + s2 w2 + round) >> shift) + offset clipped to
 // 0..top; weighting one block uses it with the block as both sources and its weight split in two.
 #include <array>
+#include <utility>
 
 #include "frame/export.h"
 #include "h264/inter/spans.h"
@@ -42,7 +43,7 @@ Weighting uniTerms(u32 logWD, std::array<i32, 2> weight, std::array<i32, 2> offs
 // Cold path for terms that no vector path takes exactly (weights, offsets or shifts outside what
 // streams give): one sample at a time in wrapping 32-bit arithmetic. Steps are bytes.
 template <class Sample>
-[[gnu::noinline]] void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep,
+void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep,
                  int width, int height, const Weighting& w, bool interleaved) {
   for (int y = 0; y < height; ++y) {
     const Sample* a = reinterpret_cast<const Sample*>(reinterpret_cast<const u8*>(src1) + y * step1);
@@ -78,9 +79,10 @@ struct ByteTerms {
   Vec weights, scale, offset;
 };
 
-template <int Bytes, bool Shifted>
+template <int Bytes, int Height, bool Shifted>
 void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
-                 int height, const ByteTerms& terms) {
+                 int rows, const ByteTerms& terms) {
+  const int height = Height ? Height : rows;
   const Vec weights = terms.weights, scale = terms.scale, offset = terms.offset;
   const auto weigh = [&](Vec pairs) {
     Vec v = _mm_maddubs_epi16(pairs, weights);
@@ -90,7 +92,7 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
   int y = 0;
   if constexpr (Bytes == 4 || Bytes == 8) {
     // Two rows a register: rows y and y + 1 of each block side by side.
-#pragma GCC unroll 2
+#pragma GCC unroll 8
     for (; y + 2 <= height; y += 2) {
       const auto pairOf = [&](const u8* at, i64 step) {
         if constexpr (Bytes == 8)
@@ -123,15 +125,31 @@ constexpr int widthSlot(int bytes) {
   return bytes == 2 ? 0 : bytes == 4 ? 1 : bytes == 8 ? 2 : bytes == 16 ? 3 : bytes == 32 ? 4 : 5;
 }
 using ByteKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int, int, const ByteTerms&);
+// Slots 6 w + h: w the width slot, h 0..3 for heights 2, 4, 8, 16 and 4 for any other.
+template <bool Shifted, int... Slot>
+constexpr auto byteKernels(std::integer_sequence<int, Slot...>) {
+  constexpr int kBytes[6] = {2, 4, 8, 16, 32, 0}, kHeights[5] = {2, 4, 8, 16, 0};
+  return std::array<ByteKernel*, sizeof...(Slot)>{weighRows8u<kBytes[Slot / 5], kHeights[Slot % 5], Shifted>...};
+}
 template <bool Shifted>
-constexpr ByteKernel* kWeigh8u[6] = {weighRows8u<2, Shifted>,  weighRows8u<4, Shifted>, weighRows8u<8, Shifted>,
-                                     weighRows8u<16, Shifted>, weighRows8u<32, Shifted>, weighRows8u<0, Shifted>};
+constexpr auto kWeigh8u = byteKernels<Shifted>(std::make_integer_sequence<int, 30>());
+constexpr int heightSlot(int height) {
+  return height == 2 ? 0 : height == 4 ? 1 : height == 8 ? 2 : height == 16 ? 3 : 4;
+}
+
+// The cold path behind both sample sizes, taking its terms by value so that the vector paths never
+// build them in memory.
+template <class Sample>
+[[gnu::noinline]] void weighScalarCopy(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst,
+                                       i64 dstStep, int width, int height, Weighting w, bool interleaved) {
+  weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
+}
 
 // Runs the 8-bit weighting of a width x height block (width in bytes).
-[[gnu::always_inline]] inline void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int width, int height,
-             const Weighting& w, bool interleaved) {
+[[gnu::always_inline]] inline void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
+                                           i64 dstStep, int width, int height, const Weighting& w, bool interleaved) {
   if (!vectorWeighs8u(w)) [[unlikely]] {
-    weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
+    weighScalarCopy(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
     return;
   }
   const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
@@ -140,7 +158,21 @@ constexpr ByteKernel* kWeigh8u[6] = {weighRows8u<2, Shifted>,  weighRows8u<4, Sh
       _mm_set1_epi16(i16(1 << (15 - (w.shift ? w.shift : 1)))),
       _mm_set1_epi32(i32(u32(u16(w.offset[0])) | u32(u16(w.offset[1])) << 16))};
   const int slot = widthSlot(width);
-  (w.shift ? kWeigh8u<true> : kWeigh8u<false>)[slot](src1, step1, src2, step2, dst, dstStep, width, height, terms);
+  (w.shift ? kWeigh8u<true> : kWeigh8u<false>)[5 * slot + heightSlot(height)](src1, step1, src2, step2, dst,
+                                                                             dstStep, width, height, terms);
+}
+
+// The vector path of planar 8-bit terms (one weight pair, rounding 2^(shift - 1)), taken without
+// building the terms in memory; false where the terms need the scalar path.
+[[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
+                                              i64 dstStep, int width, int height, i32 weight1, i32 weight2,
+                                              u32 shift, i32 offset) {
+  if (shift > 15 || !bytesWeigh(weight1, weight2) || !inWord(offset)) [[unlikely]] return false;
+  const ByteTerms terms = {_mm_set1_epi16(i16(u16(u8(weight1) | u8(weight2) << 8))),
+                           _mm_set1_epi16(i16(1 << (15 - (shift ? shift : 1)))), _mm_set1_epi16(i16(offset))};
+  (shift ? kWeigh8u<true> : kWeigh8u<false>)[5 * widthSlot(width) + heightSlot(height)](
+      src1, step1, src2, step2, dst, dstStep, width, height, terms);
+  return true;
 }
 
 // 16-bit vector path: pmaddwd multiplies signed words, so samples are biased by -32768 and
@@ -191,7 +223,7 @@ constexpr WordKernel* kWeigh16u[5] = {weighRows16u<4, Narrow>, weighRows16u<8, N
 void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, i64 dstStep, int width, int height,
               const Weighting& w) {
   if (!inWord(w.weight1[0]) || !inWord(w.weight2[0])) [[unlikely]] {
-    weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, false);
+    weighScalarCopy(src1, step1, src2, step2, dst, dstStep, width, height, w, false);
     return;
   }
   const i32 addend = wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
@@ -211,19 +243,26 @@ constexpr bool weightedSize(i32 n) { return n == 2 || n == 4 || n == 8 || n == 1
 constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) && weightedSize(size.width); }
 
 // 8-bit planar entries.
-PrimStatus biWeight8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
-                      const Weighting& w, AreaSize roi) {
-  weigh8u(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, w, false);
+// Explicit terms: shift logWD + 1 and round 2^logWD, the vector path's rounding while logWD <= 14.
+PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+                      u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
+  const i32 offset = i32((i64(offset1) + offset2 + 1) >> 1);
+  if (logWD > 14 || !weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1,
+                                weight2, logWD + 1, offset))
+    weighScalarCopy(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
+                    explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), false);
   return StatusOk;
 }
+
+PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+                      i32 weight1, i32 weight2, AreaSize roi);
 
 PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD,
                         i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return biWeight8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep,
-                    explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), roi);
+  return explicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
 }
 
 PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
@@ -231,8 +270,7 @@ PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (src1Step < u32(roi.width) || src2Step < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return biWeight8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep,
-                    explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), roi);
+  return explicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
 }
 
 // Implicit weights: logWD 5 and no offsets.
@@ -240,12 +278,20 @@ constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
   return {{weight1, weight1}, {weight2, weight2}, {0, 0}, 32, 6, top};
 }
 
+PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+                      i32 weight1, i32 weight2, AreaSize roi) {
+  if (!weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1, weight2, 6, 0))
+    weighScalarCopy(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
+                    implicitTerms(weight1, weight2, 255), false);
+  return StatusOk;
+}
+
 PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1,
                      i32 weight2, AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return biWeight8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, implicitTerms(weight1, weight2, 255), roi);
+  return implicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, weight1, weight2, roi);
 }
 
 // Any size, no step test.
@@ -253,15 +299,18 @@ PrimStatus implicit3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u
                      i32 weight1, i32 weight2, AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (roi.width < 1 || roi.height < 1) return StatusOk;
-  return biWeight8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, implicitTerms(weight1, weight2, 255), roi);
+  return implicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, weight1, weight2, roi);
 }
 
 PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset, AreaSize roi) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  weigh8u(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
-          uniTerms(logWD, {weight, weight}, {offset, offset}, 255), false);
+  const u32 shift = logWD & 31;
+  if (!weighBytes(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
+                  wrapAdd32(weight, -(weight / 2)), weight / 2, shift, offset))
+    weighScalarCopy<u8>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
+                        uniTerms(logWD, {weight, weight}, {offset, offset}, 255), false);
   return StatusOk;
 }
 
@@ -270,9 +319,12 @@ PrimStatus weightedAverage(const u8* pSrc1, u8* pSrcDst, i32 srcDstStep, i32 wei
   if (anyNull(pSrc1, pSrcDst)) return StatusNullPointer;
   if (srcDstStep < roi.width) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  const Weighting w = {{weight1, weight1}, {weight2, weight2}, {offset, offset}, shift >= 1 ? roundFor(u32(shift) & 31) : 0,
-                       u32(shift) & 31, 255};
-  weigh8u(pSrc1, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height, w, false);
+  if (shift < 0 || !weighBytes(pSrc1, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
+                               weight1, weight2, u32(shift), offset)) {
+    const Weighting w = {{weight1, weight1},     {weight2, weight2}, {offset, offset},
+                         shift >= 1 ? roundFor(u32(shift) & 31) : 0, u32(shift) & 31, 255};
+    weighScalarCopy<u8>(pSrc1, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height, w, false);
+  }
   return StatusOk;
 }
 
