@@ -11,10 +11,11 @@ namespace {
 
 // pavgb and pavgw compute (a + b + 1) >> 1 exactly; rows are read and written in exact chunks, so the
 // destination may be a source with that source's step. One kernel for each width, 2 to 16 samples.
-template <class Sample, int Width>
-void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int height) {
+template <class Sample, int Width, int Height = 0>
+void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rows) {
   constexpr int kBytes = Width * int(sizeof(Sample));
-#pragma GCC unroll 4
+  const int height = Height ? Height : rows;
+#pragma GCC unroll 16
   for (int y = 0; y < height; ++y) {
     const u8 *a = src1 + y * step1, *b = src2 + y * step2;
     u8* d = dst + y * dstStep;
@@ -33,11 +34,28 @@ constexpr auto averageTable(std::integer_sequence<int, Width...>) {
 constexpr auto kAverage8u = averageTable<u8>(std::make_integer_sequence<int, 15>());
 constexpr auto kAverage16u = averageTable<u16>(std::make_integer_sequence<int, 15>());
 
+// The square and half-square sizes of whole partitions have their height built in too.
+template <class Sample>
+inline AverageKernel* averageKernel(int width, int height) {
+  if (width == height || width == 2 * height || height == 2 * width) {
+    switch (width * 32 + height) {
+      case 16 * 32 + 16: return averageRows<Sample, 16, 16>;
+      case 16 * 32 + 8: return averageRows<Sample, 16, 8>;
+      case 8 * 32 + 16: return averageRows<Sample, 8, 16>;
+      case 8 * 32 + 8: return averageRows<Sample, 8, 8>;
+      case 8 * 32 + 4: return averageRows<Sample, 8, 4>;
+      case 4 * 32 + 8: return averageRows<Sample, 4, 8>;
+      case 4 * 32 + 4: return averageRows<Sample, 4, 4>;
+      default: break;
+    }
+  }
+  return (sizeof(Sample) == 1 ? kAverage8u : kAverage16u)[width - 2];
+}
+
 template <class Sample>
 void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst, i64 dstStep, int width,
              int height) {
-  const auto& table = sizeof(Sample) == 1 ? kAverage8u : kAverage16u;
-  table[width - 2](static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2, static_cast<u8*>(dst),
+  averageKernel<Sample>(width, height)(static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2, static_cast<u8*>(dst),
                    dstStep, height);
 }
 
