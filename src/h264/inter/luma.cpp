@@ -219,29 +219,55 @@ inline Vec centreTaps(Vec w0, Vec w1, Vec w2, Vec w3, Vec w4, Vec w5) {
   return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(512)), 10);
 }
 
-template <int N, int Dx, int Dy>
+// Depths up to 10 bits: the six taps fit 16-bit lanes. b1 and h1 lie in -10230..42966, so t + 10256 is an
+// unsigned word, whose logical shift by 5 is (t + 16) >> 5 plus 320; the result is then clipped.
+inline Vec narrowHalf(Vec m2, Vec m1, Vec z0, Vec p1, Vec p2, Vec p3, Vec top) {
+  const Vec centre = _mm_mullo_epi16(_mm_add_epi16(z0, p1), _mm_set1_epi16(20));
+  const Vec inner = _mm_mullo_epi16(_mm_add_epi16(m1, p2), _mm_set1_epi16(5));
+  const Vec taps = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(m2, p3), centre), inner);
+  const Vec shifted = _mm_srli_epi16(_mm_add_epi16(taps, _mm_set1_epi16(10256)), 5);
+  return _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(shifted, _mm_set1_epi16(320)), _mm_setzero_si128()), top);
+}
+template <int N>
+inline Vec narrowRowHalf(const u16* g, Vec top) {
+  return narrowHalf(load<2 * N>(g - 2), load<2 * N>(g - 1), load<2 * N>(g), load<2 * N>(g + 1), load<2 * N>(g + 2),
+                    load<2 * N>(g + 3), top);
+}
+
+// Narrow: the depth is at most 10 bits, and every half sample but j is formed in 16-bit lanes.
+template <int N, int Dx, int Dy, bool Narrow>
 void strip(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, Vec top) {
   const auto row = [&](int y) { return src + y * srcStep; };
   const auto put = [&](int y, Vec samples) { store<2 * N>(dst + y * dstStep, samples); };
+  const auto rowHalf = [&](const u16* g) {
+    if constexpr (Narrow) return narrowRowHalf<N>(g, top);
+    else return halfSample(rowTaps<N>(g), top);
+  };
   if constexpr (Dx == 0 && Dy == 0) {
     for (int y = 0; y < height; ++y) put(y, load<2 * N>(row(y)));
   } else if constexpr (Dy == 0) {
     for (int y = 0; y < height; ++y) {
-      Vec b = halfSample(rowTaps<N>(row(y)), top);
+      Vec b = rowHalf(row(y));
       if constexpr (Dx != 2) b = _mm_avg_epu16(b, load<2 * N>(row(y) + Dx / 2));
       put(y, b);
     }
   } else if constexpr (Dx == 0 || (Dx != 2 && Dy != 2)) {
+    // The window holds the rows as they are (narrow) or biased for pmaddwd.
     constexpr int kColumn = Dx == 3;
-    Vec r0 = loadBiased<N>(row(-2) + kColumn), r1 = loadBiased<N>(row(-1) + kColumn);
-    Vec r2 = loadBiased<N>(row(0) + kColumn), r3 = loadBiased<N>(row(1) + kColumn);
-    Vec r4 = loadBiased<N>(row(2) + kColumn);
+    const auto fetch = [&](int y) {
+      if constexpr (Narrow) return load<2 * N>(row(y) + kColumn);
+      else return loadBiased<N>(row(y) + kColumn);
+    };
+    const auto plain = [&](Vec r) { return Narrow ? r : _mm_xor_si128(r, bias()); };
+    Vec r0 = fetch(-2), r1 = fetch(-1), r2 = fetch(0), r3 = fetch(1), r4 = fetch(2);
     for (int y = 0; y < height; ++y) {
-      const Vec r5 = loadBiased<N>(row(y + 3) + kColumn);
-      Vec h = verticalHalf<N>(r0, r1, r2, r3, r4, r5, top);
-      if constexpr (Dx == 0 && Dy == 1) h = _mm_avg_epu16(h, _mm_xor_si128(r2, bias()));
-      if constexpr (Dx == 0 && Dy == 3) h = _mm_avg_epu16(h, _mm_xor_si128(r3, bias()));
-      if constexpr (Dx != 0) h = _mm_avg_epu16(h, halfSample(rowTaps<N>(row(y + Dy / 2)), top));
+      const Vec r5 = fetch(y + 3);
+      Vec h;
+      if constexpr (Narrow) h = narrowHalf(r0, r1, r2, r3, r4, r5, top);
+      else h = verticalHalf<N>(r0, r1, r2, r3, r4, r5, top);
+      if constexpr (Dx == 0 && Dy == 1) h = _mm_avg_epu16(h, plain(r2));
+      if constexpr (Dx == 0 && Dy == 3) h = _mm_avg_epu16(h, plain(r3));
+      if constexpr (Dx != 0) h = _mm_avg_epu16(h, rowHalf(row(y + Dy / 2)));
       put(y, h);
       r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = r5;
     }
@@ -274,12 +300,17 @@ template <int Dx, int Dy>
 void ownInterpLuma_16u(const InterpKernelArgs* args) {
   const u16* src = static_cast<const u16*>(args->pSrc);
   u16* dst = static_cast<u16*>(args->pDst);
-  const Vec top = _mm_set1_epi16(i16(topSample(args->bitDepth)));
-  int x = 0;
-  for (; x + 8 <= args->width; x += 8)
-    luma16::strip<8, Dx, Dy>(src + x, args->srcStep, dst + x, args->dstStep, args->height, top);
-  if (x + 4 <= args->width)
-    luma16::strip<4, Dx, Dy>(src + x, args->srcStep, dst + x, args->dstStep, args->height, top);
+  const u16 largest = topSample(args->bitDepth);
+  const Vec top = _mm_set1_epi16(i16(largest));
+  const auto run = [&]<bool Narrow>() {
+    int x = 0;
+    for (; x + 8 <= args->width; x += 8)
+      luma16::strip<8, Dx, Dy, Narrow>(src + x, args->srcStep, dst + x, args->dstStep, args->height, top);
+    if (x + 4 <= args->width)
+      luma16::strip<4, Dx, Dy, Narrow>(src + x, args->srcStep, dst + x, args->dstStep, args->height, top);
+  };
+  if (largest <= 1023) run.template operator()<true>();
+  else run.template operator()<false>();
 }
 
 template <int... Slot>

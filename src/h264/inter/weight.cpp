@@ -175,10 +175,10 @@ template <class Sample>
   return true;
 }
 
-// 16-bit vector path: pmaddwd multiplies signed words, so samples are biased by -32768 and
-// 32768 (w1 + w2) is added back with the rounding term; exact for weights that fit a word. Narrow
-// results (top below 32768) clip with signed word limits after the saturating pack; wide ones clip
-// in 32 bits first.
+// 16-bit vector path: pmaddwd multiplies signed words; exact for weights that fit a word. Narrow depths
+// (top below 32768, so samples are too) take the samples as they are and clip with signed word limits
+// after the saturating pack; at 16 bits samples are biased by -32768, 32768 (w1 + w2) is added back
+// with the rounding term, and results clip in 32 bits first.
 struct WordTerms {
   Vec weights, add, offset, count, top32, top16;
 };
@@ -206,7 +206,9 @@ void weighRows16u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
     u8* d = dst + y * dstStep;
     forSpans(Bytes, [&]<int N>(int x) {
       if constexpr (N >= 2) {
-        const Vec s1 = _mm_xor_si128(load<N>(a + x), bias), s2 = _mm_xor_si128(load<N>(b + x), bias);
+        // Samples lie below 2^bitDepth: below 32768 they need no bias.
+        const Vec s1 = Narrow ? load<N>(a + x) : _mm_xor_si128(load<N>(a + x), bias);
+        const Vec s2 = Narrow ? load<N>(b + x) : _mm_xor_si128(load<N>(b + x), bias);
         const Vec low = weigh(_mm_unpacklo_epi16(s1, s2));
         store<N>(d + x, pack(low, N == 16 ? weigh(_mm_unpackhi_epi16(s1, s2)) : low));
       }
@@ -226,7 +228,8 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
     weighScalarCopy(src1, step1, src2, step2, dst, dstStep, width, height, w, false);
     return;
   }
-  const i32 addend = wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
+  const bool narrow = w.top <= 32767;
+  const i32 addend = narrow ? w.round : wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
   const WordTerms terms = {_mm_set1_epi32(i32(u32(u16(w.weight1[0])) | u32(u16(w.weight2[0])) << 16)),
                            _mm_set1_epi32(addend),
                            _mm_set1_epi32(w.offset[0]),
@@ -234,7 +237,7 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                            _mm_set1_epi32(w.top),
                            _mm_set1_epi16(i16(w.top))};
   const int slot = widthSlot(width);
-  (w.top <= 32767 ? kWeigh16u<true> : kWeigh16u<false>)[slot](
+  (narrow ? kWeigh16u<true> : kWeigh16u<false>)[slot](
       reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2), step2, reinterpret_cast<u8*>(dst),
       dstStep, height, terms);
 }
