@@ -25,7 +25,8 @@ typedef struct InterpLumaParams_16u {
   int32_t dx;           /**< horizontal quarter-sample fraction, 0..3 */
   int32_t dy;           /**< vertical quarter-sample fraction, 0..3 */
   AreaSize roi;         /**< block width and height */
-  int32_t bitDepth;     /**< results are clipped to 0..(1 << bitDepth) - 1; above 16 they clip at 65535 */
+  int32_t bitDepth;     /**< samples lie below 1 << bitDepth, and results are clipped to 0..(1 << bitDepth) - 1;
+                             above 16 they clip at 65535 */
 } InterpLumaParams_16u;
 
 /** Arguments of the 16-bit chroma interpolation forms: no bit depth, as bilinear results stay in range. */
@@ -61,7 +62,8 @@ typedef struct BidirParams_16u {
   int32_t dstStep;       /**< its row step, samples */
   int32_t width;         /**< width in samples */
   int32_t height;        /**< height in rows */
-  int32_t bitDepth;      /**< results are clipped to 0..(1 << bitDepth) - 1; above 16 they clip at 65535 */
+  int32_t bitDepth;      /**< samples lie below 1 << bitDepth, and weighted results are clipped to
+                              0..(1 << bitDepth) - 1; above 16 they clip at 65535 */
 } BidirParams_16u;
 
 /** The weights of one reference for both chroma components. */
@@ -269,7 +271,8 @@ OXAVC_API PrimStatus oxaiBiDirWeightBlock_H264_8u_C2R(const BidirParams_8u* pPar
 
 /** @name Bi-prediction and weighting of 16-bit blocks
  *  Average (s1 + s2 + 1) >> 1, never clipped; implicit (s1 w1 + s2 w2 + 32) >> 6; explicit and
- *  unidirectional as for 8-bit samples. Weighted results are clipped to 0..(1 << bitDepth) - 1 (at
+ *  unidirectional as for 8-bit samples, in 32-bit arithmetic that wraps, shift counts modulo 32;
+ *  samples must lie below 1 << bitDepth. Weighted results are clipped to 0..(1 << bitDepth) - 1 (at
  *  65535 above 16 bits); offsets are added as given, not scaled by the bit depth. Steps count samples.
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer the record, then a block pointer, is null

@@ -271,26 +271,17 @@ PrimStatus chromaEdge16u(const InterpChromaParams_16u* p, i32 outPixels) {
 // The block forms. Layout names how a form reads and writes: Sample, the bytes of a horizontal
 // position (1, 2 for a Cb Cr pair, 2 for a 16-bit sample), whether Cb and Cr come from two planes, the
 // kernel of a slot and the border fill. Steps count samples for 16-bit samples, bytes otherwise.
-struct Planar8u {
-  using Sample = u8;
-  using Params = InterpBlockParams_8u;
-  static constexpr int kPosition = 1, kPitch = 16, kRows = 18;
+template <class SampleType>
+struct Planar {
+  using Sample = SampleType;
+  static constexpr bool kWide = sizeof(Sample) == 2;
+  using Params = std::conditional_t<kWide, InterpBlockParams_16u, InterpBlockParams_8u>;
+  static constexpr int kPosition = 1, kPitch = 16, kRows = kWide ? 17 : 18;
   static constexpr bool kTwoPlanes = true;
-  static InterpKernel* kernel(int slot) { return ChromaInterpTable8u[slot]; }
-  static int slot(i32 width, int cls) { return (width & 12) | cls; }
+  static InterpKernel* kernel(int slot) { return kWide ? ChromaInterpTable16u[slot & 3] : ChromaInterpTable8u[slot]; }
+  static int slot(i32 width, int cls) { return kWide ? cls : (width & 12) | cls; }
   static void fill(i32, InterpKernelArgs* args, const void* plane2, void* buffer2) {
-    fillBorder<u8, 1>(args, plane2, buffer2);
-  }
-};
-struct Planar16u {
-  using Sample = u16;
-  using Params = InterpBlockParams_16u;
-  static constexpr int kPosition = 1, kPitch = 16, kRows = 17;
-  static constexpr bool kTwoPlanes = true;
-  static InterpKernel* kernel(int slot) { return ChromaInterpTable16u[slot]; }
-  static int slot(i32, int cls) { return cls; }
-  static void fill(i32, InterpKernelArgs* args, const void* plane2, void* buffer2) {
-    fillBorder<u16, 2>(args, plane2, buffer2);
+    fillBorder<Sample, int(sizeof(Sample))>(args, plane2, buffer2);
   }
 };
 template <bool Split>
@@ -369,7 +360,7 @@ PrimStatus chromaBlock8uP2(const InterpBlockParams_8u* p) {
     return StatusNullPointer;
   if (!planarServed(p->blockSize.width, p->blockSize.height) || p->blockSize.height > 16)
     return StatusSizeNotAllowed;
-  return chromaBlock<Planar8u>(p);
+  return chromaBlock<Planar<u8>>(p);
 }
 
 PrimStatus chromaBlock8uC2C2(const InterpBlockParams_8u* p) {
@@ -392,7 +383,7 @@ PrimStatus chromaBlock16u(const InterpBlockParams_16u* p) {
   const i32 width = p->blockSize.width, height = p->blockSize.height;
   if (width < 0 || width > 14 || width % 2 != 0 || height > 16 || height % 2 != 0) return StatusSizeNotAllowed;
   if (width == 0 || height <= 0) return StatusOk;
-  return chromaBlock<Planar16u>(p);
+  return chromaBlock<Planar<u16>>(p);
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST(WeightedPrediction, EightBitBiPredictionMatchesModel) {
 TEST(WeightedPrediction, ImplicitAnySizeAndInPlace) {
   int seed = 70;
   for (const AreaSize size : {AreaSize{5, 3}, AreaSize{1, 1}, AreaSize{17, 9}, AreaSize{31, 2}, AreaSize{7, 16}})
-    for (const auto& [w1, w2] : {std::pair{32, 32}, std::pair{128, -64}, std::pair{-64, 128}, std::pair{21, 43}}) {
+    for (const auto& weights : {std::pair{32, 32}, std::pair{128, -64}, std::pair{-64, 128}, std::pair{21, 43}}) {
+      const int w1 = weights.first, w2 = weights.second;
       Blocks<uint8_t> b(size.width, size.height, ++seed, 8, kLayouts[1]);
       const std::vector<uint8_t> expected = b.expect(
           size.width, size.height, [&](int s1, int s2, int, int) { return model::implicitBi(s1, s2, w1, w2, 255); });
