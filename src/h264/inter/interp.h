@@ -96,6 +96,21 @@ void fillBorder(const InterpKernelArgs* args, const void* plane2 = nullptr, void
   const auto bufferRow = [&](i64 j) { return j * args->dstStep * StepBytes; };
   const u8* const second = static_cast<const u8*>(plane2);
   u8* const secondBuffer = static_cast<u8*>(buffer2);
+  if (window == bytes && bytes <= 32) {
+    // The area lies inside the plane horizontally: rows are copies, as two chunks that may overlap.
+    withChunk(bytes, [&]<int K>() {
+      const auto copy = [&](const u8* from, u8* to) {
+        const Vec head = load<K>(from), tail = load<K>(from + bytes - K);
+        store<K>(to, head), store<K>(to + bytes - K, tail);
+      };
+      for (i64 j = 0; j < height; ++j) {
+        const i64 from = rowOf(j), to = bufferRow(j);
+        copy(plane + from, buffer + to);
+        if (second != nullptr) copy(second + from, secondBuffer + to);
+      }
+    });
+    return;
+  }
   if (bytes <= 32) {
     // Each row's window is loaded exactly, as K bytes at its start and K at its end, and spread over the
     // area by pshufb: area byte i takes window byte v = clip(i / size + x0 - first, 0, columns - 1) x size

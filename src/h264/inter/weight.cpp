@@ -69,11 +69,6 @@ bool bytesWeigh(i32 w1, i32 w2) {
 }
 bool inWord(i32 v) { return v >= -32768 && v <= 32767; }
 
-bool vectorWeighs8u(const Weighting& w) {
-  return w.shift <= 15 && w.round == roundFor(w.shift) && bytesWeigh(w.weight1[0], w.weight2[0]) &&
-         bytesWeigh(w.weight1[1], w.weight2[1]) && inWord(w.offset[0]) && inWord(w.offset[1]);
-}
-
 // The terms as registers: byte pairs of weights (Cb, Cr alternating), the pmulhrsw scale, word offsets.
 struct ByteTerms {
   Vec weights, scale, offset;
@@ -145,34 +140,28 @@ template <class Sample>
   weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
 }
 
-// Runs the 8-bit weighting of a width x height block (width in bytes).
-[[gnu::always_inline]] inline void weigh8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
-                                           i64 dstStep, int width, int height, const Weighting& w, bool interleaved) {
-  if (!vectorWeighs8u(w)) [[unlikely]] {
-    weighScalarCopy(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
-    return;
-  }
-  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
-  const ByteTerms terms = {
-      _mm_set1_epi32(i32(pair(w.weight1[0], w.weight2[0]) | pair(w.weight1[1], w.weight2[1]) << 16)),
-      _mm_set1_epi16(i16(1 << (15 - (w.shift ? w.shift : 1)))),
-      _mm_set1_epi32(i32(u32(u16(w.offset[0])) | u32(u16(w.offset[1])) << 16))};
-  const int slot = widthSlot(width);
-  (w.shift ? kWeigh8u<true> : kWeigh8u<false>)[5 * slot + heightSlot(height)](src1, step1, src2, step2, dst,
-                                                                             dstStep, width, height, terms);
-}
-
-// The vector path of planar 8-bit terms (one weight pair, rounding 2^(shift - 1)), taken without
-// building the terms in memory; false where the terms need the scalar path.
+// The vector path of 8-bit terms with rounding 2^(shift - 1), taken without building the terms in
+// memory: weights (w1, w2) and an offset for Cb (even bytes) and for Cr (odd bytes), equal for planar
+// blocks; false where the terms need the scalar path.
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
                                               i64 dstStep, int width, int height, i32 weight1, i32 weight2,
-                                              u32 shift, i32 offset) {
-  if (shift > 15 || !bytesWeigh(weight1, weight2) || !inWord(offset)) [[unlikely]] return false;
-  const ByteTerms terms = {_mm_set1_epi16(i16(u16(u8(weight1) | u8(weight2) << 8))),
-                           _mm_set1_epi16(i16(1 << (15 - (shift ? shift : 1)))), _mm_set1_epi16(i16(offset))};
+                                              u32 shift, i32 offset, i32 weight1Cr, i32 weight2Cr, i32 offsetCr) {
+  if (shift > 15 || !bytesWeigh(weight1, weight2) || !bytesWeigh(weight1Cr, weight2Cr) || !inWord(offset) ||
+      !inWord(offsetCr)) [[unlikely]]
+    return false;
+  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
+  const ByteTerms terms = {_mm_set1_epi32(i32(pair(weight1, weight2) | pair(weight1Cr, weight2Cr) << 16)),
+                           _mm_set1_epi16(i16(1 << (15 - (shift ? shift : 1)))),
+                           _mm_set1_epi32(i32(u32(u16(offset)) | u32(u16(offsetCr)) << 16))};
   (shift ? kWeigh8u<true> : kWeigh8u<false>)[5 * widthSlot(width) + heightSlot(height)](
       src1, step1, src2, step2, dst, dstStep, width, height, terms);
   return true;
+}
+[[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
+                                              i64 dstStep, int width, int height, i32 weight1, i32 weight2,
+                                              u32 shift, i32 offset) {
+  return weighBytes(src1, step1, src2, step2, dst, dstStep, width, height, weight1, weight2, shift, offset, weight1,
+                    weight2, offset);
 }
 
 // 16-bit vector path: pmaddwd multiplies signed words; exact for weights that fit a word. Narrow depths
@@ -336,9 +325,11 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   if (anyNull(p, weight) || p->pDst == nullptr) return StatusNullPointer;
   if (p->dstStep < 2 * i64(p->width)) return StatusStepTooSmall;
   if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
-  const Weighting w = uniTerms(weight->logWD & 15, {weight->weight[0], weight->weight[1]},
-                               {weight->offset[0], weight->offset[1]}, 255);
-  weigh8u(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height, w, true);
+  const i32 cb = weight->weight[0], cr = weight->weight[1];
+  if (!weighBytes(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
+                  cb - cb / 2, cb / 2, weight->logWD & 15, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]))
+    weighScalarCopy<u8>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
+                        uniTerms(weight->logWD & 15, {cb, cr}, {weight->offset[0], weight->offset[1]}, 255), true);
   return StatusOk;
 }
 
@@ -349,13 +340,18 @@ PrimStatus biDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight1
   if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
   const u32 log = weight1->logWD & 15;
   const auto offset = [&](int c) { return (weight1->offset[c] + weight2->offset[c] + 1) >> 1; };
-  const Weighting w = {{weight1->weight[0], weight1->weight[1]},
-                       {weight2->weight[0], weight2->weight[1]},
-                       {offset(0), offset(1)},
-                       i32(1) << log,
-                       log + 1,
-                       255};
-  weigh8u(p->pSrc1, p->src1Step, p->pSrc2, p->src2Step, p->pDst, p->dstStep, 2 * p->width, p->height, w, true);
+  if (log > 14 || !weighBytes(p->pSrc1, p->src1Step, p->pSrc2, p->src2Step, p->pDst, p->dstStep, 2 * p->width,
+                               p->height, weight1->weight[0], weight2->weight[0], log + 1, offset(0),
+                               weight1->weight[1], weight2->weight[1], offset(1))) {
+    const Weighting w = {{weight1->weight[0], weight1->weight[1]},
+                         {weight2->weight[0], weight2->weight[1]},
+                         {offset(0), offset(1)},
+                         i32(1) << log,
+                         log + 1,
+                         255};
+    weighScalarCopy(p->pSrc1, p->src1Step, p->pSrc2, p->src2Step, p->pDst, p->dstStep, 2 * p->width, p->height, w,
+                    true);
+  }
   return StatusOk;
 }
 
