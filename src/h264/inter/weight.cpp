@@ -62,9 +62,8 @@ void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, S
 // exactly when each weight fits a byte and the positive and the negative weights each total at most
 // 128; pmulhrsw by 2^(15 - shift) is (x + 2^(shift - 1)) >> shift, exact for shifts 1..15; the offset
 // adds with 16-bit saturation, which clips as the 32-bit sum would.
-bool bytesWeigh(i32 w1, i32 w2) {
-  const auto inByte = [](i32 w) { return w >= -128 && w <= 127; };
-  return inByte(w1) && inByte(w2) && std::max(w1, 0) + std::max(w2, 0) <= 128 &&
+inline bool bytesWeigh(i32 w1, i32 w2) {
+  return u32(w1 + 128) <= 255 && u32(w2 + 128) <= 255 && std::max(w1, 0) + std::max(w2, 0) <= 128 &&
          std::min(w1, 0) + std::min(w2, 0) >= -128;
 }
 bool inWord(i32 v) { return v >= -32768 && v <= 32767; }
@@ -74,15 +73,14 @@ struct ByteTerms {
   Vec weights, scale, offset;
 };
 
-template <int Bytes, int Height, bool Shifted>
+template <int Bytes, int Height, bool Shifted, bool Offset = true>
 void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
-                 int rows, const ByteTerms& terms) {
+                 int rows, Vec weights, Vec scale, Vec offset) {
   const int height = Height ? Height : rows;
-  const Vec weights = terms.weights, scale = terms.scale, offset = terms.offset;
   const auto weigh = [&](Vec pairs) {
     Vec v = _mm_maddubs_epi16(pairs, weights);
     if constexpr (Shifted) v = _mm_mulhrs_epi16(v, scale);
-    return _mm_adds_epi16(v, offset);
+    return Offset ? _mm_adds_epi16(v, offset) : v;
   };
   int y = 0;
   if constexpr (Bytes == 4 || Bytes == 8) {
@@ -116,21 +114,27 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
 }
 
 // Kernels by row width (2, 4, 8, 16, 32 bytes, or any) and by whether the sum is shifted.
-constexpr int widthSlot(int bytes) {
-  return bytes == 2 ? 0 : bytes == 4 ? 1 : bytes == 8 ? 2 : bytes == 16 ? 3 : bytes == 32 ? 4 : 5;
+// Slots of a power of two from 2 up to `largest`, or `other`.
+constexpr int powerSlot(int n, int largest, int other) {
+  return n >= 2 && n <= largest && (n & (n - 1)) == 0 ? __builtin_ctz(u32(n)) - 1 : other;
 }
-using ByteKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int, int, const ByteTerms&);
+constexpr int widthSlot(int bytes) { return powerSlot(bytes, 32, 5); }
+using ByteKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int, int, Vec, Vec, Vec);
 // Slots 6 w + h: w the width slot, h 0..3 for heights 2, 4, 8, 16 and 4 for any other.
-template <bool Shifted, int... Slot>
-constexpr auto byteKernels(std::integer_sequence<int, Slot...>) {
+// The terms travel in registers, so the table is a plain array rather than a std::array of them.
+struct ByteKernels {
+  ByteKernel* slots[30];
+  ByteKernel* operator[](int slot) const { return slots[slot]; }
+};
+template <bool Shifted, bool Offset, int... Slot>
+constexpr ByteKernels byteKernels(std::integer_sequence<int, Slot...>) {
   constexpr int kBytes[6] = {2, 4, 8, 16, 32, 0}, kHeights[5] = {2, 4, 8, 16, 0};
-  return std::array<ByteKernel*, sizeof...(Slot)>{weighRows8u<kBytes[Slot / 5], kHeights[Slot % 5], Shifted>...};
+  return {{weighRows8u<kBytes[Slot / 5], kHeights[Slot % 5], Shifted, Offset>...}};
 }
-template <bool Shifted>
-constexpr auto kWeigh8u = byteKernels<Shifted>(std::make_integer_sequence<int, 30>());
-constexpr int heightSlot(int height) {
-  return height == 2 ? 0 : height == 4 ? 1 : height == 8 ? 2 : height == 16 ? 3 : 4;
-}
+// Without an offset (implicit weights) the kernels skip its addition.
+template <bool Shifted, bool Offset = true>
+constexpr auto kWeigh8u = byteKernels<Shifted, Offset>(std::make_integer_sequence<int, 30>());
+constexpr int heightSlot(int height) { return powerSlot(height, 16, 4); }
 
 // The cold path behind both sample sizes, taking its terms by value so that the vector paths never
 // build them in memory.
@@ -146,15 +150,32 @@ template <class Sample>
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
                                               i64 dstStep, int width, int height, i32 weight1, i32 weight2,
                                               u32 shift, i32 offset, i32 weight1Cr, i32 weight2Cr, i32 offsetCr) {
-  if (shift > 15 || !bytesWeigh(weight1, weight2) || !bytesWeigh(weight1Cr, weight2Cr) || !inWord(offset) ||
-      !inWord(offsetCr)) [[unlikely]]
+  const bool planar = weight1 == weight1Cr && weight2 == weight2Cr && offset == offsetCr;
+  if (shift > 15 || !bytesWeigh(weight1, weight2) || !inWord(offset) ||
+      (!planar && (!bytesWeigh(weight1Cr, weight2Cr) || !inWord(offsetCr)))) [[unlikely]]
     return false;
   const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
   const ByteTerms terms = {_mm_set1_epi32(i32(pair(weight1, weight2) | pair(weight1Cr, weight2Cr) << 16)),
                            _mm_set1_epi16(i16(1 << (15 - (shift ? shift : 1)))),
                            _mm_set1_epi32(i32(u32(u16(offset)) | u32(u16(offsetCr)) << 16))};
-  (shift ? kWeigh8u<true> : kWeigh8u<false>)[5 * widthSlot(width) + heightSlot(height)](
-      src1, step1, src2, step2, dst, dstStep, width, height, terms);
+  // The usual partitions of explicit weighting run inline.
+  if (shift != 0 && (offset | offsetCr) != 0) {
+    const auto inlined = [&]<int Bytes, int Height>() {
+      weighRows8u<Bytes, Height, true>(src1, step1, src2, step2, dst, dstStep, width, height, terms.weights,
+                                       terms.scale, terms.offset);
+    };
+    switch (width << 8 | height) {
+      case 16 << 8 | 16: return inlined.template operator()<16, 16>(), true;
+      case 16 << 8 | 8: return inlined.template operator()<16, 8>(), true;
+      case 8 << 8 | 16: return inlined.template operator()<8, 16>(), true;
+      case 8 << 8 | 8: return inlined.template operator()<8, 8>(), true;
+      default: break;
+    }
+  }
+  const auto& kernels = shift ? (offset | offsetCr ? kWeigh8u<true> : kWeigh8u<true, false>)
+                              : (offset | offsetCr ? kWeigh8u<false> : kWeigh8u<false, false>);
+  kernels[5 * widthSlot(width) + heightSlot(height)](src1, step1, src2, step2, dst, dstStep, width, height,
+                                                     terms.weights, terms.scale, terms.offset);
   return true;
 }
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
@@ -236,7 +257,7 @@ constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) &&
 
 // 8-bit planar entries.
 // Explicit terms: shift logWD + 1 and round 2^logWD, the vector path's rounding while logWD <= 14.
-PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+[[gnu::flatten]] PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
                       u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
   const i32 offset = i32((i64(offset1) + offset2 + 1) >> 1);
   if (logWD > 14 || !weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1,
