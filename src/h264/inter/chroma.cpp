@@ -20,12 +20,7 @@ constexpr int chromaClass(i32 dx, i32 dy) { return (dy != 0 ? 2 : 0) | (dx != 0 
 // is (x + 4) >> 3 and by 512 is (x + 32) >> 6. Split writes the even bytes of an interleaved row to pDst
 // and the odd ones to pDst2.
 template <int Bytes, int Pitch, int Class, bool Split>
-void ownInterpChroma_8u(const InterpKernelArgs* args) {
-  const u8* src = static_cast<const u8*>(args->pSrc);
-  u8* dst = static_cast<u8*>(args->pDst);
-  u8* dst2 = static_cast<u8*>(args->pDst2);
-  const i64 srcStep = args->srcStep, dstStep = args->dstStep;
-  const int height = args->height;
+void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, int height, i32 dx, i32 dy) {
   const auto put = [&](int y, Vec samples) {
     if constexpr (Split) {
       // Even bytes to the low half of the row's bytes, odd ones to the high half.
@@ -49,7 +44,6 @@ void ownInterpChroma_8u(const InterpKernelArgs* args) {
   if constexpr (Class == 0) {
     for (int y = 0; y < height; ++y) put(y, load<Bytes>(row(y)));
   } else {
-    const i32 dx = args->dx, dy = args->dy;
     const auto pairWeights = [](int first, int second) { return _mm_set1_epi16(i16(second << 8 | first)); };
     // Byte pairs of a row with their right-hand or lower neighbours, low and high halves of 16 bytes.
     struct Pairs {
@@ -92,12 +86,27 @@ void ownInterpChroma_8u(const InterpKernelArgs* args) {
   }
 }
 
-// Slot (width & 12) | class; slots 12-15 repeat 8-15 and are reached by no entry.
+template <int Bytes, int Pitch, int Class, bool Split>
+void ownInterpChroma_8u(const InterpKernelArgs* args) {
+  chromaRows8u<Bytes, Pitch, Class, Split>(static_cast<const u8*>(args->pSrc), args->srcStep,
+                                           static_cast<u8*>(args->pDst), static_cast<u8*>(args->pDst2),
+                                           args->dstStep, args->height, args->dx, args->dy);
+}
+
+// Slot (width & 12) | class; slots 12-15 repeat 8-15 and are reached by no entry. The whole-block forms
+// call the kernels with their arguments as they are, the others with the record.
+constexpr int chromaBytes(int pitch, int slot) { return pitch * (slot < 4 ? 2 : slot < 8 ? 4 : 8); }
 template <int Pitch, bool Split, int... Slot>
 constexpr auto chromaTable8u(std::integer_sequence<int, Slot...>) {
-  constexpr auto bytes = [](int slot) { return Pitch * (slot < 4 ? 2 : slot < 8 ? 4 : 8); };
-  return std::array<InterpKernel*, 16>{ownInterpChroma_8u<bytes(Slot), Pitch, Slot & 3, Split>...};
+  return std::array<InterpKernel*, 16>{ownInterpChroma_8u<chromaBytes(Pitch, Slot), Pitch, Slot & 3, Split>...};
 }
+using ChromaRows = void(const u8*, i64, u8*, u8*, i64, int, i32, i32);
+template <int Pitch, bool Split, int... Slot>
+constexpr auto chromaRowsTable(std::integer_sequence<int, Slot...>) {
+  return std::array<ChromaRows*, 16>{chromaRows8u<chromaBytes(Pitch, Slot), Pitch, Slot & 3, Split>...};
+}
+constexpr auto kChromaRows8u = chromaRowsTable<1, false>(std::make_integer_sequence<int, 16>());
+constexpr auto kChromaRowsC2P2 = chromaRowsTable<2, true>(std::make_integer_sequence<int, 16>());
 constexpr auto ChromaInterpTable8u = chromaTable8u<1, false>(std::make_integer_sequence<int, 16>());
 constexpr auto ChromaInterpTableC2C2 = chromaTable8u<2, false>(std::make_integer_sequence<int, 16>());
 constexpr auto ChromaInterpTableC2P2 = chromaTable8u<2, true>(std::make_integer_sequence<int, 16>());
@@ -197,8 +206,7 @@ PrimStatus chroma8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, i32 dx, 
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height)) return StatusSizeNotAllowed;
-  const InterpKernelArgs args = chromaArgs(pSrc, srcStep, pDst, dstStep, dx, dy, roi);
-  ChromaInterpTable8u[(roi.width & 12) | chromaClass(dx, dy)](&args);
+  kChromaRows8u[(roi.width & 12) | chromaClass(dx, dy)](pSrc, srcStep, pDst, nullptr, dstStep, roi.height, dx, dy);
   return StatusOk;
 }
 
@@ -207,9 +215,8 @@ PrimStatus chroma8uC2P2(const u8* pSrc, i32 srcStep, u8* pDstCb, u8* pDstCr, i32
   if (anyNull(pSrc, pDstCb, pDstCr)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height) || roi.height > 16) return StatusSizeNotAllowed;
-  InterpKernelArgs args = chromaArgs(pSrc, srcStep, pDstCb, dstStep, dx, dy, roi);
-  args.pDst2 = pDstCr;
-  ChromaInterpTableC2P2[(roi.width & 12) | chromaClass(dx, dy)](&args);
+  kChromaRowsC2P2[(roi.width & 12) | chromaClass(dx, dy)](pSrc, srcStep, pDstCb, pDstCr, dstStep, roi.height, dx,
+                                                          dy);
   return StatusOk;
 }
 
