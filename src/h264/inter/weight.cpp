@@ -257,7 +257,7 @@ constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) &&
 
 // 8-bit planar entries.
 // Explicit terms: shift logWD + 1 and round 2^logWD, the vector path's rounding while logWD <= 14.
-[[gnu::flatten]] PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
+[[gnu::always_inline]] inline PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
                       u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
   const i32 offset = i32((i64(offset1) + offset2 + 1) >> 1);
   if (logWD > 14 || !weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1,
