@@ -58,15 +58,38 @@ void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, in
       return _mm_packus_epi16(low, Bytes == 16 ? _mm_mulhrs_epi16(sum.high, scale) : low);
     };
     const auto horizontal = [&](int y) { return pairs(load<Bytes>(row(y)), load<Bytes>(row(y) + Pitch)); };
+    // Rows of 4 bytes go two to a register: row y in bytes 0-3 of the result, row y + 1 in bytes 4-7.
+    const auto twoRows = [](Vec a, Vec b) { return _mm_unpacklo_epi32(a, b); };
+    const auto finishTwo = [](Vec sum, Vec scale) {
+      const Vec rounded = _mm_mulhrs_epi16(sum, scale);
+      return _mm_packus_epi16(rounded, rounded);
+    };
+    const auto putTwo = [&](int y, Vec samples) { put(y, samples), put(y + 1, _mm_srli_si128(samples, 4)); };
+    (void)twoRows, (void)finishTwo, (void)putTwo;
     if constexpr (Class == 1) {
       const Vec weights = pairWeights(8 - dx, dx), scale = _mm_set1_epi16(4096);
+      int y = 0;
+      if constexpr (Bytes == 4)
+        for (; y + 2 <= height; y += 2) {
+          const Vec left = twoRows(load<4>(row(y)), load<4>(row(y + 1)));
+          const Vec right = twoRows(load<4>(row(y) + Pitch), load<4>(row(y + 1) + Pitch));
+          putTwo(y, finishTwo(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right), weights), scale));
+        }
 #pragma GCC unroll 2
-      for (int y = 0; y < height; ++y) put(y, finish(weigh(horizontal(y), weights), scale));
+      for (; y < height; ++y) put(y, finish(weigh(horizontal(y), weights), scale));
     } else if constexpr (Class == 2) {
       const Vec weights = pairWeights(8 - dy, dy), scale = _mm_set1_epi16(4096);
       Vec above = load<Bytes>(row(0));
+      int y = 0;
+      if constexpr (Bytes == 4)
+        for (; y + 2 <= height; y += 2) {
+          const Vec middle = load<4>(row(y + 1)), below = load<4>(row(y + 2));
+          const Vec pairs2 = _mm_unpacklo_epi8(twoRows(above, middle), twoRows(middle, below));
+          putTwo(y, finishTwo(_mm_maddubs_epi16(pairs2, weights), scale));
+          above = below;
+        }
 #pragma GCC unroll 2
-      for (int y = 0; y < height; ++y) {
+      for (; y < height; ++y) {
         const Vec below = load<Bytes>(row(y + 1));
         put(y, finish(weigh(pairs(above, below), weights), scale));
         above = below;
@@ -75,8 +98,17 @@ void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, in
       const Vec upper = pairWeights((8 - dx) * (8 - dy), dx * (8 - dy));
       const Vec lower = pairWeights((8 - dx) * dy, dx * dy), scale = _mm_set1_epi16(512);
       Pairs above = horizontal(0);
+      int y = 0;
+      if constexpr (Bytes == 4)
+        for (; y + 2 <= height; y += 2) {
+          const Pairs middle = horizontal(y + 1), below = horizontal(y + 2);
+          const Vec sum = _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi64(above.low, middle.low), upper),
+                                        _mm_maddubs_epi16(_mm_unpacklo_epi64(middle.low, below.low), lower));
+          putTwo(y, finishTwo(sum, scale));
+          above = below;
+        }
 #pragma GCC unroll 2
-      for (int y = 0; y < height; ++y) {
+      for (; y < height; ++y) {
         const Pairs below = horizontal(y + 1);
         const Pairs a = weigh(above, upper), b = weigh(below, lower);
         put(y, finish(Pairs{_mm_add_epi16(a.low, b.low), _mm_add_epi16(a.high, b.high)}, scale));
