@@ -173,7 +173,8 @@ OXAVC_API PrimStatus oxaiInterpolateChromaBottom_H264_16u_C1R(const InterpChroma
  *  block from @c blockPos without looking at @c frameSize: the block must then lie in readable memory.
  *  Interleaved forms count widths, positions and @c frameSize width in Cb, Cr pairs. Planar chroma forms
  *  use both entries of @c pSrcPlane and @c pDstPlane; luma uses entry 0, C2C2R entry 0 of each, C2P2R
- *  entry 0 of @c pSrcPlane and both of @c pDstPlane.
+ *  entry 0 of @c pSrcPlane and both of @c pDstPlane. In the 16-bit forms steps count samples and the
+ *  samples lie below 1 << @c bitDepth; luma results are clipped to that depth, chroma results need no clip.
  *
  *  Sizes: 8-bit luma width 4, 8 or 16 with height 4, 8, 12 or 16; 16-bit luma width 0, 4, 8, 12 or 16
  *  with a multiple of 4 up to 16 (an empty block returns at once); 8-bit planar chroma as the chroma

@@ -135,7 +135,7 @@ typedef struct InterpBlockParams_16u {
   AreaSize blockSize;           /**< size of the block */
   Point32 blockPos;             /**< block position in whole samples */
   Point32 mv;                   /**< motion vector: quarter samples for luma, eighth samples for chroma */
-  int32_t bitDepth;             /**< bits per sample */
+  int32_t bitDepth;             /**< bits per sample: samples lie below 1 << bitDepth */
 } InterpBlockParams_16u;
 
 /** What the version query returns: one constant record for each processor path. */

@@ -6,6 +6,7 @@
 
 #include "frame/export.h"
 #include "h264/inter/interp.h"
+#include "h264/inter/spans.h"
 
 namespace oxavc {
 namespace {
@@ -195,18 +196,63 @@ inline void chroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, in
   }
 }
 
+// Samples of at most 10 bits (the block form knows the depth): every weighted sum stays below 65536 (64 x
+// 1023 + 32), so unsigned 16-bit lanes hold it exactly.
+template <int N, int Class>
+inline void narrowChroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, i32 dx,
+                                i32 dy) {
+  constexpr int kBytes = 2 * N;
+  const auto row = [&](int y) { return src + y * srcStep; };
+  const auto put = [&](int y, Vec samples) { store<kBytes>(dst + y * dstStep, samples); };
+  const auto times = [](Vec v, int weight) { return _mm_mullo_epi16(v, _mm_set1_epi16(i16(weight))); };
+  if constexpr (Class == 1) {
+    const Vec four = _mm_set1_epi16(4);
+    for (int y = 0; y < height; ++y) {
+      const Vec sum = _mm_add_epi16(times(load<kBytes>(row(y)), 8 - dx), times(load<kBytes>(row(y) + 1), dx));
+      put(y, _mm_srli_epi16(_mm_add_epi16(sum, four), 3));
+    }
+  } else if constexpr (Class == 2) {
+    const Vec four = _mm_set1_epi16(4);
+    Vec above = load<kBytes>(row(0));
+    for (int y = 0; y < height; ++y) {
+      const Vec below = load<kBytes>(row(y + 1));
+      put(y, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(times(above, 8 - dy), times(below, dy)), four), 3));
+      above = below;
+    }
+  } else {
+    const Vec rounding = _mm_set1_epi16(32);
+    Vec a = load<kBytes>(row(0)), b = load<kBytes>(row(0) + 1);
+    for (int y = 0; y < height; ++y) {
+      const Vec c = load<kBytes>(row(y + 1)), d = load<kBytes>(row(y + 1) + 1);
+      const Vec upper = _mm_add_epi16(times(a, (8 - dx) * (8 - dy)), times(b, dx * (8 - dy)));
+      const Vec lower = _mm_add_epi16(times(c, (8 - dx) * dy), times(d, dx * dy));
+      put(y, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upper, lower), rounding), 6));
+      a = c, b = d;
+    }
+  }
+}
+
 template <int Class>
 void ownInterpChroma_16u(const InterpKernelArgs* args) {
   const u16* src = static_cast<const u16*>(args->pSrc);
   u16* dst = static_cast<u16*>(args->pDst);
   const i64 srcStep = args->srcStep, dstStep = args->dstStep;
   const int width = args->width, height = args->height;
-  int x = 0;
-  for (; x + 8 <= width; x += 8)
-    chroma16Chunk<8, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
-  if (width & 4) chroma16Chunk<4, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy), x += 4;
-  if (width & 2) chroma16Chunk<2, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy), x += 2;
-  if (width & 1) chroma16Chunk<1, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
+  const auto run = [&]<bool Narrow>() {
+    const auto chunk = [&]<int N>(int x) {
+      if constexpr (Narrow && Class != 0)
+        narrowChroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
+      else
+        chroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) chunk.template operator()<8>(x);
+    if (width & 4) chunk.template operator()<4>(x), x += 4;
+    if (width & 2) chunk.template operator()<2>(x), x += 2;
+    if (width & 1) chunk.template operator()<1>(x);
+  };
+  if (topSample(args->bitDepth) <= 1023) run.template operator()<true>();
+  else run.template operator()<false>();
 }
 constexpr InterpKernel* ChromaInterpTable16u[4] = {ownInterpChroma_16u<0>, ownInterpChroma_16u<1>,
                                                    ownInterpChroma_16u<2>, ownInterpChroma_16u<3>};
@@ -231,6 +277,7 @@ InterpKernelArgs chromaArgs(const void* src, i64 srcStep, void* dst, i64 dstStep
   InterpKernelArgs args;
   args.pSrc = src, args.srcStep = srcStep, args.pDst = dst, args.dstStep = dstStep;
   args.dx = dx, args.dy = dy, args.width = size.width, args.height = size.height;
+  args.bitDepth = 16;  // the depth is known to the 16-bit block form alone
   return args;
 }
 
@@ -369,6 +416,7 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
   const Sample* const planes[2] = {p->pSrcPlane[0], p->pSrcPlane[1]};
   InterpKernelArgs args = chromaArgs(nullptr, p->srcStep, p->pDstPlane[0], p->dstStep, 0, 0, p->blockSize);
   args.pDst2 = p->pDstPlane[1];
+  if constexpr (std::is_same_v<Sample, u16>) args.bitDepth = p->bitDepth;
   // Byte or 16-bit sample offsets of a position in the plane.
   const auto offset = [&](i64 x, i64 y) { return y * p->srcStep + x * Layout::kPosition; };
   if (p->mv.x == 0 && p->mv.y == 0) {

@@ -166,8 +166,15 @@ TEST(ChromaBlockInterpolation, ReplicatesTheEdges) {
           const int bytes = wide || paired ? 2 : 1;
           GuardedBlock cbPlane = blockFor(wide ? evenLayout(layout) : layout, frame.width * bytes, frame.height);
           GuardedBlock crPlane = blockFor(wide ? evenLayout(layout) : layout, frame.width * bytes, frame.height);
-          random.fill<uint8_t>(cbPlane, Fill::Uniform);
-          random.fill<uint8_t>(crPlane, Fill::Uniform);
+          // 16-bit samples lie below 2^bitDepth: 10 bits take the narrow path, 16 the exact wide one.
+          const int bits = trial % 2 ? 10 : 16;
+          if (wide) {
+            random.fill<uint16_t>(cbPlane, Fill::Uniform, bits);
+            random.fill<uint16_t>(crPlane, Fill::Uniform, bits);
+          } else {
+            random.fill<uint8_t>(cbPlane, Fill::Uniform);
+            random.fill<uint8_t>(crPlane, Fill::Uniform);
+          }
           const int outBytes = (form == Form::Pairs ? 2 : 1) * (wide ? 2 : 1) * size.width;
           GuardedBlock out1(outBytes, size.height, outBytes + 4), out2(outBytes, size.height, outBytes + 4);
           // Target positions around the picture, or far pairs whose sums leave the i32 range.
@@ -194,7 +201,7 @@ TEST(ChromaBlockInterpolation, ReplicatesTheEdges) {
             const InterpBlockParams_16u params = {
                 {cbPlane.as<uint16_t>(), crPlane.as<uint16_t>()}, cbPlane.step() / 2,
                 {out1.as<uint16_t>(), out2.as<uint16_t>()},       out1.step() / 2,
-                frame, {size.width, size.height}, position, mv, 10};
+                frame, {size.width, size.height}, position, mv, bits};
             status = oxaiInterpolateChromaBlock_H264_16u_P2R(&params);
           } else {
             const InterpBlockParams_8u params = {{cbPlane.origin(), paired ? nullptr : crPlane.origin()},
