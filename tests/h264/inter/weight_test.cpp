@@ -274,6 +274,30 @@ TEST(BlockAverage, EverySizeMatchesModel) {
     }
 }
 
+// Implicit weights (32, 32) are the rounded average, at 8 and at 16 bits; interleaved weighting with
+// equal Cb and Cr terms is the planar weighting of the same bytes.
+TEST(WeightedPrediction, Identities) {
+  Random random(130);
+  uint8_t a[16 * 16], b[16 * 16], average[16 * 16], implicit[16 * 16], pairs[16 * 16], planar[16 * 16];
+  random.fill(a, 256, Fill::Uniform), random.fill(b, 256, Fill::Extremes);
+  ASSERT_EQ(oxaiInterpolateBlock_H264_8u_P2P1R(a, b, average, 16, 16, 16), StatusOk);
+  ASSERT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(a, b, implicit, 16, 16, 32, 32, {16, 16}), StatusOk);
+  EXPECT_EQ(std::memcmp(average, implicit, sizeof average), 0);
+  uint16_t a16[16 * 16], b16[16 * 16], average16[16 * 16], implicit16[16 * 16];
+  random.fill(a16, 256, Fill::Uniform, 16), random.fill(b16, 256, Fill::Uniform, 16);
+  const BidirParams_16u average16Params = {a16, 16, b16, 16, average16, 16, 16, 16, 16};
+  BidirParams_16u implicit16Params = average16Params;
+  implicit16Params.pDst = implicit16;
+  ASSERT_EQ(oxaiBidir_H264_16u_P2P1R(&average16Params), StatusOk);
+  ASSERT_EQ(oxaiBidirWeightImplicit_H264_16u_P2P1R(&implicit16Params, 32, 32), StatusOk);
+  EXPECT_EQ(std::memcmp(average16, implicit16, sizeof average16), 0);
+  const WeightParams_C2 first = {6, {-40, -40}, {9, 9}}, second = {6, {100, 100}, {-3, -3}};
+  const BidirParams_8u params = {a, 16, b, 16, pairs, 16, 8, 16};
+  ASSERT_EQ(oxaiBiDirWeightBlock_H264_8u_C2R(&params, &first, &second), StatusOk);
+  ASSERT_EQ(oxaiBiDirWeightBlock_H264_8u_P2P1R(a, b, planar, 16, 16, 6, -40, 9, 100, -3, {16, 16}), StatusOk);
+  EXPECT_EQ(std::memcmp(pairs, planar, sizeof pairs), 0);
+}
+
 // Refusals return their status in the stated order and write nothing.
 TEST(WeightedPrediction, Statuses) {
   uint8_t a[16 * 16] = {}, out[16 * 16];
