@@ -107,6 +107,12 @@ enum RoundDownFlag {
 };
 /** @} */
 
+/** A position or a vector of two signed 32-bit components, horizontal first. */
+typedef struct Point32 {
+  int32_t x; /**< horizontal component */
+  int32_t y; /**< vertical component */
+} Point32;
+
 /** The record of a block interpolation that locates the block in a reference plane (8-bit samples). */
 typedef struct InterpBlockParams_8u {
   const uint8_t* pSrcPlane[2]; /**< sample (0, 0) of each reference plane; [1] only for planar chroma */
@@ -115,8 +121,8 @@ typedef struct InterpBlockParams_8u {
   int32_t dstStep;             /**< row step of the destination(s), bytes */
   AreaSize frameSize;          /**< size of the reference plane */
   AreaSize blockSize;          /**< size of the block */
-  int32_t blockPos[2];         /**< block position in whole samples, x then y; may lie outside the plane */
-  int32_t mv[2];               /**< motion vector: quarter samples for luma, eighth samples for chroma */
+  Point32 blockPos;            /**< block position in whole samples (pairs for interleaved chroma) */
+  Point32 mv;                  /**< motion vector: quarter samples for luma, eighth samples for chroma */
 } InterpBlockParams_8u;
 
 /** The same record for 16-bit samples; steps count samples. */
@@ -127,9 +133,9 @@ typedef struct InterpBlockParams_16u {
   int32_t dstStep;              /**< row step of the destination(s), samples */
   AreaSize frameSize;           /**< size of the reference plane */
   AreaSize blockSize;           /**< size of the block */
-  int32_t blockPos[2];          /**< block position in whole samples, x then y */
-  int32_t mv[2];                /**< motion vector: quarter samples for luma, eighth samples for chroma */
-  int32_t bitDepth;             /**< bits per sample */
+  Point32 blockPos;             /**< block position in whole samples */
+  Point32 mv;                   /**< motion vector: quarter samples for luma, eighth samples for chroma */
+  int32_t bitDepth;             /**< bits per sample: samples lie below 1 << bitDepth */
 } InterpBlockParams_16u;
 
 /** What the version query returns: one constant record for each processor path. */
@@ -147,9 +153,18 @@ typedef struct VersionRecord {
 OXAVC_STATIC_ASSERT(sizeof(AreaSize) == 8, "AreaSize travels as one 64-bit argument");
 OXAVC_STATIC_ASSERT(sizeof(AreaRect) == 16, "AreaRect is four i32");
 OXAVC_STATIC_ASSERT(sizeof(MvPair16) == 4, "MvPair16 is two i16");
+OXAVC_STATIC_ASSERT(sizeof(Point32) == 8, "Point32 is two i32");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, srcStep) == 16, "InterpBlockParams_8u layout");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, pDstPlane) == 24, "InterpBlockParams_8u layout");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, dstStep) == 40, "InterpBlockParams_8u layout");
 OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, frameSize) == 44, "InterpBlockParams_8u layout");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, blockSize) == 52, "InterpBlockParams_8u layout");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, blockPos) == 60, "InterpBlockParams_8u layout");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_8u, mv) == 68, "InterpBlockParams_8u layout");
 OXAVC_STATIC_ASSERT(sizeof(InterpBlockParams_8u) == 80, "InterpBlockParams_8u layout");
+OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_16u, mv) == 68, "InterpBlockParams_16u layout");
 OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_16u, bitDepth) == 76, "InterpBlockParams_16u layout");
+OXAVC_STATIC_ASSERT(sizeof(InterpBlockParams_16u) == 80, "InterpBlockParams_16u layout");
 OXAVC_STATIC_ASSERT(offsetof(VersionRecord, pathCode) == 16, "VersionRecord layout");
 OXAVC_STATIC_ASSERT(offsetof(VersionRecord, name) == 24, "VersionRecord layout");
 OXAVC_STATIC_ASSERT(offsetof(VersionRecord, buildDate) == 40, "VersionRecord layout");

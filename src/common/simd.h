@@ -12,12 +12,14 @@ namespace oxavc {
 
 using Vec = __m128i;
 
-// Loads exactly Bytes bytes (2, 4, 8 or 16) into the low end of a register, the rest zero. No wide
+// Loads exactly Bytes bytes (1, 2, 4, 8 or 16) into the low end of a register, the rest zero. No wide
 // load runs past the end of a row: at a picture's edge the next byte may not exist.
 template <int Bytes>
 inline Vec load(const void* from) {
-  static_assert(Bytes == 2 || Bytes == 4 || Bytes == 8 || Bytes == 16);
-  if constexpr (Bytes == 16) {
+  static_assert(Bytes == 1 || Bytes == 2 || Bytes == 4 || Bytes == 8 || Bytes == 16);
+  if constexpr (Bytes == 1) {
+    return _mm_cvtsi32_si128(*static_cast<const u8*>(from));
+  } else if constexpr (Bytes == 16) {
     return _mm_loadu_si128(static_cast<const Vec*>(from));
   } else if constexpr (Bytes == 8) {
     return _mm_loadl_epi64(static_cast<const Vec*>(from));
@@ -35,8 +37,10 @@ inline Vec load(const void* from) {
 // Stores the low Bytes bytes of a register, and nothing else.
 template <int Bytes>
 inline void store(void* to, Vec value) {
-  static_assert(Bytes == 2 || Bytes == 4 || Bytes == 8 || Bytes == 16);
-  if constexpr (Bytes == 16) {
+  static_assert(Bytes == 1 || Bytes == 2 || Bytes == 4 || Bytes == 8 || Bytes == 16);
+  if constexpr (Bytes == 1) {
+    *static_cast<u8*>(to) = u8(_mm_cvtsi128_si32(value));
+  } else if constexpr (Bytes == 16) {
     _mm_storeu_si128(static_cast<Vec*>(to), value);
   } else if constexpr (Bytes == 8) {
     _mm_storel_epi64(static_cast<Vec*>(to), value);
