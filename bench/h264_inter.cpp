@@ -107,8 +107,7 @@ void implicit16Model(benchmark::State& state) {
   for (auto _ : state) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x)
-        p.dst16[y * kStep + x] =
-            uint16_t(model::implicitBi(p.a16[y * kStep + x], p.b16[y * kStep + x], 21, 43, 1023));
+        p.dst16[y * kStep + x] = uint16_t(model::implicitBi(p.a16[y * kStep + x], p.b16[y * kStep + x], 21, 43, 1023));
     benchmark::ClobberMemory();
   }
 }

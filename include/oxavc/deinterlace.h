@@ -31,8 +31,11 @@ OXAVC_API PrimStatus oxaiDeinterlaceBlendGetSize_8u_C1(int32_t* pSize);
 /** The same as oxaiDeinterlaceBlendGetSize_8u_C1. */
 OXAVC_API PrimStatus oxaiDeinterlaceBlendGetSize_8u_C2(int32_t* pSize);
 /** Builds a state in the caller's block of 1056 bytes (any alignment) and stores its address.
- *  @param roiSize the pictures' size, at least 3x3 (only tested)  @param pThresholds two motion thresholds
- *  @param pWeights two weights  @param ppState receives @p pMemory as the state  @param pMemory the block
+ *  @param roiSize the pictures' size, at least 3x3 (only tested)
+ *  @param pThresholds two motion thresholds
+ *  @param pWeights two weights
+ *  @param ppState receives @p pMemory as the state
+ *  @param pMemory the block
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer is null
  *  @retval StatusSizeNotAllowed the width or height is below 3
@@ -94,8 +97,13 @@ OXAVC_API PrimStatus oxaiDeinterlaceBlend_8u_C2(const uint8_t* pPrev, int32_t pr
  *  Destination row r lies between source rows r and r + 1 (@p dstField 1) or r - 1 and r (0). With
  *  @p copyBorder set, the first (field 0) or last (field 1) destination row copies its source row and
  *  only source rows 0..h-1 are read; otherwise that row is rebuilt too, reading source row -1 or h.
- *  @param pSrc source field  @param srcStep its step  @param pDst destination field  @param dstStep its step
- *  @param roiSize w x h  @param dstField where the destination lies  @param copyBorder see above
+ *  @param pSrc source field
+ *  @param srcStep its step
+ *  @param pDst destination field
+ *  @param dstStep its step
+ *  @param roiSize w x h
+ *  @param dstField where the destination lies
+ *  @param copyBorder see above
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer is null
  *  @retval StatusSizeNotAllowed the width or height is below 1 */
@@ -181,9 +189,15 @@ OXAVC_API PrimStatus oxaiFilterDenoiseAdaptiveFree_8u_C1(DenoiseAdaptiveState* p
 /** Filters the region @p pRoi of the current frame into the same region of @p pDst (at the destination
  *  picture's origin). Reads the windows of the region's pixels in all three frames.
  *  @param pSrc the previous, current and next frames at their origins, sharing @p srcStep
- *  @param srcStep their step  @param pDst the destination picture  @param dstStep its step
- *  @param srcSize the picture's size  @param pRoi the region  @param maskSize the half-sizes (mw, mh)
- *  @param threshold the selection threshold  @param mode 0..3, see above  @param pState the state
+ *  @param srcStep their step
+ *  @param pDst the destination picture
+ *  @param dstStep its step
+ *  @param srcSize the picture's size
+ *  @param pRoi the region
+ *  @param maskSize the half-sizes (mw, mh)
+ *  @param threshold the selection threshold
+ *  @param mode 0..3, see above
+ *  @param pState the state
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer or a frame is null
  *  @retval StatusSizeNotAllowed a size is below 1, the region does not lie in the picture, or the sizes
@@ -232,9 +246,14 @@ OXAVC_STATIC_ASSERT(sizeof(DenoiseCASTParams) == 10, "DenoiseCASTParams is ten b
  *  @retval StatusNullPointer @p pParams is null */
 OXAVC_API PrimStatus oxaiFilterDenoiseCASTInit(DenoiseCASTParams* pParams);
 /** One plane.
- *  @param pSrc the current frame  @param pPrev the previous frame at @p srcStep, or null
- *  @param srcStep the step of both  @param pDetail the detail map  @param detailStep its step
- *  @param roiSize the region  @param pDst the destination  @param dstStep its step
+ *  @param pSrc the current frame
+ *  @param pPrev the previous frame at @p srcStep, or null
+ *  @param srcStep the step of both
+ *  @param pDetail the detail map
+ *  @param detailStep its step
+ *  @param roiSize the region
+ *  @param pDst the destination
+ *  @param dstStep its step
  *  @param pBlockWeights one byte per block (four for 4:2:2), kept by the caller, or null
  *  @param pParams the tuning values, or null for those of oxaiFilterDenoiseCASTInit
  *  @retval StatusOk
@@ -245,9 +264,14 @@ OXAVC_API PrimStatus oxaiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uin
                                                   uint8_t* pDst, int32_t dstStep, uint8_t* pBlockWeights,
                                                   const DenoiseCASTParams* pParams);
 /** Interleaved 4:2:2.
- *  @param pSrc the current frame  @param pPrev the previous frame at @p srcStep, or null
- *  @param srcStep the step of both  @param pDetail the detail map  @param detailStep its step
- *  @param roiSize the region  @param pDst the destination  @param dstStep its step
+ *  @param pSrc the current frame
+ *  @param pPrev the previous frame at @p srcStep, or null
+ *  @param srcStep the step of both
+ *  @param pDetail the detail map
+ *  @param detailStep its step
+ *  @param roiSize the region
+ *  @param pDst the destination
+ *  @param dstStep its step
  *  @param pBlockWeights one byte per block (four for 4:2:2), kept by the caller, or null
  *  @param pParams the tuning values, or null for those of oxaiFilterDenoiseCASTInit
  *  @retval StatusOk
@@ -287,8 +311,12 @@ OXAVC_API PrimStatus oxaiFilterDenoiseMosquitoFree_8u_C1(DenoiseMosquitoState* p
 /** Filters the region @p pRoi of the current frame into the destination picture. Reads the windows: up to
  *  two rows and columns before the region and up to seven after it, within the picture.
  *  @param pSrc the previous and current frames at their origins, sharing @p srcStep
- *  @param srcStep their step  @param pDst the destination picture  @param dstStep its step
- *  @param srcSize the picture's size  @param pRoi the region  @param pState the state, used as scratch memory
+ *  @param srcStep their step
+ *  @param pDst the destination picture
+ *  @param dstStep its step
+ *  @param srcSize the picture's size
+ *  @param pRoi the region
+ *  @param pState the state, used as scratch memory
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer or frame is null
  *  @retval StatusSizeNotAllowed the region does not lie in the picture or differs from the state's size
@@ -305,9 +333,12 @@ OXAVC_API PrimStatus oxaiFilterDenoiseMosquito_8u_C1R(const uint8_t* const pSrc[
  *  other pixel becomes min(255, (sum * t[k]) >> 16), sum and k being the sum and number of the pixels of
  *  its 3x3 neighbourhood that are not edges, t[k] = floor(65535 / k + 0.5). Reads the region and the
  *  picture's rows and columns up to two beyond it (within the picture); writes only the region.
- *  @param pSrc the source picture at (0, 0)  @param srcStep its step, at least 1
- *  @param pDst the destination picture at (0, 0)  @param dstStep its step
- *  @param srcSize the picture's size  @param pRoi the region, the same in both pictures
+ *  @param pSrc the source picture at (0, 0)
+ *  @param srcStep its step, at least 1
+ *  @param pDst the destination picture at (0, 0)
+ *  @param dstStep its step
+ *  @param srcSize the picture's size
+ *  @param pRoi the region, the same in both pictures
  *  @param threshold the edge threshold: 0 or less marks every pixel, above 255 none
  *  @param pBuffer work memory of 2 * (w + 3) * (h + 3) bytes for a w x h region, any content
  *  @retval StatusOk

@@ -68,9 +68,9 @@ typedef struct BidirParams_16u {
 
 /** The weights of one reference for both chroma components. */
 typedef struct WeightParams_C2 {
-  uint32_t logWD;    /**< log2 of the weight denominator; only logWD & 15 is used */
-  int8_t weight[2];  /**< weights of Cb and Cr */
-  int8_t offset[2];  /**< offsets of Cb and Cr, in sample units */
+  uint32_t logWD;   /**< log2 of the weight denominator; only logWD & 15 is used */
+  int8_t weight[2]; /**< weights of Cb and Cr */
+  int8_t offset[2]; /**< offsets of Cb and Cr, in sample units */
 } WeightParams_C2;
 
 OXAVC_STATIC_ASSERT(offsetof(InterpLumaParams_16u, dx) == 28, "InterpLumaParams_16u layout");
@@ -97,9 +97,12 @@ OXAVC_STATIC_ASSERT(sizeof(WeightParams_C2) == 8, "WeightParams_C2 layout");
  *  which is the block's row @p outPixels, into every row above it; Bottom repeats the picture's last
  *  row, the block's row H - 1 - @p outPixels, into every row below it. Columns are read as they are.
  *  @p outPixels is not tested; the rows it names must exist.
- *  @param pSrc reference at the block's whole-sample position  @param srcStep its row step, bytes
- *  @param pDst destination block  @param dstStep its row step, bytes
- *  @param dx horizontal quarter-sample fraction 0..3  @param dy vertical fraction 0..3
+ *  @param pSrc reference at the block's whole-sample position
+ *  @param srcStep its row step, bytes
+ *  @param pDst destination block
+ *  @param dstStep its row step, bytes
+ *  @param dx horizontal quarter-sample fraction 0..3
+ *  @param dy vertical fraction 0..3
  *  @param roi width 4, 8 or 16 and a height that is a positive multiple of 4 (at most 16 for Top and
  *  Bottom)
  *  @retval StatusOk the block is written
@@ -113,8 +116,8 @@ OXAVC_API PrimStatus oxaiInterpolateLumaTop_H264_8u_C1R(const uint8_t* pSrc, int
                                                         int32_t dstStep, int32_t dx, int32_t dy, int32_t outPixels,
                                                         AreaSize roi);
 OXAVC_API PrimStatus oxaiInterpolateLumaBottom_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                                           int32_t dstStep, int32_t dx, int32_t dy,
-                                                           int32_t outPixels, AreaSize roi);
+                                                           int32_t dstStep, int32_t dx, int32_t dy, int32_t outPixels,
+                                                           AreaSize roi);
 /** @} */
 
 /** @name Luma interpolation of 16-bit samples
@@ -128,8 +131,7 @@ OXAVC_API PrimStatus oxaiInterpolateLumaBottom_H264_8u_C1R(const uint8_t* pSrc, 
  *  @{ */
 OXAVC_API PrimStatus oxaiInterpolateLuma_H264_16u_C1R(const InterpLumaParams_16u* pParams);
 OXAVC_API PrimStatus oxaiInterpolateLumaTop_H264_16u_C1R(const InterpLumaParams_16u* pParams, int32_t outPixels);
-OXAVC_API PrimStatus oxaiInterpolateLumaBottom_H264_16u_C1R(const InterpLumaParams_16u* pParams,
-                                                            int32_t outPixels);
+OXAVC_API PrimStatus oxaiInterpolateLumaBottom_H264_16u_C1R(const InterpLumaParams_16u* pParams, int32_t outPixels);
 /** @} */
 
 /** @name Chroma interpolation
@@ -150,19 +152,17 @@ OXAVC_API PrimStatus oxaiInterpolateLumaBottom_H264_16u_C1R(const InterpLumaPara
 OXAVC_API PrimStatus oxaiInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                        int32_t dstStep, int32_t dx, int32_t dy, AreaSize roi);
 OXAVC_API PrimStatus oxaiInterpolateChromaTop_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                                          int32_t dstStep, int32_t dx, int32_t dy,
-                                                          int32_t outPixels, AreaSize roi);
+                                                          int32_t dstStep, int32_t dx, int32_t dy, int32_t outPixels,
+                                                          AreaSize roi);
 OXAVC_API PrimStatus oxaiInterpolateChromaBottom_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                                             int32_t dstStep, int32_t dx, int32_t dy,
-                                                             int32_t outPixels, AreaSize roi);
+                                                             int32_t dstStep, int32_t dx, int32_t dy, int32_t outPixels,
+                                                             AreaSize roi);
 OXAVC_API PrimStatus oxaiInterpolateChroma_H264_8u_C2P2R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDstCb,
                                                          uint8_t* pDstCr, int32_t dstStep, int32_t dx, int32_t dy,
                                                          AreaSize roi);
 OXAVC_API PrimStatus oxaiInterpolateChroma_H264_16u_C1R(const InterpChromaParams_16u* pParams);
-OXAVC_API PrimStatus oxaiInterpolateChromaTop_H264_16u_C1R(const InterpChromaParams_16u* pParams,
-                                                           int32_t outPixels);
-OXAVC_API PrimStatus oxaiInterpolateChromaBottom_H264_16u_C1R(const InterpChromaParams_16u* pParams,
-                                                              int32_t outPixels);
+OXAVC_API PrimStatus oxaiInterpolateChromaTop_H264_16u_C1R(const InterpChromaParams_16u* pParams, int32_t outPixels);
+OXAVC_API PrimStatus oxaiInterpolateChromaBottom_H264_16u_C1R(const InterpChromaParams_16u* pParams, int32_t outPixels);
 /** @} */
 
 /** @name Block interpolation from a whole reference plane
@@ -196,8 +196,12 @@ OXAVC_API PrimStatus oxaiInterpolateChromaBlock_H264_16u_P2R(const InterpBlockPa
  *  band, then the side bands, then the top band. @p mode 0 expands the frame, 1 the field of the even
  *  rows, 2 that of the odd rows, each from its own edge rows (the even field gets (border + 1) / 2 rows
  *  below and border / 2 above, the odd field the reverse).
- *  @param pSrcDst the picture's top-left sample  @param width samples  @param height rows of the frame
- *  @param step row step, bytes  @param border the band width in samples and rows  @param mode 0, 1 or 2
+ *  @param pSrcDst the picture's top-left sample
+ *  @param width samples
+ *  @param height rows of the frame
+ *  @param step row step, bytes
+ *  @param border the band width in samples and rows
+ *  @param mode 0, 1 or 2
  *  @retval StatusOk expanded, or @p border is 0 (nothing written, @p mode not examined)
  *  @retval StatusNullPointer @p pSrcDst is null
  *  @retval StatusSizeNotAllowed @p height is odd or below 2, @p width below 1, or @p border negative
@@ -229,9 +233,9 @@ OXAVC_API PrimStatus oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(const uint8_t* p
                                                                 uint8_t* pDst, uint32_t srcStep, uint32_t dstStep,
                                                                 int32_t weight1, int32_t weight2, AreaSize roi);
 OXAVC_API PrimStatus oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t* pSrc2,
-                                                                uint8_t* pDst, uint32_t src1Step,
-                                                                uint32_t src2Step, uint32_t dstStep,
-                                                                int32_t weight1, int32_t weight2, AreaSize roi);
+                                                                uint8_t* pDst, uint32_t src1Step, uint32_t src2Step,
+                                                                uint32_t dstStep, int32_t weight1, int32_t weight2,
+                                                                AreaSize roi);
 /** @} */
 
 /** @name Unidirectional weighting and weighted average of 8-bit blocks, in place
@@ -250,8 +254,8 @@ OXAVC_API PrimStatus oxaiUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, uint32_
 OXAVC_API PrimStatus oxaiUniDirWeightBlock_H264_8u_C1IR(uint8_t* pSrcDst, uint32_t srcDstStep, uint32_t logWD,
                                                         int32_t weight, int32_t offset, AreaSize roi);
 OXAVC_API PrimStatus oxaiWeightedAverage_H264_8u_C1IR(const uint8_t* pSrc1, uint8_t* pSrcDst, int32_t srcDstStep,
-                                                      int32_t weight1, int32_t weight2, int32_t shift,
-                                                      int32_t offset, AreaSize roi);
+                                                      int32_t weight1, int32_t weight2, int32_t shift, int32_t offset,
+                                                      AreaSize roi);
 /** @} */
 
 /** @name Weighting of interleaved chroma
@@ -263,10 +267,8 @@ OXAVC_API PrimStatus oxaiWeightedAverage_H264_8u_C1IR(const uint8_t* pSrc1, uint
  *  @retval StatusStepTooSmall a used step (@c src1Step, @c src2Step, @c dstStep) is below 2 x width, signed
  *  @retval StatusSizeNotAllowed the height, then the width, is not 2, 4, 8 or 16
  *  @{ */
-OXAVC_API PrimStatus oxaiUniDirWeightBlock_H264_8u_C2R(const BidirParams_8u* pParams,
-                                                       const WeightParams_C2* pWeight);
-OXAVC_API PrimStatus oxaiBiDirWeightBlock_H264_8u_C2R(const BidirParams_8u* pParams,
-                                                      const WeightParams_C2* pWeight1,
+OXAVC_API PrimStatus oxaiUniDirWeightBlock_H264_8u_C2R(const BidirParams_8u* pParams, const WeightParams_C2* pWeight);
+OXAVC_API PrimStatus oxaiBiDirWeightBlock_H264_8u_C2R(const BidirParams_8u* pParams, const WeightParams_C2* pWeight1,
                                                       const WeightParams_C2* pWeight2);
 /** @} */
 
@@ -285,12 +287,10 @@ OXAVC_API PrimStatus oxaiBiDirWeightBlock_H264_8u_C2R(const BidirParams_8u* pPar
 OXAVC_API PrimStatus oxaiBidir_H264_16u_P2P1R(const BidirParams_16u* pParams);
 OXAVC_API PrimStatus oxaiBidirWeightImplicit_H264_16u_P2P1R(const BidirParams_16u* pParams, int32_t weight1,
                                                             int32_t weight2);
-OXAVC_API PrimStatus oxaiBidirWeight_H264_16u_P2P1R(const BidirParams_16u* pParams, uint32_t logWD,
-                                                    int32_t weight1, int32_t offset1, int32_t weight2,
-                                                    int32_t offset2);
+OXAVC_API PrimStatus oxaiBidirWeight_H264_16u_P2P1R(const BidirParams_16u* pParams, uint32_t logWD, int32_t weight1,
+                                                    int32_t offset1, int32_t weight2, int32_t offset2);
 OXAVC_API PrimStatus oxaiUnidirWeight_H264_16u_IP2P1R(uint16_t* pSrcDst, uint32_t srcDstStep, uint32_t logWD,
-                                                      int32_t weight, int32_t offset, AreaSize roi,
-                                                      uint32_t bitDepth);
+                                                      int32_t weight, int32_t offset, AreaSize roi, uint32_t bitDepth);
 /** @} */
 
 /** @name Rounded average of two 8-bit blocks

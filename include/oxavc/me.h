@@ -14,8 +14,10 @@ extern "C" {
 
 /** @name Block copies at the whole-sample position
  *  Copy a 16x16 or 8x8 block of bytes: reads and writes exactly the block.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pDst destination block  @param dstStep its row step
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pDst destination block
+ *  @param dstStep its row step
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p pSrc (tested first) or @p pDst is null; nothing is written
  *  @{ */
@@ -29,9 +31,12 @@ OXAVC_API PrimStatus oxaiCopy8x8_8u_C1R(const uint8_t* pSrc, int32_t srcStep, ui
  *  (0: (a+b+1)>>1 and (a+b+c+d+2)>>2; 1: (a+b)>>1 and (a+b+c+d+1)>>2; only the low bit counts). The
  *  four-sample position is the exact rounded mean. Reads W x H source samples, one more column where
  *  the position is to the right and one more row where it is below; writes exactly the block.
- *  @param pSrc source block at the whole-sample position  @param srcStep its row step
- *  @param pDst destination block  @param dstStep its row step
- *  @param acc the half-sample position  @param roundDownFlag the rounding
+ *  @param pSrc source block at the whole-sample position
+ *  @param srcStep its row step
+ *  @param pDst destination block
+ *  @param dstStep its row step
+ *  @param acc the half-sample position
+ *  @param roundDownFlag the rounding
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p pSrc (tested first) or @p pDst is null; nothing is written
  *  @{ */
@@ -51,9 +56,12 @@ OXAVC_API PrimStatus oxaiCopy8x4HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, 
  *  position is the exact rounded mean; only mcType & 12 counts). The source is never interpolated.
  *  Reads W x H source samples and of the reference one more column where the position is to the right
  *  and one more row where it is below. 16-bit forms: the exact SAD of the samples as given.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference block at the whole-sample position  @param refStep its row step
- *  @param pSAD receives the sum  @param mcType the position
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference block at the whole-sample position
+ *  @param refStep its row step
+ *  @param pSAD receives the sum
+ *  @param mcType the position
  *  @retval StatusOk the sum is written
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pSAD is null (tested in that order); nothing is read
  *  or written
@@ -74,8 +82,10 @@ OXAVC_API PrimStatus oxaiSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep
 
 /** @name Sum of absolute differences at the whole-sample position
  *  Writes the SAD of two W x H blocks of bytes; reads exactly the two blocks.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference block  @param refStep its row step
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference block
+ *  @param refStep its row step
  *  @param pSAD receives the sum
  *  @retval StatusOk the sum is written
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pSAD is null (tested in that order); nothing is read
@@ -96,9 +106,12 @@ OXAVC_API PrimStatus oxaiSAD4x4_8u32s(const uint8_t* pSrc, int32_t srcStep, cons
  *  from its own samples at @p mcType (as for the one-channel forms; the right-hand neighbour is 2 bytes
  *  on). Reads 8 rows of 16 source bytes and of the reference 16 bytes (18 where the position is to the
  *  right) by 8 rows (9 where it is below).
- *  @param pSrc source block  @param srcStep its row step, at least 1
- *  @param pRef reference block at the whole-sample position  @param refStep its row step, at least 1
- *  @param pSAD0 receives the sum of channel 0 (written first)  @param pSAD1 receives that of channel 1
+ *  @param pSrc source block
+ *  @param srcStep its row step, at least 1
+ *  @param pRef reference block at the whole-sample position
+ *  @param refStep its row step, at least 1
+ *  @param pSAD0 receives the sum of channel 0 (written first)
+ *  @param pSAD1 receives that of channel 1
  *  @param mcType the position
  *  @retval StatusOk both sums are written
  *  @retval StatusNullPointer @p pSrc, @p pRef, @p pSAD0 or @p pSAD1 is null (tested in that order)
@@ -113,9 +126,12 @@ OXAVC_API PrimStatus oxaiSAD8x8_8u32s_C2R(const uint8_t* pSrc, int32_t srcStep, 
  *  four-sample position is the exact rounded mean; only mcType & 12 counts). Reads W x H source bytes
  *  and of the reference one more column where the position is to the right and one more row where it
  *  is below.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference block at the whole-sample position  @param refStep its row step
- *  @param pSSD receives the sum  @param mcType the position
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference block at the whole-sample position
+ *  @param refStep its row step
+ *  @param pSSD receives the sum
+ *  @param mcType the position
  *  @retval StatusOk the sum is written
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pSSD is null (tested in that order); nothing is read
  *  or written
@@ -150,9 +166,12 @@ OXAVC_API PrimStatus oxaiSqrDiff16x16B_8u32s(const uint8_t* pSrc, int32_t srcSte
  *  of one band of rows: position i starts at pRef + i, and entry i of @p pDst receives its SAD (at most
  *  255 W^2, so exact in 16 bits). N' = N & ~7; entries N' to N - 1 are left as they were. Reads W x W
  *  source bytes and, of each of the W reference rows, exactly the N' + W - 1 bytes from pRef on.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference strip at position 0  @param refStep its row step
- *  @param pDst receives N' sums  @param N the number of positions asked for
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference strip at position 0
+ *  @param refStep its row step
+ *  @param pDst receives N' sums
+ *  @param N the number of positions asked for
  *  @retval StatusOk the sums are written
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pDst is null (tested in that order)
  *  @retval StatusSizeNotAllowed N' is 0 or negative (N below 8)
@@ -170,9 +189,12 @@ OXAVC_API PrimStatus oxaiSAD16x16xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcSt
 
 /** @name SAD strips and the first least SAD
  *  The strips above, which then also write the smallest position whose SAD is the least of the strip.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference strip at position 0  @param refStep its row step
- *  @param pDst receives N' sums  @param N the number of positions asked for
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference strip at position 0
+ *  @param refStep its row step
+ *  @param pDst receives N' sums
+ *  @param N the number of positions asked for
  *  @param pIndex receives the index of the first least sum, 0 to N' - 1, counted in 32 bits
  *  @retval StatusOk the sums and the index are written
  *  @retval StatusNullPointer @p pSrc, @p pRef, @p pDst or @p pIndex is null (tested in that order)
@@ -193,8 +215,10 @@ OXAVC_API PrimStatus oxaiSAD16x16xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcS
  *  forms: each difference is taken modulo 65536 as a signed value and its magnitude (0 to 32768) is
  *  added, exact for samples of up to 15 bits; their steps act with the low bit cleared (33 as 32, -33
  *  as -34).
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference block  @param refStep its row step
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference block
+ *  @param refStep its row step
  *  @param pDst receives the 4 or 16 sums
  *  @retval StatusOk the sums are written
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pDst is null (tested in that order); nothing is read
@@ -216,8 +240,10 @@ OXAVC_API PrimStatus oxaiSAD16x16Blocks4x4_16u32u_C1R(const uint16_t* pSrc, int3
  *  one 8x8 transform to the whole block. Nothing is halved or rounded: a flat difference d gives 16 |d|
  *  a 4x4 sub-block and 64 |d| for SAT8x8D. Reads exactly W x H samples of each block. 16-bit form: each
  *  difference is taken modulo 65536 as a signed value first (exact for samples of up to 15 bits).
- *  @param pSrc first block  @param srcStep its row step
- *  @param pRef second block  @param refStep its row step
+ *  @param pSrc first block
+ *  @param srcStep its row step
+ *  @param pRef second block
+ *  @param refStep its row step
  *  @param pSATD receives the sum
  *  @retval StatusOk the sum is written
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pSATD is null (tested in that order); nothing is read
@@ -249,8 +275,10 @@ OXAVC_API PrimStatus oxaiSAT8x8D_16u32s_C1R(const uint16_t* pSrc, int32_t srcSte
  *  measure, the sum of |r(i, x) - r(i+2, x)| over the pairs starting at rows 0 to 13; 14 pairs of 16
  *  samples each. Reads exactly the 16 x 16 block. 16-bit form: each term is the magnitude of the
  *  difference taken modulo 65536 as a signed value (0 to 32768), and the sums are exact.
- *  @param pSrc the block  @param srcStep its row step
- *  @param pFrameSAD receives the frame measure (written first)  @param pFieldSAD receives the field measure
+ *  @param pSrc the block
+ *  @param srcStep its row step
+ *  @param pFrameSAD receives the frame measure (written first)
+ *  @param pFieldSAD receives the field measure
  *  @retval StatusOk both measures are written
  *  @retval StatusNullPointer @p pSrc, @p pFrameSAD or @p pFieldSAD is null (tested in that order);
  *  nothing is read or written
@@ -265,8 +293,10 @@ OXAVC_API PrimStatus oxaiFrameFieldSAD16x16_16s32s_C1R(const int16_t* pSrc, int3
  *  Write the sum Sx of the 64 values (written first) and their variance: in single precision, rounded
  *  in the thread's rounding mode, m = Sx / 64, m = m * m, v = Sx2 / 64 - m, truncated toward zero; Sx2
  *  is the exact sum of squares. VarMean and VarSum are the same operation. Reads exactly the block.
- *  @param pSrc the block  @param srcStep its row step
- *  @param pVar receives the variance  @param pSum receives the sum
+ *  @param pSrc the block
+ *  @param srcStep its row step
+ *  @param pVar receives the variance
+ *  @param pSum receives the sum
  *  @retval StatusOk both are written
  *  @retval StatusNullPointer @p pSrc, @p pVar or @p pSum is null (tested in that order); nothing is written
  *  @{ */
@@ -284,10 +314,14 @@ OXAVC_API PrimStatus oxaiVarSum8x8_16s32s_C1R(const int16_t* pSrc, int32_t srcSt
  *  SSD > M2, else 0, SSD the sum of (s - p)^2. The caller's source sums are trusted. Each pair of blocks
  *  writes its two means, then its two variances. Reads the source exactly and the reference as for the
  *  SAD above.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pRef reference block at the whole-sample position  @param refStep its row step
- *  @param pSrcSum the source sum of each block  @param pVar receives the variances
- *  @param pMean receives the means  @param mcType the position: the 16x16 form takes exactly 0, 4, 8 or 12,
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pRef reference block at the whole-sample position
+ *  @param refStep its row step
+ *  @param pSrcSum the source sum of each block
+ *  @param pVar receives the variances
+ *  @param pMean receives the means
+ *  @param mcType the position: the 16x16 form takes exactly 0, 4, 8 or 12,
  *  the 16x8 form only mcType & 12
  *  @retval StatusOk the results are written
  *  @retval StatusNullPointer @p pSrc, @p pRef, @p pSrcSum, @p pVar or @p pMean is null (tested in that
@@ -305,7 +339,9 @@ OXAVC_API PrimStatus oxaiVarMeanDiff16x8_8u32s_C1R(const uint8_t* pSrc, int32_t 
 
 /** 256 times the variance of a 16x16 block of bytes: Sx2 - floor(Sx^2 / 256), Sx the sum and Sx2 the sum
  *  of squares of the 256 samples. Reads exactly the block.
- *  @param pSrc the block  @param srcStep its row step  @param pVar receives the result
+ *  @param pSrc the block
+ *  @param srcStep its row step
+ *  @param pVar receives the result
  *  @retval StatusOk the result is written
  *  @retval StatusNullPointer @p pSrc or @p pVar is null; nothing is written */
 OXAVC_API PrimStatus oxaiVariance16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, int32_t* pVar);

@@ -32,7 +32,8 @@ extern "C" {
  *  H.264 CAVLC decoders read the same format.
  *  @{ */
 /** Builds a table of (code, value) records. The value is kept as a 24-bit two's complement number.
- *  @param pCodeList the code list  @param ppTable receives the table, to release with oxaiHuffmanTableFree_32s
+ *  @param pCodeList the code list
+ *  @param ppTable receives the table, to release with oxaiHuffmanTableFree_32s
  *  @retval StatusOk the table is built
  *  @retval StatusNullPointer a pointer is null
  *  @retval StatusArgNotAllowed N is below 1, a level width is outside 1..31, a code is longer than the
@@ -57,8 +58,10 @@ OXAVC_API PrimStatus oxaiFreeHuffmanTable_DV_32u(uint32_t* pTable);
  *  Decode one code at the caller's position, reading one table level after another.
  *  @{ */
 /** Decodes a value of a (code, value) table.
- *  @param ppBitStream the word pointer of the position  @param pOffset its bit index, 0..31
- *  @param pData receives the value (sign-extended from 24 bits)  @param pTable the table
+ *  @param ppBitStream the word pointer of the position
+ *  @param pOffset its bit index, 0..31
+ *  @param pData receives the value (sign-extended from 24 bits)
+ *  @param pTable the table
  *  @retval StatusOk the value is written and the position is just past the code
  *  @retval StatusCodeNotInTable the look-ahead starts no code: 0xF0F1 is written and the position is past
  *  every bit looked at
@@ -69,8 +72,11 @@ OXAVC_API PrimStatus oxaiFreeHuffmanTable_DV_32u(uint32_t* pTable);
 OXAVC_API PrimStatus oxaiDecodeHuffmanOne_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int32_t* pData,
                                                 const uint32_t* pTable);
 /** Decodes a run and a level of a run-level table.
- *  @param ppBitStream the word pointer of the position  @param pOffset its bit index, 0..31
- *  @param pTable the table  @param pRun receives the run  @param pLevel receives the level
+ *  @param ppBitStream the word pointer of the position
+ *  @param pOffset its bit index, 0..31
+ *  @param pTable the table
+ *  @param pRun receives the run
+ *  @param pLevel receives the level
  *  @retval StatusOk both are written and the position is just past the code
  *  @retval StatusCodeNotInTable the look-ahead starts no code: nothing is written and the position is
  *  unchanged

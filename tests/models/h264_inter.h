@@ -48,7 +48,8 @@ inline int luma(const Samples& g, int64_t x, int64_t y, int dx, int dy, int top)
 inline int chroma(const Samples& g, int64_t x, int64_t y, int dx, int dy) {
   const auto at = [&](int64_t u, int64_t v, int weight) { return weight ? int64_t(weight) * g(u, v) : 0; };
   return int((at(x, y, (8 - dx) * (8 - dy)) + at(x + 1, y, dx * (8 - dy)) + at(x, y + 1, (8 - dx) * dy) +
-              at(x + 1, y + 1, dx * dy) + 32) >> 6);
+              at(x + 1, y + 1, dx * dy) + 32) >>
+             6);
 }
 
 // Weighted prediction: ((s1 w1 + s2 w2 + round) >> shift) + offset, clipped to 0..top, exact.

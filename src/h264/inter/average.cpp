@@ -53,10 +53,9 @@ inline AverageKernel* averageKernel(int width, int height) {
 }
 
 template <class Sample>
-void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst, i64 dstStep, int width,
-             int height) {
-  averageKernel<Sample>(width, height)(static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2, static_cast<u8*>(dst),
-                   dstStep, height);
+void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst, i64 dstStep, int width, int height) {
+  averageKernel<Sample>(width, height)(static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2,
+                                       static_cast<u8*>(dst), dstStep, height);
 }
 
 constexpr bool averagedSize(u32 n) { return n >= 2 && n <= 16; }
@@ -79,8 +78,8 @@ PrimStatus interpolateBlock3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 wid
 PrimStatus bidir16u(const BidirParams_16u* p) {
   if (p == nullptr || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
   if (!averagedSize(u32(p->width)) || !averagedSize(u32(p->height))) return StatusSizeNotAllowed;
-  average<u16>(p->pSrc1, 2 * i64(p->src1Step), p->pSrc2, 2 * i64(p->src2Step), p->pDst, 2 * i64(p->dstStep),
-               p->width, p->height);
+  average<u16>(p->pSrc1, 2 * i64(p->src1Step), p->pSrc2, 2 * i64(p->src2Step), p->pDst, 2 * i64(p->dstStep), p->width,
+               p->height);
   return StatusOk;
 }
 

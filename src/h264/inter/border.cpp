@@ -1,8 +1,8 @@
 // Border expansion of a reference plane: replicated edge samples around a frame or one of its fields,
 // so that later interpolation may read up to the border's width outside the picture (H.264 clause
 // 8.4.2.2 clips reference positions to the picture). Whole rows and runs: memcpy and memset work.
-#include "frame/export.h"
 #include "common/simd.h"
+#include "frame/export.h"
 #include "frame/memory.h"
 
 namespace oxavc {

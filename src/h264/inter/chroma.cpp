@@ -122,8 +122,8 @@ void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, in
 template <int Bytes, int Pitch, int Class, bool Split>
 void ownInterpChroma_8u(const InterpKernelArgs* args) {
   chromaRows8u<Bytes, Pitch, Class, Split>(static_cast<const u8*>(args->pSrc), args->srcStep,
-                                           static_cast<u8*>(args->pDst), static_cast<u8*>(args->pDst2),
-                                           args->dstStep, args->height, args->dx, args->dy);
+                                           static_cast<u8*>(args->pDst), static_cast<u8*>(args->pDst2), args->dstStep,
+                                           args->height, args->dx, args->dy);
 }
 
 // Slot (width & 12) | class; slots 12-15 repeat 8-15 and are reached by no entry. The whole-block forms
@@ -199,8 +199,7 @@ inline void chroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, in
 // Samples of at most 10 bits (the block form knows the depth): every weighted sum stays below 65536 (64 x
 // 1023 + 32), so unsigned 16-bit lanes hold it exactly.
 template <int N, int Class>
-inline void narrowChroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, i32 dx,
-                                i32 dy) {
+inline void narrowChroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, i32 dx, i32 dy) {
   constexpr int kBytes = 2 * N;
   const auto row = [&](int y) { return src + y * srcStep; };
   const auto put = [&](int y, Vec samples) { store<kBytes>(dst + y * dstStep, samples); };
@@ -242,8 +241,7 @@ void ownInterpChroma_16u(const InterpKernelArgs* args) {
     const auto chunk = [&]<int N>(int x) {
       if constexpr (Narrow && Class != 0)
         narrowChroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
-      else
-        chroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
+      else chroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
     };
     int x = 0;
     for (; x + 8 <= width; x += 8) chunk.template operator()<8>(x);
@@ -294,19 +292,18 @@ PrimStatus chroma8uC2P2(const u8* pSrc, i32 srcStep, u8* pDstCb, u8* pDstCr, i32
   if (anyNull(pSrc, pDstCb, pDstCr)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height) || roi.height > 16) return StatusSizeNotAllowed;
-  kChromaRowsC2P2[(roi.width & 12) | chromaClass(dx, dy)](pSrc, srcStep, pDstCb, pDstCr, dstStep, roi.height, dx,
-                                                          dy);
+  kChromaRowsC2P2[(roi.width & 12) | chromaClass(dx, dy)](pSrc, srcStep, pDstCb, pDstCr, dstStep, roi.height, dx, dy);
   return StatusOk;
 }
 
 // Edge-row forms: the area's rows (one more where dy is set) go to a buffer, each a copy of the source
 // row that the rule names; the area's columns are the block's, one more where dx is set.
 template <bool Top, class Sample, class Copy>
-void rebuildChromaRows(const Sample* src, i64 srcStep, Sample* buffer, i64 pitch, int rows, int columns,
-                       i32 outPixels, i32 height, Copy copy) {
+void rebuildChromaRows(const Sample* src, i64 srcStep, Sample* buffer, i64 pitch, int rows, int columns, i32 outPixels,
+                       i32 height, Copy copy) {
   const i64 edge = Top ? i64(outPixels) : i64(height) - 1 - outPixels;
-  for (int r = 0; r < rows; ++r) copy(src + (Top ? std::max<i64>(r, edge) : std::min<i64>(r, edge)) * srcStep,
-                                      buffer + r * pitch, columns);
+  for (int r = 0; r < rows; ++r)
+    copy(src + (Top ? std::max<i64>(r, edge) : std::min<i64>(r, edge)) * srcStep, buffer + r * pitch, columns);
 }
 
 template <bool Top>
@@ -344,9 +341,8 @@ template <bool Top>
 PrimStatus chromaEdge16u(const InterpChromaParams_16u* p, i32 outPixels) {
   if (const PrimStatus status = checkChroma16u(p); status != StatusOk) return status;
   alignas(64) u16 buffer[21 * 32];
-  rebuildChromaRows<Top>(p->pSrc, p->srcStep, buffer, 32, p->roi.height + (p->dy != 0),
-                         p->roi.width + (p->dx != 0), outPixels, p->roi.height,
-                         [](const u16* from, u16* to, int samples) {
+  rebuildChromaRows<Top>(p->pSrc, p->srcStep, buffer, 32, p->roi.height + (p->dy != 0), p->roi.width + (p->dx != 0),
+                         outPixels, p->roi.height, [](const u16* from, u16* to, int samples) {
                            ownCopy_16s(reinterpret_cast<const i16*>(from), reinterpret_cast<i16*>(to), samples);
                          });
   const InterpKernelArgs args = chromaArgs(buffer, 32, p->pDst, p->dstStep, p->dx, p->dy, p->roi);
@@ -445,8 +441,7 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
 PrimStatus chromaBlock8uP2(const InterpBlockParams_8u* p) {
   if (p == nullptr || anyNull(p->pSrcPlane[0], p->pSrcPlane[1], p->pDstPlane[0], p->pDstPlane[1]))
     return StatusNullPointer;
-  if (!planarServed(p->blockSize.width, p->blockSize.height) || p->blockSize.height > 16)
-    return StatusSizeNotAllowed;
+  if (!planarServed(p->blockSize.width, p->blockSize.height) || p->blockSize.height > 16) return StatusSizeNotAllowed;
   return chromaBlock<Planar<u8>>(p);
 }
 
@@ -459,8 +454,7 @@ PrimStatus chromaBlock8uC2C2(const InterpBlockParams_8u* p) {
 
 PrimStatus chromaBlock8uC2P2(const InterpBlockParams_8u* p) {
   if (p == nullptr || anyNull(p->pSrcPlane[0], p->pDstPlane[0], p->pDstPlane[1])) return StatusNullPointer;
-  if (!planarServed(p->blockSize.width, p->blockSize.height) || p->blockSize.height > 16)
-    return StatusSizeNotAllowed;
+  if (!planarServed(p->blockSize.width, p->blockSize.height) || p->blockSize.height > 16) return StatusSizeNotAllowed;
   return chromaBlock<Interleaved8u<true>>(p);
 }
 

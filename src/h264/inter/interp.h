@@ -16,11 +16,11 @@ namespace oxavc {
 struct InterpKernelArgs {
   const void* pSrc;  // the block's whole-sample position; for a fill, sample (0, 0) of the plane
   i64 srcStep;
-  void* pDst;        // the block, or the buffer a fill writes
+  void* pDst;  // the block, or the buffer a fill writes
   i64 dstStep;
-  i32 dx, dy;        // chroma fractions, eighth samples
+  i32 dx, dy;  // chroma fractions, eighth samples
   i32 width, height;
-  i32 kernelIndex;   // luma: bits 0-1 the horizontal quarter fraction, bits 2-3 the vertical one
+  i32 kernelIndex;                          // luma: bits 0-1 the horizontal quarter fraction, bits 2-3 the vertical one
   i32 areaX, areaY, areaWidth, areaHeight;  // the reference area that the kernel reads, in plane samples
   i32 frameWidth, frameHeight;
   const void* pSrc2;  // the second (Cr) plane of planar chroma

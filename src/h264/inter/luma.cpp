@@ -44,7 +44,7 @@ inline Vec shuffleOf(int k) { return _mm_load_si128(reinterpret_cast<const Vec*>
 // b1 of the W (4 or 8) samples of a row, unrounded in 16-bit lanes: within -2550..10710.
 template <int W>
 inline Vec rowTaps(const u8* g) {
-  const Vec v = _mm_unpacklo_epi64(load<8>(g - 2), load<W == 4 ? 4 : 8>(g + 3));
+  const Vec v = _mm_unpacklo_epi64(load<8>(g - 2), load < W == 4 ? 4 : 8 > (g + 3));
   const Vec outerLeft = _mm_maddubs_epi16(_mm_shuffle_epi8(v, shuffleOf(0)), tapsOuterLeft());
   const Vec centre = _mm_maddubs_epi16(_mm_shuffle_epi8(v, shuffleOf(1)), tapsCentre());
   const Vec outerRight = _mm_maddubs_epi16(_mm_shuffle_epi8(v, shuffleOf(2)), tapsOuterRight());
@@ -119,8 +119,7 @@ void strip(const u8* src, i64 srcStep, u8* dst, i64 dstStep, int height) {
         constexpr int kColumn = Dx == 3;
         const u8* g = row(y) + kColumn;
         const Vec h = halfSample(columnTaps(load<W>(g - 2 * srcStep), load<W>(g - srcStep), load<W>(g),
-                                            load<W>(g + srcStep), load<W>(g + 2 * srcStep),
-                                            load<W>(g + 3 * srcStep)));
+                                            load<W>(g + srcStep), load<W>(g + 2 * srcStep), load<W>(g + 3 * srcStep)));
         j = _mm_avg_epu8(j, h);
       }
       put(y, j);
@@ -201,9 +200,9 @@ inline Vec halfSample(RowTaps taps, Vec top) {
 template <int N>
 inline Vec verticalHalf(Vec r0, Vec r1, Vec r2, Vec r3, Vec r4, Vec r5, Vec top) {
   const auto taps = [&](auto unpack) {
-    const Vec sum = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(unpack(r0, r1), tapsOuterLeft()),
-                                                _mm_madd_epi16(unpack(r2, r3), tapsCentre())),
-                                  _mm_madd_epi16(unpack(r4, r5), tapsOuterRight()));
+    const Vec sum = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(unpack(r0, r1), tapsOuterLeft()), _mm_madd_epi16(unpack(r2, r3), tapsCentre())),
+        _mm_madd_epi16(unpack(r4, r5), tapsOuterRight()));
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(16)), 5);
   };
   const Vec low = taps([](Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); });
@@ -285,8 +284,7 @@ void strip(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, Vec t
         const u16* g = row(y) + kColumn;
         j = _mm_avg_epu16(j, verticalHalf<N>(loadBiased<N>(g - 2 * srcStep), loadBiased<N>(g - srcStep),
                                              loadBiased<N>(g), loadBiased<N>(g + srcStep),
-                                             loadBiased<N>(g + 2 * srcStep), loadBiased<N>(g + 3 * srcStep),
-                                             top));
+                                             loadBiased<N>(g + 2 * srcStep), loadBiased<N>(g + 3 * srcStep), top));
       }
       put(y, j);
       w0 = w1, w1 = w2, w2 = w3, w3 = w4, w4 = w5;
@@ -336,8 +334,8 @@ InterpKernelArgs kernelArgs(const Sample* src, i64 srcStep, Sample* dst, i64 dst
 // samples a row, each a copy of the source row that the rule names (Top: max(r, outPixels), Bottom:
 // min(r, height - 1 - outPixels)). Columns start `left` samples before pSrc.
 template <bool Top, class Sample, class Copy>
-void rebuildRows(const Sample* src, i64 srcStep, Sample* buffer, i64 pitch, int lead, int left, int rows,
-                 int columns, i32 outPixels, i32 height, Copy copy) {
+void rebuildRows(const Sample* src, i64 srcStep, Sample* buffer, i64 pitch, int lead, int left, int rows, int columns,
+                 i32 outPixels, i32 height, Copy copy) {
   const i64 edge = Top ? i64(outPixels) : i64(height) - 1 - outPixels;
   for (int r = 0; r < rows; ++r) {
     const i64 area = r - lead;
@@ -400,8 +398,7 @@ PrimStatus interpolateLumaEdge16u(const InterpLumaParams_16u* p, i32 outPixels) 
   alignas(64) u16 buffer[21 * 32];
   const int lead = p->dy ? 2 : 0, left = p->dx ? 2 : 0;
   rebuildRows<Top>(p->pSrc, p->srcStep, buffer, 32, lead, left, p->roi.height + (p->dy ? 5 : 0),
-                   p->roi.width + (p->dx ? 5 : 0), outPixels, p->roi.height,
-                   [](const u16* from, u16* to, int samples) {
+                   p->roi.width + (p->dx ? 5 : 0), outPixels, p->roi.height, [](const u16* from, u16* to, int samples) {
                      ownCopy_16s(reinterpret_cast<const i16*>(from), reinterpret_cast<i16*>(to), samples);
                    });
   InterpKernelArgs args = kernelArgs<u16>(buffer + lead * 32 + left, 32, p->pDst, p->dstStep, p->roi);
@@ -455,9 +452,9 @@ PrimStatus lumaBlock(const Params* p, int kernelGroup, i32 bitDepth) {
     area.storeIn(args, p->frameSize.width, p->frameSize.height);
     args.pSrc = plane;
     if constexpr (kWide)
-      lumaOutOfFrame<u16>(flags, &args, [](i32, InterpKernelArgs* a) { fillBorder<u16, 2>(a); }, table);
-    else
-      lumaOutOfFrame<u8>(flags, &args, ownFillBlockBorder_8u, table);
+      lumaOutOfFrame<u16>(
+          flags, &args, [](i32, InterpKernelArgs* a) { fillBorder<u16, 2>(a); }, table);
+    else lumaOutOfFrame<u8>(flags, &args, ownFillBlockBorder_8u, table);
   }
   return StatusOk;
 }

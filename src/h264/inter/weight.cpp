@@ -43,8 +43,8 @@ Weighting uniTerms(u32 logWD, std::array<i32, 2> weight, std::array<i32, 2> offs
 // Cold path for terms that no vector path takes exactly (weights, offsets or shifts outside what
 // streams give): one sample at a time in wrapping 32-bit arithmetic. Steps are bytes.
 template <class Sample>
-void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep,
-                 int width, int height, const Weighting& w, bool interleaved) {
+void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, Sample* dst, i64 dstStep, int width,
+                 int height, const Weighting& w, bool interleaved) {
   for (int y = 0; y < height; ++y) {
     const Sample* a = reinterpret_cast<const Sample*>(reinterpret_cast<const u8*>(src1) + y * step1);
     const Sample* b = reinterpret_cast<const Sample*>(reinterpret_cast<const u8*>(src2) + y * step2);
@@ -74,8 +74,8 @@ struct ByteTerms {
 };
 
 template <int Bytes, int Height, bool Shifted, bool Offset = true>
-void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes,
-                 int rows, Vec weights, Vec scale, Vec offset) {
+void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes, int rows,
+                 Vec weights, Vec scale, Vec offset) {
   const int height = Height ? Height : rows;
   const auto weigh = [&](Vec pairs) {
     Vec v = _mm_maddubs_epi16(pairs, weights);
@@ -89,8 +89,8 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
     for (; y + 2 <= height; y += 2) {
       const auto pairOf = [&](const u8* at, i64 step) {
         if constexpr (Bytes == 8)
-          return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(at)),
-                                               reinterpret_cast<const double*>(at + step)));
+          return _mm_castpd_si128(
+              _mm_loadh_pd(_mm_castsi128_pd(load<8>(at)), reinterpret_cast<const double*>(at + step)));
         else return _mm_unpacklo_epi32(load<4>(at), load<4>(at + step));
       };
       const Vec s1 = pairOf(src1 + y * step1, step1), s2 = pairOf(src2 + y * step2, step2);
@@ -148,8 +148,8 @@ template <class Sample>
 // memory: weights (w1, w2) and an offset for Cb (even bytes) and for Cr (odd bytes), equal for planar
 // blocks; false where the terms need the scalar path.
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
-                                              i64 dstStep, int width, int height, i32 weight1, i32 weight2,
-                                              u32 shift, i32 offset, i32 weight1Cr, i32 weight2Cr, i32 offsetCr) {
+                                              i64 dstStep, int width, int height, i32 weight1, i32 weight2, u32 shift,
+                                              i32 offset, i32 weight1Cr, i32 weight2Cr, i32 offsetCr) {
   const bool planar = weight1 == weight1Cr && weight2 == weight2Cr && offset == offsetCr;
   if (shift > 15 || !bytesWeigh(weight1, weight2) || !inWord(offset) ||
       (!planar && (!bytesWeigh(weight1Cr, weight2Cr) || !inWord(offsetCr)))) [[unlikely]]
@@ -179,8 +179,8 @@ template <class Sample>
   return true;
 }
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
-                                              i64 dstStep, int width, int height, i32 weight1, i32 weight2,
-                                              u32 shift, i32 offset) {
+                                              i64 dstStep, int width, int height, i32 weight1, i32 weight2, u32 shift,
+                                              i32 offset) {
   return weighBytes(src1, step1, src2, step2, dst, dstStep, width, height, weight1, weight2, shift, offset, weight1,
                     weight2, offset);
 }
@@ -247,9 +247,9 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                            _mm_set1_epi32(w.top),
                            _mm_set1_epi16(i16(w.top))};
   const int slot = widthSlot(width);
-  (narrow ? kWeigh16u<true> : kWeigh16u<false>)[slot](
-      reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2), step2, reinterpret_cast<u8*>(dst),
-      dstStep, height, terms);
+  (narrow ? kWeigh16u<true> : kWeigh16u<false>)[slot](reinterpret_cast<const u8*>(src1), step1,
+                                                      reinterpret_cast<const u8*>(src2), step2,
+                                                      reinterpret_cast<u8*>(dst), dstStep, height, terms);
 }
 
 constexpr bool weightedSize(i32 n) { return n == 2 || n == 4 || n == 8 || n == 16; }
@@ -257,8 +257,9 @@ constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) &&
 
 // 8-bit planar entries.
 // Explicit terms: shift logWD + 1 and round 2^logWD, the vector path's rounding while logWD <= 14.
-[[gnu::always_inline]] inline PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
-                      u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
+[[gnu::always_inline]] inline PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step,
+                                                    u32 src2Step, u32 dstStep, u32 logWD, i32 weight1, i32 offset1,
+                                                    i32 weight2, i32 offset2, AreaSize roi) {
   const i32 offset = i32((i64(offset1) + offset2 + 1) >> 1);
   if (logWD > 14 || !weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1,
                                 weight2, logWD + 1, offset))
@@ -267,19 +268,19 @@ constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) &&
   return StatusOk;
 }
 
-PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
-                      i32 weight1, i32 weight2, AreaSize roi);
+PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, i32 weight1,
+                      i32 weight2, AreaSize roi);
 
-PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD,
-                        i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
+PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD, i32 weight1,
+                        i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
   return explicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
 }
 
-PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
-                        u32 logWD, i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
+PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, u32 logWD,
+                        i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (src1Step < u32(roi.width) || src2Step < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
@@ -291,16 +292,16 @@ constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
   return {{weight1, weight1}, {weight2, weight2}, {0, 0}, 32, 6, top};
 }
 
-PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
-                      i32 weight1, i32 weight2, AreaSize roi) {
+PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, i32 weight1,
+                      i32 weight2, AreaSize roi) {
   if (!weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1, weight2, 6, 0))
     weighScalarCopy(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
                     implicitTerms(weight1, weight2, 255), false);
   return StatusOk;
 }
 
-PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1,
-                     i32 weight2, AreaSize roi) {
+PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1, i32 weight2,
+                     AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
@@ -308,8 +309,8 @@ PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u3
 }
 
 // Any size, no step test.
-PrimStatus implicit3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep,
-                     i32 weight1, i32 weight2, AreaSize roi) {
+PrimStatus implicit3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, i32 weight1,
+                     i32 weight2, AreaSize roi) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
   if (roi.width < 1 || roi.height < 1) return StatusOk;
   return implicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, weight1, weight2, roi);
@@ -334,8 +335,9 @@ PrimStatus weightedAverage(const u8* pSrc1, u8* pSrcDst, i32 srcDstStep, i32 wei
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
   if (shift < 0 || !weighBytes(pSrc1, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
                                weight1, weight2, u32(shift), offset)) {
-    const Weighting w = {{weight1, weight1},     {weight2, weight2}, {offset, offset},
-                         shift >= 1 ? roundFor(u32(shift) & 31) : 0, u32(shift) & 31, 255};
+    const Weighting w = {{weight1, weight1}, {weight2, weight2},
+                         {offset, offset},   shift >= 1 ? roundFor(u32(shift) & 31) : 0,
+                         u32(shift) & 31,    255};
     weighScalarCopy<u8>(pSrc1, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height, w, false);
   }
   return StatusOk;
@@ -347,8 +349,8 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   if (p->dstStep < 2 * i64(p->width)) return StatusStepTooSmall;
   if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
   const i32 cb = weight->weight[0], cr = weight->weight[1];
-  if (!weighBytes(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
-                  cb - cb / 2, cb / 2, weight->logWD & 15, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]))
+  if (!weighBytes(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height, cb - cb / 2,
+                  cb / 2, weight->logWD & 15, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]))
     weighScalarCopy<u8>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
                         uniTerms(weight->logWD & 15, {cb, cr}, {weight->offset[0], weight->offset[1]}, 255), true);
   return StatusOk;
@@ -362,8 +364,8 @@ PrimStatus biDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight1
   const u32 log = weight1->logWD & 15;
   const auto offset = [&](int c) { return (weight1->offset[c] + weight2->offset[c] + 1) >> 1; };
   if (log > 14 || !weighBytes(p->pSrc1, p->src1Step, p->pSrc2, p->src2Step, p->pDst, p->dstStep, 2 * p->width,
-                               p->height, weight1->weight[0], weight2->weight[0], log + 1, offset(0),
-                               weight1->weight[1], weight2->weight[1], offset(1))) {
+                              p->height, weight1->weight[0], weight2->weight[0], log + 1, offset(0), weight1->weight[1],
+                              weight2->weight[1], offset(1))) {
     const Weighting w = {{weight1->weight[0], weight1->weight[1]},
                          {weight2->weight[0], weight2->weight[1]},
                          {offset(0), offset(1)},

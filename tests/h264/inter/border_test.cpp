@@ -25,8 +25,8 @@ TEST(ExpandPlane, MatchesModel) {
   for (const AreaSize size : {AreaSize{1, 2}, AreaSize{7, 4}, AreaSize{33, 10}, AreaSize{16, 2}})
     for (int border : {1, 2, 3, 16, 17})
       for (int mode : {0, 1, 2, 3}) {  // 3: both fields, one after the other
-        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << " border " << border << " mode "
-                                          << mode);
+        SCOPED_TRACE(::testing::Message()
+                     << size.width << "x" << size.height << " border " << border << " mode " << mode);
         const int rowBytes = size.width + 2 * border, rows = size.height + 2 * border;
         GuardedBlock plane(rowBytes, rows, rowBytes + 5, mode % 2 ? Edge::Start : Edge::End);
         uint8_t* picture = plane.row(border) + border;
@@ -38,10 +38,9 @@ TEST(ExpandPlane, MatchesModel) {
           for (int64_t x = -border; x < size.width + border; ++x) {
             if (x >= 0 && x < size.width && y >= 0 && y < size.height) continue;
             const bool written = mode == 0 || mode == 3 || (y & 1) == mode - 1;
-            const int expected =
-                written ? picture[sourceRow(y, size.height, mode != 0) * plane.step() +
-                                  std::clamp<int64_t>(x, 0, size.width - 1)]
-                        : kPoison;
+            const int expected = written ? picture[sourceRow(y, size.height, mode != 0) * plane.step() +
+                                                   std::clamp<int64_t>(x, 0, size.width - 1)]
+                                         : kPoison;
             ASSERT_EQ(picture[y * plane.step() + x], expected) << "at " << x << ", " << y;
           }
         ASSERT_TRUE(plane.gapsIntact());
@@ -55,9 +54,12 @@ TEST(ExpandPlane, Statuses) {
   const struct {
     int width, height, border, mode;
     PrimStatus expected;
-  } cases[] = {{16, 3, 4, 0, StatusSizeNotAllowed}, {16, 0, 4, 0, StatusSizeNotAllowed},
-               {0, 16, 4, 0, StatusSizeNotAllowed}, {16, 16, -1, 0, StatusSizeNotAllowed},
-               {16, 16, 0, 7, StatusOk},            {16, 16, 4, 3, StatusArgNotAllowed},
+  } cases[] = {{16, 3, 4, 0, StatusSizeNotAllowed},
+               {16, 0, 4, 0, StatusSizeNotAllowed},
+               {0, 16, 4, 0, StatusSizeNotAllowed},
+               {16, 16, -1, 0, StatusSizeNotAllowed},
+               {16, 16, 0, 7, StatusOk},
+               {16, 16, 4, 3, StatusArgNotAllowed},
                {16, 16, 4, -1, StatusArgNotAllowed}};
   for (const auto& c : cases)
     EXPECT_EQ(oxaiExpandPlane_H264_8u_C1R(picture, c.width, c.height, 64, c.border, c.mode), c.expected)
@@ -83,11 +85,11 @@ TEST(ExpandPlane, BlockFormsEqualPlainFormsOnThePaddedPlane) {
     const int width = 4 << random.between(0, 2), height = 4 << random.between(0, 2);
     const Point32 position = {random.between(-16, kWidth - 4), random.between(-16, kHeight - 4)};
     const Point32 mv = {random.between(-20, 20), random.between(-20, 20)};
-    SCOPED_TRACE(::testing::Message() << width << "x" << height << " at " << position.x << ", " << position.y
-                                      << " mv " << mv.x << ", " << mv.y);
+    SCOPED_TRACE(::testing::Message() << width << "x" << height << " at " << position.x << ", " << position.y << " mv "
+                                      << mv.x << ", " << mv.y);
     uint8_t block[16 * 16], plain[16 * 16];
-    const InterpBlockParams_8u luma = {{picture, nullptr}, kStep, {block, nullptr}, 16, {kWidth, kHeight},
-                                       {width, height},     position, mv};
+    const InterpBlockParams_8u luma = {{picture, nullptr}, kStep,           {block, nullptr}, 16,
+                                       {kWidth, kHeight},  {width, height}, position,         mv};
     ASSERT_EQ(oxaiInterpolateLumaBlock_H264_8u_P1R(&luma), StatusOk);
     const uint8_t* at = picture + int64_t(position.y + (mv.y >> 2)) * kStep + position.x + (mv.x >> 2);
     ASSERT_EQ(oxaiInterpolateLuma_H264_8u_C1R(at, kStep, plain, 16, mv.x & 3, mv.y & 3, {width, height}), StatusOk);

@@ -21,8 +21,8 @@ std::vector<T> modelBlock(const model::Samples& g, int64_t x0, int64_t y0, int w
 }
 
 // Both components of an interleaved block, Cb and Cr alternating as in the block.
-std::vector<uint8_t> modelPairs(const model::Samples& cb, const model::Samples& cr, int64_t x0, int64_t y0,
-                                int width, int height, int dx, int dy) {
+std::vector<uint8_t> modelPairs(const model::Samples& cb, const model::Samples& cr, int64_t x0, int64_t y0, int width,
+                                int height, int dx, int dy) {
   std::vector<uint8_t> expected;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -42,8 +42,8 @@ TEST(ChromaInterpolation, PlanarAndInterleavedMatchModel) {
       for (int dy = 0; dy < 8; ++dy)
         for (const Layout& layout : kLayouts) {
           const Fill fill = kAllFills[(dx + dy) % 3];
-          SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << " dx " << dx << " dy " << dy
-                                            << ", " << describe(layout) << ", " << nameOf(fill));
+          SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << " dx " << dx << " dy " << dy << ", "
+                                            << describe(layout) << ", " << nameOf(fill));
           const int columns = size.width + (dx != 0), rows = size.height + (dy != 0);
           GuardedBlock source = blockFor(layout, columns, rows), pairs = blockFor(layout, 2 * columns, rows);
           GuardedBlock out = blockFor(otherLayout(layout), size.width, size.height);
@@ -79,16 +79,15 @@ TEST(ChromaInterpolation, SixteenBitMatchesModel) {
         for (int fraction = 0; fraction < 64; ++fraction) {
           const int dx = fraction & 7, dy = fraction >> 3;
           const Edge edge = fraction % 2 ? Edge::Start : Edge::End;
-          SCOPED_TRACE(::testing::Message() << width << "x" << height << " dx " << dx << " dy " << dy << ", "
-                                            << bits << " bits");
+          SCOPED_TRACE(::testing::Message()
+                       << width << "x" << height << " dx " << dx << " dy " << dy << ", " << bits << " bits");
           // These forms take steps of at least 8 samples.
           const int columns = width + (dx != 0);
           GuardedBlock source(2 * columns, height + (dy != 0), 2 * std::max(columns, 8) + 2 * (fraction % 3), edge);
           GuardedBlock out(2 * width, height, 16 + 2 * (fraction % 5), edge == Edge::End ? Edge::Start : Edge::End);
           random.fill<uint16_t>(source, fraction % 3 ? Fill::Uniform : Fill::Extremes, bits);
-          const InterpChromaParams_16u params = {source.as<uint16_t>(), source.step() / 2, out.as<uint16_t>(),
-                                                 out.step() / 2,        dx,                dy,
-                                                 {width, height}};
+          const InterpChromaParams_16u params = {
+              source.as<uint16_t>(), source.step() / 2, out.as<uint16_t>(), out.step() / 2, dx, dy, {width, height}};
           ASSERT_EQ(oxaiInterpolateChroma_H264_16u_C1R(&params), StatusOk);
           const auto g = picture<uint16_t>(source.origin(), source.step(), 0, 0, false);
           ASSERT_TRUE(
@@ -130,9 +129,9 @@ TEST(ChromaInterpolation, EdgeRowsRepeatTheEdgeRow) {
           const InterpChromaParams_16u params = {src16, kStep, out16.as<uint16_t>(), 8, dx, dy, {width, height}};
           const auto call16 = top ? oxaiInterpolateChromaTop_H264_16u_C1R : oxaiInterpolateChromaBottom_H264_16u_C1R;
           ASSERT_EQ(call16(&params, outPixels), StatusOk);
-          ASSERT_TRUE(sameSamples(modelBlock<uint16_t>([&](int64_t x, int64_t y) { return g16(x, rule(y)); }, 0, 0,
-                                                       width, height, dx, dy),
-                                  samplesOf<uint16_t>(out16), width));
+          ASSERT_TRUE(sameSamples(
+              modelBlock<uint16_t>([&](int64_t x, int64_t y) { return g16(x, rule(y)); }, 0, 0, width, height, dx, dy),
+              samplesOf<uint16_t>(out16), width));
         }
 }
 
@@ -194,14 +193,19 @@ TEST(ChromaBlockInterpolation, ReplicatesTheEdges) {
           const int64_t x = int64_t(position.x) + (mv.x >> 3), y = int64_t(position.y) + (mv.y >> 3);
           const int dx = mv.x & 7, dy = mv.y & 7;
           SCOPED_TRACE(::testing::Message() << nameOf(form) << " " << size.width << "x" << size.height << " in "
-                                            << frame.width << "x" << frame.height << " at " << x << ", " << y
-                                            << " dx " << dx << " dy " << dy << ", " << describe(layout));
+                                            << frame.width << "x" << frame.height << " at " << x << ", " << y << " dx "
+                                            << dx << " dy " << dy << ", " << describe(layout));
           PrimStatus status;
           if (wide) {
-            const InterpBlockParams_16u params = {
-                {cbPlane.as<uint16_t>(), crPlane.as<uint16_t>()}, cbPlane.step() / 2,
-                {out1.as<uint16_t>(), out2.as<uint16_t>()},       out1.step() / 2,
-                frame, {size.width, size.height}, position, mv, bits};
+            const InterpBlockParams_16u params = {{cbPlane.as<uint16_t>(), crPlane.as<uint16_t>()},
+                                                  cbPlane.step() / 2,
+                                                  {out1.as<uint16_t>(), out2.as<uint16_t>()},
+                                                  out1.step() / 2,
+                                                  frame,
+                                                  {size.width, size.height},
+                                                  position,
+                                                  mv,
+                                                  bits};
             status = oxaiInterpolateChromaBlock_H264_16u_P2R(&params);
           } else {
             const InterpBlockParams_8u params = {{cbPlane.origin(), paired ? nullptr : crPlane.origin()},
@@ -264,7 +268,7 @@ TEST(ChromaInterpolation, Statuses) {
     int dx, dy;
     AreaSize size;
     PrimStatus expected;
-  } plain[] = {{8, 0, {8, 8}, StatusArgNotAllowed}, {0, -1, {8, 8}, StatusArgNotAllowed},
+  } plain[] = {{8, 0, {8, 8}, StatusArgNotAllowed},  {0, -1, {8, 8}, StatusArgNotAllowed},
                {1, 1, {2, 6}, StatusSizeNotAllowed}, {1, 1, {4, 3}, StatusSizeNotAllowed},
                {1, 1, {8, 6}, StatusSizeNotAllowed}, {1, 1, {16, 8}, StatusSizeNotAllowed},
                {1, 1, {4, 0}, StatusSizeNotAllowed}, {1, 1, {6, 4}, StatusSizeNotAllowed}};
@@ -288,10 +292,19 @@ TEST(ChromaInterpolation, Statuses) {
     PrimStatus expected;
   } deep[] = {{with([](auto& p) { p.pDst = nullptr; }), StatusNullPointer},
               {with([](auto& p) { p.srcStep = 7, p.dx = 9; }), StatusStepTooSmall},
-              {with([](auto& p) { p.dstStep = 7, p.roi = {2, 2}; }), StatusStepTooSmall},
+              {with([](auto& p) {
+                 p.dstStep = 7, p.roi = {2, 2};
+               }),
+               StatusStepTooSmall},
               {with([](auto& p) { p.dx = 8; }), StatusArgNotAllowed},
-              {with([](auto& p) { p.roi = {16, 8}; }), StatusSizeNotAllowed},
-              {with([](auto& p) { p.roi = {8, 6}; }), StatusSizeNotAllowed}};
+              {with([](auto& p) {
+                 p.roi = {16, 8};
+               }),
+               StatusSizeNotAllowed},
+              {with([](auto& p) {
+                 p.roi = {8, 6};
+               }),
+               StatusSizeNotAllowed}};
   for (const auto& c : deep) {
     EXPECT_EQ(oxaiInterpolateChroma_H264_16u_C1R(&c.params), c.expected);
     EXPECT_EQ(oxaiInterpolateChromaTop_H264_16u_C1R(&c.params, 0), c.expected);
@@ -306,15 +319,43 @@ TEST(ChromaInterpolation, Statuses) {
   };
   for (auto* call : {oxaiInterpolateChromaBlock_H264_8u_P2R, oxaiInterpolateChromaBlock_H264_8u_C2C2R,
                      oxaiInterpolateChromaBlock_H264_8u_C2P2R}) {
-    refuse(call, [](auto& p) { p.pSrcPlane[0] = nullptr; }, StatusNullPointer);
-    refuse(call, [](auto& p) { p.blockSize = {8, 20}; }, StatusSizeNotAllowed);
-    refuse(call, [](auto& p) { p.blockSize = {6, 4}; }, StatusSizeNotAllowed);
-    refuse(call, [](auto& p) { p.frameSize = {0, 8}; }, StatusSizeNotAllowed);
+    refuse(
+        call, [](auto& p) { p.pSrcPlane[0] = nullptr; }, StatusNullPointer);
+    refuse(
+        call,
+        [](auto& p) {
+          p.blockSize = {8, 20};
+        },
+        StatusSizeNotAllowed);
+    refuse(
+        call,
+        [](auto& p) {
+          p.blockSize = {6, 4};
+        },
+        StatusSizeNotAllowed);
+    refuse(
+        call,
+        [](auto& p) {
+          p.frameSize = {0, 8};
+        },
+        StatusSizeNotAllowed);
   }
-  refuse(oxaiInterpolateChromaBlock_H264_8u_P2R, [](auto& p) { p.pSrcPlane[1] = nullptr; }, StatusNullPointer);
-  refuse(oxaiInterpolateChromaBlock_H264_8u_C2P2R, [](auto& p) { p.pDstPlane[1] = nullptr; }, StatusNullPointer);
-  refuse(oxaiInterpolateChromaBlock_H264_8u_P2R, [](auto& p) { p.blockSize = {2, 6}; }, StatusSizeNotAllowed);
-  refuse(oxaiInterpolateChromaBlock_H264_8u_C2C2R, [](auto& p) { p.blockSize = {4, 6}; }, StatusSizeNotAllowed);
+  refuse(
+      oxaiInterpolateChromaBlock_H264_8u_P2R, [](auto& p) { p.pSrcPlane[1] = nullptr; }, StatusNullPointer);
+  refuse(
+      oxaiInterpolateChromaBlock_H264_8u_C2P2R, [](auto& p) { p.pDstPlane[1] = nullptr; }, StatusNullPointer);
+  refuse(
+      oxaiInterpolateChromaBlock_H264_8u_P2R,
+      [](auto& p) {
+        p.blockSize = {2, 6};
+      },
+      StatusSizeNotAllowed);
+  refuse(
+      oxaiInterpolateChromaBlock_H264_8u_C2C2R,
+      [](auto& p) {
+        p.blockSize = {4, 6};
+      },
+      StatusSizeNotAllowed);
 
   InterpBlockParams_16u block16 = {{plane16, plane16}, 32, {out16, out16}, 16, {32, 32}, {14, 16}, {0, 0}, {1, 1}, 10};
   const auto refuse16 = [&](auto change, PrimStatus expected) {

@@ -45,8 +45,8 @@ TEST(LumaInterpolation, EightBitMatchesModel) {
             GuardedBlock destination = blockFor(otherLayout(layout), width, height);
             random.fill<uint8_t>(source, fill);
             const uint8_t* src = source.row(area.lead) + area.left;
-            ASSERT_EQ(oxaiInterpolateLuma_H264_8u_C1R(src, source.step(), destination.origin(), destination.step(),
-                                                      dx, dy, {width, height}),
+            ASSERT_EQ(oxaiInterpolateLuma_H264_8u_C1R(src, source.step(), destination.origin(), destination.step(), dx,
+                                                      dy, {width, height}),
                       StatusOk);
             const auto g = picture<uint8_t>(src, source.step(), 0, 0, false);
             ASSERT_TRUE(sameSamples(modelBlock<uint8_t>(g, 0, 0, width, height, dx, dy, 255),
@@ -63,8 +63,7 @@ TEST(LumaInterpolation, ExtremeCentreInputs) {
     for (int position : {6, 9, 10, 11, 14, 5}) {
       uint8_t source[21 * 21];
       for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 21; ++x)
-          source[21 * y + x] = uint8_t((signs[x % 6] == signs[y % 6]) != inverted ? 255 : 0);
+        for (int x = 0; x < 21; ++x) source[21 * y + x] = uint8_t((signs[x % 6] == signs[y % 6]) != inverted ? 255 : 0);
       uint8_t out[16 * 16];
       const uint8_t* src = source + 2 * 21 + 2;
       ASSERT_EQ(oxaiInterpolateLuma_H264_8u_C1R(src, 21, out, 16, position & 3, position >> 2, {16, 16}), StatusOk);
@@ -100,8 +99,9 @@ TEST(LumaInterpolation, SixteenBitMatchesModelAtEveryDepth) {
               GuardedBlock destination = blockFor(downwards(otherLayout(layout)), 2 * width, height);
               random.fill<uint16_t>(source, fill, bits);
               const uint16_t* src = source.as<uint16_t>() + area.lead * (source.step() / 2) + area.left;
-              const InterpLumaParams_16u params = {src,    source.step() / 2, destination.as<uint16_t>(),
-                                                   destination.step() / 2, dx, dy, {width, height}, bits};
+              const InterpLumaParams_16u params = {
+                  src, source.step() / 2, destination.as<uint16_t>(), destination.step() / 2, dx, dy, {width, height},
+                  bits};
               ASSERT_EQ(oxaiInterpolateLuma_H264_16u_C1R(&params), StatusOk);
               const auto g = picture<uint16_t>(src, source.step(), 0, 0, false);
               ASSERT_TRUE(sameSamples(modelBlock<uint16_t>(g, 0, 0, width, height, dx, dy, (1 << bits) - 1),
@@ -121,8 +121,8 @@ TEST(LumaInterpolation, EdgeRowsRepeatTheEdgeRow) {
         for (int outPixels : {-5, -2, 0, 1, 2, 3, height - 1, height + 4})
           for (int position = 0; position < 16; ++position) {
             const int dx = position & 3, dy = position >> 2;
-            SCOPED_TRACE(::testing::Message() << (top ? "Top " : "Bottom ") << width << "x" << height << " dx "
-                                              << dx << " dy " << dy << " outPixels " << outPixels);
+            SCOPED_TRACE(::testing::Message() << (top ? "Top " : "Bottom ") << width << "x" << height << " dx " << dx
+                                              << " dy " << dy << " outPixels " << outPixels);
             std::vector<uint8_t> plane8(kStep * (height + 2 * kMargin));
             std::vector<uint16_t> plane16(plane8.size());
             random.fill(plane8.data(), plane8.size(), Fill::Uniform);
@@ -142,8 +142,8 @@ TEST(LumaInterpolation, EdgeRowsRepeatTheEdgeRow) {
             ASSERT_TRUE(sameSamples(modelBlock<uint8_t>(rows8, 0, 0, width, height, dx, dy, 255),
                                     samplesOf<uint8_t>(out8), width));
             if (width + height == 20) continue;
-            const InterpLumaParams_16u params = {plane16.data() + origin, kStep, out16.as<uint16_t>(), width,
-                                                 dx, dy, {width, height}, 12};
+            const InterpLumaParams_16u params = {plane16.data() + origin, kStep, out16.as<uint16_t>(), width, dx, dy,
+                                                 {width, height},         12};
             const auto call16 = top ? oxaiInterpolateLumaTop_H264_16u_C1R : oxaiInterpolateLumaBottom_H264_16u_C1R;
             ASSERT_EQ(call16(&params, outPixels), StatusOk);
             ASSERT_TRUE(sameSamples(modelBlock<uint16_t>(rows16, 0, 0, width, height, dx, dy, 4095),
@@ -188,7 +188,7 @@ void splitPosition(Random& random, int64_t target, int fraction, int unit, int32
 
 // Positions and vectors at the ends of the i32 range, whose sums leave it.
 constexpr int32_t kFarPairs[][2] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, -1},
-                                    {INT32_MIN, 3}, {INT32_MAX - 5, 7}, {-7, INT32_MIN + 1}};
+                                    {INT32_MIN, 3},         {INT32_MAX - 5, 7},     {-7, INT32_MIN + 1}};
 
 template <class Sample>
 void blockFormMatchesModel(int seed) {
@@ -201,9 +201,9 @@ void blockFormMatchesModel(int seed) {
         for (const Layout& layout : kLayouts)
           for (const Placement& at : placements(random, width, height, frame.width, frame.height)) {
             int dx = random.between(0, 3), dy = random.between(0, 3);
-            SCOPED_TRACE(::testing::Message() << width << "x" << height << " in " << frame.width << "x"
-                                              << frame.height << " at " << at.x << ", " << at.y << " far " << at.far
-                                              << ", " << describe(layout));
+            SCOPED_TRACE(::testing::Message()
+                         << width << "x" << height << " in " << frame.width << "x" << frame.height << " at " << at.x
+                         << ", " << at.y << " far " << at.far << ", " << describe(layout));
             GuardedBlock plane =
                 blockFor(kWide ? evenLayout(layout) : layout, frame.width * int(sizeof(Sample)), frame.height);
             random.fill<Sample>(plane, Fill::Uniform, kWide ? 10 : 8);
@@ -248,8 +248,8 @@ TEST(LumaBlockInterpolation, ZeroVectorCopiesWithoutFrame) {
   std::vector<uint8_t> plane(64 * 32);
   random.fill(plane.data(), plane.size(), Fill::Uniform);
   uint8_t out[16 * 16];
-  const InterpBlockParams_8u params = {{plane.data(), nullptr}, 64, {out, nullptr}, 16, {0, 0}, {16, 8}, {40, 20},
-                                       {0, 0}};
+  const InterpBlockParams_8u params = {
+      {plane.data(), nullptr}, 64, {out, nullptr}, 16, {0, 0}, {16, 8}, {40, 20}, {0, 0}};
   ASSERT_EQ(oxaiInterpolateLumaBlock_H264_8u_P1R(&params), StatusOk);
   for (int y = 0; y < 8; ++y) ASSERT_EQ(std::memcmp(out + 16 * y, &plane[64 * (20 + y) + 40], 16), 0);
 }
@@ -282,10 +282,14 @@ TEST(LumaInterpolation, Statuses) {
     int dx, dy;
     AreaSize size;
     PrimStatus expected;
-  } plain[] = {{0, 0, {16, 4}, StatusOk},       {4, 0, {16, 16}, StatusArgNotAllowed},
-               {0, -1, {16, 16}, StatusArgNotAllowed}, {1, 1, {12, 16}, StatusSizeNotAllowed},
-               {1, 1, {2, 16}, StatusSizeNotAllowed},  {1, 1, {8, 2}, StatusSizeNotAllowed},
-               {1, 1, {8, 0}, StatusSizeNotAllowed},   {1, 1, {8, -4}, StatusSizeNotAllowed},
+  } plain[] = {{0, 0, {16, 4}, StatusOk},
+               {4, 0, {16, 16}, StatusArgNotAllowed},
+               {0, -1, {16, 16}, StatusArgNotAllowed},
+               {1, 1, {12, 16}, StatusSizeNotAllowed},
+               {1, 1, {2, 16}, StatusSizeNotAllowed},
+               {1, 1, {8, 2}, StatusSizeNotAllowed},
+               {1, 1, {8, 0}, StatusSizeNotAllowed},
+               {1, 1, {8, -4}, StatusSizeNotAllowed},
                {9, 9, {3, 3}, StatusArgNotAllowed}};
   for (const auto& c : plain) {
     if (c.expected != StatusOk) {
@@ -310,9 +314,18 @@ TEST(LumaInterpolation, Statuses) {
               {with([](auto& p) { p.srcStep = 7, p.dx = 9; }), StatusStepTooSmall},
               {with([](auto& p) { p.dstStep = -8; }), StatusStepTooSmall},
               {with([](auto& p) { p.dy = 4; }), StatusArgNotAllowed},
-              {with([](auto& p) { p.roi = {4, 16}; }), StatusSizeNotAllowed},
-              {with([](auto& p) { p.roi = {16, 4}; }), StatusSizeNotAllowed},
-              {with([](auto& p) { p.roi = {12, 8}; }), StatusSizeNotAllowed}};
+              {with([](auto& p) {
+                 p.roi = {4, 16};
+               }),
+               StatusSizeNotAllowed},
+              {with([](auto& p) {
+                 p.roi = {16, 4};
+               }),
+               StatusSizeNotAllowed},
+              {with([](auto& p) {
+                 p.roi = {12, 8};
+               }),
+               StatusSizeNotAllowed}};
   for (const auto& c : deep) {
     EXPECT_EQ(oxaiInterpolateLuma_H264_16u_C1R(&c.params), c.expected);
     EXPECT_EQ(oxaiInterpolateLumaTop_H264_16u_C1R(&c.params, 1), c.expected);
@@ -334,8 +347,8 @@ TEST(LumaInterpolation, Statuses) {
   refuse8([](auto& p) { p.frameSize = {48, -1}; }, StatusSizeNotAllowed);
   EXPECT_EQ(oxaiInterpolateLumaBlock_H264_8u_P1R(nullptr), StatusNullPointer);
 
-  InterpBlockParams_16u block16 = {{plane16, nullptr}, 48, {out16, nullptr}, 32, {48, 48}, {12, 16}, {0, 0}, {1, 1},
-                                   10};
+  InterpBlockParams_16u block16 = {{plane16, nullptr}, 48,     {out16, nullptr}, 32, {48, 48},
+                                   {12, 16},           {0, 0}, {1, 1},           10};
   const auto refuse16 = [&](auto change, PrimStatus expected) {
     InterpBlockParams_16u p = block16;
     change(p);

@@ -47,10 +47,12 @@ struct Terms {
   int logWD, weight1, offset1, weight2, offset2;
 };
 // Terms that H.264 gives, its extremes, and the whole i16 weight range of the planar 8-bit forms.
-constexpr Terms kTerms[] = {{5, 32, 0, 32, 0},       {0, 1, 0, 1, 0},         {7, 127, 127, -128, 127},
-                            {7, 128, 100, -64, 27},   {6, -64, -128, 128, 5}, {7, -128, -128, -128, -128},
-                            {3, 127, -3, 0, 0},       {1, 2, 77, 1, -77},     {14, 32767, 5, -32768, 9},
-                            {30, -32768, 0, -32768, 0}, {2, 300, 1000, -7, -100000}, {0, 0, 255, 0, 255}};
+constexpr Terms kTerms[] = {{5, 32, 0, 32, 0},           {0, 1, 0, 1, 0},
+                            {7, 127, 127, -128, 127},    {7, 128, 100, -64, 27},
+                            {6, -64, -128, 128, 5},      {7, -128, -128, -128, -128},
+                            {3, 127, -3, 0, 0},          {1, 2, 77, 1, -77},
+                            {14, 32767, 5, -32768, 9},   {30, -32768, 0, -32768, 0},
+                            {2, 300, 1000, -7, -100000}, {0, 0, 255, 0, 255}};
 constexpr int kSides[] = {2, 4, 8, 16};
 
 TEST(WeightedPrediction, EightBitBiPredictionMatchesModel) {
@@ -59,9 +61,9 @@ TEST(WeightedPrediction, EightBitBiPredictionMatchesModel) {
     for (int width : kSides)
       for (int height : kSides)
         for (const Layout& layout : std::span(kLayouts, 2)) {
-          SCOPED_TRACE(::testing::Message() << width << "x" << height << " logWD " << t.logWD << " weights "
-                                            << t.weight1 << ", " << t.weight2 << " offsets " << t.offset1 << ", "
-                                            << t.offset2);
+          SCOPED_TRACE(::testing::Message()
+                       << width << "x" << height << " logWD " << t.logWD << " weights " << t.weight1 << ", "
+                       << t.weight2 << " offsets " << t.offset1 << ", " << t.offset2);
           Blocks<uint8_t> b(width, height, ++seed, 8, layout);
           const auto explicitModel = [&](int s1, int s2, int, int) {
             return model::explicitBi(s1, s2, t.logWD, t.weight1, t.offset1, t.weight2, t.offset2, 255);
@@ -72,8 +74,8 @@ TEST(WeightedPrediction, EightBitBiPredictionMatchesModel) {
           const AreaSize roi = {width, height};
           for (int form = 0; form < 4; ++form) {
             const bool implicit = form >= 2;
-            const std::vector<uint8_t> expected = b.expect(width, height, implicit ? std::function(implicitModel)
-                                                                                   : std::function(explicitModel));
+            const std::vector<uint8_t> expected =
+                b.expect(width, height, implicit ? std::function(implicitModel) : std::function(explicitModel));
             // P2P1R forms share one step: the second prediction then uses the first's step.
             GuardedBlock second(width, height, b.first.step(), b.first.step() < 0 ? Edge::Start : Edge::End);
             second.setBytes(b.second.bytes());
@@ -84,16 +86,16 @@ TEST(WeightedPrediction, EightBitBiPredictionMatchesModel) {
             PrimStatus status;
             switch (form) {
               case 0:
-                status = oxaiBiDirWeightBlock_H264_8u_P2P1R(s1, s2, b.dst.origin(), step1, dstStep, t.logWD,
-                                                            t.weight1, t.offset1, t.weight2, t.offset2, roi);
+                status = oxaiBiDirWeightBlock_H264_8u_P2P1R(s1, s2, b.dst.origin(), step1, dstStep, t.logWD, t.weight1,
+                                                            t.offset1, t.weight2, t.offset2, roi);
                 break;
               case 1:
                 status = oxaiBiDirWeightBlock_H264_8u_P3P1R(s1, s2, b.dst.origin(), step1, step2, dstStep, t.logWD,
                                                             t.weight1, t.offset1, t.weight2, t.offset2, roi);
                 break;
               case 2:
-                status = oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(s1, s2, b.dst.origin(), step1, dstStep,
-                                                                    t.weight1, t.weight2, roi);
+                status = oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(s1, s2, b.dst.origin(), step1, dstStep, t.weight1,
+                                                                    t.weight2, roi);
                 break;
               default:
                 status = oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(s1, s2, b.dst.origin(), step1, step2, dstStep,
@@ -115,10 +117,10 @@ TEST(WeightedPrediction, ImplicitAnySizeAndInPlace) {
       Blocks<uint8_t> b(size.width, size.height, ++seed, 8, kLayouts[1]);
       const std::vector<uint8_t> expected = b.expect(
           size.width, size.height, [&](int s1, int s2, int, int) { return model::implicitBi(s1, s2, w1, w2, 255); });
-      ASSERT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(b.first.origin(), b.second.origin(), b.first.origin(),
-                                                           b.first.step(), b.second.step(), b.first.step(), w1, w2,
-                                                           size),
-                StatusOk);
+      ASSERT_EQ(
+          oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(b.first.origin(), b.second.origin(), b.first.origin(),
+                                                     b.first.step(), b.second.step(), b.first.step(), w1, w2, size),
+          StatusOk);
       EXPECT_TRUE(sameSamples(expected, samplesOf<uint8_t>(b.first), size.width)) << size.width << "x" << size.height;
       EXPECT_TRUE(b.first.gapsIntact());
     }
@@ -126,20 +128,19 @@ TEST(WeightedPrediction, ImplicitAnySizeAndInPlace) {
 
 TEST(WeightedPrediction, EightBitUnidirectionalAndAverageMatchModel) {
   int seed = 80;
-  const Terms terms[] = {{0, 1, 0, 1, 1},     {1, 1, 0, 1, 0},       {5, 64, 0, -3, 2},   {7, -128, 127, 2, 7},
-                         {7, 128, -128, 64, 0}, {0, 129, -20, 300, 4}, {15, 32767, 3, 7, 15}, {3, -1000, 9, 5, 31},
-                         {2, 50, 40000, -50, 6}};
+  const Terms terms[] = {{0, 1, 0, 1, 1},       {1, 1, 0, 1, 0},       {5, 64, 0, -3, 2},
+                         {7, -128, 127, 2, 7},  {7, 128, -128, 64, 0}, {0, 129, -20, 300, 4},
+                         {15, 32767, 3, 7, 15}, {3, -1000, 9, 5, 31},  {2, 50, 40000, -50, 6}};
   for (const Terms& t : terms)
     for (int width : kSides)
       for (int height : kSides) {
-        SCOPED_TRACE(::testing::Message() << width << "x" << height << " logWD " << t.logWD << " weight "
-                                          << t.weight1 << " offset " << t.offset1 << "; average weights "
-                                          << t.weight1 << ", " << t.weight2 << " shift " << t.offset2);
+        SCOPED_TRACE(::testing::Message()
+                     << width << "x" << height << " logWD " << t.logWD << " weight " << t.weight1 << " offset "
+                     << t.offset1 << "; average weights " << t.weight1 << ", " << t.weight2 << " shift " << t.offset2);
         for (bool named : {false, true}) {
           Blocks<uint8_t> b(width, height, ++seed, 8, kLayouts[0]);
-          const auto expected = b.expect(width, height, [&](int, int, int x, int) {
-            return model::uni(x, t.logWD, t.weight1, t.offset1, 255);
-          });
+          const auto expected = b.expect(
+              width, height, [&](int, int, int x, int) { return model::uni(x, t.logWD, t.weight1, t.offset1, 255); });
           const auto call = named ? oxaiUniDirWeightBlock_H264_8u_C1IR : oxaiUniDirWeightBlock_H264_8u_C1R;
           ASSERT_EQ(call(b.dst.origin(), uint32_t(b.dst.step()), t.logWD, t.weight1, t.offset1, {width, height}),
                     StatusOk);
@@ -151,11 +152,11 @@ TEST(WeightedPrediction, EightBitUnidirectionalAndAverageMatchModel) {
         first.setBytes(b.first.bytes());
         const int shift = t.offset2;
         const auto expected = b.expect(width, height, [&](int s1, int, int x, int) {
-          return model::weigh(s1, t.weight1, x, t.weight2, shift >= 1 ? int64_t(1) << (shift - 1) : 0, shift,
-                              t.offset1, 255);
+          return model::weigh(s1, t.weight1, x, t.weight2, shift >= 1 ? int64_t(1) << (shift - 1) : 0, shift, t.offset1,
+                              255);
         });
-        ASSERT_EQ(oxaiWeightedAverage_H264_8u_C1IR(first.origin(), b.dst.origin(), b.dst.step(), t.weight1,
-                                                   t.weight2, shift, t.offset1, {width, height}),
+        ASSERT_EQ(oxaiWeightedAverage_H264_8u_C1IR(first.origin(), b.dst.origin(), b.dst.step(), t.weight1, t.weight2,
+                                                   shift, t.offset1, {width, height}),
                   StatusOk);
         ASSERT_TRUE(sameSamples(expected, samplesOf<uint8_t>(b.dst), width));
         ASSERT_TRUE(b.dst.gapsIntact());
@@ -175,12 +176,18 @@ TEST(WeightedPrediction, InterleavedChromaMatchesModel) {
       for (int height : kSides) {
         const WeightParams_C2 &a = pair[0], &c = pair[1];
         const int log = int(a.logWD & 15);
-        SCOPED_TRACE(::testing::Message() << width << "x" << height << " logWD " << a.logWD << " weights "
-                                          << +a.weight[0] << "/" << +a.weight[1] << " and " << +c.weight[0] << "/"
-                                          << +c.weight[1]);
+        SCOPED_TRACE(::testing::Message()
+                     << width << "x" << height << " logWD " << a.logWD << " weights " << +a.weight[0] << "/"
+                     << +a.weight[1] << " and " << +c.weight[0] << "/" << +c.weight[1]);
         Blocks<uint8_t> b(2 * width, height, ++seed, 8, kLayouts[0]);
-        const BidirParams_8u params = {b.first.origin(), b.first.step(), b.second.origin(), b.second.step(),
-                                       b.dst.origin(),   b.dst.step(),   width,             height};
+        const BidirParams_8u params = {b.first.origin(),
+                                       b.first.step(),
+                                       b.second.origin(),
+                                       b.second.step(),
+                                       b.dst.origin(),
+                                       b.dst.step(),
+                                       width,
+                                       height};
         const auto biExpected = b.expect(2 * width, height, [&](int s1, int s2, int, int x) {
           return model::explicitBi(s1, s2, log, a.weight[x & 1], a.offset[x & 1], c.weight[x & 1], c.offset[x & 1],
                                    255);
@@ -204,29 +211,36 @@ TEST(WeightedPrediction, SixteenBitMatchesModel) {
         for (int height : {2, 16}) {
           const int top = (1 << bits) - 1;
           // The sums are 32-bit: terms whose exact sums leave that range are outside the contract.
-          const auto fits = [&](int64_t weights, int log) { return weights * top + (int64_t(1) << log) < (int64_t(1) << 31); };
+          const auto fits = [&](int64_t weights, int log) {
+            return weights * top + (int64_t(1) << log) < (int64_t(1) << 31);
+          };
           if (!fits(std::abs(int64_t(t.weight1)) + std::abs(int64_t(t.weight2)), t.logWD)) continue;
-          SCOPED_TRACE(::testing::Message() << width << "x" << height << ", " << bits << " bits, logWD " << t.logWD
-                                            << " weights " << t.weight1 << ", " << t.weight2 << " offsets "
-                                            << t.offset1 << ", " << t.offset2);
+          SCOPED_TRACE(::testing::Message()
+                       << width << "x" << height << ", " << bits << " bits, logWD " << t.logWD << " weights "
+                       << t.weight1 << ", " << t.weight2 << " offsets " << t.offset1 << ", " << t.offset2);
           Blocks<uint16_t> b(width, height, ++seed, bits, kLayouts[0]);
-          BidirParams_16u params = {b.first.as<uint16_t>(), b.first.step() / 2, b.second.as<uint16_t>(),
-                                    b.second.step() / 2,   b.dst.as<uint16_t>(), b.dst.step() / 2,
-                                    width,                 height,               bits};
+          BidirParams_16u params = {b.first.as<uint16_t>(),
+                                    b.first.step() / 2,
+                                    b.second.as<uint16_t>(),
+                                    b.second.step() / 2,
+                                    b.dst.as<uint16_t>(),
+                                    b.dst.step() / 2,
+                                    width,
+                                    height,
+                                    bits};
           ASSERT_EQ(oxaiBidirWeight_H264_16u_P2P1R(&params, t.logWD, t.weight1, t.offset1, t.weight2, t.offset2),
                     StatusOk);
           ASSERT_TRUE(sameSamples(b.expect(width, height,
                                            [&](int s1, int s2, int, int) {
-                                             return model::explicitBi(s1, s2, t.logWD, t.weight1, t.offset1,
-                                                                      t.weight2, t.offset2, top);
+                                             return model::explicitBi(s1, s2, t.logWD, t.weight1, t.offset1, t.weight2,
+                                                                      t.offset2, top);
                                            }),
                                   samplesOf<uint16_t>(b.dst), width));
           ASSERT_EQ(oxaiBidirWeightImplicit_H264_16u_P2P1R(&params, t.weight1, t.weight2), StatusOk);
-          ASSERT_TRUE(sameSamples(b.expect(width, height,
-                                           [&](int s1, int s2, int, int) {
-                                             return model::implicitBi(s1, s2, t.weight1, t.weight2, top);
-                                           }),
-                                  samplesOf<uint16_t>(b.dst), width));
+          ASSERT_TRUE(sameSamples(
+              b.expect(width, height,
+                       [&](int s1, int s2, int, int) { return model::implicitBi(s1, s2, t.weight1, t.weight2, top); }),
+              samplesOf<uint16_t>(b.dst), width));
           // Unidirectional: the weight 2 x weight1 exercises weights beyond a word's halves.
           const int weight = t.weight1 == 32767 && bits <= 15 ? 65534 : t.weight1;
           const auto uniExpected = b.expect(width, height, [&](int, int, int x, int) {
@@ -250,8 +264,8 @@ TEST(BlockAverage, EverySizeMatchesModel) {
       SCOPED_TRACE(::testing::Message() << width << "x" << height << ", " << describe(layout));
       Blocks<uint8_t> b(width, height, ++seed, 8, layout, true);
       const auto expected = b.expect(width, height, [](int s1, int s2, int, int) { return (s1 + s2 + 1) >> 1; });
-      ASSERT_EQ(oxaiInterpolateBlock_H264_8u_P3P1R(b.first.origin(), b.second.origin(), b.dst.origin(), width,
-                                                   height, b.first.step(), b.second.step(), b.dst.step()),
+      ASSERT_EQ(oxaiInterpolateBlock_H264_8u_P3P1R(b.first.origin(), b.second.origin(), b.dst.origin(), width, height,
+                                                   b.first.step(), b.second.step(), b.dst.step()),
                 StatusOk);
       ASSERT_TRUE(sameSamples(expected, samplesOf<uint8_t>(b.dst), width));
       ASSERT_TRUE(b.dst.gapsIntact());
@@ -259,14 +273,20 @@ TEST(BlockAverage, EverySizeMatchesModel) {
       GuardedBlock second(width, height, b.first.step(), layout.edge);
       second.setBytes(b.second.bytes());
       const auto inPlace = b.expect(width, height, [](int s1, int s2, int, int) { return (s1 + s2 + 1) >> 1; });
-      ASSERT_EQ(oxaiInterpolateBlock_H264_8u_P2P1R(b.first.origin(), second.origin(), b.first.origin(), width,
-                                                   height, b.first.step()),
+      ASSERT_EQ(oxaiInterpolateBlock_H264_8u_P2P1R(b.first.origin(), second.origin(), b.first.origin(), width, height,
+                                                   b.first.step()),
                 StatusOk);
       ASSERT_TRUE(sameSamples(inPlace, samplesOf<uint8_t>(b.first), width));
       Blocks<uint16_t> w(width, height, ++seed, 16, layout, true);
-      const BidirParams_16u params = {w.first.as<uint16_t>(), w.first.step() / 2, w.second.as<uint16_t>(),
-                                      w.second.step() / 2,   w.dst.as<uint16_t>(), w.dst.step() / 2,
-                                      width,                 height,               0};
+      const BidirParams_16u params = {w.first.as<uint16_t>(),
+                                      w.first.step() / 2,
+                                      w.second.as<uint16_t>(),
+                                      w.second.step() / 2,
+                                      w.dst.as<uint16_t>(),
+                                      w.dst.step() / 2,
+                                      width,
+                                      height,
+                                      0};
       ASSERT_EQ(oxaiBidir_H264_16u_P2P1R(&params), StatusOk);
       ASSERT_TRUE(sameSamples(w.expect(width, height, [](int s1, int s2, int, int) { return (s1 + s2 + 1) >> 1; }),
                               samplesOf<uint16_t>(w.dst), width));
@@ -307,13 +327,11 @@ TEST(WeightedPrediction, Statuses) {
   EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P2P1R(a, a, nullptr, 16, 16, 5, 1, 0, 1, 0, {6, 4}), StatusNullPointer);
   EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P2P1R(a, a, out, 15, 16, 5, 1, 0, 1, 0, {16, 3}), StatusStepTooSmall);
   EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P2P1R(a, a, out, 16, 16, 5, 1, 0, 1, 0, {6, 4}), StatusSizeNotAllowed);
-  EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P3P1R(a, a, out, 16, 8, 16, 5, 1, 0, 1, 0, {16, 16}),
-            StatusStepTooSmall);
+  EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P3P1R(a, a, out, 16, 8, 16, 5, 1, 0, 1, 0, {16, 16}), StatusStepTooSmall);
   EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P3P1R(a, a, out, 16, 16, 16, 5, 1, 0, 1, 0, {16, 12}), StatusSizeNotAllowed);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(a, nullptr, out, 16, 16, 32, 32, {16, 16}), StatusNullPointer);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(a, a, out, 16, 8, 32, 32, {16, 16}), StatusStepTooSmall);
-  EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(nullptr, a, out, 16, 16, 16, 32, 32, {4, 4}),
-            StatusNullPointer);
+  EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(nullptr, a, out, 16, 16, 16, 32, 32, {4, 4}), StatusNullPointer);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(a, a, out, 1, 1, 1, 32, 32, {0, 4}), StatusOk);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(a, a, out, 1, 1, 1, 32, 32, {4, -1}), StatusOk);
   EXPECT_EQ(oxaiUniDirWeightBlock_H264_8u_C1R(out, 8, 5, 1, 0, {16, 16}), StatusStepTooSmall);
