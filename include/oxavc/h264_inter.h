@@ -112,9 +112,35 @@ OXAVC_STATIC_ASSERT(sizeof(WeightParams_C2) == 8, "WeightParams_C2 layout");
  *  @{ */
 OXAVC_API PrimStatus oxaiInterpolateLuma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                      int32_t dstStep, int32_t dx, int32_t dy, AreaSize roi);
+/** The Top form: rows above the block's row @p outPixels repeat it.
+ *  @param pSrc reference at the block's whole-sample position
+ *  @param srcStep its row step, bytes
+ *  @param pDst destination block
+ *  @param dstStep its row step, bytes
+ *  @param dx horizontal quarter-sample fraction 0..3
+ *  @param dy vertical fraction 0..3
+ *  @param outPixels the rows of the block beyond the picture's first row
+ *  @param roi width 4, 8 or 16 and a height of 4 to 16, a multiple of 4
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusArgNotAllowed @p dx or @p dy is outside 0..3
+ *  @retval StatusSizeNotAllowed the size is not served */
 OXAVC_API PrimStatus oxaiInterpolateLumaTop_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                         int32_t dstStep, int32_t dx, int32_t dy, int32_t outPixels,
                                                         AreaSize roi);
+/** The Bottom form: rows below the block's row H - 1 - @p outPixels repeat it.
+ *  @param pSrc reference at the block's whole-sample position
+ *  @param srcStep its row step, bytes
+ *  @param pDst destination block
+ *  @param dstStep its row step, bytes
+ *  @param dx horizontal quarter-sample fraction 0..3
+ *  @param dy vertical fraction 0..3
+ *  @param outPixels the rows of the block beyond the picture's last row
+ *  @param roi width 4, 8 or 16 and a height of 4 to 16, a multiple of 4
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusArgNotAllowed @p dx or @p dy is outside 0..3
+ *  @retval StatusSizeNotAllowed the size is not served */
 OXAVC_API PrimStatus oxaiInterpolateLumaBottom_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                            int32_t dstStep, int32_t dx, int32_t dy, int32_t outPixels,
                                                            AreaSize roi);

@@ -114,7 +114,7 @@ void gather(const u8* plane, i32 step, int x, int y, int blocks, Lanes& lanes) {
   const Vec zero = _mm_setzero_si128();
   for (int r = 0; r < kWindow; ++r) {
     alignas(16) u8 bytes[8 * kLanes + 16] = {};
-    std::memcpy(bytes, rowOf(plane, step, y + r) + x, std::size_t(8 * blocks + 4));
+    std::memcpy(bytes, rowOf(plane, step, y + r) + x, std::size_t(blocks) * 8 + 4);
     Vec first[8], second[8];
     for (int j = 0; j < 8; ++j) {
       first[j] = _mm_unpacklo_epi8(load<8>(bytes + 8 * j), zero);
@@ -262,8 +262,9 @@ PrimStatus filter(const u8* const frames[2], i32 srcStep, u8* dst, i32 dstStep, 
   const auto markRow = [&](int Y) { return s.edgeMap + i64(Y + 2) * s.edgeMapStep + 2; };
   // Positions beside the cores count as no edge: clear the ring around them, which an earlier call with
   // another grid may have marked.
-  std::memset(markRow(top - 1) + left - 1, 0, std::size_t(right - left + 2));
-  std::memset(markRow(bottom) + left - 1, 0, std::size_t(right - left + 2));
+  const int ring = right - left + 2;
+  std::memset(markRow(top - 1) + left - 1, 0, std::size_t(ring));
+  std::memset(markRow(bottom) + left - 1, 0, std::size_t(ring));
   for (int Y = top; Y < bottom; ++Y) markRow(Y)[left - 1] = 0, markRow(Y)[right] = 0;
   // Marks in place: only 2s are read, and only 0s become 1s.
   const Vec two = _mm_set1_epi8(2), one = _mm_set1_epi8(1);

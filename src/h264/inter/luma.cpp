@@ -132,7 +132,7 @@ void strip(const u8* src, i64 srcStep, u8* dst, i64 dstStep, int height) {
 
 template <int W, int Dx, int Dy>
 void ownInterpLuma_8u(const InterpKernelArgs* args) {
-  constexpr int kStrip = W < 8 ? W : 8;
+  constexpr int kStrip = std::min(W, 8);
   const u8* src = static_cast<const u8*>(args->pSrc);
   u8* dst = static_cast<u8*>(args->pDst);
   for (int x = 0; x < W; x += kStrip)
