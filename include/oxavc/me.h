@@ -45,6 +45,64 @@ OXAVC_API PrimStatus oxaiCopy8x4HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, 
                                           int32_t acc, int32_t roundDownFlag);
 /** @} */
 
+/** @name Residual add
+ *  Add signed 16-bit values to 8x8 bytes and store the sums clamped to 0..255 (a saturating 16-bit
+ *  add: every sum is the true one clamped, 255 + 32767 included). The residual is 8 rows of 8 values;
+ *  its step is in bytes (16 for a contiguous block).
+ *  oxaiAdd8x8HP_16s8u_C1RS adds the residual to the prediction of @p pRef at @p acc and
+ *  @p roundDownFlag (as for the half-sample copies; only acc & 3 and roundDownFlag & 1 count) and
+ *  writes @p pDst; it reads 8x8 reference samples, one more column where the position is to the right
+ *  and one more row where it is below. Each row is read before it is written, so @p pDst may be
+ *  @p pRef. oxaiAdd8x8_16s8u_C1IRS adds the residual to @p pSrcDst in place; oxaiAddC8x8_16s8u_C1IR
+ *  adds the constant @p value to every sample of @p pSrcDst.
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null (tested in argument order); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiAdd8x8HP_16s8u_C1RS(const int16_t* pResidual, int32_t residualStep, const uint8_t* pRef,
+                                             int32_t refStep, uint8_t* pDst, int32_t dstStep, int32_t acc,
+                                             int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiAdd8x8_16s8u_C1IRS(const int16_t* pResidual, int32_t residualStep, uint8_t* pSrcDst,
+                                            int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t srcDstStep);
+/** @} */
+
+/** @name Block averages
+ *  Write (a + b + 1) >> 1 of two W x H blocks of bytes. The out-of-place forms read @p pSrc1 and
+ *  @p pSrc2 and write @p pDst (tested in that order; each row is read before it is written, so
+ *  @p pDst may be either source); the in-place forms read @p pSrc and @p pSrcDst and write
+ *  @p pSrcDst (tested first, then @p pSrc).
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiAverage16x16_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                             int32_t src2Step, uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiAverage8x8_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                           int32_t src2Step, uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                              int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                            int32_t srcDstStep);
+/** @} */
+
+/** @name Interpolate-average
+ *  Average the prediction of @p pSrc at @p acc and @p roundDownFlag (as for the half-sample copies;
+ *  only acc & 3 and roundDownFlag & 1 count) into the W x H block @p pSrcDst in place:
+ *  d = (d + p + 1) >> 1, rounding up whatever the flag, which acts only inside the prediction. Reads
+ *  W x H source samples, one more column where the position is to the right and one more row where it
+ *  is below; reads and writes exactly the block of @p pSrcDst.
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pSrcDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiInterpolateAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                         int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiInterpolateAverage16x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                        int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiInterpolateAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                       int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                       int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+/** @} */
+
 /** @name Sum of absolute differences against a half-sample prediction
  *  Writes the SAD of the W x H source block against the reference's prediction at @p mcType (a
  *  McPredType: 0 whole, 4 half down, 8 half right, 12 both, rounding halves up; the four-sample

@@ -1,0 +1,25 @@
+// The average of a prediction and a block, (p + b + 1) >> 1: the block averages and interpolate-average
+// share this kernel, so a whole-sample average and slot 0 of an interpolated one are one code.
+#pragma once
+
+#include "common/halfpel.h"
+#include "common/kernel_table.h"
+
+namespace oxavc {
+
+// Writes the W x H block to = avg(prediction of source at P, other). Each packed row of `other` is
+// loaded before the row of `to` is stored, so `to` may be `other` (in place) or the source itself.
+template <int W, int H, HalfPel P = HalfPel{}>
+void ownAverage_8u(const u8* source, i32 sourceStep, const u8* other, i32 otherStep, u8* to, i32 toStep) {
+  constexpr int kBytes = kChunkBytes<u8, W>;
+  const Rows<const u8> others{other, otherStep};
+  const Rows<u8> destination{to, toStep};
+  predictRows<W, H, P>(Rows<const u8>{source, sourceStep}, [&](int y, int x, Vec prediction) {
+    storeRows<kBytes, H>(destination, y, _mm_avg_epu8(prediction, loadRows<kBytes, H>(others, y, x)), x);
+  });
+}
+
+// The whole-sample slots ignore the rounding, so both take the same kernel.
+constexpr HalfPel halfPelKey(int slot) { return halfPelPosition(slot < 2 ? 0 : slot); }
+
+}  // namespace oxavc
