@@ -103,6 +103,33 @@ OXAVC_API PrimStatus oxaiInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int3
                                                        int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
 /** @} */
 
+/** @name Block subtraction
+ *  Write d = a - b of two W x H blocks as signed 16-bit values, with no interpolation: byte forms
+ *  exactly (-255..255), 16-bit forms modulo 65536 (65535 - 0 gives -1, 32768 - 0 gives -32768).
+ *  Reads exactly the two blocks and writes exactly the difference block (rows of W values, 2W bytes).
+ *  oxaiSubSAD8x8_8u16s_C1R also writes the SAD of the two blocks (0..16320) through @p pSAD, after the
+ *  differences.
+ *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
+ *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
+ *  @param pDst difference block  @param dstStep its row step
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer a pointer (@p pSAD included) is null, tested in argument order; nothing is
+ *  written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSub16x16_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                            int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub4x4_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub8x8_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                           int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                           int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                             int32_t src2Step, int16_t* pDst, int32_t dstStep, int32_t* pSAD);
+/** @} */
+
 /** @name Sum of absolute differences against a half-sample prediction
  *  Writes the SAD of the W x H source block against the reference's prediction at @p mcType (a
  *  McPredType: 0 whole, 4 half down, 8 half right, 12 both, rounding halves up; the four-sample

@@ -78,9 +78,15 @@ inline Vec loadRows(Rows<Sample> rows, int y, std::ptrdiff_t offset = 0) {
 template <int Bytes, int Height = 16, class Sample>
 inline void storeRows(Rows<Sample> rows, int y, Vec value, std::ptrdiff_t offset = 0) {
   constexpr int kRows = kRowsPerVec<Bytes, Height>;
-  for (int k = 0; k < kRows; ++k) {
-    store<Bytes>(reinterpret_cast<u8*>(rows[y + k]) + offset, value);
-    value = _mm_srli_si128(value, Bytes % 16);
+  if constexpr (kRows == 2 && Bytes == 8) {
+    // movhps stores the high half without a shift.
+    store<8>(reinterpret_cast<u8*>(rows[y]) + offset, value);
+    _mm_storeh_pd(reinterpret_cast<double*>(reinterpret_cast<u8*>(rows[y + 1]) + offset), _mm_castsi128_pd(value));
+  } else {
+    for (int k = 0; k < kRows; ++k) {
+      store<Bytes>(reinterpret_cast<u8*>(rows[y + k]) + offset, value);
+      value = _mm_srli_si128(value, Bytes % 16);
+    }
   }
 }
 

@@ -8,23 +8,39 @@ namespace {
 
 // Writes to = clamp(prediction of base at P + addend(y)) for the 8x8 block, two packed rows per step.
 // The sum is a saturating 16-bit add (paddsw), so it is the true sum clamped for every residual: no
-// 255 + 32767 wraps to a negative value. addend(y) gives the eight words of row y.
+// 255 + 32767 wraps to a negative value. Each call of addend() gives the eight words of the next row.
 template <HalfPel P, class Addend>
 inline void addRows(Rows<const u8> base, Rows<u8> to, Addend&& addend) {
   const Vec zero = _mm_setzero_si128();
-  predictRows<8, 8, P>(base, [&](int y, int, Vec prediction) {
-    const Vec top = _mm_adds_epi16(_mm_unpacklo_epi8(prediction, zero), addend(y));
-    const Vec bottom = _mm_adds_epi16(_mm_unpackhi_epi8(prediction, zero), addend(y + 1));
-    storeRows<8, 8>(to, y, _mm_packus_epi16(top, bottom));
-  });
+  RowWalk<u8, 8, 8> destination{to};
+  const auto add = [&](Vec top, Vec bottom) {
+    top = _mm_adds_epi16(top, addend());
+    bottom = _mm_adds_epi16(bottom, addend());
+    destination.store(_mm_packus_epi16(top, bottom));
+    destination.next();
+  };
+  if constexpr (!P.dx && !P.dy) {
+    // Nothing to predict: rows loaded one by one are widened without packing them first.
+    for (int y = 0; y < 8; y += 2) {
+      add(_mm_unpacklo_epi8(load<8>(base.base), zero), _mm_unpacklo_epi8(load<8>(base[1]), zero));
+      base.base = base[2];
+    }
+  } else {
+    predictRows<8, 8, P, 1, true>(base, [&](int, int, Vec prediction) {
+      add(_mm_unpacklo_epi8(prediction, zero), _mm_unpackhi_epi8(prediction, zero));
+    });
+  }
 }
 
 template <HalfPel P>
 void ownAdd8x8HP_16s8u(const i16* residual, i32 residualStep, const u8* reference, i32 referenceStep, u8* to,
                        i32 toStep) {
-  const Rows<const i16> residuals{residual, residualStep};
-  addRows<P>(Rows<const u8>{reference, referenceStep}, Rows<u8>{to, toStep},
-             [&](int y) { return load<16>(residuals[y]); });
+  Rows<const i16> residuals{residual, residualStep};
+  addRows<P>(Rows<const u8>{reference, referenceStep}, Rows<u8>{to, toStep}, [&] {
+    const Vec row = load<16>(residuals.base);
+    residuals.base = residuals[1];
+    return row;
+  });
 }
 
 using AddKernel = void(const i16*, i32, const u8*, i32, u8*, i32);
@@ -50,7 +66,7 @@ PrimStatus add8x8(const i16* residual, i32 residualStep, u8* block, i32 blockSte
 PrimStatus addConstant8x8(i16 value, u8* block, i32 blockStep) {
   if (anyNull(block)) return StatusNullPointer;
   const Vec constant = _mm_set1_epi16(value);
-  addRows<HalfPel{}>(Rows<const u8>{block, blockStep}, Rows<u8>{block, blockStep}, [&](int) { return constant; });
+  addRows<HalfPel{}>(Rows<const u8>{block, blockStep}, Rows<u8>{block, blockStep}, [&] { return constant; });
   return StatusOk;
 }
 

@@ -12,10 +12,12 @@ namespace oxavc {
 template <int W, int H, HalfPel P = HalfPel{}>
 void ownAverage_8u(const u8* source, i32 sourceStep, const u8* other, i32 otherStep, u8* to, i32 toStep) {
   constexpr int kBytes = kChunkBytes<u8, W>;
-  const Rows<const u8> others{other, otherStep};
-  const Rows<u8> destination{to, toStep};
-  predictRows<W, H, P>(Rows<const u8>{source, sourceStep}, [&](int y, int x, Vec prediction) {
-    storeRows<kBytes, H>(destination, y, _mm_avg_epu8(prediction, loadRows<kBytes, H>(others, y, x)), x);
+  static_assert(W <= 16, "one chunk a row, so that the rows come in order");
+  RowWalk<const u8, kBytes, H> others{{other, otherStep}};
+  RowWalk<u8, kBytes, H> destination{{to, toStep}};
+  predictRows<W, H, P, 1, true>(Rows<const u8>{source, sourceStep}, [&](int, int, Vec prediction) {
+    destination.store(_mm_avg_epu8(prediction, others.load()));
+    others.next(), destination.next();
   });
 }
 

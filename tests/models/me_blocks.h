@@ -45,3 +45,20 @@ inline void averageHP(const std::uint8_t* source, int sourceStep, const std::uin
 }
 
 }  // namespace model
+
+namespace model {
+
+// a - b as 16-bit values: exact for bytes, modulo 65536 for 16-bit samples. Returns the SAD.
+template <class T>
+std::int32_t sub(const T* a, int aStep, const T* b, int bStep, std::int16_t* to, int toStep, int width, int height) {
+  std::int32_t sad = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int difference = int(at(a, aStep, x, y)) - int(at(b, bStep, x, y));
+      cell(to, toStep, x, y) = std::int16_t(std::uint16_t(difference));
+      sad += std::abs(difference);
+    }
+  return sad;
+}
+
+}  // namespace model
