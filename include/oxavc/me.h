@@ -103,6 +103,88 @@ OXAVC_API PrimStatus oxaiInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int3
                                                        int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
 /** @} */
 
+/** @name Prediction differences
+ *  Write d = c - p of the current block c against its prediction p as signed 16-bit values
+ *  (-255..255), rows top to bottom. The prediction of a reference at @p mcType (a McPredType: only
+ *  mcType & 12 counts) with the rounding flag f is r, (a + b + 1 - f) >> 1 or
+ *  (a + b + c + d + 2 - f) >> 2, the last the exact mean of the four samples. The B forms predict
+ *  from both references, each at its own position with the same flag, and average the two as
+ *  (pF + pB + 1) >> 1, rounding up whatever the flag. Flags other than 0 and 1 (no standard has them)
+ *  act by their low 16 bits r as in signed 16-bit lanes: bias clamp(1 - r), saturated sums, shifts
+ *  that keep the sign, the average of the two predictions taken as unsigned words and the difference
+ *  clamped to -32768..32767.
+ *
+ *  A reference is read at W x H samples, one more column where its position is to the right and one
+ *  more row where it is below; the current block at W x H. The one-channel one-reference forms also
+ *  write p as 16-bit values when @p pPred is not null (after each difference row; @p predStep is then
+ *  used). The two-channel (C2P2) forms read rows of 8 interleaved byte pairs (16 bytes; a sample's
+ *  right-hand neighbour is 2 bytes on, so two more reference bytes a row where the position is to the
+ *  right) and write channel 0 (even bytes) to @p pDst0 and channel 1 to @p pDst1, 8 values a row.
+ *  oxaiGetDiff4x4_8u16s_C1 takes no position: d = c - r.
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer the current block, a reference or a difference plane is null (tested in
+ *  argument order); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiGetDiff16x16_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                               int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                               int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                               int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x8_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                              int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                              int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x16_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                              int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                              int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                             int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                             int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                             int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                             int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep,
+                                                const uint8_t* pSrcRefF, int32_t srcRefStepF, int32_t mcTypeF,
+                                                const uint8_t* pSrcRefB, int32_t srcRefStepB, int32_t mcTypeB,
+                                                int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                               int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                               int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                               int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                               int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                               int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                               int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                              int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                              int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                              int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                              int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                              int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                              int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                               int32_t srcRefStep, int16_t* pDst0, int32_t dst0Step, int16_t* pDst1,
+                                               int32_t dst1Step, int32_t mcType, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                               int32_t srcRefStep, int16_t* pDst0, int32_t dst0Step, int16_t* pDst1,
+                                               int32_t dst1Step, int32_t mcType, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0,
+                                                int32_t dst0Step, int16_t* pDst1, int32_t dst1Step,
+                                                int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0,
+                                                int32_t dst0Step, int16_t* pDst1, int32_t dst1Step,
+                                                int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep);
+/** @} */
+
 /** @name Block subtraction
  *  Write d = a - b of two W x H blocks as signed 16-bit values, with no interpolation: byte forms
  *  exactly (-255..255), 16-bit forms modulo 65536 (65535 - 0 gives -1, 32768 - 0 gives -32768).

@@ -62,3 +62,46 @@ std::int32_t sub(const T* a, int aStep, const T* b, int bStep, std::int16_t* to,
 }
 
 }  // namespace model
+
+namespace model {
+
+inline int saturate16(int value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
+
+// A reference of a prediction difference: samples, step and McPredType.
+struct DiffReference {
+  const std::uint8_t* samples;
+  int step, mcType;
+};
+
+// The prediction of the difference kernels for any rounding flag, in their signed 16-bit lanes:
+// bias clamp(1 - r) for the low 16 bits r of the flag, saturated sums, shifts that keep the sign.
+// For flags 0 and 1 it is the standard rounding. `pitch` is the right-hand neighbour's distance.
+inline int diffPrediction(const DiffReference& r, int x, int y, int flag, int pitch) {
+  const int a = at(r.samples, r.step, x, y), bias = saturate16(1 - int(std::int16_t(flag)));
+  const int dx = mcDx(r.mcType), dy = mcDy(r.mcType);
+  if (!dx && !dy) return a;
+  if (dx && dy)
+    return saturate16(a + at(r.samples, r.step, x + pitch, y) + at(r.samples, r.step, x, y + 1) +
+                      at(r.samples, r.step, x + pitch, y + 1) + 1 + bias) >> 2;
+  return saturate16(a + (dx ? at(r.samples, r.step, x + pitch, y) : at(r.samples, r.step, x, y + 1)) + bias) >> 1;
+}
+
+// current - prediction for `bytes` bytes a row and `height` rows; `channels` 2 splits even and odd
+// bytes into planes[0] and planes[1]. With `backward` the predictions are averaged as unsigned words.
+inline void getDiff(const std::uint8_t* current, int currentStep, const DiffReference& forward,
+                    const DiffReference* backward, std::int16_t* const planes[2], const int planeSteps[2],
+                    std::int16_t* prediction, int predictionStep, int bytes, int height, int channels, int flag) {
+  for (int y = 0; y < height; ++y)
+    for (int j = 0; j < bytes; ++j) {
+      int p = diffPrediction(forward, j, y, flag, channels);
+      if (backward) {
+        const int q = diffPrediction(*backward, j, y, flag, channels);
+        p = std::int16_t(std::uint16_t((std::uint16_t(p) + std::uint16_t(q) + 1) >> 1));
+      }
+      cell(planes[j % channels], planeSteps[j % channels], j / channels, y) =
+          std::int16_t(saturate16(at(current, currentStep, j, y) - p));
+      if (prediction) cell(prediction, predictionStep, j, y) = std::int16_t(p);
+    }
+}
+
+}  // namespace model
