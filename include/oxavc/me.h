@@ -212,6 +212,23 @@ OXAVC_API PrimStatus oxaiSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1S
                                              int32_t src2Step, int16_t* pDst, int32_t dstStep, int32_t* pSAD);
 /** @} */
 
+/** Counts the coefficients equal to 0 among 64 contiguous signed 16-bit values (128 bytes, any order).
+ *  @param pSrc the coefficients  @param pCount receives the count, 0..64
+ *  @retval StatusOk the count is written
+ *  @retval StatusNullPointer @p pCount (tested first) or @p pSrc is null; nothing is written */
+OXAVC_API PrimStatus oxaiCountZeros8x8_16s_C1(const int16_t* pSrc, int32_t* pCount);
+
+/** @name Mean absolute deviation
+ *  Writes the sum over a W x H block of bytes of |p - m|, m the mean rounded to nearest with halves up
+ *  ((S + 128) >> 8 for 16x16, (S + 32) >> 6 for 8x8, S the sum): a sum, not divided by the count.
+ *  Reads exactly the block.
+ *  @retval StatusOk the sum is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pResult is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiMeanAbsDev16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult);
+OXAVC_API PrimStatus oxaiMeanAbsDev8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult);
+/** @} */
+
 /** @name Sum of absolute differences against a half-sample prediction
  *  Writes the SAD of the W x H source block against the reference's prediction at @p mcType (a
  *  McPredType: 0 whole, 4 half down, 8 half right, 12 both, rounding halves up; the four-sample

@@ -105,3 +105,24 @@ inline void getDiff(const std::uint8_t* current, int currentStep, const DiffRefe
 }
 
 }  // namespace model
+
+namespace model {
+
+inline std::int32_t countZeros(const std::int16_t* coefficients) {
+  std::int32_t count = 0;
+  for (int i = 0; i < 64; ++i) count += coefficients[i] == 0;
+  return count;
+}
+
+inline std::int32_t meanAbsDev(const std::uint8_t* source, int step, int size) {
+  int sum = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) sum += at(source, step, x, y);
+  const int count = size * size, mean = (sum + count / 2) / count;
+  std::int32_t deviation = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) deviation += std::abs(at(source, step, x, y) - mean);
+  return deviation;
+}
+
+}  // namespace model
