@@ -229,6 +229,45 @@ OXAVC_API PrimStatus oxaiMeanAbsDev16x16_8u32s_C1R(const uint8_t* pSrc, int32_t 
 OXAVC_API PrimStatus oxaiMeanAbsDev8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult);
 /** @} */
 
+/** @name Sub-block sums and differences
+ *  For every 4x4 sub-block of an N x N block, in raster order over the sub-blocks, write the sum of
+ *  d = source - prediction, and, when @p pDiff is not null, the differences in sub-block order:
+ *  sub-block k takes elements 16k to 16k + 15, its rows one after another. Byte samples: exact
+ *  differences, 16-bit sums (within -4080..4080). 16-bit samples: differences modulo 65536 read as
+ *  signed (32768 - 0 gives -32768), their exact 32-bit sums; the steps' lowest bits are ignored (33
+ *  acts as 32, -33 as -34). Reads exactly the two blocks.
+ *  @param pSrc source block  @param srcStep its row step
+ *  @param pPred prediction block  @param predStep its row step
+ *  @param pSums receives (N / 4)^2 sums  @param pDiff receives N^2 differences, or null
+ *  @retval StatusOk the sums (and differences) are written
+ *  @retval StatusNullPointer @p pSrc, @p pPred or @p pSums is null (tested in that order); nothing is
+ *  written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
+                                                         int32_t predStep, int16_t* pSums, int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
+                                                       int32_t predStep, int16_t* pSums, int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                           const uint16_t* pPred, int32_t predStep, int32_t* pSums,
+                                                           int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
+                                                         int32_t predStep, int32_t* pSums, int16_t* pDiff);
+/** @} */
+
+/** Sub-block sums and differences of an 8x8 block of two interleaved channels, each against its own
+ *  prediction plane. The source rows are 8 byte pairs (16 bytes): channel 0 the even bytes, compared
+ *  with @p pPred0 (8 bytes a row), channel 1 the odd bytes, compared with @p pPred1. Each channel gets
+ *  4 sums and, when both @p pDiff0 and @p pDiff1 are given, 64 differences, laid out as in the
+ *  one-channel 8x8 form; with either null no difference is written and the sums still are. Steps are
+ *  signed and a negative one walks upwards.
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer @p pSrc, @p pPred0, @p pSums0, @p pPred1 or @p pSums1 is null (tested in
+ *  that order); nothing is written */
+OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred0,
+                                                         int32_t pred0Step, const uint8_t* pPred1, int32_t pred1Step,
+                                                         int16_t* pSums0, int16_t* pDiff0, int16_t* pSums1,
+                                                         int16_t* pDiff1);
+
 /** @name Sum of absolute differences against a half-sample prediction
  *  Writes the SAD of the W x H source block against the reference's prediction at @p mcType (a
  *  McPredType: 0 whole, 4 half down, 8 half right, 12 both, rounding halves up; the four-sample

@@ -126,3 +126,24 @@ inline std::int32_t meanAbsDev(const std::uint8_t* source, int step, int size) {
 }
 
 }  // namespace model
+
+namespace model {
+
+// Sums of source - prediction over the 4x4 sub-blocks of an N x N block and the differences in
+// sub-block order; `pitch` and `channel` pick one channel of interleaved source rows. 16-bit
+// differences wrap to signed 16 bits before they are summed.
+template <class T, class Sum>
+void sumsDiff(const T* source, int sourceStep, const T* prediction, int predictionStep, int n, Sum* sums,
+              std::int16_t* differences, int pitch = 1, int channel = 0) {
+  for (int k = 0; k < n * n / 16; ++k) sums[k] = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const std::int16_t d = std::int16_t(
+          std::uint16_t(int(at(source, sourceStep, c * pitch + channel, r)) - int(at(prediction, predictionStep, c, r))));
+      const int k = r / 4 * (n / 4) + c / 4;
+      sums[k] = Sum(sums[k] + d);
+      if (differences) differences[16 * k + 4 * (r % 4) + c % 4] = d;
+    }
+}
+
+}  // namespace model
