@@ -268,6 +268,24 @@ OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2(const uint8_t* pSrc, in
                                                          int16_t* pSums0, int16_t* pDiff0, int16_t* pSums1,
                                                          int16_t* pDiff1);
 
+/** @name Edge detection
+ *  Write 1 when more than @p limit positions of the 16x16 block have a difference above @p threshold
+ *  to their right-hand neighbour or to the sample below, else 0. The positions are those with x and y
+ *  in 0..14: column 15 and row 15 are only neighbours. Differences are those of unsigned samples.
+ *  Reads exactly the block. The byte form takes any threshold and limit of 0..255 and writes the flag
+ *  as one byte; the 16-bit form writes it as a 32-bit value, uses the threshold's low 16 bits (a
+ *  negative one acts by them) and gives 1 for a negative limit.
+ *  @retval StatusOk the flag is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pRes is null; nothing is written
+ *  @retval StatusParamOutOfBounds 16-bit form: @p threshold above 65535 (tested first) or @p limit
+ *  above 256; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t threshold,
+                                                 uint8_t limit, uint8_t* pRes);
+OXAVC_API PrimStatus oxaiEdgesDetect16x16_16u_C1R(const uint16_t* pSrc, int32_t srcStep, int32_t threshold,
+                                                  int32_t limit, uint32_t* pRes);
+/** @} */
+
 /** @name Sum of absolute differences against a half-sample prediction
  *  Writes the SAD of the W x H source block against the reference's prediction at @p mcType (a
  *  McPredType: 0 whole, 4 half down, 8 half right, 12 both, rounding halves up; the four-sample

@@ -147,3 +147,20 @@ void sumsDiff(const T* source, int sourceStep, const T* prediction, int predicti
 }
 
 }  // namespace model
+
+namespace model {
+
+// The positions of a 16x16 block, x and y in 0..14, whose difference to the right or below exceeds T.
+template <class T>
+int edgePositions(const T* block, int step, std::uint32_t threshold) {
+  int count = 0;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 15; ++x) {
+      const std::uint32_t here = at(block, step, x, y);
+      const auto differs = [&](std::uint32_t other) { return (here > other ? here - other : other - here) > threshold; };
+      count += differs(at(block, step, x + 1, y)) || differs(at(block, step, x, y + 1));
+    }
+  return count;
+}
+
+}  // namespace model
