@@ -39,31 +39,29 @@ struct SubBlocks {
   }
 };
 
-// Byte samples: the exact differences of pmaddubsw.
-template <int N, bool WithDifferences>
-void ownSumsDiff_8u16s(const u8* source, i32 sourceStep, const u8* prediction, i32 predictionStep, i16* sums,
-                       i16* differences) {
-  const Rows<const u8> sources{source, sourceStep}, predictions{prediction, predictionStep};
-  SubBlocks<N, WithDifferences> blocks{{}, differences};
-  for (int row = 0; row < N; ++row) {
-    const Words words = differenceWords(load<N>(sources[row]), load<N>(predictions[row]));
-    if constexpr (N == 16) blocks.add(row, {words.low, words.high});
-    else blocks.add(row, {words.low});
+// One row's differences as N / 8 registers of words. Bytes: the exact differences of pmaddubsw.
+// 16-bit samples: psubw, so each difference is taken modulo 65536 before it is summed in 32 bits.
+template <int N, class Sample>
+inline void rowDifferences(const Sample* source, const Sample* prediction, Vec (&words)[N / 8]) {
+  if constexpr (sizeof(Sample) == 1) {
+    const Words both = differenceWords(load<N>(source), load<N>(prediction));
+    words[0] = both.low;
+    if constexpr (N == 16) words[1] = both.high;
+  } else {
+    for (int h = 0; h < N / 8; ++h) words[h] = _mm_sub_epi16(load<16>(source + 8 * h), load<16>(prediction + 8 * h));
   }
-  blocks.write(sums);
 }
 
-// 16-bit samples: psubw, so each difference is taken modulo 65536, then summed exactly in 32 bits.
-// The steps' lowest bits are cleared.
-template <int N, bool WithDifferences>
-void ownSumsDiff_16u32s(const u16* source, i32 sourceStep, const u16* prediction, i32 predictionStep, i32* sums,
-                        i16* differences) {
-  const Rows<const u16> sources{source, sourceStep & ~1}, predictions{prediction, predictionStep & ~1};
+// The 16-bit forms clear the steps' lowest bits.
+template <int N, bool WithDifferences, class Sample, class Sum>
+void ownSumsDiff(const Sample* source, i32 sourceStep, const Sample* prediction, i32 predictionStep, Sum* sums,
+                 i16* differences) {
+  constexpr i32 kStepMask = sizeof(Sample) == 2 ? ~1 : ~0;
+  const Rows<const Sample> sources{source, sourceStep & kStepMask}, predictions{prediction, predictionStep & kStepMask};
   SubBlocks<N, WithDifferences> blocks{{}, differences};
   for (int row = 0; row < N; ++row) {
     Vec words[N / 8];
-    for (int h = 0; h < N / 8; ++h)
-      words[h] = _mm_sub_epi16(load<16>(sources[row] + 8 * h), load<16>(predictions[row] + 8 * h));
+    rowDifferences<N>(sources[row], predictions[row], words);
     blocks.add(row, words);
   }
   blocks.write(sums);
@@ -88,25 +86,14 @@ void ownSumsDiff8x8_8u16s_C2P2(const u8* source, i32 sourceStep, const u8* first
   channel1.write(secondSums);
 }
 
-template <int N>
-PrimStatus sumsDiff(const u8* source, i32 sourceStep, const u8* prediction, i32 predictionStep, i16* sums,
+template <int N, class Sample, class Sum>
+PrimStatus sumsDiff(const Sample* source, i32 sourceStep, const Sample* prediction, i32 predictionStep, Sum* sums,
                     i16* differences) {
   if (anyNull(source, prediction, sums)) return StatusNullPointer;
   if (differences)
-    ownSumsDiff_8u16s<N, true>(source, sourceStep, prediction, predictionStep, sums, differences);
+    ownSumsDiff<N, true>(source, sourceStep, prediction, predictionStep, sums, differences);
   else
-    ownSumsDiff_8u16s<N, false>(source, sourceStep, prediction, predictionStep, sums, nullptr);
-  return StatusOk;
-}
-
-template <int N>
-PrimStatus sumsDiff16u(const u16* source, i32 sourceStep, const u16* prediction, i32 predictionStep, i32* sums,
-                       i16* differences) {
-  if (anyNull(source, prediction, sums)) return StatusNullPointer;
-  if (differences)
-    ownSumsDiff_16u32s<N, true>(source, sourceStep, prediction, predictionStep, sums, differences);
-  else
-    ownSumsDiff_16u32s<N, false>(source, sourceStep, prediction, predictionStep, sums, nullptr);
+    ownSumsDiff<N, false>(source, sourceStep, prediction, predictionStep, sums, differences);
   return StatusOk;
 }
 
@@ -126,10 +113,10 @@ PrimStatus sumsDiffTwoChannels(const u8* source, i32 sourceStep, const u8* first
 
 }  // namespace
 
-OXAVC_EXPORT(oxaiSumsDiff16x16Blocks4x4_8u16s_C1, sumsDiff<16>)
-OXAVC_EXPORT(oxaiSumsDiff8x8Blocks4x4_8u16s_C1, sumsDiff<8>)
-OXAVC_EXPORT(oxaiSumsDiff16x16Blocks4x4_16u32s_C1R, sumsDiff16u<16>)
-OXAVC_EXPORT(oxaiSumsDiff8x8Blocks4x4_16u32s_C1R, sumsDiff16u<8>)
+OXAVC_EXPORT(oxaiSumsDiff16x16Blocks4x4_8u16s_C1, (sumsDiff<16, u8, i16>))
+OXAVC_EXPORT(oxaiSumsDiff8x8Blocks4x4_8u16s_C1, (sumsDiff<8, u8, i16>))
+OXAVC_EXPORT(oxaiSumsDiff16x16Blocks4x4_16u32s_C1R, (sumsDiff<16, u16, i32>))
+OXAVC_EXPORT(oxaiSumsDiff8x8Blocks4x4_16u32s_C1R, (sumsDiff<8, u16, i32>))
 OXAVC_EXPORT(oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2, sumsDiffTwoChannels)
 
 }  // namespace oxavc
