@@ -46,6 +46,8 @@ inline auto channelSink(const DiffBlocks& blocks) {
                                   if constexpr (WithPrediction) {
                                     storeWordRows<kBytes, H>(prediction, 0, 0, widenBytes(predicted));
                                     prediction.base = prediction[kRowsPerVec<kBytes, H>];
+                                  } else {
+                                    static_cast<void>(prediction), static_cast<void>(predicted);
                                   }
                                 });
   } else {
