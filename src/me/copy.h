@@ -13,9 +13,8 @@ using CopyKernel = void(const u8*, i32, u8*, i32);
 template <int W, int H, HalfPel P = HalfPel{}>
 void ownCopyHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep) {
   const Rows<u8> to{destination, destinationStep};
-  predictRows<W, H, P>(Rows<const u8>{source, sourceStep}, [&](int y, int x, Vec prediction) {
-    storeRows<kChunkBytes<u8, W>, H>(to, y, prediction, x);
-  });
+  predictRows<W, H, P>(Rows<const u8>{source, sourceStep},
+                       [&](int y, int x, Vec prediction) { storeRows<kChunkBytes<u8, W>, H>(to, y, prediction, x); });
 }
 
 // Eight slots by halfPelSlot(HalfPelAcc, RoundDownFlag); the whole-sample slots ignore the rounding.
@@ -41,8 +40,8 @@ PrimStatus ownCopyBlock_8u(const u8* source, i32 sourceStep, u8* destination, i3
 }
 
 template <int W, int H>
-PrimStatus ownCopyBlockHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep,
-                             i32 halfPelAcc, i32 roundDownFlag) {
+PrimStatus ownCopyBlockHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 halfPelAcc,
+                             i32 roundDownFlag) {
   if (anyNull(source, destination)) return StatusNullPointer;
   copyHPKernel<W, H>(halfPelAcc, roundDownFlag)(source, sourceStep, destination, destinationStep);
   return StatusOk;
