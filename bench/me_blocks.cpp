@@ -41,17 +41,27 @@ void pair(const char* name, Ours ours, Model model) {
 
 const int registered = [] {
   pair(
-      "countZeros", [](Planes& p, int) { int32_t n; oxaiCountZeros8x8_16s_C1(p.coefficients.data(), &n); return n; },
+      "countZeros",
+      [](Planes& p, int) {
+        int32_t n;
+        oxaiCountZeros8x8_16s_C1(p.coefficients.data(), &n);
+        return n;
+      },
       [](Planes& p, int) { return model::countZeros(p.coefficients.data()); });
   pair(
       "meanAbsDev16x16",
-      [](Planes& p, int i) { int32_t r; oxaiMeanAbsDev16x16_8u32s_C1R(p.source.data() + 3 * i, 64, &r); return r; },
+      [](Planes& p, int i) {
+        int32_t r;
+        oxaiMeanAbsDev16x16_8u32s_C1R(p.source.data() + 3 * i, 64, &r);
+        return r;
+      },
       [](Planes& p, int i) { return model::meanAbsDev(p.source.data() + 3 * i, 64, 16); });
   pair(
       "sumsDiff16x16",
       [](Planes& p, int i) {
         int16_t sums[16];
-        oxaiSumsDiff16x16Blocks4x4_8u16s_C1(p.source.data() + i, 64, p.reference.data() + 2 * i, 64, sums, p.out.data());
+        oxaiSumsDiff16x16Blocks4x4_8u16s_C1(p.source.data() + i, 64, p.reference.data() + 2 * i, 64, sums,
+                                            p.out.data());
         return sums[0];
       },
       [](Planes& p, int i) {
@@ -84,16 +94,25 @@ const int registered = [] {
       [](Planes& p, int i) {
         int16_t sums[2][4];
         model::sumsDiff(p.source.data() + 2 * i, 64, p.reference.data() + i, 64, 8, sums[0], p.out.data(), 2, 0);
-        model::sumsDiff(p.source.data() + 2 * i, 64, p.reference.data() + 32 + i, 64, 8, sums[1], p.out.data() + 64, 2, 1);
+        model::sumsDiff(p.source.data() + 2 * i, 64, p.reference.data() + 32 + i, 64, 8, sums[1], p.out.data() + 64, 2,
+                        1);
         return sums[0][0] + sums[1][0];
       });
   pair(
       "edgesDetect16x16",
-      [](Planes& p, int i) { uint8_t f; oxaiEdgesDetect16x16_8u_C1R(p.source.data() + i, 64, 40, 100, &f); return f; },
+      [](Planes& p, int i) {
+        uint8_t f;
+        oxaiEdgesDetect16x16_8u_C1R(p.source.data() + i, 64, 40, 100, &f);
+        return f;
+      },
       [](Planes& p, int i) { return model::edgePositions(p.source.data() + i, 64, 40) > 100; });
   pair(
       "edgesDetect16x16_16u",
-      [](Planes& p, int i) { uint32_t f; oxaiEdgesDetect16x16_16u_C1R(p.words.data() + i, 128, 4000, 100, &f); return f; },
+      [](Planes& p, int i) {
+        uint32_t f;
+        oxaiEdgesDetect16x16_16u_C1R(p.words.data() + i, 128, 4000, 100, &f);
+        return f;
+      },
       [](Planes& p, int i) { return model::edgePositions(p.words.data() + i, 128, 4000) > 100; });
   pair(
       "getDiff8x8TwoChannels",

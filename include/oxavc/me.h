@@ -80,8 +80,7 @@ OXAVC_API PrimStatus oxaiAverage8x8_8u_C1R(const uint8_t* pSrc1, int32_t src1Ste
                                            int32_t src2Step, uint8_t* pDst, int32_t dstStep);
 OXAVC_API PrimStatus oxaiAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
                                               int32_t srcDstStep);
-OXAVC_API PrimStatus oxaiAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
-                                            int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep);
 /** @} */
 
 /** @name Interpolate-average
@@ -145,10 +144,10 @@ OXAVC_API PrimStatus oxaiGetDiff8x4_8u16s_C1(const uint8_t* pSrcCur, int32_t src
                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
                                              int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
                                              int32_t roundControl);
-OXAVC_API PrimStatus oxaiGetDiff16x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep,
-                                                const uint8_t* pSrcRefF, int32_t srcRefStepF, int32_t mcTypeF,
-                                                const uint8_t* pSrcRefB, int32_t srcRefStepB, int32_t mcTypeB,
-                                                int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                                int32_t dstDiffStep, int32_t roundControl);
 OXAVC_API PrimStatus oxaiGetDiff16x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
@@ -173,14 +172,12 @@ OXAVC_API PrimStatus oxaiGetDiff8x4_8u16s_C2P2(const uint8_t* pSrcCur, int32_t s
                                                int32_t dst1Step, int32_t mcType, int32_t roundControl);
 OXAVC_API PrimStatus oxaiGetDiff8x8B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
                                                 int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
-                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0,
-                                                int32_t dst0Step, int16_t* pDst1, int32_t dst1Step,
-                                                int32_t roundControl);
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0, int32_t dst0Step,
+                                                int16_t* pDst1, int32_t dst1Step, int32_t roundControl);
 OXAVC_API PrimStatus oxaiGetDiff8x4B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
                                                 int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
-                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0,
-                                                int32_t dst0Step, int16_t* pDst1, int32_t dst1Step,
-                                                int32_t roundControl);
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0, int32_t dst0Step,
+                                                int16_t* pDst1, int32_t dst1Step, int32_t roundControl);
 OXAVC_API PrimStatus oxaiGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep);
 /** @} */
@@ -247,9 +244,8 @@ OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_8u16s_C1(const uint8_t* pSrc, in
                                                          int32_t predStep, int16_t* pSums, int16_t* pDiff);
 OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
                                                        int32_t predStep, int16_t* pSums, int16_t* pDiff);
-OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep,
-                                                           const uint16_t* pPred, int32_t predStep, int32_t* pSums,
-                                                           int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
+                                                           int32_t predStep, int32_t* pSums, int16_t* pDiff);
 OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
                                                          int32_t predStep, int32_t* pSums, int16_t* pDiff);
 /** @} */
@@ -280,8 +276,8 @@ OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2(const uint8_t* pSrc, in
  *  @retval StatusParamOutOfBounds 16-bit form: @p threshold above 65535 (tested first) or @p limit
  *  above 256; nothing is written
  *  @{ */
-OXAVC_API PrimStatus oxaiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t threshold,
-                                                 uint8_t limit, uint8_t* pRes);
+OXAVC_API PrimStatus oxaiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t threshold, uint8_t limit,
+                                                 uint8_t* pRes);
 OXAVC_API PrimStatus oxaiEdgesDetect16x16_16u_C1R(const uint16_t* pSrc, int32_t srcStep, int32_t threshold,
                                                   int32_t limit, uint32_t* pRes);
 /** @} */

@@ -11,7 +11,8 @@ template <int Slots, auto Key, class Make>
 consteval auto kernelTable(Make make) {
   return [&]<int... Slot>(std::integer_sequence<int, Slot...>) {
     return std::array{make.template operator()<Key(Slot)>()...};
-  }(std::make_integer_sequence<int, Slots>{});
+  }
+  (std::make_integer_sequence<int, Slots>{});
 }
 
 }  // namespace oxavc

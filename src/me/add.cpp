@@ -49,11 +49,11 @@ using AddKernel = void(const i16*, i32, const u8*, i32, u8*, i32);
 constexpr auto AddHPKernels8x8_16s8u =
     kernelTable<8, halfPelKey>([]<HalfPel P>() -> AddKernel* { return ownAdd8x8HP_16s8u<P>; });
 
-PrimStatus add8x8HP(const i16* residual, i32 residualStep, const u8* reference, i32 referenceStep, u8* to,
-                    i32 toStep, i32 halfPelAcc, i32 roundDownFlag) {
+PrimStatus add8x8HP(const i16* residual, i32 residualStep, const u8* reference, i32 referenceStep, u8* to, i32 toStep,
+                    i32 halfPelAcc, i32 roundDownFlag) {
   if (anyNull(residual, reference, to)) return StatusNullPointer;
-  AddHPKernels8x8_16s8u[halfPelSlot(halfPelAcc, roundDownFlag)](residual, residualStep, reference, referenceStep,
-                                                                to, toStep);
+  AddHPKernels8x8_16s8u[halfPelSlot(halfPelAcc, roundDownFlag)](residual, residualStep, reference, referenceStep, to,
+                                                                toStep);
   return StatusOk;
 }
 

@@ -30,7 +30,7 @@ inline Vec isZero(Vec a) {
 template <class Sample>
 i32 ownEdgePositions(Rows<const Sample> rows, Vec threshold) {
   constexpr int kChunks = int(sizeof(Sample)), kSample = int(sizeof(Sample));
-  const auto load = [&](int y, Vec (&row)[kChunks]) {
+  const auto load = [&](int y, Vec(&row)[kChunks]) {
     for (int k = 0; k < kChunks; ++k) row[k] = oxavc::load<16>(reinterpret_cast<const u8*>(rows[y]) + 16 * k);
   };
   const Vec lastColumn = _mm_slli_si128(allOnes(), 16 - kSample);
@@ -39,8 +39,8 @@ i32 ownEdgePositions(Rows<const Sample> rows, Vec threshold) {
   for (int y = 0; y < 15; ++y) {
     load(y + 1, lower);
     for (int k = 0; k < kChunks; ++k) {
-      const Vec right = k + 1 < kChunks ? _mm_alignr_epi8(upper[kChunks - 1], upper[k], kSample)
-                                        : _mm_srli_si128(upper[k], kSample);
+      const Vec right =
+          k + 1 < kChunks ? _mm_alignr_epi8(upper[kChunks - 1], upper[k], kSample) : _mm_srli_si128(upper[k], kSample);
       const Vec either = _mm_or_si128(exceeding<Sample>(absDiff<Sample>(upper[k], right), threshold),
                                       exceeding<Sample>(absDiff<Sample>(upper[k], lower[k]), threshold));
       Vec still = isZero<Sample>(either);

@@ -17,8 +17,8 @@ struct DiffBlocks {
 };
 
 // The blocks of each form; what a form lacks is left unset (a call allocates and clears nothing).
-inline DiffBlocks diffBlocks(Rows<const u8> current, Rows<const u8> forward, Rows<const u8> backward,
-                             Rows<i16> first, Rows<i16> second, Rows<i16> prediction) {
+inline DiffBlocks diffBlocks(Rows<const u8> current, Rows<const u8> forward, Rows<const u8> backward, Rows<i16> first,
+                             Rows<i16> second, Rows<i16> prediction) {
   DiffBlocks blocks;
   blocks.current = current, blocks.forward = forward, blocks.backward = backward;
   blocks.differences[0] = first, blocks.differences[1] = second, blocks.prediction = prediction;
@@ -55,8 +55,7 @@ inline auto channelSink(const DiffBlocks& blocks) {
     return [current = RowWalk<const u8, 16, H>{blocks.current}, first = blocks.differences[0],
             second = blocks.differences[1]](int, int, Vec predicted) mutable {
       const Vec split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-      const Words words =
-          differenceWords(_mm_shuffle_epi8(current.load(), split), _mm_shuffle_epi8(predicted, split));
+      const Words words = differenceWords(_mm_shuffle_epi8(current.load(), split), _mm_shuffle_epi8(predicted, split));
       store<16>(first.base, words.low);
       store<16>(second.base, words.high);
       current.next();
@@ -118,8 +117,9 @@ constexpr DiffKey bidirectionalKey(int slot) {
 }
 
 template <int W, int H, int Channels, int Slots, auto Key>
-constexpr auto DiffKernels = kernelTable<Slots, Key>(
-    []<DiffKey K>() -> DiffKernel* { return ownGetDiff_8u16s<W, H, Channels, K>; });
+constexpr auto DiffKernels = kernelTable<Slots, Key>([]<DiffKey K>() -> DiffKernel* {
+  return ownGetDiff_8u16s<W, H, Channels, K>;
+});
 
 // Rounding flags other than 0 and 1, which callers do not pass, take the rule of the standard
 // kernels' signed 16-bit lanes: only the low 16 bits r count; a two-sample prediction is
@@ -137,7 +137,8 @@ i32 laneRoundedPrediction(Rows<const u8> reference, int x, int y, HalfPel positi
 }
 
 template <int W, int H, int Channels>
-[[gnu::cold, gnu::noinline]] void diffAnyRounding(const DiffBlocks& blocks, HalfPel forward, const HalfPel* backward, i32 flag) {
+[[gnu::cold, gnu::noinline]] void diffAnyRounding(const DiffBlocks& blocks, HalfPel forward, const HalfPel* backward,
+                                                  i32 flag) {
   const i32 bias = saturate16(1 - i32(wrap16(flag)));
   for (int y = 0; y < H; ++y) {
     i16 differences[W], predictions[W];
@@ -172,8 +173,7 @@ PrimStatus getDiff(const u8* current, i32 currentStep, const u8* reference, i32 
   const int slot = mcPredSlot(mcType);
   if (const int rounding = roundingOf(roundDownFlag); rounding >= 0) [[likely]]
     DiffKernels<W, H, 1, 16, oneReferenceKey>[rounding * 8 + slot * 2 + (prediction != nullptr)](blocks);
-  else
-    diffAnyRounding<W, H, 1>(blocks, mcPredPosition(slot), nullptr, roundDownFlag);
+  else diffAnyRounding<W, H, 1>(blocks, mcPredPosition(slot), nullptr, roundDownFlag);
   return StatusOk;
 }
 
@@ -198,20 +198,19 @@ template <int H>
 PrimStatus getDiffTwoChannels(const u8* current, i32 currentStep, const u8* reference, i32 referenceStep, i16* first,
                               i32 firstStep, i16* second, i32 secondStep, i32 mcType, i32 roundDownFlag) {
   if (anyNull(current, reference, first, second)) return StatusNullPointer;
-  const DiffBlocks blocks = diffBlocks({current, currentStep}, {reference, referenceStep}, {}, {first, firstStep},
-                                       {second, secondStep}, {});
+  const DiffBlocks blocks =
+      diffBlocks({current, currentStep}, {reference, referenceStep}, {}, {first, firstStep}, {second, secondStep}, {});
   const int slot = mcPredSlot(mcType);
   if (const int rounding = roundingOf(roundDownFlag); rounding >= 0) [[likely]]
     DiffKernels<16, H, 2, 8, twoChannelKey>[rounding * 4 + slot](blocks);
-  else
-    diffAnyRounding<16, H, 2>(blocks, mcPredPosition(slot), nullptr, roundDownFlag);
+  else diffAnyRounding<16, H, 2>(blocks, mcPredPosition(slot), nullptr, roundDownFlag);
   return StatusOk;
 }
 
 template <int H>
-PrimStatus getDiffBTwoChannels(const u8* current, i32 currentStep, const u8* forward, i32 forwardStep,
-                               i32 forwardType, const u8* backward, i32 backwardStep, i32 backwardType, i16* first,
-                               i32 firstStep, i16* second, i32 secondStep, i32 roundDownFlag) {
+PrimStatus getDiffBTwoChannels(const u8* current, i32 currentStep, const u8* forward, i32 forwardStep, i32 forwardType,
+                               const u8* backward, i32 backwardStep, i32 backwardType, i16* first, i32 firstStep,
+                               i16* second, i32 secondStep, i32 roundDownFlag) {
   if (anyNull(current, forward, backward, first, second)) return StatusNullPointer;
   const DiffBlocks blocks = diffBlocks({current, currentStep}, {forward, forwardStep}, {backward, backwardStep},
                                        {first, firstStep}, {second, secondStep}, {});

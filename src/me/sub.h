@@ -27,7 +27,7 @@ inline Words widenBytes(Vec a) {
 template <int Bytes, int Height>
 inline void storeWordRows(Rows<i16> to, int y, int x, Words words) {
   if constexpr (kRowsPerVec<Bytes, Height> == 1) {
-    storeRows<2 * Bytes < 16 ? 2 * Bytes : 16, Height>(to, y, words.low, 2 * x);
+    storeRows < 2 * Bytes<16 ? 2 * Bytes : 16, Height>(to, y, words.low, 2 * x);
     if constexpr (Bytes == 16) store<16>(to[y] + x + 8, words.high);
   } else if constexpr (Bytes == 8) {
     store<16>(to[y], words.low);
@@ -58,11 +58,11 @@ void ownSub_8u16s(const u8* a, i32 aStep, const u8* b, i32 bStep, i16* differenc
                   i32* sad = nullptr) {
   Vec sum = _mm_setzero_si128();
   predictRows<W, H, HalfPel{}, 1, true>(
-      Rows<const u8>{b, bStep},
-      differenceSink<W, H>(Rows<const u8>{a, aStep}, Rows<i16>{difference, differenceStep},
-                           [&](int, Vec samples, Vec prediction) {
-                             if constexpr (WithSad) sum = _mm_add_epi32(sum, sadBytes(samples, prediction));
-                           }));
+      Rows<const u8>{b, bStep}, differenceSink<W, H>(Rows<const u8>{a, aStep}, Rows<i16>{difference, differenceStep},
+                                                     [&](int, Vec samples, Vec prediction) {
+                                                       if constexpr (WithSad)
+                                                         sum = _mm_add_epi32(sum, sadBytes(samples, prediction));
+                                                     }));
   if constexpr (WithSad) *sad = sumHalves(sum);
 }
 

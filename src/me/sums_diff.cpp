@@ -90,10 +90,8 @@ template <int N, class Sample, class Sum>
 PrimStatus sumsDiff(const Sample* source, i32 sourceStep, const Sample* prediction, i32 predictionStep, Sum* sums,
                     i16* differences) {
   if (anyNull(source, prediction, sums)) return StatusNullPointer;
-  if (differences)
-    ownSumsDiff<N, true>(source, sourceStep, prediction, predictionStep, sums, differences);
-  else
-    ownSumsDiff<N, false>(source, sourceStep, prediction, predictionStep, sums, differences);
+  if (differences) ownSumsDiff<N, true>(source, sourceStep, prediction, predictionStep, sums, differences);
+  else ownSumsDiff<N, false>(source, sourceStep, prediction, predictionStep, sums, differences);
   return StatusOk;
 }
 

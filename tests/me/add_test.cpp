@@ -37,12 +37,11 @@ TEST(ResidualAdd, HalfSampleMatchesModel) {
           random.fill<uint8_t>(reference, fill);
           destination.poison();
           ASSERT_EQ(oxaiAdd8x8HP_16s8u_C1RS(residual.as<int16_t>(), residual.step(), reference.origin(),
-                                            reference.step(), destination.origin(), destination.step(), acc,
-                                            rounding),
+                                            reference.step(), destination.origin(), destination.step(), acc, rounding),
                     StatusOk);
           GuardedBlock expected(8, 8, 8);
-          model::addHP(residual.as<int16_t>(), residual.step(), reference.origin(), reference.step(),
-                       expected.origin(), 8, acc, rounding);
+          model::addHP(residual.as<int16_t>(), residual.step(), reference.origin(), reference.step(), expected.origin(),
+                       8, acc, rounding);
           ASSERT_TRUE(sameSamples(expected.bytes(), destination.bytes(), 8));
           ASSERT_TRUE(destination.gapsIntact());
         }
@@ -65,8 +64,8 @@ TEST(ResidualAdd, InPlaceMatchesModel) {
       ASSERT_TRUE(sameSamples(expected.bytes(), block.bytes(), 8));
       ASSERT_TRUE(block.gapsIntact());
 
-      for (int16_t value : {int16_t(0), int16_t(1), int16_t(-7), int16_t(300), int16_t(-300), int16_t(32767),
-                            int16_t(-32768)}) {
+      for (int16_t value :
+           {int16_t(0), int16_t(1), int16_t(-7), int16_t(300), int16_t(-300), int16_t(32767), int16_t(-32768)}) {
         random.fill<uint8_t>(block, fill);
         std::vector<int16_t> constant(8 * 8, value);
         model::addHP(constant.data(), 16, block.origin(), block.step(), expected.origin(), 8, 0, 0);
@@ -83,8 +82,8 @@ TEST(ResidualAdd, SumsAreClampedNeverWrapped) {
     uint8_t prediction;
     int16_t residual;
     uint8_t expected;
-  } cases[] = {{250, 10, 255}, {3, -7, 0}, {255, -32768, 0}, {255, 32767, 255}, {0, 32767, 255}, {200, 32513, 255},
-               {128, -128, 0}, {17, 0, 17}};
+  } cases[] = {{250, 10, 255},  {3, -7, 0},        {255, -32768, 0}, {255, 32767, 255},
+               {0, 32767, 255}, {200, 32513, 255}, {128, -128, 0},   {17, 0, 17}};
   for (const auto& c : cases) {
     std::vector<uint8_t> block(64, c.prediction), reference(9 * 9, c.prediction);
     std::vector<int16_t> residual(64, c.residual);
@@ -124,8 +123,8 @@ TEST(BlockAverage, MatchesModel) {
                                   destination.step()),
                   StatusOk);
         GuardedBlock expected(member.width, member.height, member.width);
-        model::averageHP(first.origin(), first.step(), second.origin(), second.step(), expected.origin(),
-                         member.width, member.width, member.height, 0, 0);
+        model::averageHP(first.origin(), first.step(), second.origin(), second.step(), expected.origin(), member.width,
+                         member.width, member.height, 0, 0);
         ASSERT_TRUE(sameSamples(expected.bytes(), destination.bytes(), member.width));
         ASSERT_TRUE(destination.gapsIntact());
         // The destination may be a source.
@@ -141,8 +140,8 @@ TEST(BlockAverage, MatchesModel) {
         random.fill<uint8_t>(source, fill);
         random.fill<uint8_t>(block, fill);
         GuardedBlock expected(member.width, member.height, member.width);
-        model::averageHP(source.origin(), source.step(), block.origin(), block.step(), expected.origin(),
-                         member.width, member.width, member.height, 0, 0);
+        model::averageHP(source.origin(), source.step(), block.origin(), block.step(), expected.origin(), member.width,
+                         member.width, member.height, 0, 0);
         ASSERT_EQ(member.function(source.origin(), source.step(), block.origin(), block.step()), StatusOk);
         ASSERT_TRUE(sameSamples(expected.bytes(), block.bytes(), member.width));
         ASSERT_TRUE(block.gapsIntact());

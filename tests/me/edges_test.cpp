@@ -26,8 +26,9 @@ TEST(EdgesDetect, MatchesModel) {
           for (int limit : {0, n - 1, n, 255}) {
             if (limit < 0) continue;
             uint8_t flag = 7;
-            ASSERT_EQ(oxaiEdgesDetect16x16_8u_C1R(bytes.origin(), bytes.step(), uint8_t(threshold), uint8_t(limit), &flag),
-                      StatusOk);
+            ASSERT_EQ(
+                oxaiEdgesDetect16x16_8u_C1R(bytes.origin(), bytes.step(), uint8_t(threshold), uint8_t(limit), &flag),
+                StatusOk);
             ASSERT_EQ(flag, n > limit) << "threshold " << threshold << " limit " << limit << ", " << n << " positions";
           }
         }
@@ -45,9 +46,7 @@ TEST(EdgesDetect, MatchesModel) {
 
 // The standard's cases: which positions a single differing sample makes count.
 TEST(EdgesDetect, Examples) {
-  const struct {
-    int x, y, positions;
-  } spots[] = {{15, 15, 0}, {15, 0, 1}, {0, 15, 1}, {7, 7, 3}, {0, 0, 1}};
+  const struct { int x, y, positions; } spots[] = {{15, 15, 0}, {15, 0, 1}, {0, 15, 1}, {7, 7, 3}, {0, 0, 1}};
   for (const auto& spot : spots) {
     std::vector<uint8_t> block(256, 50);
     std::vector<uint16_t> words(256, 50);

@@ -12,14 +12,14 @@
 namespace oxavc::test {
 namespace {
 
-using OneReference = PrimStatus(const uint8_t*, int32_t, const uint8_t*, int32_t, int16_t*, int32_t, int16_t*,
-                                int32_t, int32_t, int32_t);
+using OneReference = PrimStatus(const uint8_t*, int32_t, const uint8_t*, int32_t, int16_t*, int32_t, int16_t*, int32_t,
+                                int32_t, int32_t);
 using TwoReferences = PrimStatus(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, const uint8_t*, int32_t,
                                  int32_t, int16_t*, int32_t, int32_t);
 using OneReferenceC2 = PrimStatus(const uint8_t*, int32_t, const uint8_t*, int32_t, int16_t*, int32_t, int16_t*,
                                   int32_t, int32_t, int32_t);
-using TwoReferencesC2 = PrimStatus(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, const uint8_t*,
-                                   int32_t, int32_t, int16_t*, int32_t, int16_t*, int32_t, int32_t);
+using TwoReferencesC2 = PrimStatus(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, const uint8_t*, int32_t,
+                                   int32_t, int16_t*, int32_t, int16_t*, int32_t, int32_t);
 
 // One member of the family: one of the four functions, the bytes of a row, the rows, the channels.
 struct Member {
@@ -30,21 +30,20 @@ struct Member {
   TwoReferencesC2* twoC2;
   int bytes, height, channels;
 };
-constexpr Member kMembers[] = {
-    {"GetDiff16x16", oxaiGetDiff16x16_8u16s_C1, nullptr, nullptr, nullptr, 16, 16, 1},
-    {"GetDiff16x8", oxaiGetDiff16x8_8u16s_C1, nullptr, nullptr, nullptr, 16, 8, 1},
-    {"GetDiff8x16", oxaiGetDiff8x16_8u16s_C1, nullptr, nullptr, nullptr, 8, 16, 1},
-    {"GetDiff8x8", oxaiGetDiff8x8_8u16s_C1, nullptr, nullptr, nullptr, 8, 8, 1},
-    {"GetDiff8x4", oxaiGetDiff8x4_8u16s_C1, nullptr, nullptr, nullptr, 8, 4, 1},
-    {"GetDiff16x16B", nullptr, oxaiGetDiff16x16B_8u16s_C1, nullptr, nullptr, 16, 16, 1},
-    {"GetDiff16x8B", nullptr, oxaiGetDiff16x8B_8u16s_C1, nullptr, nullptr, 16, 8, 1},
-    {"GetDiff8x16B", nullptr, oxaiGetDiff8x16B_8u16s_C1, nullptr, nullptr, 8, 16, 1},
-    {"GetDiff8x8B", nullptr, oxaiGetDiff8x8B_8u16s_C1, nullptr, nullptr, 8, 8, 1},
-    {"GetDiff8x4B", nullptr, oxaiGetDiff8x4B_8u16s_C1, nullptr, nullptr, 8, 4, 1},
-    {"GetDiff8x8_C2P2", nullptr, nullptr, oxaiGetDiff8x8_8u16s_C2P2, nullptr, 16, 8, 2},
-    {"GetDiff8x4_C2P2", nullptr, nullptr, oxaiGetDiff8x4_8u16s_C2P2, nullptr, 16, 4, 2},
-    {"GetDiff8x8B_C2P2", nullptr, nullptr, nullptr, oxaiGetDiff8x8B_8u16s_C2P2, 16, 8, 2},
-    {"GetDiff8x4B_C2P2", nullptr, nullptr, nullptr, oxaiGetDiff8x4B_8u16s_C2P2, 16, 4, 2}};
+constexpr Member kMembers[] = {{"GetDiff16x16", oxaiGetDiff16x16_8u16s_C1, nullptr, nullptr, nullptr, 16, 16, 1},
+                               {"GetDiff16x8", oxaiGetDiff16x8_8u16s_C1, nullptr, nullptr, nullptr, 16, 8, 1},
+                               {"GetDiff8x16", oxaiGetDiff8x16_8u16s_C1, nullptr, nullptr, nullptr, 8, 16, 1},
+                               {"GetDiff8x8", oxaiGetDiff8x8_8u16s_C1, nullptr, nullptr, nullptr, 8, 8, 1},
+                               {"GetDiff8x4", oxaiGetDiff8x4_8u16s_C1, nullptr, nullptr, nullptr, 8, 4, 1},
+                               {"GetDiff16x16B", nullptr, oxaiGetDiff16x16B_8u16s_C1, nullptr, nullptr, 16, 16, 1},
+                               {"GetDiff16x8B", nullptr, oxaiGetDiff16x8B_8u16s_C1, nullptr, nullptr, 16, 8, 1},
+                               {"GetDiff8x16B", nullptr, oxaiGetDiff8x16B_8u16s_C1, nullptr, nullptr, 8, 16, 1},
+                               {"GetDiff8x8B", nullptr, oxaiGetDiff8x8B_8u16s_C1, nullptr, nullptr, 8, 8, 1},
+                               {"GetDiff8x4B", nullptr, oxaiGetDiff8x4B_8u16s_C1, nullptr, nullptr, 8, 4, 1},
+                               {"GetDiff8x8_C2P2", nullptr, nullptr, oxaiGetDiff8x8_8u16s_C2P2, nullptr, 16, 8, 2},
+                               {"GetDiff8x4_C2P2", nullptr, nullptr, oxaiGetDiff8x4_8u16s_C2P2, nullptr, 16, 4, 2},
+                               {"GetDiff8x8B_C2P2", nullptr, nullptr, nullptr, oxaiGetDiff8x8B_8u16s_C2P2, 16, 8, 2},
+                               {"GetDiff8x4B_C2P2", nullptr, nullptr, nullptr, oxaiGetDiff8x4B_8u16s_C2P2, 16, 4, 2}};
 
 bool bidirectional(const Member& m) { return m.two || m.twoC2; }
 
@@ -61,10 +60,10 @@ void check(const Member& m, int forwardType, int backwardType, int flag, bool wi
   const auto next = [&](int k) -> const Layout& { return kLayouts[(&layout - kLayouts + k) % 4]; };
   const int values = m.bytes / m.channels;
   GuardedBlock current = blockFor(layout, m.bytes, m.height);
-  GuardedBlock forward = blockFor(next(1), m.bytes + m.channels * model::mcDx(forwardType),
-                                  m.height + model::mcDy(forwardType));
-  GuardedBlock backward = blockFor(next(2), m.bytes + m.channels * model::mcDx(backwardType),
-                                   m.height + model::mcDy(backwardType));
+  GuardedBlock forward =
+      blockFor(next(1), m.bytes + m.channels * model::mcDx(forwardType), m.height + model::mcDy(forwardType));
+  GuardedBlock backward =
+      blockFor(next(2), m.bytes + m.channels * model::mcDx(backwardType), m.height + model::mcDy(backwardType));
   GuardedBlock first = blockFor(next(3), 2 * values, m.height), second = blockFor(next(2), 2 * values, m.height);
   GuardedBlock prediction = blockFor(next(1), 2 * m.bytes, m.height);
   for (const GuardedBlock* block : {&current, &forward, &backward}) random.fill<uint8_t>(*block, fill);
@@ -82,9 +81,9 @@ void check(const Member& m, int forwardType, int backwardType, int flag, bool wi
     status = m.oneC2(current.origin(), current.step(), forward.origin(), forward.step(), first.as<int16_t>(),
                      first.step(), second.as<int16_t>(), second.step(), forwardType, flag);
   else
-    status = m.twoC2(current.origin(), current.step(), forward.origin(), forward.step(), forwardType,
-                     backward.origin(), backward.step(), backwardType, first.as<int16_t>(), first.step(),
-                     second.as<int16_t>(), second.step(), flag);
+    status = m.twoC2(current.origin(), current.step(), forward.origin(), forward.step(), forwardType, backward.origin(),
+                     backward.step(), backwardType, first.as<int16_t>(), first.step(), second.as<int16_t>(),
+                     second.step(), flag);
   ASSERT_EQ(status, StatusOk);
 
   GuardedBlock expectedFirst(2 * values, m.height, 2 * values), expectedSecond(2 * values, m.height, 2 * values);
@@ -118,7 +117,8 @@ TEST(PredictionDifference, MatchesModel) {
         for (Fill fill : kAllFills) {
           if ((flag != 0 && flag != 1) && (fill != Fill::Uniform || &layout != &kLayouts[2])) continue;
           if (bidirectional(m)) {
-            for (int pair = 0; pair < 16; ++pair) check(m, (pair % 4) * 4 + 3, (pair / 4) * 4 - 16, flag, false, layout, fill, random);
+            for (int pair = 0; pair < 16; ++pair)
+              check(m, (pair % 4) * 4 + 3, (pair / 4) * 4 - 16, flag, false, layout, fill, random);
           } else {
             for (int type : {0, 4, 8, 12, 7, -1}) {
               check(m, type, 0, flag, false, layout, fill, random);
@@ -151,8 +151,8 @@ TEST(PredictionDifference, IdentitiesWithCopySubAndAdd) {
         ASSERT_EQ(oxaiGetDiff8x8_8u16s_C1(current.data(), 16, reference.data(), 17, difference.data(), 16, nullptr, 0,
                                           4 * slot, flag),
                   StatusOk);
-        ASSERT_EQ(oxaiAdd8x8HP_16s8u_C1RS(difference.data(), 16, reference.data(), 17, restored.data(), 8,
-                                          kAccOf[slot], flag),
+        ASSERT_EQ(oxaiAdd8x8HP_16s8u_C1RS(difference.data(), 16, reference.data(), 17, restored.data(), 8, kAccOf[slot],
+                                          flag),
                   StatusOk);
         for (int y = 0; y < 8; ++y)
           for (int x = 0; x < 8; ++x) ASSERT_EQ(restored[8 * y + x], current[16 * y + x]) << x << ", " << y;
@@ -166,12 +166,13 @@ TEST(PredictionDifference, Examples) {
   const struct {
     uint8_t topLeft, topRight, bottomLeft, bottomRight;
     int mcType, flag, expected;
-  } cases[] = {{1, 1, 2, 2, 4, 0, 2}, {1, 1, 2, 2, 4, 1, 1}, {1, 1, 2, 2, 12, 0, 2}, {1, 1, 2, 2, 12, 1, 1},
+  } cases[] = {{1, 1, 2, 2, 4, 0, 2},  {1, 1, 2, 2, 4, 1, 1}, {1, 1, 2, 2, 12, 0, 2},         {1, 1, 2, 2, 12, 1, 1},
                {0, 1, 0, 0, 12, 0, 0}, {1, 2, 1, 2, 8, 2, 1}, {255, 255, 255, 255, 0, 7, 255}};
   for (const auto& c : cases) {
     std::vector<uint8_t> reference(9 * 9), zero(64, 0);
     for (int y = 0; y < 9; ++y)
-      for (int x = 0; x < 9; ++x) reference[9 * y + x] = y % 2 ? (x % 2 ? c.bottomRight : c.bottomLeft) : (x % 2 ? c.topRight : c.topLeft);
+      for (int x = 0; x < 9; ++x)
+        reference[9 * y + x] = y % 2 ? (x % 2 ? c.bottomRight : c.bottomLeft) : (x % 2 ? c.topRight : c.topLeft);
     std::vector<int16_t> difference(64), prediction(64);
     ASSERT_EQ(oxaiGetDiff8x8_8u16s_C1(zero.data(), 8, reference.data(), 9, difference.data(), 16, prediction.data(), 16,
                                       c.mcType, c.flag),

@@ -50,7 +50,7 @@ TEST(InterpolateAverage, RoundingExamples) {
   const struct {
     uint8_t left, right, destination;
     int acc, rounding, expected;
-  } cases[] = {{13, 13, 10, 0, 0, 12}, {13, 13, 10, 0, 1, 12}, {10, 13, 0, 1, 0, 6}, {10, 13, 0, 1, 1, 6},
+  } cases[] = {{13, 13, 10, 0, 0, 12}, {13, 13, 10, 0, 1, 12}, {10, 13, 0, 1, 0, 6},       {10, 13, 0, 1, 1, 6},
                {10, 13, 1, 1, 0, 7},   {10, 13, 1, 1, 1, 6},   {255, 255, 255, 3, 0, 255}, {1, 1, 0, 2, 1, 1}};
   for (const auto& c : cases) {
     std::vector<uint8_t> source(17 * 17), block(16 * 16, c.destination);

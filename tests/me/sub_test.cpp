@@ -68,9 +68,9 @@ TEST(BlockSubtraction, MatchesModel) {
       });
   expectMatchesModel<uint8_t>("SubSAD8x8", 8, 8, 8, [](auto& a, auto& b, auto& d) {
     int32_t sad = -1;
-    EXPECT_EQ(oxaiSubSAD8x8_8u16s_C1R(a.origin(), a.step(), b.origin(), b.step(), d.template as<int16_t>(), d.step(),
-                                      &sad),
-              StatusOk);
+    EXPECT_EQ(
+        oxaiSubSAD8x8_8u16s_C1R(a.origin(), a.step(), b.origin(), b.step(), d.template as<int16_t>(), d.step(), &sad),
+        StatusOk);
     return std::optional<int32_t>{sad};
   });
 }

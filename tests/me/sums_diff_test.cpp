@@ -37,9 +37,9 @@ void expectMatchesModel(const Member<Sample, Sum>& m) {
     for (Fill fill : kAllFills)
       for (bool withDifferences : {true, false})
         for (int oddStep = 0; oddStep <= (sizeof(Sample) == 2); ++oddStep) {
-          SCOPED_TRACE(::testing::Message() << m.name << ", " << describe(layout) << ", " << nameOf(fill)
-                                            << (withDifferences ? "" : ", no differences")
-                                            << (oddStep ? ", odd steps" : ""));
+          SCOPED_TRACE(::testing::Message()
+                       << m.name << ", " << describe(layout) << ", " << nameOf(fill)
+                       << (withDifferences ? "" : ", no differences") << (oddStep ? ", odd steps" : ""));
           // 16-bit forms ignore the steps' lowest bits, so their rows lie an even distance apart.
           const auto blockOf = [&](const Layout& l) {
             const int step = rowBytes + (sizeof(Sample) == 2 ? l.padding & ~1 : l.padding);
@@ -93,10 +93,10 @@ TEST(SumsDiff, TwoChannelsEqualOneChannelModelOnSplitPlanes) {
         for (const GuardedBlock* b : {&source, &first, &second}) random.fill<uint8_t>(*b, fill);
         firstDifferences.poison(), secondDifferences.poison();
         int16_t sums[2][4];
-        ASSERT_EQ(oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2(
-                      source.origin(), source.step(), first.origin(), first.step(), second.origin(), second.step(),
-                      sums[0], given & 1 ? firstDifferences.as<int16_t>() : nullptr, sums[1],
-                      given & 2 ? secondDifferences.as<int16_t>() : nullptr),
+        ASSERT_EQ(oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2(source.origin(), source.step(), first.origin(), first.step(),
+                                                      second.origin(), second.step(), sums[0],
+                                                      given & 1 ? firstDifferences.as<int16_t>() : nullptr, sums[1],
+                                                      given & 2 ? secondDifferences.as<int16_t>() : nullptr),
                   StatusOk);
         const GuardedBlock* predictions[2] = {&first, &second};
         const GuardedBlock* outputs[2] = {&firstDifferences, &secondDifferences};
@@ -105,10 +105,10 @@ TEST(SumsDiff, TwoChannelsEqualOneChannelModelOnSplitPlanes) {
           std::vector<int16_t> differences(64);
           model::sumsDiff(source.origin(), source.step(), predictions[channel]->origin(), predictions[channel]->step(),
                           8, expected, differences.data(), 2, channel);
-          EXPECT_EQ(std::vector<int16_t>(sums[channel], sums[channel] + 4), std::vector<int16_t>(expected, expected + 4));
+          EXPECT_EQ(std::vector<int16_t>(sums[channel], sums[channel] + 4),
+                    std::vector<int16_t>(expected, expected + 4));
           const std::vector<uint8_t> written = outputs[channel]->bytes();
-          if (given == 3)
-            ASSERT_EQ(std::memcmp(written.data(), differences.data(), 128), 0) << "channel " << channel;
+          if (given == 3) ASSERT_EQ(std::memcmp(written.data(), differences.data(), 128), 0) << "channel " << channel;
           else
             for (uint8_t byte : written) ASSERT_EQ(byte, kPoison);
         }

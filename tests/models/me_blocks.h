@@ -24,9 +24,9 @@ inline void addHP(const std::int16_t* residual, int residualStep, const std::uin
   std::uint8_t sums[8][8];
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      sums[y][x] = clampByte(int(predict(reference, referenceStep, x, y, halfPelDx(acc), halfPelDy(acc),
-                                         roundDownFlag & 1)) +
-                             at(residual, residualStep, x, y));
+      sums[y][x] =
+          clampByte(int(predict(reference, referenceStep, x, y, halfPelDx(acc), halfPelDy(acc), roundDownFlag & 1)) +
+                    at(residual, residualStep, x, y));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) cell(to, toStep, x, y) = sums[y][x];
 }
@@ -37,9 +37,10 @@ inline void averageHP(const std::uint8_t* source, int sourceStep, const std::uin
   std::uint8_t result[16][16];
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      result[y][x] = std::uint8_t(
-          (predict(source, sourceStep, x, y, halfPelDx(acc), halfPelDy(acc), roundDownFlag & 1) +
-           at(other, otherStep, x, y) + 1) >> 1);
+      result[y][x] =
+          std::uint8_t((predict(source, sourceStep, x, y, halfPelDx(acc), halfPelDy(acc), roundDownFlag & 1) +
+                        at(other, otherStep, x, y) + 1) >>
+                       1);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) cell(to, toStep, x, y) = result[y][x];
 }
@@ -82,7 +83,8 @@ inline int diffPrediction(const DiffReference& r, int x, int y, int flag, int pi
   if (!dx && !dy) return a;
   if (dx && dy)
     return saturate16(a + at(r.samples, r.step, x + pitch, y) + at(r.samples, r.step, x, y + 1) +
-                      at(r.samples, r.step, x + pitch, y + 1) + 1 + bias) >> 2;
+                      at(r.samples, r.step, x + pitch, y + 1) + 1 + bias) >>
+           2;
   return saturate16(a + (dx ? at(r.samples, r.step, x + pitch, y) : at(r.samples, r.step, x, y + 1)) + bias) >> 1;
 }
 
@@ -138,8 +140,8 @@ void sumsDiff(const T* source, int sourceStep, const T* prediction, int predicti
   for (int k = 0; k < n * n / 16; ++k) sums[k] = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
-      const std::int16_t d = std::int16_t(
-          std::uint16_t(int(at(source, sourceStep, c * pitch + channel, r)) - int(at(prediction, predictionStep, c, r))));
+      const std::int16_t d = std::int16_t(std::uint16_t(int(at(source, sourceStep, c * pitch + channel, r)) -
+                                                        int(at(prediction, predictionStep, c, r))));
       const int k = r / 4 * (n / 4) + c / 4;
       sums[k] = Sum(sums[k] + d);
       if (differences) differences[16 * k + 4 * (r % 4) + c % 4] = d;
@@ -157,7 +159,9 @@ int edgePositions(const T* block, int step, std::uint32_t threshold) {
   for (int y = 0; y < 15; ++y)
     for (int x = 0; x < 15; ++x) {
       const std::uint32_t here = at(block, step, x, y);
-      const auto differs = [&](std::uint32_t other) { return (here > other ? here - other : other - here) > threshold; };
+      const auto differs = [&](std::uint32_t other) {
+        return (here > other ? here - other : other - here) > threshold;
+      };
       count += differs(at(block, step, x + 1, y)) || differs(at(block, step, x, y + 1));
     }
   return count;
