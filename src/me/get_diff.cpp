@@ -1,6 +1,8 @@
 // Prediction differences: the current block less its prediction from one reference at a McPredType,
 // or less the rounded-up average of the predictions from two references, as 16-bit values; for one
 // channel (with the prediction itself when asked) or for two interleaved channels split into planes.
+#include <cstring>
+
 #include "common/kernel_table.h"
 #include "frame/export.h"
 #include "me/sub.h"
@@ -151,10 +153,13 @@ template <int W, int H, int Channels>
       differences[j] = i16(saturate16(blocks.current[y][j] - prediction));
       predictions[j] = i16(prediction);
     }
-    for (int c = 0; c < Channels; ++c)
-      for (int j = c; j < W; j += Channels) blocks.differences[c][y][j / Channels] = differences[j];
-    if (blocks.prediction.base)
-      for (int j = 0; j < W; ++j) blocks.prediction[y][j] = predictions[j];
+    // Rows are copied as bytes: odd steps leave 16-bit rows unaligned.
+    for (int c = 0; c < Channels; ++c) {
+      i16 plane[W / Channels];
+      for (int j = c; j < W; j += Channels) plane[j / Channels] = differences[j];
+      std::memcpy(blocks.differences[c][y], plane, sizeof plane);
+    }
+    if (blocks.prediction.base) std::memcpy(blocks.prediction[y], predictions, sizeof predictions);
   }
 }
 
