@@ -191,6 +191,7 @@ OXAVC_API PrimStatus oxaiGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t src
  *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
  *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
  *  @param pDst difference block  @param dstStep its row step
+ *  @param pSAD receives the SAD (oxaiSubSAD8x8_8u16s_C1R only)
  *  @retval StatusOk the outputs are written
  *  @retval StatusNullPointer a pointer (@p pSAD included) is null, tested in argument order; nothing is
  *  written
