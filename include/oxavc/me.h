@@ -186,15 +186,11 @@ OXAVC_API PrimStatus oxaiGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t src
  *  Write d = a - b of two W x H blocks as signed 16-bit values, with no interpolation: byte forms
  *  exactly (-255..255), 16-bit forms modulo 65536 (65535 - 0 gives -1, 32768 - 0 gives -32768).
  *  Reads exactly the two blocks and writes exactly the difference block (rows of W values, 2W bytes).
- *  oxaiSubSAD8x8_8u16s_C1R also writes the SAD of the two blocks (0..16320) through @p pSAD, after the
- *  differences.
  *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
  *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
  *  @param pDst difference block  @param dstStep its row step
- *  @param pSAD receives the SAD (oxaiSubSAD8x8_8u16s_C1R only)
- *  @retval StatusOk the outputs are written
- *  @retval StatusNullPointer a pointer (@p pSAD included) is null, tested in argument order; nothing is
- *  written
+ *  @retval StatusOk the differences are written
+ *  @retval StatusNullPointer a pointer is null (tested in argument order); nothing is written
  *  @{ */
 OXAVC_API PrimStatus oxaiSub16x16_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
                                             int32_t src2Step, int16_t* pDst, int32_t dstStep);
@@ -206,9 +202,19 @@ OXAVC_API PrimStatus oxaiSub8x8_16u16s_C1R(const uint16_t* pSrc1, int32_t src1St
                                            int32_t src2Step, int16_t* pDst, int32_t dstStep);
 OXAVC_API PrimStatus oxaiSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
                                            int32_t src2Step, int16_t* pDst, int32_t dstStep);
+/** @} */
+
+/** The 8x8 byte subtraction d = a - b with the SAD of the two blocks (0..16320), written after the
+ *  differences. Reads exactly the two blocks; writes the difference block and 4 bytes at @p pSAD.
+ *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
+ *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
+ *  @param pDst difference block  @param dstStep its row step
+ *  @param pSAD receives the SAD
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer a pointer (@p pSAD included) is null, tested in argument order; nothing is
+ *  written */
 OXAVC_API PrimStatus oxaiSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
                                              int32_t src2Step, int16_t* pDst, int32_t dstStep, int32_t* pSAD);
-/** @} */
 
 /** Counts the coefficients equal to 0 among 64 contiguous signed 16-bit values (128 bytes, any order).
  *  @param pSrc the coefficients  @param pCount receives the count, 0..64
