@@ -67,7 +67,7 @@ struct RowWalk {
 // is (a + b) >> 1, and likewise for four samples, so one rule serves both. With Walk the rows are
 // addressed from a pointer that moves on by each step's rows, which small kernels whose sinks walk
 // their own rows the same way prefer to keeping a multiple of the step for every row of a group.
-template <int Width, int Height, HalfPel P, int Pitch = 1, bool Walk = false, class Sample, class Sink>
+template <int Width, int Height, HalfPel P, int Pitch = 1, bool Walk = false, int Group = 4, class Sample, class Sink>
 inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
   constexpr int kBytes = kChunkBytes<Sample, Width>, kRows = kRowsPerVec<kBytes, Height>;
   constexpr int kNeighbour = Pitch * int(sizeof(Sample));
@@ -81,7 +81,7 @@ inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
   };
   // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
   // addressed from one pointer with scaled steps, as hand-written kernels do.
-  constexpr int kGroup = 4 * kRows < Height ? 4 * kRows : Height;
+  constexpr int kGroup = Group * kRows < Height ? Group * kRows : Height;
   static_assert(Height % kGroup == 0);
 #pragma GCC unroll 2
   for (int x = 0; x < Width * int(sizeof(Sample)); x += kBytes) {

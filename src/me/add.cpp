@@ -12,22 +12,22 @@ namespace {
 template <HalfPel P, class Addend>
 inline void addRows(Rows<const u8> base, Rows<u8> to, Addend&& addend) {
   const Vec zero = _mm_setzero_si128();
-  RowWalk<u8, 8, 8> destination{to};
-  const auto add = [&](Vec top, Vec bottom) {
+  const auto sum = [&](Vec top, Vec bottom) {
     top = _mm_adds_epi16(top, addend());
     bottom = _mm_adds_epi16(bottom, addend());
-    destination.store(_mm_packus_epi16(top, bottom));
-    destination.next();
+    return _mm_packus_epi16(top, bottom);
   };
   if constexpr (!P.dx && !P.dy) {
     // Nothing to predict: rows loaded one by one are widened without packing them first.
-    for (int y = 0; y < 8; y += 2) {
-      add(_mm_unpacklo_epi8(load<8>(base.base), zero), _mm_unpacklo_epi8(load<8>(base[1]), zero));
-      base.base = base[2];
-    }
+#pragma GCC unroll 4
+    for (int y = 0; y < 8; y += 2)
+      storeRows<8, 8>(to, y,
+                      sum(_mm_unpacklo_epi8(load<8>(base[y]), zero), _mm_unpacklo_epi8(load<8>(base[y + 1]), zero)));
   } else {
+    RowWalk<u8, 8, 8> destination{to};
     predictRows<8, 8, P, 1, true>(base, [&](int, int, Vec prediction) {
-      add(_mm_unpacklo_epi8(prediction, zero), _mm_unpackhi_epi8(prediction, zero));
+      destination.store(sum(_mm_unpacklo_epi8(prediction, zero), _mm_unpackhi_epi8(prediction, zero)));
+      destination.next();
     });
   }
 }

@@ -15,7 +15,7 @@ void ownAverage_8u(const u8* source, i32 sourceStep, const u8* other, i32 otherS
   static_assert(W <= 16, "one chunk a row, so that the rows come in order");
   RowWalk<const u8, kBytes, H> others{{other, otherStep}};
   RowWalk<u8, kBytes, H> destination{{to, toStep}};
-  predictRows<W, H, P, 1, true>(Rows<const u8>{source, sourceStep}, [&](int, int, Vec prediction) {
+  predictRows<W, H, P, 1, true, 16>(Rows<const u8>{source, sourceStep}, [&](int, int, Vec prediction) {
     destination.store(_mm_avg_epu8(prediction, others.load()));
     others.next(), destination.next();
   });
