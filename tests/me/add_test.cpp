@@ -76,6 +76,24 @@ TEST(ResidualAdd, InPlaceMatchesModel) {
     }
 }
 
+// Each row is read before it is written, so the destination may be the reference itself.
+TEST(ResidualAdd, DestinationMayBeTheReference) {
+  Random random(24);
+  for (int acc = 0; acc < 4; ++acc)
+    for (int rounding = 0; rounding < 2; ++rounding) {
+      std::vector<uint8_t> reference(9 * 9), expected(8 * 8);
+      std::vector<int16_t> residual(64);
+      random.fill(reference.data(), reference.size(), Fill::Uniform);
+      random.fill(residual.data(), residual.size(), Fill::Smooth, 9);
+      model::addHP(residual.data(), 16, reference.data(), 9, expected.data(), 8, acc, rounding);
+      ASSERT_EQ(oxaiAdd8x8HP_16s8u_C1RS(residual.data(), 16, reference.data(), 9, reference.data(), 9, acc, rounding),
+                StatusOk);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          ASSERT_EQ(reference[9 * y + x], expected[8 * y + x]) << "acc " << acc << " rounding " << rounding;
+    }
+}
+
 // The clamp acts on the true sum: 255 + 32767 is 255, not a wrapped 0.
 TEST(ResidualAdd, SumsAreClampedNeverWrapped) {
   const struct {
