@@ -128,8 +128,9 @@ TEST(PredictionDifference, MatchesModel) {
         }
 }
 
-// GetDiff is the subtraction of the half-sample copy, and the residual add of the same prediction
-// undoes it; McPredType and HalfPelAcc name the same positions in other orders.
+// GetDiff is the subtraction of the half-sample copy, its magnitudes sum to the SAD, and the residual
+// add of the same prediction undoes it; McPredType and HalfPelAcc name the same positions in other
+// orders.
 TEST(PredictionDifference, IdentitiesWithCopySubAndAdd) {
   Random random(52);
   constexpr int kAccOf[4] = {0, 2, 1, 3};  // McPredType slot: whole, vertical, horizontal, both
@@ -147,6 +148,12 @@ TEST(PredictionDifference, IdentitiesWithCopySubAndAdd) {
         ASSERT_EQ(oxaiCopy16x16HP_8u_C1R(reference.data(), 17, copy.data(), 16, kAccOf[slot], flag), StatusOk);
         ASSERT_EQ(oxaiSub16x16_8u16s_C1R(current.data(), 16, copy.data(), 16, subtracted.data(), 32), StatusOk);
         ASSERT_TRUE(sameSamples(subtracted, difference, 16));
+        if (flag == 0) {  // the SAD's positions round up
+          int32_t sad = -1, sum = 0;
+          ASSERT_EQ(oxaiSAD16x16_8u32s(current.data(), 16, reference.data(), 17, &sad, 4 * slot), StatusOk);
+          for (int16_t d : difference) sum += d < 0 ? -d : d;
+          EXPECT_EQ(sum, sad);
+        }
 
         ASSERT_EQ(oxaiGetDiff8x8_8u16s_C1(current.data(), 16, reference.data(), 17, difference.data(), 16, nullptr, 0,
                                           4 * slot, flag),
