@@ -123,8 +123,8 @@ constexpr auto DiffKernels = kernelTable<Slots, Key>([]<DiffKey K>() -> DiffKern
   return ownGetDiff_8u16s<W, H, Channels, K>;
 });
 
-// Rounding flags other than 0 and 1, which callers do not pass, take the rule of the standard
-// kernels' signed 16-bit lanes: only the low 16 bits r count; a two-sample prediction is
+// Rounding flags other than 0 and 1, which no standard defines, follow signed 16-bit lane arithmetic:
+// only the low 16 bits r count; a two-sample prediction is
 // clamp(a + b + clamp(1 - r)) >> 1 and a four-sample one clamp(a + b + c + d + 1 + clamp(1 - r)) >> 2,
 // the shifts keeping the sign; the two predictions are averaged as unsigned words, (pF + pB + 1) >> 1,
 // read back as signed; the difference is clamped. Cold, so scalar.
