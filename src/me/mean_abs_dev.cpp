@@ -6,20 +6,29 @@ namespace oxavc {
 namespace {
 
 // Both passes are psadbw: against zero for the sum (at most 65280), against m in every byte for the
-// deviations. The rows are loaded once and kept for the second pass.
+// deviations. An 8x8 block's four registers stay in registers for the second pass; a 16x16 block's
+// sixteen would not, so its rows are loaded again rather than spilled.
 template <int W, int H>
 void ownMeanAbsDev_8u32s(const u8* source, i32 sourceStep, i32* result) {
   constexpr int kRows = kRowsPerVec<W, H>, kCount = H / kRows, kShift = W == 16 ? 8 : 6;
+  constexpr bool kKeep = kCount <= 8;
   const Rows<const u8> rows{source, sourceStep};
-  Vec samples[kCount];
+  Vec kept[kKeep ? kCount : 1];
+  const auto row = [&](int k) {
+    if constexpr (kKeep) return kept[k];
+    else return loadRows<W, H>(rows, k * kRows);
+  };
   Vec sum = _mm_setzero_si128();
+#pragma GCC unroll 8
   for (int k = 0; k < kCount; ++k) {
-    samples[k] = loadRows<W, H>(rows, k * kRows);
-    sum = _mm_add_epi32(sum, sadBytes(samples[k], _mm_setzero_si128()));
+    const Vec samples = loadRows<W, H>(rows, k * kRows);
+    if constexpr (kKeep) kept[k] = samples;
+    sum = _mm_add_epi32(sum, sadBytes(samples, _mm_setzero_si128()));
   }
   const Vec mean = _mm_set1_epi8(i8((sumHalves(sum) + (1 << (kShift - 1))) >> kShift));
   Vec deviation = _mm_setzero_si128();
-  for (const Vec& row : samples) deviation = _mm_add_epi32(deviation, sadBytes(row, mean));
+#pragma GCC unroll 8
+  for (int k = 0; k < kCount; ++k) deviation = _mm_add_epi32(deviation, sadBytes(row(k), mean));
   *result = sumHalves(deviation);
 }
 
