@@ -36,6 +36,8 @@ i32 ownEdgePositions(Rows<const Sample> rows, Vec threshold) {
   const Vec lastColumn = _mm_slli_si128(allOnes(), 16 - kSample);
   Vec counts[kChunks] = {}, upper[kChunks], lower[kChunks];
   load(0, upper);
+  // Three rows a turn: unrolled whole, the loads would be hoisted and the rows spilled.
+#pragma GCC unroll 3
   for (int y = 0; y < 15; ++y) {
     load(y + 1, lower);
     for (int k = 0; k < kChunks; ++k) {

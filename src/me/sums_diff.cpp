@@ -8,33 +8,32 @@ namespace {
 
 // The sums and differences of one N x N block, fed one row at a time as N / 8 registers of eight
 // 16-bit differences. pmaddwd by ones sums pairs of differences into 32-bit lanes, so a register's
-// four lanes hold halves of its two sub-blocks; phaddd of two registers then gives four sums in
-// raster order. Sub-block k takes elements 16k..16k+15 of the differences, row by row.
-template <int N, bool WithDifferences>
+// four lanes hold halves of its two sub-blocks; after each band of four rows phaddd gives the band's
+// sums in raster order, and the band's accumulators start again. Sub-block k takes elements
+// 16k..16k+15 of the differences, row by row.
+template <int N, bool WithDifferences, class Sum>
 struct SubBlocks {
-  static constexpr int kBands = N / 4, kHalves = N / 8;
-  Vec sums[kBands * kHalves] = {};
+  static constexpr int kPerBand = N / 4, kHalves = N / 8;
+  Sum* sums;
   i16* differences;
+  Vec band[kHalves] = {};
 
   void add(int row, const Vec (&words)[kHalves]) {
-    const int band = row / 4;
     for (int h = 0; h < kHalves; ++h) {
-      sums[band * kHalves + h] = _mm_add_epi32(sums[band * kHalves + h], _mm_madd_epi16(words[h], _mm_set1_epi16(1)));
+      band[h] = _mm_add_epi32(band[h], _mm_madd_epi16(words[h], _mm_set1_epi16(1)));
       if constexpr (WithDifferences) {
-        i16* const at = differences + 16 * (band * kBands + 2 * h) + 4 * (row % 4);
+        i16* const at = differences + 16 * (row / 4 * kPerBand + 2 * h) + 4 * (row % 4);
         store<8>(at, words[h]);
         _mm_storeh_pd(reinterpret_cast<double*>(at + 16), _mm_castsi128_pd(words[h]));
       }
     }
-  }
-
-  // The (N / 4)^2 sums: 32-bit, or 16-bit for byte samples, whose sums lie within -4080..4080.
-  template <class Sum>
-  void write(Sum* out) const {
-    for (int k = 0; k < kBands * kHalves; k += 2) {
-      const Vec four = _mm_hadd_epi32(sums[k], sums[k + 1]);
-      if constexpr (sizeof(Sum) == 4) store<16>(out + 2 * k, four);
-      else store<8>(out + 2 * k, _mm_packs_epi32(four, four));
+    if (row % 4 == 3) {
+      // 32-bit sums, or 16-bit for byte samples, whose sums lie within -4080..4080.
+      const Vec four = _mm_hadd_epi32(band[0], band[kHalves - 1]);
+      Sum* const to = sums + row / 4 * kPerBand;
+      if constexpr (sizeof(Sum) == 4) store<4 * kPerBand>(to, four);
+      else store<2 * kPerBand>(to, _mm_packs_epi32(four, four));
+      for (Vec& accumulator : band) accumulator = _mm_setzero_si128();
     }
   }
 };
@@ -58,13 +57,12 @@ void ownSumsDiff(const Sample* source, i32 sourceStep, const Sample* prediction,
                  i16* differences) {
   constexpr i32 kStepMask = sizeof(Sample) == 2 ? ~1 : ~0;
   const Rows<const Sample> sources{source, sourceStep & kStepMask}, predictions{prediction, predictionStep & kStepMask};
-  SubBlocks<N, WithDifferences> blocks{{}, differences};
+  SubBlocks<N, WithDifferences, Sum> blocks{sums, differences};
   for (int row = 0; row < N; ++row) {
     Vec words[N / 8];
     rowDifferences<N>(sources[row], predictions[row], words);
     blocks.add(row, words);
   }
-  blocks.write(sums);
 }
 
 // Two interleaved channels: one shuffle moves the even bytes (channel 0) to the low half, and the two
@@ -75,15 +73,14 @@ void ownSumsDiff8x8_8u16s_C2P2(const u8* source, i32 sourceStep, const u8* first
                                i16* secondDifferences) {
   const Rows<const u8> sources{source, sourceStep}, firsts{first, firstStep}, seconds{second, secondStep};
   const Vec split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-  SubBlocks<8, WithDifferences> channel0{{}, firstDifferences}, channel1{{}, secondDifferences};
+  SubBlocks<8, WithDifferences, i16> channel0{firstSums, firstDifferences}, channel1{secondSums, secondDifferences};
+#pragma GCC unroll 8
   for (int row = 0; row < 8; ++row) {
     const Words words = differenceWords(_mm_shuffle_epi8(load<16>(sources[row]), split),
                                         _mm_unpacklo_epi64(load<8>(firsts[row]), load<8>(seconds[row])));
     channel0.add(row, {words.low});
     channel1.add(row, {words.high});
   }
-  channel0.write(firstSums);
-  channel1.write(secondSums);
 }
 
 template <int N, class Sample, class Sum>
