@@ -50,6 +50,250 @@ OXAVC_API PrimStatus oxaiCopy8x4HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, 
                                           int32_t acc, int32_t roundDownFlag);
 /** @} */
 
+/** @name Residual add
+ *  Add signed 16-bit values to 8x8 bytes and store the sums clamped to 0..255 (a saturating 16-bit
+ *  add: every sum is the true one clamped, 255 + 32767 included). The residual is 8 rows of 8 values;
+ *  its step is in bytes (16 for a contiguous block).
+ *  oxaiAdd8x8HP_16s8u_C1RS adds the residual to the prediction of @p pRef at @p acc and
+ *  @p roundDownFlag (as for the half-sample copies; only acc & 3 and roundDownFlag & 1 count) and
+ *  writes @p pDst; it reads 8x8 reference samples, one more column where the position is to the right
+ *  and one more row where it is below. Each row is read before it is written, so @p pDst may be
+ *  @p pRef. oxaiAdd8x8_16s8u_C1IRS adds the residual to @p pSrcDst in place; oxaiAddC8x8_16s8u_C1IR
+ *  adds the constant @p value to every sample of @p pSrcDst.
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null (tested in argument order); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiAdd8x8HP_16s8u_C1RS(const int16_t* pResidual, int32_t residualStep, const uint8_t* pRef,
+                                             int32_t refStep, uint8_t* pDst, int32_t dstStep, int32_t acc,
+                                             int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiAdd8x8_16s8u_C1IRS(const int16_t* pResidual, int32_t residualStep, uint8_t* pSrcDst,
+                                            int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t srcDstStep);
+/** @} */
+
+/** @name Block averages
+ *  Write (a + b + 1) >> 1 of two W x H blocks of bytes. The out-of-place forms read @p pSrc1 and
+ *  @p pSrc2 and write @p pDst (tested in that order; each row is read before it is written, so
+ *  @p pDst may be either source); the in-place forms read @p pSrc and @p pSrcDst and write
+ *  @p pSrcDst (tested first, then @p pSrc).
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiAverage16x16_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                             int32_t src2Step, uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiAverage8x8_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                           int32_t src2Step, uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                              int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep);
+/** @} */
+
+/** @name Interpolate-average
+ *  Average the prediction of @p pSrc at @p acc and @p roundDownFlag (as for the half-sample copies;
+ *  only acc & 3 and roundDownFlag & 1 count) into the W x H block @p pSrcDst in place:
+ *  d = (d + p + 1) >> 1, rounding up whatever the flag, which acts only inside the prediction. Reads
+ *  W x H source samples, one more column where the position is to the right and one more row where it
+ *  is below; reads and writes exactly the block of @p pSrcDst.
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pSrcDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiInterpolateAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                         int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiInterpolateAverage16x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                        int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiInterpolateAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                       int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+OXAVC_API PrimStatus oxaiInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                       int32_t srcDstStep, int32_t acc, int32_t roundDownFlag);
+/** @} */
+
+/** @name Prediction differences
+ *  Write d = c - p of the current block c against its prediction p as signed 16-bit values
+ *  (-255..255), rows top to bottom. The prediction of a reference at @p mcType (a McPredType: only
+ *  mcType & 12 counts) with the rounding flag f is r, (a + b + 1 - f) >> 1 or
+ *  (a + b + c + d + 2 - f) >> 2, the last the exact mean of the four samples. The B forms predict
+ *  from both references, each at its own position with the same flag, and average the two as
+ *  (pF + pB + 1) >> 1, rounding up whatever the flag. Flags other than 0 and 1 (no standard has them)
+ *  act by their low 16 bits r as in signed 16-bit lanes: bias clamp(1 - r), saturated sums, shifts
+ *  that keep the sign, the average of the two predictions taken as unsigned words and the difference
+ *  clamped to -32768..32767.
+ *
+ *  A reference is read at W x H samples, one more column where its position is to the right and one
+ *  more row where it is below; the current block at W x H. The one-channel one-reference forms also
+ *  write p as 16-bit values when @p pPred is not null (after each difference row; @p predStep is then
+ *  used). The two-channel (C2P2) forms read rows of 8 interleaved byte pairs (16 bytes; a sample's
+ *  right-hand neighbour is 2 bytes on, so two more reference bytes a row where the position is to the
+ *  right) and write channel 0 (even bytes) to @p pDst0 and channel 1 to @p pDst1, 8 values a row.
+ *  oxaiGetDiff4x4_8u16s_C1 takes no position: d = c - r.
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer the current block, a reference or a difference plane is null (tested in
+ *  argument order); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiGetDiff16x16_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                               int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                               int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                               int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x8_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                              int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                              int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x16_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                              int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                              int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                             int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                             int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                             int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                             int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                                int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff16x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                               int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                               int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                               int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                               int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                               int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                               int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                              int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                              int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                              int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                              int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                              int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDstDiff,
+                                              int32_t dstDiffStep, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                               int32_t srcRefStep, int16_t* pDst0, int32_t dst0Step, int16_t* pDst1,
+                                               int32_t dst1Step, int32_t mcType, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                               int32_t srcRefStep, int16_t* pDst0, int32_t dst0Step, int16_t* pDst1,
+                                               int32_t dst1Step, int32_t mcType, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x8B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0, int32_t dst0Step,
+                                                int16_t* pDst1, int32_t dst1Step, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff8x4B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+                                                int32_t srcRefStepF, int32_t mcTypeF, const uint8_t* pSrcRefB,
+                                                int32_t srcRefStepB, int32_t mcTypeB, int16_t* pDst0, int32_t dst0Step,
+                                                int16_t* pDst1, int32_t dst1Step, int32_t roundControl);
+OXAVC_API PrimStatus oxaiGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep);
+/** @} */
+
+/** @name Block subtraction
+ *  Write d = a - b of two W x H blocks as signed 16-bit values, with no interpolation: byte forms
+ *  exactly (-255..255), 16-bit forms modulo 65536 (65535 - 0 gives -1, 32768 - 0 gives -32768).
+ *  Reads exactly the two blocks and writes exactly the difference block (rows of W values, 2W bytes).
+ *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
+ *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
+ *  @param pDst difference block  @param dstStep its row step
+ *  @retval StatusOk the differences are written
+ *  @retval StatusNullPointer a pointer is null (tested in argument order); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSub16x16_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                            int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub4x4_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub8x8_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                           int32_t src2Step, int16_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                           int32_t src2Step, int16_t* pDst, int32_t dstStep);
+/** @} */
+
+/** The 8x8 byte subtraction d = a - b with the SAD of the two blocks (0..16320), written after the
+ *  differences. Reads exactly the two blocks; writes the difference block and 4 bytes at @p pSAD.
+ *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
+ *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
+ *  @param pDst difference block  @param dstStep its row step
+ *  @param pSAD receives the SAD
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer a pointer (@p pSAD included) is null, tested in argument order; nothing is
+ *  written */
+OXAVC_API PrimStatus oxaiSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                             int32_t src2Step, int16_t* pDst, int32_t dstStep, int32_t* pSAD);
+
+/** Counts the coefficients equal to 0 among 64 contiguous signed 16-bit values (128 bytes, any order).
+ *  @param pSrc the coefficients  @param pCount receives the count, 0..64
+ *  @retval StatusOk the count is written
+ *  @retval StatusNullPointer @p pCount (tested first) or @p pSrc is null; nothing is written */
+OXAVC_API PrimStatus oxaiCountZeros8x8_16s_C1(const int16_t* pSrc, int32_t* pCount);
+
+/** @name Mean absolute deviation
+ *  Writes the sum over a W x H block of bytes of |p - m|, m the mean rounded to nearest with halves up
+ *  ((S + 128) >> 8 for 16x16, (S + 32) >> 6 for 8x8, S the sum): a sum, not divided by the count.
+ *  Reads exactly the block.
+ *  @retval StatusOk the sum is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pResult is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiMeanAbsDev16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult);
+OXAVC_API PrimStatus oxaiMeanAbsDev8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult);
+/** @} */
+
+/** @name Sub-block sums and differences
+ *  For every 4x4 sub-block of an N x N block, in raster order over the sub-blocks, write the sum of
+ *  d = source - prediction, and, when @p pDiff is not null, the differences in sub-block order:
+ *  sub-block k takes elements 16k to 16k + 15, its rows one after another. Byte samples: exact
+ *  differences, 16-bit sums (within -4080..4080). 16-bit samples: differences modulo 65536 read as
+ *  signed (32768 - 0 gives -32768), their exact 32-bit sums; the steps' lowest bits are ignored (33
+ *  acts as 32, -33 as -34). Reads exactly the two blocks.
+ *  @param pSrc source block  @param srcStep its row step
+ *  @param pPred prediction block  @param predStep its row step
+ *  @param pSums receives (N / 4)^2 sums  @param pDiff receives N^2 differences, or null
+ *  @retval StatusOk the sums (and differences) are written
+ *  @retval StatusNullPointer @p pSrc, @p pPred or @p pSums is null (tested in that order); nothing is
+ *  written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
+                                                         int32_t predStep, int16_t* pSums, int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
+                                                       int32_t predStep, int16_t* pSums, int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff16x16Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
+                                                           int32_t predStep, int32_t* pSums, int16_t* pDiff);
+OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
+                                                         int32_t predStep, int32_t* pSums, int16_t* pDiff);
+/** @} */
+
+/** Sub-block sums and differences of an 8x8 block of two interleaved channels, each against its own
+ *  prediction plane. The source rows are 8 byte pairs (16 bytes): channel 0 the even bytes, compared
+ *  with @p pPred0 (8 bytes a row), channel 1 the odd bytes, compared with @p pPred1. Each channel gets
+ *  4 sums and, when both @p pDiff0 and @p pDiff1 are given, 64 differences, laid out as in the
+ *  one-channel 8x8 form; with either null no difference is written and the sums still are. Steps are
+ *  signed and a negative one walks upwards.
+ *  @retval StatusOk the outputs are written
+ *  @retval StatusNullPointer @p pSrc, @p pPred0, @p pSums0, @p pPred1 or @p pSums1 is null (tested in
+ *  that order); nothing is written */
+OXAVC_API PrimStatus oxaiSumsDiff8x8Blocks4x4_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred0,
+                                                         int32_t pred0Step, const uint8_t* pPred1, int32_t pred1Step,
+                                                         int16_t* pSums0, int16_t* pDiff0, int16_t* pSums1,
+                                                         int16_t* pDiff1);
+
+/** @name Edge detection
+ *  Write 1 when more than @p limit positions of the 16x16 block have a difference above @p threshold
+ *  to their right-hand neighbour or to the sample below, else 0. The positions are those with x and y
+ *  in 0..14: column 15 and row 15 are only neighbours. Differences are those of unsigned samples.
+ *  Reads exactly the block. The byte form takes any threshold and limit of 0..255 and writes the flag
+ *  as one byte; the 16-bit form writes it as a 32-bit value, uses the threshold's low 16 bits (a
+ *  negative one acts by them) and gives 1 for a negative limit.
+ *  @retval StatusOk the flag is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pRes is null; nothing is written
+ *  @retval StatusParamOutOfBounds 16-bit form: @p threshold above 65535 (tested first) or @p limit
+ *  above 256; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t threshold, uint8_t limit,
+                                                 uint8_t* pRes);
+OXAVC_API PrimStatus oxaiEdgesDetect16x16_16u_C1R(const uint16_t* pSrc, int32_t srcStep, int32_t threshold,
+                                                  int32_t limit, uint32_t* pRes);
+/** @} */
+
 /** @name Sum of absolute differences against a half-sample prediction
  *  Writes the SAD of the W x H source block against the reference's prediction at @p mcType (a
  *  McPredType: 0 whole, 4 half down, 8 half right, 12 both, rounding halves up; the four-sample

@@ -48,29 +48,46 @@ inline Vec mean4(Vec a, Vec b, Vec c, Vec d) {
 
 }  // namespace halfpel
 
+// The rows of a block visited in order, one register of packed rows (see loadRows) at a time, as
+// predictRows with Walk visits the reference: the pointer moves on past the rows it has visited.
+template <class Sample, int Bytes, int Height>
+struct RowWalk {
+  static constexpr int kRows = kRowsPerVec<Bytes, Height>;
+  Rows<Sample> rows;
+
+  Vec load() const { return loadRows<Bytes, Height>(Rows<const Sample>{rows.base, rows.step}, 0); }
+  void store(Vec value) const { storeRows<Bytes, Height>(rows, 0, value); }
+  void next() { rows.base = rows[kRows]; }
+};
+
 // Calls sink(y, x, prediction) for every packed group of rows y.. of a Width x Height block and every
 // 16-byte column chunk at byte offset x. The reference is read exactly: Width x Height samples, plus
 // one column (Pitch samples further on: 2 in interleaved two-channel rows) where dx is set and one
 // row where dy is set. Rounding down is rounding up of the complements: 255 - avg(255 - a, 255 - b)
-// is (a + b) >> 1, and likewise for four samples, so one rule serves both.
-template <int Width, int Height, HalfPel P, int Pitch = 1, class Sample, class Sink>
+// is (a + b) >> 1, and likewise for four samples, so one rule serves both. With Walk the rows are
+// addressed from a pointer that moves on by each step's rows, which small kernels whose sinks walk
+// their own rows the same way prefer to keeping a multiple of the step for every row of a group.
+template <int Width, int Height, HalfPel P, int Pitch = 1, bool Walk = false, int Group = 4, class Sample, class Sink>
 inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
   constexpr int kBytes = kChunkBytes<Sample, Width>, kRows = kRowsPerVec<kBytes, Height>;
   constexpr int kNeighbour = Pitch * int(sizeof(Sample));
   constexpr bool kComplement = P.roundDown && (P.dx || P.dy);
   const Vec flip = kComplement ? allOnes() : _mm_setzero_si128();
+  Rows<const Sample> walk = reference;  // with Walk, row `here` of the reference
+  int here = 0;
   const auto fetch = [&](int y, int x) {
-    const Vec row = loadRows<kBytes, Height>(reference, y, x);
+    const Vec row = Walk ? loadRows<kBytes, Height>(walk, y - here, x) : loadRows<kBytes, Height>(reference, y, x);
     return kComplement ? _mm_xor_si128(row, flip) : row;
   };
   // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
   // addressed from one pointer with scaled steps, as hand-written kernels do.
-  constexpr int kGroup = 4 * kRows < Height ? 4 * kRows : Height;
+  constexpr int kGroup = Group * kRows < Height ? Group * kRows : Height;
   static_assert(Height % kGroup == 0);
 #pragma GCC unroll 2
   for (int x = 0; x < Width * int(sizeof(Sample)); x += kBytes) {
     // Carried from row to row where the rows are not packed; loaded before the first group.
     Vec left{}, right{};
+    walk = reference, here = 0;
     if constexpr (P.dy && kRows == 1) {
       left = fetch(0, x);
       if constexpr (P.dx) right = fetch(0, x + kNeighbour);
@@ -102,6 +119,7 @@ inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
           left = belowLeft;
         }
         sink(y, x, kComplement ? _mm_xor_si128(prediction, flip) : prediction);
+        if constexpr (Walk) walk.base = walk[kRows], here += kRows;
       }
     }
   }
