@@ -1,5 +1,10 @@
 /** @file
- *  VC-1. */
+ *  VC-1 (SMPTE 421M): quarter-sample interpolation, with intensity compensation and picture edges; range
+ *  mapping; the forward and inverse integer transforms; uniform and non-uniform quantisation; the
+ *  in-loop deblocking filter; overlap smoothing; the Hadamard sum.
+ *
+ *  Steps are signed counts of bytes, for blocks of 8-bit and of 16-bit values alike; nothing needs
+ *  alignment. A block size W x H is W wide and H high: an 8x4 block has 4 rows of 8. */
 #ifndef OXAVC_VC1_H
 #define OXAVC_VC1_H
 
@@ -8,6 +13,122 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/** @name Inverse transforms
+ *  The inverse integer transform of SMPTE 421M 8.3.3 on one W x H block of 16-bit coefficients, rows
+ *  first: E = sat16((D T_W + 4) >> 3), then R = sat16((T_H' E + 64 + c) >> 7), c being 1 in rows 4..7 of
+ *  an 8-high block; the column butterflies e0 + e2 (4 high) or e0 + e4 (8 high) and their differences
+ *  wrap to 16 bits. @p nonZeroSize, as the inverse quantisers report it, chooses a shorter path: at
+ *  most 1 x 1 (any side of 1 or less, also 0 or negative) fills the block with the DC's result
+ *  (((d c_r + 4) >> 3) c_c + 64) >> 7, c being 17 for 4 and 12 for 8 points, whose intermediate is not
+ *  saturated; otherwise a top-left corner of 2 x 2 (4x4 and 8x8 blocks) or 4 x 4 (8x8, 8x4 and 4x8)
+ *  that holds it is the only part read, and the rest counts as zero. Every path writes all W x H
+ *  values; the in-place forms read what they need before they write.
+ *  @param pSrc coefficients  @param srcStep their row step
+ *  @param pDst residual block  @param dstStep its row step
+ *  @param pSrcDst coefficients in, residual out  @param srcDstStep its row step
+ *  @param nonZeroSize width and height of the top-left part that may hold non-zero coefficients
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null (@p pSrc before @p pDst); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransform8x8Inv_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform8x4Inv_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform4x8Inv_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform4x4Inv_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform8x8Inv_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform8x4Inv_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform4x8Inv_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, AreaSize nonZeroSize);
+OXAVC_API PrimStatus oxaiTransform4x4Inv_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, AreaSize nonZeroSize);
+/** @} */
+
+/** @name Forward transforms
+ *  The scaled inverse of the inverse transforms: with F_N[k][j] = round(T_N[k][j] 2^m / L_k) (L_k the
+ *  squared length of row k of T_N, m 20 for 4 and 21 for 8 points), rows first,
+ *  r = sat16((X F_W' + 2^(a-1)) >> a) with a 11 (4 wide) or 12 (8 wide), then
+ *  Y = sat16((F_H r + 2^(b-1)) >> b) with b 19 (4 high) or 20 (8 high); sums wrap in 32 bits. The inverse
+ *  transform brings residuals of -255..255 back within 2. Reads and writes the W x H block; the whole
+ *  block is read before anything is written.
+ *  @param pSrc residuals  @param srcStep their row step
+ *  @param pDst coefficients  @param dstStep their row step
+ *  @param pSrcDst residuals in, coefficients out  @param srcDstStep its row step
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null (@p pSrc before @p pDst); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransform8x8Fwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep);
+OXAVC_API PrimStatus oxaiTransform8x4Fwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep);
+OXAVC_API PrimStatus oxaiTransform4x8Fwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep);
+OXAVC_API PrimStatus oxaiTransform4x4Fwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                     int32_t dstStep);
+OXAVC_API PrimStatus oxaiTransform8x8Fwd_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiTransform8x4Fwd_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiTransform4x8Fwd_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiTransform4x4Fwd_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep);
+/** @} */
+
+/** @name Forward quantisation
+ *  Divides every coefficient of the block in place by the step @p q (the doubled step, 2 MQUANT +
+ *  HALFQP), truncating toward zero. Uniform: y = trunc(x / q). Non-uniform: y = sign(x) floor((|x| - h) /
+ *  q) with h = q >> 1, 0 where |x| < h. Exact for every 16-bit coefficient. The intra forms work on an
+ *  8x8 block and keep its DC (row 0, column 0); the inter forms on @p size (4 or 8 each way). Only the
+ *  block's own coefficients are read and written.
+ *  @param pSrcDst block  @param srcDstStep its row step
+ *  @param q step, 2..62  @param size block width and height
+ *  @retval StatusOk the block is quantised
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusParamOutOfBounds @p q is outside 2..62 (tested after the pointer)
+ *  @retval StatusSizeNotAllowed a side of @p size is neither 4 nor 8 (tested last)
+ *  On an error the block is untouched.
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantIntraUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q);
+OXAVC_API PrimStatus oxaiQuantIntraNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q);
+OXAVC_API PrimStatus oxaiQuantInterUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
+                                                        AreaSize size);
+OXAVC_API PrimStatus oxaiQuantInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
+                                                           AreaSize size);
+/** @} */
+
+/** @name Inverse quantisation
+ *  Reconstructs coefficients from levels with q16, the low 16 bits of @p q read as signed (any value is
+ *  taken; the decoder passes the doubled step): uniform y = wrap16(x q16), non-uniform
+ *  y = wrap16(x q16 + sign(x) (q16 >> 1)). The intra forms work on an 8x8 block and put the source DC
+ *  back unchanged; the inter forms on @p size (4 or 8 each way). Writes @p pNonZeroSize last: width 1 +
+ *  the last column and height 1 + the last row that hold a non-zero result (0 where there is none; an
+ *  intra block's row 0 always counts, and its DC is tested as computed, before it is put back). Reads and
+ *  writes exactly the block's coefficients; each row is read before it is written.
+ *  @param pSrc levels  @param srcStep their row step  @param pDst coefficients  @param dstStep their row step
+ *  @param pSrcDst levels in, coefficients out  @param srcDstStep its row step
+ *  @param q step  @param size block width and height  @param pNonZeroSize receives the non-zero extent
+ *  @retval StatusOk the block and the extent are written
+ *  @retval StatusNullPointer a block pointer (source first) or @p pNonZeroSize is null
+ *  @retval StatusSizeNotAllowed a side of @p size is neither 4 nor 8 (tested after the pointers)
+ *  On an error nothing is written.
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvIntraUniform_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                          int32_t dstStep, int32_t q, AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvIntraNonuniform_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                             int32_t dstStep, int32_t q, AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvInterUniform_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                          int32_t dstStep, int32_t q, AreaSize size,
+                                                          AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvInterNonuniform_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                             int32_t dstStep, int32_t q, AreaSize size,
+                                                             AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvIntraUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
+                                                           AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvIntraNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
+                                                              AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvInterUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
+                                                           AreaSize size, AreaSize* pNonZeroSize);
+OXAVC_API PrimStatus oxaiQuantInvInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
+                                                              AreaSize size, AreaSize* pNonZeroSize);
+/** @} */
 
 #ifdef __cplusplus
 }

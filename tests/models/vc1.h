@@ -1,0 +1,103 @@
+// Scalar models of the VC-1 tools: each family's arithmetic in its plainest form, sharing no code with
+// the library (the transform matrices are the standard's, generated from its table). Tests compare the
+// exports with them; the benchmarks time them as the baseline.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace model::vc1 {
+
+using i16 = std::int16_t;
+#include "../../src/vc1/tables/transforms.inc"
+
+inline int sat16(long long v) { return int(std::clamp(v, -32768LL, 32767LL)); }
+inline int wrap16(long long v) { return int(std::int16_t(std::uint16_t(std::uint64_t(v)))); }
+inline int matrix(int n, int k, int j) { return n == 8 ? kInverseMatrix8_VC1[8 * k + j] : kInverseMatrix4_VC1[4 * k + j]; }
+
+// A block of 16-bit values, row by row, `step` bytes apart.
+inline int get(const void* block, int step, int x, int y) {
+  std::int16_t v;
+  std::memcpy(&v, static_cast<const std::uint8_t*>(block) + std::ptrdiff_t(y) * step + 2 * x, 2);
+  return v;
+}
+inline void put(void* block, int step, int x, int y, int value) {
+  const std::int16_t v = std::int16_t(value);
+  std::memcpy(static_cast<std::uint8_t*>(block) + std::ptrdiff_t(y) * step + 2 * x, &v, 2);
+}
+
+// The inverse transform with the path that nonZeroSize chooses: DC only, or the full transform of the
+// block with every coefficient outside the chosen corner taken as zero. out is W x H, row by row.
+inline void inverseTransform(const void* src, int step, int w, int h, int nzW, int nzH, int* out) {
+  if (nzW <= 1 && nzH <= 1) {
+    const long long d = get(src, step, 0, 0);
+    const long long v = (((d * (w == 4 ? 17 : 12) + 4) >> 3) * (h == 4 ? 17 : 12) + 64) >> 7;
+    for (int i = 0; i < w * h; ++i) out[i] = wrap16(v);
+    return;
+  }
+  int cw = w, ch = h;
+  const auto within = [&](int side) { return nzW <= side && nzH <= side; };
+  if (w == 4 && h == 4 && within(2)) cw = ch = 2;
+  if (w == 8 && h == 8 && within(2)) cw = ch = 2;
+  else if (within(4) && !(w == 4 && h == 4)) cw = ch = 4;
+  int e[8][8];
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j) {
+      long long sum = 4;
+      for (int k = 0; k < w; ++k) sum += (k < cw && i < ch ? get(src, step, k, i) : 0) * matrix(w, k, j);
+      e[i][j] = sat16(sum >> 3);
+    }
+  for (int j = 0; j < w; ++j) {
+    const int s = wrap16(e[0][j] + e[h / 2][j]), t = wrap16(e[0][j] - e[h / 2][j]);
+    for (int i = 0; i < h; ++i) {
+      const bool usesS = matrix(h, h / 2, i) > 0;
+      long long sum = 64 + (h == 8 && i >= 4) + (long long)matrix(h, 0, i) * (usesS ? s : t);
+      for (int k = 1; k < h; ++k)
+        if (k != h / 2) sum += (long long)e[k][j] * matrix(h, k, i);
+      out[i * w + j] = sat16(sum >> 7);
+    }
+  }
+}
+
+// F_N[k][j] = round(T_N[k][j] * 2^m / L_k).
+inline int forwardMatrix(int n, int k, int j) {
+  double length = 0;
+  for (int x = 0; x < n; ++x) length += matrix(n, k, x) * matrix(n, k, x);
+  return int(std::lround(matrix(n, k, j) * double(1 << (n == 8 ? 21 : 20)) / length));
+}
+
+inline void forwardTransform(const void* src, int step, int w, int h, int* out) {
+  int r[8][8];
+  const int a = w == 4 ? 11 : 12, b = h == 4 ? 19 : 20;
+  for (int i = 0; i < h; ++i)
+    for (int k = 0; k < w; ++k) {
+      std::uint32_t sum = 1u << (a - 1);
+      for (int j = 0; j < w; ++j) sum += std::uint32_t(get(src, step, j, i) * forwardMatrix(w, k, j));
+      r[i][k] = sat16(std::int32_t(sum) >> a);
+    }
+  for (int k = 0; k < h; ++k)
+    for (int c = 0; c < w; ++c) {
+      std::uint32_t sum = 1u << (b - 1);
+      for (int i = 0; i < h; ++i) sum += std::uint32_t(r[i][c] * forwardMatrix(h, k, i));
+      out[k * w + c] = sat16(std::int32_t(sum) >> b);
+    }
+}
+
+inline int sign(int x) { return (x > 0) - (x < 0); }
+
+// Division toward zero; the non-uniform rule first takes the half step off the magnitude.
+inline int quantise(int x, int q, bool uniform) {
+  if (uniform) return x / q;
+  const int magnitude = std::abs(x) - (q >> 1);
+  return magnitude <= 0 ? 0 : sign(x) * (magnitude / q);
+}
+
+inline int dequantise(int x, int q, bool uniform) {
+  const int q16 = wrap16(q);
+  return wrap16((long long)x * q16 + (uniform ? 0 : sign(x) * (q16 >> 1)));
+}
+
+}  // namespace model::vc1
