@@ -14,6 +14,42 @@
 extern "C" {
 #endif
 
+/** The record of a quarter-sample interpolation: the caller fills it, the function only reads it. */
+typedef struct InterpParams_VC1 {
+  const uint8_t* pSrc;  /**< reference sample at the block's whole-sample top-left position */
+  int32_t srcStep;      /**< row step of the reference, bytes */
+  uint8_t* pDst;        /**< top-left sample of the destination block */
+  int32_t dstStep;      /**< row step of the destination, bytes */
+  int32_t dx;           /**< horizontal quarter-sample fraction; only dx & 3 counts */
+  int32_t dy;           /**< vertical quarter-sample fraction; only dy & 3 counts */
+  AreaSize blockSize;   /**< block width and height in samples (interleaved form: in U,V pairs) */
+  int32_t roundControl; /**< the picture's rounding control RND, 0 or 1 */
+} InterpParams_VC1;
+
+/** @name Quarter-sample interpolation
+ *  Write the W x H prediction of the reference at the quarter-sample fractions (dx & 3, dy & 3).
+ *  Bicubic (8x8, 16x8 and 16x16 blocks): the four-tap filters -4 53 18 -3, -1 9 9 -1 and -3 18 53 -4 of
+ *  the fractions 1, 2 and 3 on the samples at -1..+2. Horizontal only: clamp((sum + 2^(s-1) - RND) >> s);
+ *  vertical only: clamp((sum + 2^(s-1) - 1 + RND) >> s), s 6 at quarter and 4 at half positions; both:
+ *  the vertical pass first, unclamped, with s = 1, 3 or 5 by the number of odd fractions and the
+ *  rounding 2^(s-1) - 1 + RND, then the horizontal one, clamp((sum + 64 - RND) >> 7). RND is used as
+ *  given. Reads one row above and two rows below the block where dy is set, one column left and two
+ *  right where dx is set. Bilinear (4x4, 8x4, 8x8 and 16x16; interleaved: 4x4, 8x4 and 8x8 pairs):
+ *  ((4-fx)(4-fy) a + fx(4-fy) b + (4-fx)fy c + fx fy d + 8 - r) >> 4 with r = RND & 1, b the right
+ *  neighbour (the same channel of the next pair in interleaved rows) and c, d the row below; whole and
+ *  half positions are the block copies with r as their RoundDownFlag. Reads one more column (pair) where
+ *  dx is set and one more row where dy is set. Writes exactly the block. Steps are signed.
+ *  @param pParams the record
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pParams, its pSrc or its pDst is null (in that order)
+ *  @retval StatusSizeNotAllowed the block size is not one that the filter serves
+ *  On an error nothing is read or written.
+ *  @{ */
+OXAVC_API PrimStatus oxaiInterpolateQPBicubic_VC1_8u_C1R(const InterpParams_VC1* pParams);
+OXAVC_API PrimStatus oxaiInterpolateQPBilinear_VC1_8u_C1R(const InterpParams_VC1* pParams);
+OXAVC_API PrimStatus oxaiInterpolateQPBilinear_VC1_8u_C2R(const InterpParams_VC1* pParams);
+/** @} */
+
 /** @name Inverse transforms
  *  The inverse integer transform of SMPTE 421M 8.3.3 on one W x H block of 16-bit coefficients, rows
  *  first: E = sat16((D T_W + 4) >> 3), then R = sat16((T_H' E + 64 + c) >> 7), c being 1 in rows 4..7 of
@@ -133,4 +169,6 @@ OXAVC_API PrimStatus oxaiQuantInvInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, 
 #ifdef __cplusplus
 }
 #endif
+
+OXAVC_STATIC_ASSERT(sizeof(InterpParams_VC1) == 48, "InterpParams_VC1 is laid out naturally");
 #endif

@@ -13,9 +13,6 @@ constexpr i32 inverseMatrix(int n, int k, int j) {
   return n == 8 ? kInverseMatrix8_VC1[8 * k + j] : kInverseMatrix4_VC1[4 * k + j];
 }
 
-// The pair (low, high) of 16-bit multipliers as one 32-bit lane, for pmaddwd.
-constexpr i32 multiplierPair(i32 low, i32 high) { return i32(u32(u16(low)) | u32(u16(high)) << 16); }
-
 // One stage: out[k] = sat16((sum over j < In of in[j] * Matrix::at(k, j) + Matrix::rounding(k)) >> Matrix::kShift)
 // for k < Out, in each of the eight 16-bit lanes. Inputs are taken in pairs, so every pair of products
 // is one pmaddwd into 32-bit sums that wrap as two's complement; packssdw saturates. A pair whose two
@@ -36,7 +33,7 @@ inline void transformStage(const Vec (&in)[8], Vec (&out)[8]) {
     for (int p = 0; p < In / 2; ++p) {
       const i32 first = Matrix::at(k, 2 * p), second = Matrix::at(k, 2 * p + 1);
       if (first == 0 && second == 0) continue;
-      const Vec pair = _mm_set1_epi32(multiplierPair(first, second));
+      const Vec pair = _mm_set1_epi32(pairOf16(first, second));
       a = _mm_add_epi32(a, _mm_madd_epi16(low[p], pair));
       b = _mm_add_epi32(b, _mm_madd_epi16(high[p], pair));
     }

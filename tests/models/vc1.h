@@ -100,4 +100,42 @@ inline int dequantise(int x, int q, bool uniform) {
   return wrap16((long long)x * q16 + (uniform ? 0 : sign(x) * (q16 >> 1)));
 }
 
+inline int clamp255(int v) { return std::clamp(v, 0, 255); }
+
+// The bicubic prediction of the sample (x, y) of a block at the fractions dx, dy in 0..3.
+inline int bicubic(const std::uint8_t* src, int step, int x, int y, int dx, int dy, int rc) {
+  static const int taps[4][4] = {{0, 0, 0, 0}, {-4, 53, 18, -3}, {-1, 9, 9, -1}, {-3, 18, 53, -4}};
+  const auto sample = [&](int c, int r) { return int(src[std::ptrdiff_t(r) * step + c]); };
+  const auto shift = [](int f) { return f == 2 ? 4 : 6; };
+  if (!dx && !dy) return sample(x, y);
+  if (!dy) {
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) sum += taps[dx][k] * sample(x - 1 + k, y);
+    return clamp255((sum + (1 << (shift(dx) - 1)) - rc) >> shift(dx));
+  }
+  if (!dx) {
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) sum += taps[dy][k] * sample(x, y - 1 + k);
+    return clamp255((sum + (1 << (shift(dy) - 1)) - 1 + rc) >> shift(dy));
+  }
+  const int first = 1 + 2 * ((dx & 1) + (dy & 1));
+  int sum = 0;
+  for (int j = 0; j < 4; ++j) {
+    int column = 0;
+    for (int k = 0; k < 4; ++k) column += taps[dy][k] * sample(x - 1 + j, y - 1 + k);
+    sum += taps[dx][j] * ((column + (1 << (first - 1)) - 1 + rc) >> first);
+  }
+  return clamp255((sum + 64 - rc) >> 7);
+}
+
+// The bilinear prediction at fractions fx, fy in 0..3 with rounding r in 0..1; the right neighbour is
+// `pitch` bytes on.
+inline int bilinear(const std::uint8_t* src, int step, int x, int y, int fx, int fy, int r, int pitch = 1) {
+  const auto sample = [&](int c, int row) { return int(src[std::ptrdiff_t(row) * step + c]); };
+  // Only what a weight needs is read: a block's reference ends there.
+  const int a = sample(x, y), b = fx ? sample(x + pitch, y) : 0, c = fy ? sample(x, y + 1) : 0;
+  const int d = fx && fy ? sample(x + pitch, y + 1) : 0;
+  return ((4 - fx) * (4 - fy) * a + fx * (4 - fy) * b + (4 - fx) * fy * c + fx * fy * d + 8 - r) >> 4;
+}
+
 }  // namespace model::vc1

@@ -1,0 +1,264 @@
+// VC-1 quarter-sample interpolation (SMPTE 421M 8.3.6.5): the bicubic and bilinear kernels, their
+// tables, and the checked dispatch that the quarter-sample entries and the block interpolation with
+// intensity compensation share. Whole- and half-sample bilinear positions are the block copies.
+#pragma once
+
+#include <array>
+#include <utility>
+
+#include "me/copy.h"
+
+namespace oxavc {
+
+// Every interpolation kernel: source at the block's whole-sample position, its step, destination, its
+// step, rounding control. Tests nothing; writes exactly its block.
+using InterpKernel = void(const u8*, i32, u8*, i32, i32);
+
+namespace vc1 {
+
+// Bicubic taps of the fractions 1, 2 and 3 on the samples at -1, 0, +1 and +2.
+inline constexpr int kBicubicTaps[4][4] = {{0, 0, 0, 0}, {-4, 53, 18, -3}, {-1, 9, 9, -1}, {-3, 18, 53, -4}};
+constexpr int bicubicShift(int fraction) { return fraction == 2 ? 4 : 6; }
+
+template <int F>
+inline Vec tapBytes(int pair) {
+  return _mm_set1_epi16(pairOf8(kBicubicTaps[F][2 * pair], kBicubicTaps[F][2 * pair + 1]));
+}
+template <int F>
+inline Vec tapWords(int pair) {
+  return _mm_set1_epi32(pairOf16(kBicubicTaps[F][2 * pair], kBicubicTaps[F][2 * pair + 1]));
+}
+
+// Samples -1..9 of a row as two overlapping 8-byte loads: lanes 0..7 hold -1..6 and lanes 8..15 hold
+// 2..9, so nothing past the filter's reach is read.
+inline Vec bicubicWindow(const u8* at) { return _mm_unpacklo_epi64(load<8>(at - 1), load<8>(at + 2)); }
+
+// The byte pairs (S(x-1), S(x)) and (S(x+1), S(x+2)) of outputs x = 0..7 from a window.
+inline Vec pairsBefore(Vec window) {
+  return _mm_shuffle_epi8(window, _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 13));
+}
+inline Vec pairsAfter(Vec window) {
+  return _mm_shuffle_epi8(window, _mm_setr_epi8(2, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15));
+}
+
+// Four-tap sums of eight samples from two byte-pair vectors; pmaddubsw cannot saturate, since no sum of
+// two taps times 255 leaves -2040..18105.
+template <int F>
+inline Vec fourTaps(Vec before, Vec after) {
+  return _mm_add_epi16(_mm_maddubs_epi16(before, tapBytes<F>(0)), _mm_maddubs_epi16(after, tapBytes<F>(1)));
+}
+
+// Horizontal only: clamp((sum + 2^(s-1) - rc) >> s).
+template <int W, int H, int F>
+void ownBicubicHor_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 rc) {
+  constexpr int kShift = bicubicShift(F);
+  const Vec rounding = _mm_set1_epi16(wrap16((1 << (kShift - 1)) - rc));
+  const Rows<const u8> from{source, sourceStep};
+  const Rows<u8> to{destination, destinationStep};
+  for (int y = 0; y < H; ++y)
+#pragma GCC unroll 2
+    for (int x = 0; x < W; x += 8) {
+      const Vec window = bicubicWindow(from[y] + x);
+      const Vec sum = _mm_srai_epi16(_mm_add_epi16(fourTaps<F>(pairsBefore(window), pairsAfter(window)), rounding), kShift);
+      store<8>(to[y] + x, _mm_packus_epi16(sum, sum));
+    }
+}
+
+// Vertical four-tap sums of 16 byte lanes of rows y-1..y+2, as two vectors of eight words.
+template <int F>
+inline void verticalTaps(const Vec (&rows)[4], Vec& low, Vec& high) {
+  low = fourTaps<F>(_mm_unpacklo_epi8(rows[0], rows[1]), _mm_unpacklo_epi8(rows[2], rows[3]));
+  high = fourTaps<F>(_mm_unpackhi_epi8(rows[0], rows[1]), _mm_unpackhi_epi8(rows[2], rows[3]));
+}
+
+// Vertical only: clamp((sum + 2^(s-1) - 1 + rc) >> s). An 8-wide block filters two rows at once.
+template <int W, int H, int F>
+void ownBicubicVer_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 rc) {
+  constexpr int kShift = bicubicShift(F);
+  const Vec rounding = _mm_set1_epi16(wrap16((1 << (kShift - 1)) - 1 + rc));
+  const Rows<const u8> from{source, sourceStep};
+  const Rows<u8> to{destination, destinationStep};
+  const auto finish = [&](Vec sum) { return _mm_srai_epi16(_mm_add_epi16(sum, rounding), kShift); };
+  if constexpr (W == 8) {
+    // Lanes 0..7 filter row y and lanes 8..15 row y + 1.
+    const auto twoRows = [&](int y) { return _mm_unpacklo_epi64(load<8>(from[y]), load<8>(from[y + 1])); };
+    Vec rows[4] = {twoRows(-1), twoRows(0), twoRows(1), twoRows(2)};
+    for (int y = 0; y < H; y += 2) {
+      Vec low, high;
+      verticalTaps<F>(rows, low, high);
+      const Vec bytes = _mm_packus_epi16(finish(low), finish(high));
+      store<8>(to[y], bytes);
+      store<8>(to[y + 1], _mm_srli_si128(bytes, 8));
+      if (y + 2 < H) rows[0] = rows[2], rows[1] = rows[3], rows[2] = twoRows(y + 3), rows[3] = twoRows(y + 4);
+    }
+  } else {
+    Vec rows[4] = {load<16>(from[-1]), load<16>(from[0]), load<16>(from[1]), load<16>(from[2])};
+    for (int y = 0; y < H; ++y) {
+      Vec low, high;
+      verticalTaps<F>(rows, low, high);
+      store<16>(to[y], _mm_packus_epi16(finish(low), finish(high)));
+      if (y + 1 < H) rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = load<16>(from[y + 3]);
+    }
+  }
+}
+
+// 2-D: the vertical pass first, V = (sum + 2^(s-1) - 1 + rc) >> s with s = 1, 3 or 5 by the odd
+// fractions, unclamped in words (V stays within -255..2295); then the horizontal pass in 32-bit lanes
+// of pmaddwd (sums reach about 41,800), clamp((sum + 64 - rc) >> 7). Each 8-wide half keeps its four
+// source windows in registers down the block.
+template <int W, int H, int Fx, int Fy>
+void ownBicubic_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 rc) {
+  constexpr int kShift = 1 + 2 * ((Fx & 1) + (Fy & 1));
+  const Vec first = _mm_set1_epi16(wrap16((1 << (kShift - 1)) - 1 + rc));
+  const Vec second = _mm_set1_epi32(64 - rc);
+  // Word pairs (V(x-1), V(x)) and (V(x+1), V(x+2)) for x = 0..3 from the low window (V(-1..6)) and
+  // for x = 4..7 from the high window (V(2..9)).
+  const Vec lowBefore = _mm_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9);
+  const Vec lowAfter = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 8, 9, 8, 9, 10, 11, 10, 11, 12, 13);
+  const Vec highBefore = _mm_setr_epi8(2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9, 8, 9, 10, 11);
+  const Vec highAfter = _mm_setr_epi8(6, 7, 8, 9, 8, 9, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15);
+  const auto horizontal = [&](Vec v, Vec before, Vec after) {
+    const Vec sum = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v, before), tapWords<Fx>(0)),
+                                  _mm_madd_epi16(_mm_shuffle_epi8(v, after), tapWords<Fx>(1)));
+    return _mm_srai_epi32(_mm_add_epi32(sum, second), 7);
+  };
+  const Rows<const u8> from{source, sourceStep};
+  const Rows<u8> to{destination, destinationStep};
+#pragma GCC unroll 1
+  for (int x = 0; x < W; x += 8) {
+    Vec rows[4] = {bicubicWindow(from[-1] + x), bicubicWindow(from[0] + x), bicubicWindow(from[1] + x),
+                   bicubicWindow(from[2] + x)};
+    for (int y = 0; y < H; ++y) {
+      Vec low, high;
+      verticalTaps<Fy>(rows, low, high);
+      low = _mm_srai_epi16(_mm_add_epi16(low, first), kShift);
+      high = _mm_srai_epi16(_mm_add_epi16(high, first), kShift);
+      const Vec words = _mm_packs_epi32(horizontal(low, lowBefore, lowAfter), horizontal(high, highBefore, highAfter));
+      store<8>(to[y] + x, _mm_packus_epi16(words, words));
+      if (y + 1 < H)
+        rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = bicubicWindow(from[y + 3] + x);
+    }
+  }
+}
+
+// The whole-sample position of either filter: a copy, whatever the rounding.
+template <int W, int H, HalfPel P = HalfPel{}, int Pitch = 1>
+void ownCopyVC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32) {
+  ownCopyHP_8u<W, H, P, Pitch>(source, sourceStep, destination, destinationStep);
+}
+
+// Bicubic kernels by dx + 4 dy.
+template <int W, int H, int Position>
+constexpr InterpKernel* bicubicKernel() {
+  constexpr int kDx = Position & 3, kDy = Position >> 2;
+  if constexpr (kDx == 0 && kDy == 0) return ownCopyVC1<W, H>;
+  else if constexpr (kDy == 0) return ownBicubicHor_VC1<W, H, kDx>;
+  else if constexpr (kDx == 0) return ownBicubicVer_VC1<W, H, kDy>;
+  else return ownBicubic_VC1<W, H, kDx, kDy>;
+}
+template <int W, int H>
+inline constexpr auto kBicubicKernels = []<int... P>(std::integer_sequence<int, P...>) {
+  return std::array<InterpKernel*, 16>{bicubicKernel<W, H, P>()...};
+}(std::make_integer_sequence<int, 16>{});
+
+// Bilinear quarter-sample positions (at least one fraction odd): with a, b the sample and its right
+// neighbour (Pitch bytes on) and c, d those of the next row, P = ((4-fx)(4-fy)a + fx(4-fy)b +
+// (4-fx)fy c + fx fy d + 8 - r) >> 4. One direction reduces exactly to ((4-f)a + f b + 2 - r) >> 2; two
+// directions combine each row once horizontally (pmaddubsw of byte pairs, at most 1020) and carry it
+// to the next output row, then weigh two rows in words (at most 4080 + 8).
+template <int Bytes, int H, int Pitch, int Fx, int Fy>
+void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 r) {
+  const Rows<const u8> from{source, sourceStep};
+  const Rows<u8> to{destination, destinationStep};
+  const Vec rounding = _mm_sub_epi16(_mm_set1_epi16(Fx && Fy ? 8 : 2), _mm_set1_epi16(i16(r)));
+  // Weighted pairs of Bytes byte lanes of two rows of bytes: the low eight and, for 16 bytes, the high.
+  const auto weigh = [&](Vec a, Vec b, int first, Vec& low, Vec& high) {
+    const Vec weights = _mm_set1_epi16(pairOf8(first, 4 - first));
+    low = _mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), weights);
+    if constexpr (Bytes == 16) high = _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), weights);
+  };
+  const auto put = [&](int y, Vec low, Vec high, int shift) {
+    low = _mm_srli_epi16(_mm_add_epi16(low, rounding), shift);
+    if constexpr (Bytes == 16) high = _mm_srli_epi16(_mm_add_epi16(high, rounding), shift);
+    store<Bytes>(to[y], _mm_packus_epi16(low, Bytes == 16 ? high : low));
+  };
+  if constexpr (Fy == 0) {
+    for (int y = 0; y < H; ++y) {
+      Vec low, high{};
+      weigh(load<Bytes>(from[y]), load<Bytes>(from[y] + Pitch), 4 - Fx, low, high);
+      put(y, low, high, 2);
+    }
+  } else if constexpr (Fx == 0) {
+    Vec above = load<Bytes>(from[0]);
+    for (int y = 0; y < H; ++y) {
+      const Vec below = load<Bytes>(from[y + 1]);
+      Vec low, high{};
+      weigh(above, below, 4 - Fy, low, high);
+      put(y, low, high, 2);
+      above = below;
+    }
+  } else {
+    const Vec upper = _mm_set1_epi16(4 - Fy), lower = _mm_set1_epi16(Fy);
+    Vec aboveLow, aboveHigh{};
+    weigh(load<Bytes>(from[0]), load<Bytes>(from[0] + Pitch), 4 - Fx, aboveLow, aboveHigh);
+    for (int y = 0; y < H; ++y) {
+      Vec belowLow, belowHigh{};
+      weigh(load<Bytes>(from[y + 1]), load<Bytes>(from[y + 1] + Pitch), 4 - Fx, belowLow, belowHigh);
+      const Vec low = _mm_add_epi16(_mm_mullo_epi16(aboveLow, upper), _mm_mullo_epi16(belowLow, lower));
+      Vec high{};
+      if constexpr (Bytes == 16)
+        high = _mm_add_epi16(_mm_mullo_epi16(aboveHigh, upper), _mm_mullo_epi16(belowHigh, lower));
+      put(y, low, high, 4);
+      aboveLow = belowLow, aboveHigh = belowHigh;
+    }
+  }
+}
+
+// Bilinear kernels by 2 (fx + 4 fy) + r: both fractions even are the copies and half-sample kernels
+// (HalfPel rounding down is r = 1), the rest the quarter-sample kernels, which take r themselves.
+template <int Bytes, int H, int Pitch, int Slot>
+constexpr InterpKernel* bilinearKernel() {
+  constexpr int kFx = (Slot >> 1) & 3, kFy = Slot >> 3, kRound = Slot & 1;
+  if constexpr (kFx % 2 == 0 && kFy % 2 == 0)
+    return ownCopyVC1<Bytes, H, HalfPel{kFx / 2, kFy / 2, kRound == 1 && (kFx || kFy)}, Pitch>;
+  else
+    return ownBilinearQP_VC1<Bytes, H, Pitch, kFx, kFy>;
+}
+template <int Bytes, int H, int Pitch>
+inline constexpr auto kBilinearKernels = []<int... S>(std::integer_sequence<int, S...>) {
+  return std::array<InterpKernel*, 32>{bilinearKernel<Bytes, H, Pitch, S>()...};
+}(std::make_integer_sequence<int, 32>{});
+
+}  // namespace vc1
+
+// The checked dispatch of the three filters; null pointers are the callers' tests. A block size that
+// the filter does not serve is refused before anything is read or written.
+inline PrimStatus bicubicInterpolate(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 dx,
+                                     i32 dy, AreaSize size, i32 roundControl) {
+  const int position = (dx & 3) + 4 * (dy & 3);
+  InterpKernel* kernel;
+  if (size.width == 8 && size.height == 8) kernel = vc1::kBicubicKernels<8, 8>[std::size_t(position)];
+  else if (size.width == 16 && size.height == 8) kernel = vc1::kBicubicKernels<16, 8>[std::size_t(position)];
+  else if (size.width == 16 && size.height == 16) kernel = vc1::kBicubicKernels<16, 16>[std::size_t(position)];
+  else return StatusSizeNotAllowed;
+  kernel(source, sourceStep, destination, destinationStep, roundControl);
+  return StatusOk;
+}
+
+// Pitch 2: widths count interleaved pairs, 4x4, 8x4 and 8x8 of them.
+template <int Pitch>
+inline PrimStatus bilinearInterpolate(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 dx,
+                                      i32 dy, AreaSize size, i32 roundControl) {
+  const std::size_t slot = std::size_t(2 * ((dx & 3) + 4 * (dy & 3)) + (roundControl & 1));
+  const auto is = [&](int width, int height) { return size.width == width && size.height == height; };
+  InterpKernel* kernel;
+  if (is(4, 4)) kernel = vc1::kBilinearKernels<4 * Pitch, 4, Pitch>[slot];
+  else if (is(8, 4)) kernel = vc1::kBilinearKernels<8 * Pitch, 4, Pitch>[slot];
+  else if (is(8, 8)) kernel = vc1::kBilinearKernels<8 * Pitch, 8, Pitch>[slot];
+  else if (Pitch == 1 && is(16, 16)) kernel = vc1::kBilinearKernels<16, 16, 1>[slot];
+  else return StatusSizeNotAllowed;
+  kernel(source, sourceStep, destination, destinationStep, roundControl & 1);
+  return StatusOk;
+}
+
+}  // namespace oxavc
