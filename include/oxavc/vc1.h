@@ -166,6 +166,42 @@ OXAVC_API PrimStatus oxaiQuantInvInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, 
                                                               AreaSize size, AreaSize* pNonZeroSize);
 /** @} */
 
+/** @name In-loop deblocking filter
+ *  Filters one block edge in place (SMPTE 421M 8.6): a horizontal edge (@p pSrcDst at the first sample
+ *  of the row below it) or a vertical one (@p pSrcDst at the first sample right of it), 16 lines for
+ *  luma, 8 for chroma, 8 of each channel for interleaved U,V pairs. A line is the 8 samples P1..P8
+ *  across the edge (rows or columns -4..3; pairs -4..3, bytes -8..7, across a vertical interleaved
+ *  edge); only P4 and P5 can change, and all eight are read. With a0 = (2(P3-P6) - 5(P4-P5) + 4) >> 3,
+ *  a1 and a2 likewise on P1..P4 and P5..P8, a3 = min(|a1|, |a2|) and clip = (P4-P5) / 2, a line
+ *  qualifies when clip != 0, |a0| < pquant (its low 16 bits, signed) and a3 < |a0|; it is filtered when
+ *  it and the third line of its 4-line segment both qualify and the segment is enabled:
+ *  d = 5(sign(a0) a3 - a0) / 8, brought between 0 and clip, P4 -= d, P5 += d (divisions truncate).
+ *  A set bit of @p edgeDisable disables a segment: luma bits 0..3 for lines 0-3, 4-7, 8-11, 12-15;
+ *  chroma bits 1 and 2 (values 2 and 4) for lines 0-3 and 4-7 of each plane, other bits ignored. A group
+ *  of 8 lines (interleaved: 4 pairs) of which no line is filtered is not written; otherwise P4 and P5
+ *  of its lines are stored, unchanged ones with their own values. The step must be positive.
+ *  @param pSrcDst the first sample after the edge  @param pquant picture quantiser
+ *  @param srcDstStep row step  @param edgeDisable segments to leave alone
+ *  @param edgeDisableU, edgeDisableV the same for the U and the V lines of interleaved chroma
+ *  @retval StatusOk the edge is filtered
+ *  @retval StatusNullPointer @p pSrcDst is null; nothing is read or written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
+                                                                  int32_t srcDstStep, int32_t edgeDisable);
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
+                                                                  int32_t srcDstStep, int32_t edgeDisable);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
+                                                                    int32_t srcDstStep, int32_t edgeDisable);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
+                                                                    int32_t srcDstStep, int32_t edgeDisable);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant,
+                                                                    int32_t srcDstStep, int32_t edgeDisableU,
+                                                                    int32_t edgeDisableV);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant,
+                                                                    int32_t srcDstStep, int32_t edgeDisableU,
+                                                                    int32_t edgeDisableV);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

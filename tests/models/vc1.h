@@ -138,4 +138,40 @@ inline int bilinear(const std::uint8_t* src, int step, int x, int y, int fx, int
   return ((4 - fx) * (4 - fy) * a + fx * (4 - fy) * b + (4 - fx) * fy * c + fx * fy * d + 8 - r) >> 4;
 }
 
+// The loop filter's decision for one line P1..P8: whether it qualifies, and its correction d.
+inline bool deblockLine(const int (&p)[8], int pquant, int& d) {
+  const auto taps = [](int a, int b, int c, int e) { return (2 * (a - e) - 5 * (b - c) + 4) >> 3; };
+  const int clip = (p[3] - p[4]) / 2;
+  const int a0 = taps(p[2], p[3], p[4], p[5]);
+  const int a3 = std::min(std::abs(taps(p[0], p[1], p[2], p[3])), std::abs(taps(p[4], p[5], p[6], p[7])));
+  if (clip == 0 || std::abs(a0) >= pquant || a3 >= std::abs(a0)) return false;
+  d = 5 * (sign(a0) * a3 - a0) / 8;
+  if (d == 0 || sign(d) != sign(clip)) d = 0;
+  else if (std::abs(d) > std::abs(clip)) d = clip;
+  return true;
+}
+
+// Filters `lines` lines from `edge` (the P5 sample of line 0): consecutive lines are lineStep bytes
+// apart, the samples of a line sampleStep bytes. Segment s (lines 4s..4s+3) is skipped where
+// disabled[s]; its line 2 decides for it.
+inline void deblockEdge(std::uint8_t* edge, int lineStep, int sampleStep, int lines, const bool* disabled,
+                        int pquant) {
+  const int quantiser = std::int16_t(std::uint16_t(pquant));
+  for (int first = 0; first < lines; first += 4) {
+    if (disabled[first / 4]) continue;
+    const auto read = [&](int line, int (&p)[8]) {
+      for (int k = 0; k < 8; ++k) p[k] = edge[std::ptrdiff_t(line) * lineStep + std::ptrdiff_t(k - 4) * sampleStep];
+    };
+    int p[8], d;
+    read(first + 2, p);
+    if (!deblockLine(p, quantiser, d)) continue;
+    for (int line = first; line < first + 4; ++line) {
+      read(line, p);
+      if (!deblockLine(p, quantiser, d)) continue;
+      edge[std::ptrdiff_t(line) * lineStep - sampleStep] = std::uint8_t(p[3] - d);
+      edge[std::ptrdiff_t(line) * lineStep] = std::uint8_t(p[4] + d);
+    }
+  }
+}
+
 }  // namespace model::vc1
