@@ -202,6 +202,49 @@ OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_VC1_8u_C2IR(uint8_t* pSr
                                                                     int32_t edgeDisableV);
 /** @} */
 
+/** @name Overlap smoothing
+ *  Smooths the edge between two intra blocks (SMPTE 421M 8.5) from their 16-bit reconstruction into the
+ *  8-bit picture. A line is the four samples x0, x1 before the edge and x2, x3 after it:
+ *  x0' = (7x0 + x3 + r0) >> 3, x1' = (-x0 + 7x1 + x2 + x3 + r1) >> 3, x2' = (x0 + x1 + 7x2 - x3 + r0) >> 3,
+ *  x3' = (x0 + 7x3 + r1) >> 3, with (r0, r1) = (4, 3) on even and (3, 4) on odd lines, in 16-bit lanes
+ *  with saturating sums (exact within -2048..2047). The destination gets the results clamped to 0..255:
+ *  rows -2..1 of @p pDst across a horizontal edge, columns -2..1 (interleaved: pairs -2..1, bytes -4..3)
+ *  across a vertical one. Horizontal edges: @p pSrcUpper at x0 of the second row above the edge,
+ *  @p pSrcBottom at x2 of the first row below; 8 columns, luma 16 (columns 0-7 where @p edgeEnable & 3,
+ *  8-15 where @p edgeEnable & 12). Vertical edges: @p pSrcLeft at x0, two columns left of the edge,
+ *  @p pSrcRight at x2; 8 rows, luma 16, and the unclamped results go back into the sources' two columns.
+ *  Luma @p fieldMode 0: rows 0-7 where @p edgeEnable & 3, 8-15 where @p edgeEnable & 12; 1, 2 or 3: the
+ *  right (bit 0) and/or left (bit 1) block holds its even picture rows in rows 0-7 and its odd ones in
+ *  8-15, and all sixteen destination rows are smoothed, the even ones with (4, 3) and the odd ones with
+ *  (3, 4), for any non-zero @p edgeEnable; @p edgeEnable 0 or any other @p fieldMode does nothing. The
+ *  interleaved forms smooth a U and a V plane into one U,V destination. Steps are in bytes and positive.
+ *  @retval StatusOk the edge is smoothed
+ *  @retval StatusNullPointer a pointer is null (tested in the order of the U sources, @p pDst, the V
+ *  sources); nothing is read or written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSmoothingChroma_HorEdge_VC1_16s8u_C1R(const int16_t* pSrcUpper, int32_t srcUpperStep,
+                                                               const int16_t* pSrcBottom, int32_t srcBottomStep,
+                                                               uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSmoothingLuma_HorEdge_VC1_16s8u_C1R(const int16_t* pSrcUpper, int32_t srcUpperStep,
+                                                             const int16_t* pSrcBottom, int32_t srcBottomStep,
+                                                             uint8_t* pDst, int32_t dstStep, int32_t edgeEnable);
+OXAVC_API PrimStatus oxaiSmoothingChroma_VerEdge_VC1_16s8u_C1R(int16_t* pSrcLeft, int32_t srcLeftStep,
+                                                               int16_t* pSrcRight, int32_t srcRightStep,
+                                                               uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSmoothingLuma_VerEdge_VC1_16s8u_C1R(int16_t* pSrcLeft, int32_t srcLeftStep,
+                                                             int16_t* pSrcRight, int32_t srcRightStep, uint8_t* pDst,
+                                                             int32_t dstStep, int32_t fieldMode, int32_t edgeEnable);
+OXAVC_API PrimStatus oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(
+    const int16_t* pSrcUpperU, int32_t srcUpperStepU, const int16_t* pSrcBottomU, int32_t srcBottomStepU,
+    const int16_t* pSrcUpperV, int32_t srcUpperStepV, const int16_t* pSrcBottomV, int32_t srcBottomStepV,
+    uint8_t* pDst, int32_t dstStep);
+OXAVC_API PrimStatus oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(int16_t* pSrcLeftU, int32_t srcLeftStepU,
+                                                                 int16_t* pSrcRightU, int32_t srcRightStepU,
+                                                                 int16_t* pSrcLeftV, int32_t srcLeftStepV,
+                                                                 int16_t* pSrcRightV, int32_t srcRightStepV,
+                                                                 uint8_t* pDst, int32_t dstStep);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -174,4 +174,13 @@ inline void deblockEdge(std::uint8_t* edge, int lineStep, int sampleStep, int li
   }
 }
 
+// Overlap smoothing of one line x0, x1 | x2, x3, exact; the destination takes these clamped.
+inline void smoothLine(int (&x)[4], int r0, int r1) {
+  const int x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  x[0] = (7 * x0 + x3 + r0) >> 3;
+  x[1] = (-x0 + 7 * x1 + x2 + x3 + r1) >> 3;
+  x[2] = (x0 + x1 + 7 * x2 - x3 + r0) >> 3;
+  x[3] = (x0 + 7 * x3 + r1) >> 3;
+}
+
 }  // namespace model::vc1
