@@ -245,6 +245,33 @@ OXAVC_API PrimStatus oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(int16_t* pSrcLe
                                                                  uint8_t* pDst, int32_t dstStep);
 /** @} */
 
+/** Range mapping of a region (SMPTE 421M 8.1.1.5): every sample s becomes
+ *  clamp((((s - 128)(@p rangeMap + 9) + 4) >> 3) + 128, 0, 255), the shift flooring. Reads and writes
+ *  exactly the region; the destination may be the source itself with the same step. Steps are signed.
+ *  @param pSrc source region  @param srcStep its row step  @param pDst destination  @param dstStep its row step
+ *  @param size width and height in samples  @param rangeMap RANGE_MAPY or RANGE_MAPUV, 0..7
+ *  @retval StatusOk the region is mapped, or it is empty (a side of 0 or less) and nothing is written
+ *  @retval StatusNullPointer @p pSrc (tested first) or @p pDst is null
+ *  @retval StatusParamOutOfBounds @p rangeMap is outside 0..7 (tested after the pointers)
+ *  On an error nothing is written. */
+OXAVC_API PrimStatus oxaiRangeMapping_VC1_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                 AreaSize size, int32_t rangeMap);
+
+/** @name Hadamard sum
+ *  Y = H8 X H8 of one 8x8 block, H8 the Hadamard matrix in natural order (entry (k, n) is -1 where
+ *  k & n has an odd number of bits), unscaled, with saturating 16-bit butterflies: first along each row
+ *  (columns differing in bit 0, then bit 1, then bit 2), then along each column likewise. Writes the 64
+ *  coefficients to @p pDst row by row (Y[u][v] at 8u + v; no step) and to @p pSum the sum over the
+ *  columns v of min(32767, the sum of |Y[u][v]|), -32768 counting as 32767. The 8-bit form widens its
+ *  samples without sign and never saturates. Reads exactly the block; the step must be positive.
+ *  @param pSrc block  @param srcStep its row step  @param pDst 64 coefficients  @param pSum the sum
+ *  @retval StatusOk the coefficients and the sum are written
+ *  @retval StatusNullPointer @p pSrc, @p pDst or @p pSum is null; nothing is read or written
+ *  @{ */
+OXAVC_API PrimStatus oxaiHadamard8x8Sum_VC1_16s(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t* pSum);
+OXAVC_API PrimStatus oxaiHadamard8x8Sum_VC1_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t* pSum);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

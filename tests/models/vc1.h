@@ -183,4 +183,41 @@ inline void smoothLine(int (&x)[4], int r0, int r1) {
   x[3] = (x0 + 7 * x3 + r1) >> 3;
 }
 
+inline int rangeMap(int s, int map) { return clamp255((((s - 128) * (map + 9) + 4) >> 3) + 128); }
+
+// H8 entry (k, n): +1 where k & n has an even number of bits.
+inline int hadamardSign(int k, int n) {
+  int bits = k & n, parity = 0;
+  for (; bits; bits &= bits - 1) parity ^= 1;
+  return parity ? -1 : 1;
+}
+
+// Y = H8 X H8 with the butterflies' saturation: rows (stages on bits 0, 1, 2 of the column), then
+// columns. Returns the saturated column totals' sum.
+inline int hadamard(const int (&x)[8][8], int (&y)[8][8]) {
+  int v[8][8];
+  std::memcpy(v, x, sizeof v);
+  const auto stages = [&](bool alongRows) {
+    for (int line = 0; line < 8; ++line)
+      for (int distance = 1; distance < 8; distance *= 2)
+        for (int i = 0; i < 8; ++i) {
+          if (i & distance) continue;
+          int& a = alongRows ? v[line][i] : v[i][line];
+          int& b = alongRows ? v[line][i + distance] : v[i + distance][line];
+          const int sum = sat16(a + b), difference = sat16(a - b);
+          a = sum, b = difference;
+        }
+  };
+  stages(true);
+  stages(false);
+  std::memcpy(y, v, sizeof v);
+  int total = 0;
+  for (int c = 0; c < 8; ++c) {
+    int column = 0;
+    for (int r = 0; r < 8; ++r) column = std::min(32767, column + std::min(32767, std::abs(v[r][c])));
+    total += column;
+  }
+  return total;
+}
+
 }  // namespace model::vc1
