@@ -50,6 +50,55 @@ OXAVC_API PrimStatus oxaiInterpolateQPBilinear_VC1_8u_C1R(const InterpParams_VC1
 OXAVC_API PrimStatus oxaiInterpolateQPBilinear_VC1_8u_C2R(const InterpParams_VC1* pParams);
 /** @} */
 
+/** The record of a block interpolation with intensity compensation: the caller fills it, the
+ *  function only reads it. */
+typedef struct InterpBlockICParams_VC1 {
+  const uint8_t* pSrc;        /**< sample (0, 0) of the reference plane (with fieldPlane, of the field) */
+  int32_t srcStep;            /**< bytes from one stored row to the next (with fieldPlane, frame rows) */
+  uint8_t* pDst;              /**< top-left sample of the destination block */
+  int32_t dstStep;            /**< row step of the destination, bytes */
+  const uint8_t* pEvenRowMap; /**< 256-entry table of the frame's even rows, or null for none */
+  const uint8_t* pOddRowMap;  /**< 256-entry table of the frame's odd rows, or null for none */
+  AreaSize planeSize;         /**< width (interleaved form: in pairs) and frame height of the reference */
+  AreaSize blockSize;         /**< block width (interleaved form: in pairs) and height */
+  int32_t blockX;             /**< column of the block's whole-sample position (interleaved form: bytes) */
+  int32_t blockY;             /**< row of the block's whole-sample position, in plane rows */
+  int32_t dx;                 /**< horizontal quarter-sample fraction; only dx & 3 counts */
+  int32_t dy;                 /**< vertical quarter-sample fraction; only dy & 3 counts */
+  int32_t fieldEdges;         /**< non-zero: rows outside the plane are made up field by field */
+  int32_t fieldPlane;         /**< non-zero: the plane is one field, planeSize.height >> 1 rows 2 srcStep apart */
+  int32_t roundControl;       /**< the picture's rounding control RND, 0 or 1 */
+  int32_t oddField;           /**< non-zero: the field of the odd frame rows; counts as 1 */
+} InterpBlockICParams_VC1;
+
+/** @name Block interpolation with intensity compensation and picture edges
+ *  Write the prediction of the block at (blockX, blockY) + (dx, dy) / 4 as the quarter-sample
+ *  interpolation of the same filter does, from a reference whose samples first pass through the table
+ *  of their row's field and whose samples outside the plane are made up from its edges. The window is
+ *  the block with one row above and two below, one sample (pair) left and two right; each of its rows
+ *  and columns is chosen on its own, so a window may overhang opposite edges at once, and a block may
+ *  lie anywhere. Columns outside the plane repeat the first or last column (interleaved: each channel
+ *  its own sample of the first or last pair). Rows inside the plane are themselves, through the even-row
+ *  table on even and the odd-row table on odd frame rows, or, with fieldPlane, through the table of
+ *  the field (odd when oddField). Rows outside: with fieldEdges 0, the first or last plane row (the last
+ *  through the table of the frame rows of the block row's parity); with fieldEdges in a frame, the
+ *  first or last two rows of the frame, each made-up row keeping its parity and its field's table;
+ *  with fieldEdges in a field, frame row 0 (even table) above and frame row H - 1 (odd table) below.
+ *  With fieldEdges the frame is taken to begin oddField rows above pSrc, so stored row k - oddField
+ *  stands for frame row k. A block inside the plane without tables is filtered in place. Reads the
+ *  plane rows and the stored rows named, and writes exactly the block. Steps are signed.
+ *  @param pParams the record
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pParams, its pSrc or its pDst is null (in that order)
+ *  @retval StatusSizeNotAllowed the block size is not one the filter serves (tested first), or the
+ *  plane has a width or a number of rows below 1, or fewer than 2 frame rows with fieldEdges
+ *  On an error nothing is read or written.
+ *  @{ */
+OXAVC_API PrimStatus oxaiInterpolateICBicubicBlock_VC1_8u_C1R(const InterpBlockICParams_VC1* pParams);
+OXAVC_API PrimStatus oxaiInterpolateICBilinearBlock_VC1_8u_C1R(const InterpBlockICParams_VC1* pParams);
+OXAVC_API PrimStatus oxaiInterpolateICBilinearBlock_VC1_8u_C2R(const InterpBlockICParams_VC1* pParams);
+/** @} */
+
 /** @name Inverse transforms
  *  The inverse integer transform of SMPTE 421M 8.3.3 on one W x H block of 16-bit coefficients, rows
  *  first: E = sat16((D T_W + 4) >> 3), then R = sat16((T_H' E + 64 + c) >> 7), c being 1 in rows 4..7 of
@@ -277,4 +326,5 @@ OXAVC_API PrimStatus oxaiHadamard8x8Sum_VC1_8u16s(const uint8_t* pSrc, int32_t s
 #endif
 
 OXAVC_STATIC_ASSERT(sizeof(InterpParams_VC1) == 48, "InterpParams_VC1 is laid out naturally");
+OXAVC_STATIC_ASSERT(sizeof(InterpBlockICParams_VC1) == 96, "InterpBlockICParams_VC1 is laid out naturally");
 #endif

@@ -5,23 +5,20 @@
 namespace oxavc {
 namespace {
 
-PrimStatus interpolateBicubic(const InterpParams_VC1* params) {
+// KernelFor(blockSize, dx, dy, roundControl) chooses the filter's kernel, null for a size it does not serve.
+template <InterpKernel* (*KernelFor)(AreaSize, i32, i32, i32)>
+PrimStatus interpolate(const InterpParams_VC1* params) {
   if (params == nullptr || anyNull(params->pSrc, params->pDst)) return StatusNullPointer;
-  return bicubicInterpolate(params->pSrc, params->srcStep, params->pDst, params->dstStep, params->dx, params->dy,
-                            params->blockSize, params->roundControl);
-}
-
-template <int Pitch>
-PrimStatus interpolateBilinear(const InterpParams_VC1* params) {
-  if (params == nullptr || anyNull(params->pSrc, params->pDst)) return StatusNullPointer;
-  return bilinearInterpolate<Pitch>(params->pSrc, params->srcStep, params->pDst, params->dstStep, params->dx,
-                                    params->dy, params->blockSize, params->roundControl);
+  InterpKernel* kernel = KernelFor(params->blockSize, params->dx, params->dy, params->roundControl);
+  if (kernel == nullptr) return StatusSizeNotAllowed;
+  kernel(params->pSrc, params->srcStep, params->pDst, params->dstStep, params->roundControl);
+  return StatusOk;
 }
 
 }  // namespace
 
-OXAVC_EXPORT(oxaiInterpolateQPBicubic_VC1_8u_C1R, interpolateBicubic)
-OXAVC_EXPORT(oxaiInterpolateQPBilinear_VC1_8u_C1R, interpolateBilinear<1>)
-OXAVC_EXPORT(oxaiInterpolateQPBilinear_VC1_8u_C2R, interpolateBilinear<2>)
+OXAVC_EXPORT(oxaiInterpolateQPBicubic_VC1_8u_C1R, interpolate<bicubicKernelFor>)
+OXAVC_EXPORT(oxaiInterpolateQPBilinear_VC1_8u_C1R, interpolate<bilinearKernelFor<1>>)
+OXAVC_EXPORT(oxaiInterpolateQPBilinear_VC1_8u_C2R, interpolate<bilinearKernelFor<2>>)
 
 }  // namespace oxavc

@@ -163,14 +163,14 @@ inline constexpr auto kBicubicKernels = []<int... P>(std::integer_sequence<int, 
 
 // Bilinear quarter-sample positions (at least one fraction odd): with a, b the sample and its right
 // neighbour (Pitch bytes on) and c, d those of the next row, P = ((4-fx)(4-fy)a + fx(4-fy)b +
-// (4-fx)fy c + fx fy d + 8 - r) >> 4. One direction reduces exactly to ((4-f)a + f b + 2 - r) >> 2; two
+// (4-fx)fy c + fx fy d + 8 - r) >> 4, r the low bit of the rounding control. One direction reduces exactly to ((4-f)a + f b + 2 - r) >> 2; two
 // directions combine each row once horizontally (pmaddubsw of byte pairs, at most 1020) and carry it
 // to the next output row, then weigh two rows in words (at most 4080 + 8).
 template <int Bytes, int H, int Pitch, int Fx, int Fy>
 void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 r) {
   const Rows<const u8> from{source, sourceStep};
   const Rows<u8> to{destination, destinationStep};
-  const Vec rounding = _mm_sub_epi16(_mm_set1_epi16(Fx && Fy ? 8 : 2), _mm_set1_epi16(i16(r)));
+  const Vec rounding = _mm_set1_epi16(i16((Fx && Fy ? 8 : 2) - (r & 1)));
   // Weighted pairs of Bytes byte lanes of two rows of bytes: the low eight and, for 16 bytes, the high.
   const auto weigh = [&](Vec a, Vec b, int first, Vec& low, Vec& high) {
     const Vec weights = _mm_set1_epi16(pairOf8(first, 4 - first));
@@ -231,34 +231,27 @@ inline constexpr auto kBilinearKernels = []<int... S>(std::integer_sequence<int,
 
 }  // namespace vc1
 
-// The checked dispatch of the three filters; null pointers are the callers' tests. A block size that
-// the filter does not serve is refused before anything is read or written.
-inline PrimStatus bicubicInterpolate(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 dx,
-                                     i32 dy, AreaSize size, i32 roundControl) {
-  const int position = (dx & 3) + 4 * (dy & 3);
-  InterpKernel* kernel;
-  if (size.width == 8 && size.height == 8) kernel = vc1::kBicubicKernels<8, 8>[std::size_t(position)];
-  else if (size.width == 16 && size.height == 8) kernel = vc1::kBicubicKernels<16, 8>[std::size_t(position)];
-  else if (size.width == 16 && size.height == 16) kernel = vc1::kBicubicKernels<16, 16>[std::size_t(position)];
-  else return StatusSizeNotAllowed;
-  kernel(source, sourceStep, destination, destinationStep, roundControl);
-  return StatusOk;
+// The kernel of a block size and position, or null where the filter does not serve the size: callers
+// refuse those before anything is read or written.
+inline InterpKernel* bicubicKernelFor(AreaSize size, i32 dx, i32 dy, i32) {
+  const std::size_t position = std::size_t((dx & 3) + 4 * (dy & 3));
+  if (size.width == 8 && size.height == 8) return vc1::kBicubicKernels<8, 8>[position];
+  if (size.width == 16 && size.height == 8) return vc1::kBicubicKernels<16, 8>[position];
+  if (size.width == 16 && size.height == 16) return vc1::kBicubicKernels<16, 16>[position];
+  return nullptr;
 }
 
-// Pitch 2: widths count interleaved pairs, 4x4, 8x4 and 8x8 of them.
+// Pitch 2: widths count interleaved pairs, 4x4, 8x4 and 8x8 of them. The rounding control's low bit
+// chooses among the half-sample kernels; the quarter-sample ones take it as their argument.
 template <int Pitch>
-inline PrimStatus bilinearInterpolate(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 dx,
-                                      i32 dy, AreaSize size, i32 roundControl) {
+inline InterpKernel* bilinearKernelFor(AreaSize size, i32 dx, i32 dy, i32 roundControl) {
   const std::size_t slot = std::size_t(2 * ((dx & 3) + 4 * (dy & 3)) + (roundControl & 1));
   const auto is = [&](int width, int height) { return size.width == width && size.height == height; };
-  InterpKernel* kernel;
-  if (is(4, 4)) kernel = vc1::kBilinearKernels<4 * Pitch, 4, Pitch>[slot];
-  else if (is(8, 4)) kernel = vc1::kBilinearKernels<8 * Pitch, 4, Pitch>[slot];
-  else if (is(8, 8)) kernel = vc1::kBilinearKernels<8 * Pitch, 8, Pitch>[slot];
-  else if (Pitch == 1 && is(16, 16)) kernel = vc1::kBilinearKernels<16, 16, 1>[slot];
-  else return StatusSizeNotAllowed;
-  kernel(source, sourceStep, destination, destinationStep, roundControl & 1);
-  return StatusOk;
+  if (is(4, 4)) return vc1::kBilinearKernels<4 * Pitch, 4, Pitch>[slot];
+  if (is(8, 4)) return vc1::kBilinearKernels<8 * Pitch, 4, Pitch>[slot];
+  if (is(8, 8)) return vc1::kBilinearKernels<8 * Pitch, 8, Pitch>[slot];
+  if (Pitch == 1 && is(16, 16)) return vc1::kBilinearKernels<16, 16, 1>[slot];
+  return nullptr;
 }
 
 }  // namespace oxavc
