@@ -163,9 +163,9 @@ inline constexpr auto kBicubicKernels = []<int... P>(std::integer_sequence<int, 
 
 // Bilinear quarter-sample positions (at least one fraction odd): with a, b the sample and its right
 // neighbour (Pitch bytes on) and c, d those of the next row, P = ((4-fx)(4-fy)a + fx(4-fy)b +
-// (4-fx)fy c + fx fy d + 8 - r) >> 4, r the low bit of the rounding control. One direction reduces exactly to ((4-f)a + f b + 2 - r) >> 2; two
-// directions combine each row once horizontally (pmaddubsw of byte pairs, at most 1020) and carry it
-// to the next output row, then weigh two rows in words (at most 4080 + 8).
+// (4-fx)fy c + fx fy d + 8 - r) >> 4, r the low bit of the rounding control. One direction reduces
+// exactly to ((4-f)a + f b + 2 - r) >> 2; two directions weigh the byte pairs (a, b) and (c, d) with
+// pmaddubsw (sums at most 4080 + 8).
 template <int Bytes, int H, int Pitch, int Fx, int Fy>
 void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 r) {
   const Rows<const u8> from{source, sourceStep};
@@ -198,16 +198,24 @@ void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 de
       above = below;
     }
   } else {
-    const Vec upper = _mm_set1_epi16(4 - Fy), lower = _mm_set1_epi16(Fy);
+    // Byte pairs (a, b) of a row serve as (c, d) of the row above: two pmaddubsw a row, each with the
+    // weights of its row.
+    const Vec upper = _mm_set1_epi16(pairOf8((4 - Fx) * (4 - Fy), Fx * (4 - Fy)));
+    const Vec lower = _mm_set1_epi16(pairOf8((4 - Fx) * Fy, Fx * Fy));
+    const auto pairs = [&](int y, Vec& low, Vec& high) {
+      const Vec a = load<Bytes>(from[y]), b = load<Bytes>(from[y] + Pitch);
+      low = _mm_unpacklo_epi8(a, b);
+      if constexpr (Bytes == 16) high = _mm_unpackhi_epi8(a, b);
+    };
     Vec aboveLow, aboveHigh{};
-    weigh(load<Bytes>(from[0]), load<Bytes>(from[0] + Pitch), 4 - Fx, aboveLow, aboveHigh);
+    pairs(0, aboveLow, aboveHigh);
     for (int y = 0; y < H; ++y) {
       Vec belowLow, belowHigh{};
-      weigh(load<Bytes>(from[y + 1]), load<Bytes>(from[y + 1] + Pitch), 4 - Fx, belowLow, belowHigh);
-      const Vec low = _mm_add_epi16(_mm_mullo_epi16(aboveLow, upper), _mm_mullo_epi16(belowLow, lower));
+      pairs(y + 1, belowLow, belowHigh);
+      const Vec low = _mm_add_epi16(_mm_maddubs_epi16(aboveLow, upper), _mm_maddubs_epi16(belowLow, lower));
       Vec high{};
       if constexpr (Bytes == 16)
-        high = _mm_add_epi16(_mm_mullo_epi16(aboveHigh, upper), _mm_mullo_epi16(belowHigh, lower));
+        high = _mm_add_epi16(_mm_maddubs_epi16(aboveHigh, upper), _mm_maddubs_epi16(belowHigh, lower));
       put(y, low, high, 4);
       aboveLow = belowLow, aboveHigh = belowHigh;
     }

@@ -1,7 +1,7 @@
 // Block interpolation with intensity compensation and picture edges: a block well inside the plane
 // without tables is filtered in place; any other is first copied, mapped and edge-padded into a small
 // working block, which the quarter-sample kernels then filter.
-#include <cstring>
+#include <algorithm>
 
 #include "frame/export.h"
 #include "vc1/interpolate.h"
@@ -44,30 +44,70 @@ WindowRow windowRow(const Reference& r, i64 v, i64 firstInside) {
 
 // Fills rows x columns of the working block, byte j of row i standing for plane byte left + j of plane
 // row top + i. Bytes outside the row take the edge sample of their channel: with Pitch 2 the even or odd
-// byte of the first or last pair. Table look-ups are scalar: one load per sample is all they are.
+// byte of the first or last pair. The source byte of each column is fixed for the call, so a row is
+// 16-byte loads that stay inside the row and one byte shuffle per load; rows shorter than 16 bytes go
+// byte by byte. Table look-ups are scalar: one load per sample is all they are.
+// firstInside is the first plane row of the full window (one row above the block), clamped to row 0.
 template <int Pitch>
-void fillWindow(const Reference& r, i64 left, i64 top, int rows, int columns, u8* block, int stride) {
-  const i64 firstInside = top > 0 ? top : 0;
-  const i64 insideFrom = clampTo<i64>(-left, 0, columns), insideTo = clampTo<i64>(r.rowBytes - left, 0, columns);
-  const auto edgeByte = [&](i64 b) { return b < 0 ? (b & (Pitch - 1)) : r.rowBytes - Pitch + (b & (Pitch - 1)); };
-  for (int i = 0; i < rows; ++i) {
-    const WindowRow source = windowRow(r, top + i, firstInside);
-    u8* out = block + i * stride;
-    if (source.table == nullptr) {
-      if (insideTo > insideFrom)
-        std::memcpy(out + insideFrom, source.samples + left + insideFrom, std::size_t(insideTo - insideFrom));
-      for (i64 j = 0; j < insideFrom; ++j) out[j] = source.samples[edgeByte(left + j)];
-      for (i64 j = insideTo; j < columns; ++j) out[j] = source.samples[edgeByte(left + j)];
-    } else {
-      for (i64 j = insideFrom; j < insideTo; ++j) out[j] = source.table[source.samples[left + j]];
-      for (i64 j = 0; j < insideFrom; ++j) out[j] = source.table[source.samples[edgeByte(left + j)]];
-      for (i64 j = insideTo; j < columns; ++j) out[j] = source.table[source.samples[edgeByte(left + j)]];
+void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows, int columns, u8* block,
+                int stride) {
+  const auto sourceByte = [&](i64 j) {
+    const i64 b = left + j;
+    return b < 0 ? (b & (Pitch - 1)) : b >= r.rowBytes ? r.rowBytes - Pitch + (b & (Pitch - 1)) : b;
+  };
+  // Rows outside the plane depend on the parity of their position at most; rows inside on theirs.
+  const WindowRow above[2] = {windowRow(r, -2, firstInside), windowRow(r, -1, firstInside)};
+  const WindowRow below[2] = {windowRow(r, r.frameRows, firstInside), windowRow(r, r.frameRows + 1, firstInside)};
+  const u8* const inside[2] = {windowRow(r, 0, 0).table, r.rows > 1 ? windowRow(r, 1, 0).table : nullptr};
+  const auto rowAt = [&](i64 v) {
+    if (v < 0) return above[v & 1];
+    if (v >= r.rows) return below[(v - r.frameRows) & 1];
+    return WindowRow{r.origin + v * r.planeStep, inside[v & 1]};
+  };
+  const auto mapRow = [&](const u8* table, u8* out) {
+    if (table != nullptr)
+      for (int j = 0; j < columns; ++j) out[j] = table[out[j]];
+  };
+  if (r.rowBytes < 16) {
+    for (int i = 0; i < rows; ++i) {
+      const WindowRow source = rowAt(top + i);
+      u8* out = block + i * stride;
+      for (int j = 0; j < columns; ++j) out[j] = source.samples[sourceByte(j)];
+      mapRow(source.table, out);
     }
+    return;
+  }
+  // Each chunk of 16 columns reads the 16 bytes from base on, which lie inside the row. With d the
+  // chunk's first byte less base, lane j takes byte j + d where that lies in 0..15, and the edge byte
+  // of its channel where it does not; d is drawn into -17..17 with its parity kept.
+  const int chunks = (columns + 15) / 16;
+  i64 base[3];
+  Vec shuffle[3];
+  const Vec lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const Vec channel = _mm_set1_epi8(Pitch - 1);
+  for (int k = 0; k < chunks; ++k) {
+    const i64 start = left + 16 * k;
+    base[k] = clampTo<i64>(start, 0, r.rowBytes - 16);
+    i64 d = start - base[k];
+    if (d < -16) d = -16 - (d & 1);
+    if (d > 16) d = 16 + (d & 1);
+    const Vec t = _mm_add_epi8(lanes, _mm_set1_epi8(i8(d)));
+    const Vec parity = _mm_and_si128(t, channel);
+    const Vec beyond = select(_mm_cmpgt_epi8(t, _mm_set1_epi8(15)), _mm_add_epi8(parity, _mm_set1_epi8(16 - Pitch)), t);
+    shuffle[k] = select(_mm_cmpgt_epi8(_mm_setzero_si128(), t), parity, beyond);
+  }
+  for (int i = 0; i < rows; ++i) {
+    const WindowRow source = rowAt(top + i);
+    u8* out = block + i * stride;
+    for (int k = 0; k < chunks; ++k) store<16>(out + 16 * k, _mm_shuffle_epi8(load<16>(source.samples + base[k]), shuffle[k]));
+    mapRow(source.table, out);
   }
 }
 
-// The window reaches one row above and two below the block, one sample (pair) left and two right.
-template <int Pitch, InterpKernel* (*KernelFor)(AreaSize, i32, i32, i32)>
+// The window is what the filter reads around the block: one row and one sample (pair) before and two
+// after for the bicubic filter, one row and one after for the bilinear one. A window wholly inside the
+// plane without tables is filtered in place: its samples would be copied unchanged.
+template <int Pitch, int Before, int After, InterpKernel* (*KernelFor)(AreaSize, i32, i32, i32)>
 PrimStatus interpolateBlock(const InterpBlockICParams_VC1* params) {
   if (params == nullptr || anyNull(params->pSrc, params->pDst)) return StatusNullPointer;
   const InterpBlockICParams_VC1& p = *params;
@@ -87,27 +127,28 @@ PrimStatus interpolateBlock(const InterpBlockICParams_VC1* params) {
                     fieldEdges,
                     fieldPlane,
                     p.oddField != 0};
-  const int blockBytes = p.blockSize.width * Pitch, windowRows = p.blockSize.height + 3;
-  const int windowBytes = blockBytes + 3 * Pitch;
-  const i64 left = i64(p.blockX) - Pitch, top = i64(p.blockY) - 1;
+  const int windowRows = p.blockSize.height + Before + After;
+  const int windowBytes = (p.blockSize.width + Before + After) * Pitch;
+  const i64 left = i64(p.blockX) - Before * Pitch, top = i64(p.blockY) - Before;
   const bool inside = left >= 0 && left + windowBytes <= r.rowBytes && top >= 0 && top + windowRows <= rows &&
                       r.planeStep == i32(r.planeStep);
   if (inside && p.pEvenRowMap == nullptr && p.pOddRowMap == nullptr) {
     kernel(p.pSrc + i64(p.blockY) * r.planeStep + p.blockX, i32(r.planeStep), p.pDst, p.dstStep, p.roundControl);
     return StatusOk;
   }
-  // 19 rows of up to 19 samples or pairs; no part needs clearing, since the kernels read only the window.
+  // Up to 19 rows of 19 samples or pairs, in rows of whole 16-byte chunks; nothing needs clearing,
+  // since the kernels read only the window.
   constexpr int kStride = 16 * Pitch + 16;
   alignas(16) u8 block[19 * kStride];
-  fillWindow<Pitch>(r, left, top, windowRows, windowBytes, block, kStride);
-  kernel(block + kStride + Pitch, kStride, p.pDst, p.dstStep, p.roundControl);
+  fillWindow<Pitch>(r, left, top, std::max<i64>(i64(p.blockY) - 1, 0), windowRows, windowBytes, block, kStride);
+  kernel(block + Before * (kStride + Pitch), kStride, p.pDst, p.dstStep, p.roundControl);
   return StatusOk;
 }
 
 }  // namespace
 
-OXAVC_EXPORT(oxaiInterpolateICBicubicBlock_VC1_8u_C1R, (interpolateBlock<1, bicubicKernelFor>))
-OXAVC_EXPORT(oxaiInterpolateICBilinearBlock_VC1_8u_C1R, (interpolateBlock<1, bilinearKernelFor<1>>))
-OXAVC_EXPORT(oxaiInterpolateICBilinearBlock_VC1_8u_C2R, (interpolateBlock<2, bilinearKernelFor<2>>))
+OXAVC_EXPORT(oxaiInterpolateICBicubicBlock_VC1_8u_C1R, (interpolateBlock<1, 1, 2, bicubicKernelFor>))
+OXAVC_EXPORT(oxaiInterpolateICBilinearBlock_VC1_8u_C1R, (interpolateBlock<1, 0, 1, bilinearKernelFor<1>>))
+OXAVC_EXPORT(oxaiInterpolateICBilinearBlock_VC1_8u_C2R, (interpolateBlock<2, 0, 1, bilinearKernelFor<2>>))
 
 }  // namespace oxavc
