@@ -1,5 +1,7 @@
 // The in-loop deblocking filter of one block edge (SMPTE 421M 8.6): eight lines at a time in 16-bit
 // lanes, the third line of each four deciding for its segment. Only P4 and P5 of a line can change.
+#include <cstring>
+
 #include "common/simd.h"
 #include "frame/export.h"
 
@@ -70,39 +72,14 @@ void horizontalGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
   store<8>(rows[0], _mm_packus_epi16(p[4], p[4]));
 }
 
-// A vertical edge of one plane: lines are the eight rows from `at`, samples the columns -4..3, turned
-// into words by a byte transpose; the two middle columns go back as one word a row.
-void verticalGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
-  const Rows<u8> rows{at, step};
-  Vec pairs[4];
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) pairs[k] = _mm_unpacklo_epi8(load<8>(rows[2 * k] - 4), load<8>(rows[2 * k + 1] - 4));
-  const Vec q0 = _mm_unpacklo_epi16(pairs[0], pairs[1]), q1 = _mm_unpackhi_epi16(pairs[0], pairs[1]);
-  const Vec q2 = _mm_unpacklo_epi16(pairs[2], pairs[3]), q3 = _mm_unpackhi_epi16(pairs[2], pairs[3]);
-  // Columns 2k and 2k + 1, eight rows each.
-  const Vec columns[4] = {_mm_unpacklo_epi32(q0, q2), _mm_unpackhi_epi32(q0, q2), _mm_unpacklo_epi32(q1, q3),
-                          _mm_unpackhi_epi32(q1, q3)};
-  Vec p[8];
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) {
-    p[2 * k] = widen(columns[k]);
-    p[2 * k + 1] = widen(_mm_srli_si128(columns[k], 8));
-  }
-  if (!filterLines<PlanarLines>(p, enabled, quantiser)) return;
-  const Vec middle = _mm_unpacklo_epi8(_mm_packus_epi16(p[3], p[3]), _mm_packus_epi16(p[4], p[4]));
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r) store<2>(rows[r] - 1, _mm_srli_si128(middle, 2 * r));
-}
-
-// A vertical edge of interleaved pairs: four rows of U and V lines, pairs -4..3 (bytes -8..7). Word k
-// of a row is the pair (U, V) of sample k, so a transpose of words gives each sample position in the
-// lane order U, V of row 0, U, V of row 1 and so on; pairs -1 and 0 go back as four bytes a row.
-void verticalPairGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
-  const Rows<u8> rows{at, step};
-  const Vec r0 = load<16>(rows[0] - 8), r1 = load<16>(rows[1] - 8), r2 = load<16>(rows[2] - 8),
-            r3 = load<16>(rows[3] - 8);
-  const Vec a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);
-  const Vec a2 = _mm_unpacklo_epi16(r2, r3), a3 = _mm_unpackhi_epi16(r2, r3);
+// A vertical edge. Word k of each of the four vectors holds sample k of two lines, so a transpose of
+// words and doublewords gives the sample positions P1..P8 as vectors of lines: in one plane the byte
+// pairs of rows 2j and 2j + 1, in interleaved rows the (U, V) pair of row j. P4 and P5 go back as
+// Bytes bytes a row, `back` bytes before the edge, for each of the Count rows.
+template <class Lines, int Bytes, int Count>
+void verticalLines(const Rows<u8>& rows, const Vec (&words)[4], int back, Vec enabled, Vec quantiser) {
+  const Vec a0 = _mm_unpacklo_epi16(words[0], words[1]), a1 = _mm_unpackhi_epi16(words[0], words[1]);
+  const Vec a2 = _mm_unpacklo_epi16(words[2], words[3]), a3 = _mm_unpackhi_epi16(words[2], words[3]);
   const Vec samples[4] = {_mm_unpacklo_epi32(a0, a2), _mm_unpackhi_epi32(a0, a2), _mm_unpacklo_epi32(a1, a3),
                           _mm_unpackhi_epi32(a1, a3)};
   Vec p[8];
@@ -111,10 +88,29 @@ void verticalPairGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
     p[2 * k] = widen(samples[k]);
     p[2 * k + 1] = widen(_mm_srli_si128(samples[k], 8));
   }
-  if (!filterLines<PairedLines>(p, enabled, quantiser)) return;
-  const Vec middle = _mm_unpacklo_epi16(_mm_packus_epi16(p[3], p[3]), _mm_packus_epi16(p[4], p[4]));
+  if (!filterLines<Lines>(p, enabled, quantiser)) return;
+  const Vec before = _mm_packus_epi16(p[3], p[3]), after = _mm_packus_epi16(p[4], p[4]);
+  alignas(16) u8 middle[16];
+  _mm_store_si128(reinterpret_cast<Vec*>(middle),
+                  Bytes == 2 ? _mm_unpacklo_epi8(before, after) : _mm_unpacklo_epi16(before, after));
+#pragma GCC unroll 8
+  for (int r = 0; r < Count; ++r) std::memcpy(rows[r] - back, middle + Bytes * r, Bytes);
+}
+
+// One plane: eight rows, columns -4..3.
+void verticalGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
+  const Rows<u8> rows{at, step};
+  Vec words[4];
 #pragma GCC unroll 4
-  for (int r = 0; r < 4; ++r) store<4>(rows[r] - 2, _mm_srli_si128(middle, 4 * r));
+  for (int k = 0; k < 4; ++k) words[k] = _mm_unpacklo_epi8(load<8>(rows[2 * k] - 4), load<8>(rows[2 * k + 1] - 4));
+  verticalLines<PlanarLines, 2, 8>(rows, words, 1, enabled, quantiser);
+}
+
+// Interleaved pairs: four rows of U and V lines, pairs -4..3 (bytes -8..7).
+void verticalPairGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
+  const Rows<u8> rows{at, step};
+  const Vec words[4] = {load<16>(rows[0] - 8), load<16>(rows[1] - 8), load<16>(rows[2] - 8), load<16>(rows[3] - 8)};
+  verticalLines<PairedLines, 4, 4>(rows, words, 2, enabled, quantiser);
 }
 
 // pquant is compared as its low 16 bits.

@@ -62,11 +62,25 @@ inline void inverseTransform(const void* src, int step, int w, int h, int nzW, i
   }
 }
 
-// F_N[k][j] = round(T_N[k][j] * 2^m / L_k).
+// F_N[k][j] = round(T_N[k][j] * 2^m / L_k), worked out once.
 inline int forwardMatrix(int n, int k, int j) {
-  double length = 0;
-  for (int x = 0; x < n; ++x) length += matrix(n, k, x) * matrix(n, k, x);
-  return int(std::lround(matrix(n, k, j) * double(1 << (n == 8 ? 21 : 20)) / length));
+  static const auto table = [] {
+    struct Both {
+      int four[4][4], eight[8][8];
+    } both{};
+    const auto entry = [](int size, int row, int column) {
+      double length = 0;
+      for (int x = 0; x < size; ++x) length += matrix(size, row, x) * matrix(size, row, x);
+      return int(std::lround(matrix(size, row, column) * double(1 << (size == 8 ? 21 : 20)) / length));
+    };
+    for (int row = 0; row < 8; ++row)
+      for (int column = 0; column < 8; ++column) {
+        both.eight[row][column] = entry(8, row, column);
+        if (row < 4 && column < 4) both.four[row][column] = entry(4, row, column);
+      }
+    return both;
+  }();
+  return n == 8 ? table.eight[k][j] : table.four[k][j];
 }
 
 inline void forwardTransform(const void* src, int step, int w, int h, int* out) {
