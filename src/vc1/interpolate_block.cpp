@@ -30,7 +30,7 @@ struct WindowRow {
 // parity: -1 and -2 take rows 1 and 0, H and H + 1 take H - 2 and H - 1, each by its own field's table;
 // in a field, frame row 0 (even table) above and frame row H - 1 (odd table) below. With fieldEdges the
 // frame is taken to start oddField rows above the plane's origin.
-WindowRow windowRow(const Reference& r, i64 v, i64 firstInside) {
+[[gnu::always_inline]] inline WindowRow windowRow(const Reference& r, i64 v, i64 firstInside) {
   const u8* const fieldTable = r.oddField ? r.odd : r.even;
   const auto tableOf = [&](i64 row) { return r.fieldPlane ? fieldTable : (row & 1) ? r.odd : r.even; };
   const auto stored = [&](i64 frameRow) { return r.origin + (frameRow - i64(r.oddField)) * r.frameStep; };
@@ -55,13 +55,17 @@ void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows
     const i64 b = left + j;
     return b < 0 ? (b & (Pitch - 1)) : b >= r.rowBytes ? r.rowBytes - Pitch + (b & (Pitch - 1)) : b;
   };
-  // Rows outside the plane depend on the parity of their position at most; rows inside on theirs.
-  const WindowRow above[2] = {windowRow(r, -2, firstInside), windowRow(r, -1, firstInside)};
-  const WindowRow below[2] = {windowRow(r, r.frameRows, firstInside), windowRow(r, r.frameRows + 1, firstInside)};
-  const u8* const inside[2] = {windowRow(r, 0, 0).table, r.rows > 1 ? windowRow(r, 1, 0).table : nullptr};
+  // Rows outside the plane depend on the parity of their position at most, and are worked out only
+  // where the window reaches them; rows inside take the table of their parity.
+  WindowRow above[2]{}, below[2]{};
+  if (top < 0) above[0] = windowRow(r, -2, firstInside), above[1] = windowRow(r, -1, firstInside);
+  if (top + rows > r.rows)
+    below[0] = windowRow(r, r.frameRows, firstInside), below[1] = windowRow(r, r.frameRows + 1, firstInside);
+  const u8* const fieldTable = r.oddField ? r.odd : r.even;
+  const u8* const inside[2] = {r.fieldPlane ? fieldTable : r.even, r.fieldPlane ? fieldTable : r.odd};
   const auto rowAt = [&](i64 v) {
-    if (v < 0) return above[v & 1];
-    if (v >= r.rows) return below[(v - r.frameRows) & 1];
+    if (v < 0) [[unlikely]] return above[v & 1];
+    if (v >= r.rows) [[unlikely]] return below[(v - r.frameRows) & 1];
     return WindowRow{r.origin + v * r.planeStep, inside[v & 1]};
   };
   const auto mapRow = [&](const u8* table, u8* out) {
