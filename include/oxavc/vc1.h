@@ -80,10 +80,11 @@ typedef struct InterpBlockICParams_VC1 {
  *  lie anywhere. Columns outside the plane repeat the first or last column (interleaved: each channel
  *  its own sample of the first or last pair). Rows inside the plane are themselves, through the even-row
  *  table on even and the odd-row table on odd frame rows, or, with fieldPlane, through the table of
- *  the field (odd when oddField). Rows outside: with fieldEdges 0, the first or last plane row (the last
- *  through the table of the frame rows of the block row's parity); with fieldEdges in a frame, the
- *  first or last two rows of the frame, each made-up row keeping its parity and its field's table;
- *  with fieldEdges in a field, frame row 0 (even table) above and frame row H - 1 (odd table) below.
+ *  the field (odd when oddField). Rows outside: with fieldEdges 0, the first or last plane row, the
+ *  first through its own table and the last through the table of the rows of blockY's parity (the odd
+ *  rows' where blockY <= 0); with fieldEdges in a frame, the first or last two rows of the frame, each
+ *  made-up row keeping its parity and its field's table; with fieldEdges in a field, frame row 0 (even
+ *  table) above and frame row H - 1 (odd table) below.
  *  With fieldEdges the frame is taken to begin oddField rows above pSrc, so stored row k - oddField
  *  stands for frame row k. A block inside the plane without tables is filtered in place. Reads the
  *  plane rows and the stored rows named, and writes exactly the block. Steps are signed.

@@ -1,6 +1,6 @@
 // The in-loop deblocking filter of one block edge (SMPTE 421M 8.6): eight lines at a time in 16-bit
 // lanes, the third line of each four deciding for its segment. Only P4 and P5 of a line can change.
-#include <cstring>
+#include <utility>
 
 #include "common/simd.h"
 #include "frame/export.h"
@@ -90,11 +90,15 @@ void verticalLines(const Rows<u8>& rows, const Vec (&words)[4], int back, Vec en
   }
   if (!filterLines<Lines>(p, enabled, quantiser)) return;
   const Vec before = _mm_packus_epi16(p[3], p[3]), after = _mm_packus_epi16(p[4], p[4]);
-  alignas(16) u8 middle[16];
-  _mm_store_si128(reinterpret_cast<Vec*>(middle),
-                  Bytes == 2 ? _mm_unpacklo_epi8(before, after) : _mm_unpacklo_epi16(before, after));
-#pragma GCC unroll 8
-  for (int r = 0; r < Count; ++r) std::memcpy(rows[r] - back, middle + Bytes * r, Bytes);
+  const Vec middle = Bytes == 2 ? _mm_unpacklo_epi8(before, after) : _mm_unpacklo_epi16(before, after);
+  // Lane r of the middle goes to row r, straight from the register.
+  [&]<int... R>(std::integer_sequence<int, R...>) {
+    if constexpr (Bytes == 2) {
+      (store<2>(rows[R] - back, _mm_cvtsi32_si128(_mm_extract_epi16(middle, R))), ...);
+    } else {
+      (store<4>(rows[R] - back, _mm_shuffle_epi32(middle, R)), ...);
+    }
+  }(std::make_integer_sequence<int, Count>{});
 }
 
 // One plane: eight rows, columns -4..3.
