@@ -1,5 +1,6 @@
 // The in-loop deblocking filter of one block edge (SMPTE 421M 8.6): eight lines at a time in 16-bit
 // lanes, the third line of each four deciding for its segment. Only P4 and P5 of a line can change.
+#include <type_traits>
 #include <utility>
 
 #include "common/simd.h"
@@ -121,20 +122,29 @@ void verticalPairGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
 inline Vec quantiserOf(i32 pquant) { return _mm_set1_epi16(wrap16(pquant)); }
 constexpr bool enabledBit(i32 disable, int bit) { return (disable & (1 << bit)) == 0; }
 
+// One group of eight lines (interleaved: four pairs of lines) of an edge; `first` and `second` enable
+// its two segments (interleaved: its U and its V lines). A group with neither is not touched.
+template <class Lines, bool Vertical>
+void deblockGroup(u8* edge, i32 step, int group, bool first, bool second, Vec quantiser) {
+  if (!first && !second) return;
+  const Vec enabled = Lines::enabled(first, second);
+  constexpr bool kPairs = std::is_same_v<Lines, PairedLines>;
+  if constexpr (!Vertical)
+    horizontalGroup<Lines>(edge + 8 * group, step, enabled, quantiser);
+  else if constexpr (kPairs)
+    verticalPairGroup(edge + std::ptrdiff_t(4 * group) * step, step, enabled, quantiser);
+  else
+    verticalGroup(edge + std::ptrdiff_t(8 * group) * step, step, enabled, quantiser);
+}
+
 // Luma: four segments, bits 0..3; the groups are lines 0-7 and 8-15.
 template <bool Vertical>
 PrimStatus deblockLuma(u8* edge, i32 pquant, i32 step, i32 disable) {
   if (anyNull(edge)) return StatusNullPointer;
   const Vec quantiser = quantiserOf(pquant);
-  for (int group = 0; group < 2; ++group) {
-    const bool first = enabledBit(disable, 2 * group), second = enabledBit(disable, 2 * group + 1);
-    if (!first && !second) continue;
-    const Vec enabled = PlanarLines::enabled(first, second);
-    if constexpr (Vertical)
-      verticalGroup(edge + std::ptrdiff_t(8 * group) * step, step, enabled, quantiser);
-    else
-      horizontalGroup<PlanarLines>(edge + 8 * group, step, enabled, quantiser);
-  }
+  for (int group = 0; group < 2; ++group)
+    deblockGroup<PlanarLines, Vertical>(edge, step, group, enabledBit(disable, 2 * group),
+                                        enabledBit(disable, 2 * group + 1), quantiser);
   return StatusOk;
 }
 
@@ -142,13 +152,8 @@ PrimStatus deblockLuma(u8* edge, i32 pquant, i32 step, i32 disable) {
 template <bool Vertical>
 PrimStatus deblockChroma(u8* edge, i32 pquant, i32 step, i32 disable) {
   if (anyNull(edge)) return StatusNullPointer;
-  const bool first = enabledBit(disable, 1), second = enabledBit(disable, 2);
-  if (!first && !second) return StatusOk;
-  const Vec enabled = PlanarLines::enabled(first, second);
-  if constexpr (Vertical)
-    verticalGroup(edge, step, enabled, quantiserOf(pquant));
-  else
-    horizontalGroup<PlanarLines>(edge, step, enabled, quantiserOf(pquant));
+  deblockGroup<PlanarLines, Vertical>(edge, step, 0, enabledBit(disable, 1), enabledBit(disable, 2),
+                                      quantiserOf(pquant));
   return StatusOk;
 }
 
@@ -157,15 +162,9 @@ template <bool Vertical>
 PrimStatus deblockPairs(u8* edge, i32 pquant, i32 step, i32 disableU, i32 disableV) {
   if (anyNull(edge)) return StatusNullPointer;
   const Vec quantiser = quantiserOf(pquant);
-  for (int group = 0; group < 2; ++group) {
-    const bool u = enabledBit(disableU, 1 + group), v = enabledBit(disableV, 1 + group);
-    if (!u && !v) continue;
-    const Vec enabled = PairedLines::enabled(u, v);
-    if constexpr (Vertical)
-      verticalPairGroup(edge + std::ptrdiff_t(4 * group) * step, step, enabled, quantiser);
-    else
-      horizontalGroup<PairedLines>(edge + 8 * group, step, enabled, quantiser);
-  }
+  for (int group = 0; group < 2; ++group)
+    deblockGroup<PairedLines, Vertical>(edge, step, group, enabledBit(disableU, 1 + group),
+                                        enabledBit(disableV, 1 + group), quantiser);
   return StatusOk;
 }
 
