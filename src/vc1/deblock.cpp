@@ -37,7 +37,7 @@ inline Vec truncatingShift(Vec v) {
 // Filters eight lines P1..P8 (p[0..7], words). Returns false, changing nothing, when no line is to be
 // filtered; else corrects p[3] and p[4] of the filtered lines.
 template <class Lines>
-inline bool filterLines(Vec (&p)[8], Vec enabled, Vec quantiser) {
+[[gnu::always_inline]] inline bool filterLines(Vec (&p)[8], Vec enabled, Vec quantiser) {
   const Vec zero = _mm_setzero_si128();
   const Vec a0 = edgeTaps(p[2], p[3], p[4], p[5]);
   const Vec a3 = _mm_min_epi16(_mm_abs_epi16(edgeTaps(p[0], p[1], p[2], p[3])),
@@ -78,7 +78,8 @@ void horizontalGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
 // pairs of rows 2j and 2j + 1, in interleaved rows the (U, V) pair of row j. P4 and P5 go back as
 // Bytes bytes a row, `back` bytes before the edge, for each of the Count rows.
 template <class Lines, int Bytes, int Count>
-void verticalLines(const Rows<u8>& rows, const Vec (&words)[4], int back, Vec enabled, Vec quantiser) {
+[[gnu::always_inline]] inline void verticalLines(const Rows<u8>& rows, const Vec (&words)[4], int back, Vec enabled,
+                                                Vec quantiser) {
   const Vec a0 = _mm_unpacklo_epi16(words[0], words[1]), a1 = _mm_unpackhi_epi16(words[0], words[1]);
   const Vec a2 = _mm_unpacklo_epi16(words[2], words[3]), a3 = _mm_unpackhi_epi16(words[2], words[3]);
   const Vec samples[4] = {_mm_unpacklo_epi32(a0, a2), _mm_unpackhi_epi32(a0, a2), _mm_unpacklo_epi32(a1, a3),
@@ -86,8 +87,8 @@ void verticalLines(const Rows<u8>& rows, const Vec (&words)[4], int back, Vec en
   Vec p[8];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
-    p[2 * k] = widen(samples[k]);
-    p[2 * k + 1] = widen(_mm_srli_si128(samples[k], 8));
+    p[2 * k] = _mm_unpacklo_epi8(samples[k], _mm_setzero_si128());
+    p[2 * k + 1] = _mm_unpackhi_epi8(samples[k], _mm_setzero_si128());
   }
   if (!filterLines<Lines>(p, enabled, quantiser)) return;
   const Vec before = _mm_packus_epi16(p[3], p[3]), after = _mm_packus_epi16(p[4], p[4]);
