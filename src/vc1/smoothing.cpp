@@ -1,6 +1,8 @@
 // Overlap smoothing across the edge between two intra blocks (SMPTE 421M 8.5): the two 16-bit samples
 // on each side of the edge, eight lines at a time in words, written to the picture clamped to bytes.
 // The vertical-edge forms also write their 16-bit results back into the source blocks.
+#include <utility>
+
 #include "common/simd.h"
 #include "frame/export.h"
 
@@ -66,37 +68,51 @@ inline void storePairRows(const Lines& u, const Lines& v, u8* destination, i32 s
 }
 
 // A vertical edge: lines are eight rows; x0, x1 are the two samples at `left`, x2, x3 those at `right`.
-// Each row's four samples are one 8-byte row of a transpose of words.
+// Two samples of eight rows become two vectors of lines by interleaving words, doublewords and halves.
+inline void sampleColumns(Rows<const i16> rows, Vec& first, Vec& second) {
+  Vec pairs[4];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) pairs[k] = _mm_unpacklo_epi16(load<4>(rows[2 * k]), load<4>(rows[2 * k + 1]));
+  const Vec low = _mm_unpacklo_epi32(pairs[0], pairs[1]), high = _mm_unpacklo_epi32(pairs[2], pairs[3]);
+  first = _mm_unpacklo_epi64(low, high), second = _mm_unpackhi_epi64(low, high);
+}
 inline Lines verticalLines(const i16* left, i32 leftStep, const i16* right, i32 rightStep) {
-  const Rows<const i16> before{left, leftStep}, after{right, rightStep};
-  Vec rows[8];
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r) rows[r] = _mm_unpacklo_epi32(load<4>(before[r]), load<4>(after[r]));
-  transpose8x8_16(rows);
-  return Lines{{rows[0], rows[1], rows[2], rows[3]}};
+  Lines lines;
+  sampleColumns(Rows<const i16>{left, leftStep}, lines.x[0], lines.x[1]);
+  sampleColumns(Rows<const i16>{right, rightStep}, lines.x[2], lines.x[3]);
+  return lines;
 }
 
-// Turns results back into rows of x0'..x3', writes the words into both sources and returns the rows.
-inline void writeBack(const Lines& out, i16* left, i32 leftStep, i16* right, i32 rightStep, Vec (&rows)[8]) {
-  rows[0] = out.x[0], rows[1] = out.x[1], rows[2] = out.x[2], rows[3] = out.x[3];
-  rows[4] = rows[5] = rows[6] = rows[7] = _mm_setzero_si128();
-  transpose8x8_16(rows);
-  const Rows<i16> before{left, leftStep}, after{right, rightStep};
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r) {
-    store<4>(before[r], rows[r]);
-    store<4>(after[r], _mm_srli_si128(rows[r], 4));
-  }
+// Stores doubleword r of `first` (rows 0-3) or `second` (rows 4-7) at byte `offset` of row r.
+template <class Sample>
+inline void storeRowWords(Rows<Sample> rows, std::ptrdiff_t offset, Vec first, Vec second) {
+  [&]<int... R>(std::integer_sequence<int, R...>) {
+    (store<4>(reinterpret_cast<u8*>(rows[R]) + offset, _mm_shuffle_epi32(R < 4 ? first : second, R & 3)), ...);
+  }(std::make_integer_sequence<int, 8>{});
+}
+
+// The destination bytes x0'..x3' of each row, rows 0-3 and 4-7 as doublewords.
+struct RowBytes {
+  Vec low, high;
+};
+
+// Writes the words x0', x1' back into the left block's two columns and x2', x3' into the right
+// block's, and returns the results clamped to bytes.
+inline RowBytes writeBack(const Lines& out, i16* left, i32 leftStep, i16* right, i32 rightStep) {
+  const Vec leftLow = _mm_unpacklo_epi16(out.x[0], out.x[1]), leftHigh = _mm_unpackhi_epi16(out.x[0], out.x[1]);
+  const Vec rightLow = _mm_unpacklo_epi16(out.x[2], out.x[3]), rightHigh = _mm_unpackhi_epi16(out.x[2], out.x[3]);
+  storeRowWords(Rows<i16>{left, leftStep}, 0, leftLow, leftHigh);
+  storeRowWords(Rows<i16>{right, rightStep}, 0, rightLow, rightHigh);
+  const Vec before = _mm_packus_epi16(leftLow, leftHigh), after = _mm_packus_epi16(rightLow, rightHigh);
+  return {_mm_unpacklo_epi16(before, after), _mm_unpackhi_epi16(before, after)};
 }
 
 // Eight rows of one plane across a vertical edge: destination columns -2..1.
 template <Order O>
 void smoothVertical(i16* left, i32 leftStep, i16* right, i32 rightStep, u8* destination, i32 step, Vec r0, Vec r1) {
-  Vec rows[8];
-  writeBack(smooth<O>(verticalLines(left, leftStep, right, rightStep), r0, r1), left, leftStep, right, rightStep, rows);
-  const Rows<u8> to{destination, step};
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r) store<4>(to[r] - 2, _mm_packus_epi16(rows[r], rows[r]));
+  const RowBytes bytes =
+      writeBack(smooth<O>(verticalLines(left, leftStep, right, rightStep), r0, r1), left, leftStep, right, rightStep);
+  storeRowWords(Rows<u8>{destination, step}, -2, bytes.low, bytes.high);
 }
 
 PrimStatus smoothChromaHorizontal(const i16* upper, i32 upperStep, const i16* lower, i32 lowerStep, u8* destination,
@@ -181,16 +197,23 @@ PrimStatus smoothPairsHorizontal(const i16* upperU, i32 upperStepU, const i16* l
 PrimStatus smoothPairsVertical(i16* leftU, i32 leftStepU, i16* rightU, i32 rightStepU, i16* leftV, i32 leftStepV,
                                i16* rightV, i32 rightStepV, u8* destination, i32 step) {
   if (anyNull(leftU, rightU, destination, leftV, rightV)) return StatusNullPointer;
-  Vec r0, r1, u[8], v[8];
+  Vec r0, r1;
   alternating(r0, r1);
-  writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftU, leftStepU, rightU, rightStepU), r0, r1), leftU,
-            leftStepU, rightU, rightStepU, u);
-  writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftV, leftStepV, rightV, rightStepV), r0, r1), leftV,
-            leftStepV, rightV, rightStepV, v);
+  const RowBytes u = writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftU, leftStepU, rightU, rightStepU),
+                                                                  r0, r1),
+                               leftU, leftStepU, rightU, rightStepU);
+  const RowBytes v = writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftV, leftStepV, rightV, rightStepV),
+                                                                  r0, r1),
+                               leftV, leftStepV, rightV, rightStepV);
+  // Bytes of U and V interleaved: each vector holds two rows of eight.
+  const Vec rows[4] = {_mm_unpacklo_epi8(u.low, v.low), _mm_unpackhi_epi8(u.low, v.low), _mm_unpacklo_epi8(u.high, v.high),
+                       _mm_unpackhi_epi8(u.high, v.high)};
   const Rows<u8> to{destination, step};
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r)
-    store<8>(to[r] - 4, _mm_unpacklo_epi8(_mm_packus_epi16(u[r], u[r]), _mm_packus_epi16(v[r], v[r])));
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    store<8>(to[2 * k] - 4, rows[k]);
+    store<8>(to[2 * k + 1] - 4, _mm_srli_si128(rows[k], 8));
+  }
   return StatusOk;
 }
 
