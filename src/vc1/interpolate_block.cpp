@@ -51,21 +51,23 @@ struct WindowRow {
 template <int Pitch>
 void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows, int columns, u8* block,
                 int stride) {
-  const auto sourceByte = [&](i64 j) {
-    const i64 b = left + j;
-    return b < 0 ? (b & (Pitch - 1)) : b >= r.rowBytes ? r.rowBytes - Pitch + (b & (Pitch - 1)) : b;
-  };
-  // Rows outside the plane depend on the parity of their position at most, and are worked out only
+  // Without tables or field edges every row is the nearest plane row, found without a branch. Otherwise
+  // rows outside the plane depend on the parity of their position at most, and are worked out once,
   // where the window reaches them; rows inside take the table of their parity.
+  const bool plain = !r.fieldEdges && r.even == nullptr && r.odd == nullptr;
   WindowRow above[2]{}, below[2]{};
-  if (top < 0) above[0] = windowRow(r, -2, firstInside), above[1] = windowRow(r, -1, firstInside);
-  if (top + rows > r.rows)
-    below[0] = windowRow(r, r.frameRows, firstInside), below[1] = windowRow(r, r.frameRows + 1, firstInside);
-  const u8* const fieldTable = r.oddField ? r.odd : r.even;
-  const u8* const inside[2] = {r.fieldPlane ? fieldTable : r.even, r.fieldPlane ? fieldTable : r.odd};
+  const u8* inside[2]{};
+  if (!plain) {
+    if (top < 0) above[0] = windowRow(r, -2, firstInside), above[1] = windowRow(r, -1, firstInside);
+    if (top + rows > r.rows)
+      below[0] = windowRow(r, r.frameRows, firstInside), below[1] = windowRow(r, r.frameRows + 1, firstInside);
+    const u8* const fieldTable = r.oddField ? r.odd : r.even;
+    inside[0] = r.fieldPlane ? fieldTable : r.even, inside[1] = r.fieldPlane ? fieldTable : r.odd;
+  }
   const auto rowAt = [&](i64 v) {
-    if (v < 0) [[unlikely]] return above[v & 1];
-    if (v >= r.rows) [[unlikely]] return below[(v - r.frameRows) & 1];
+    if (plain) return WindowRow{r.origin + clampTo<i64>(v, 0, r.rows - 1) * r.planeStep, nullptr};
+    if (v < 0) return above[v & 1];
+    if (v >= r.rows) return below[(v - r.frameRows) & 1];
     return WindowRow{r.origin + v * r.planeStep, inside[v & 1]};
   };
   const auto mapRow = [&](const u8* table, u8* out) {
@@ -76,7 +78,12 @@ void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows
     for (int i = 0; i < rows; ++i) {
       const WindowRow source = rowAt(top + i);
       u8* out = block + i * stride;
-      for (int j = 0; j < columns; ++j) out[j] = source.samples[sourceByte(j)];
+      for (int j = 0; j < columns; ++j) {
+        const i64 b = left + j;
+        out[j] = source.samples[b < 0                ? (b & (Pitch - 1))
+                                : b >= r.rowBytes ? r.rowBytes - Pitch + (b & (Pitch - 1))
+                                                  : b];
+      }
       mapRow(source.table, out);
     }
     return;
@@ -92,18 +99,18 @@ void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows
   for (int k = 0; k < chunks; ++k) {
     const i64 start = left + 16 * k;
     base[k] = clampTo<i64>(start, 0, r.rowBytes - 16);
-    i64 d = start - base[k];
-    if (d < -16) d = -16 - (d & 1);
-    if (d > 16) d = 16 + (d & 1);
-    const Vec t = _mm_add_epi8(lanes, _mm_set1_epi8(i8(d)));
+    const i64 d = start - base[k], kept = d < -16 ? -16 - (d & 1) : d > 16 ? 16 + (d & 1) : d;
+    const Vec t = _mm_add_epi8(lanes, _mm_set1_epi8(i8(kept)));
     const Vec parity = _mm_and_si128(t, channel);
-    const Vec beyond = select(_mm_cmpgt_epi8(t, _mm_set1_epi8(15)), _mm_add_epi8(parity, _mm_set1_epi8(16 - Pitch)), t);
+    const Vec beyond =
+        select(_mm_cmpgt_epi8(t, _mm_set1_epi8(15)), _mm_add_epi8(parity, _mm_set1_epi8(16 - Pitch)), t);
     shuffle[k] = select(_mm_cmpgt_epi8(_mm_setzero_si128(), t), parity, beyond);
   }
   for (int i = 0; i < rows; ++i) {
     const WindowRow source = rowAt(top + i);
     u8* out = block + i * stride;
-    for (int k = 0; k < chunks; ++k) store<16>(out + 16 * k, _mm_shuffle_epi8(load<16>(source.samples + base[k]), shuffle[k]));
+    for (int k = 0; k < chunks; ++k)
+      store<16>(out + 16 * k, _mm_shuffle_epi8(load<16>(source.samples + base[k]), shuffle[k]));
     mapRow(source.table, out);
   }
 }
