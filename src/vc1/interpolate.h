@@ -163,74 +163,77 @@ inline constexpr auto kBicubicKernels = []<int... P>(std::integer_sequence<int, 
 
 // Bilinear quarter-sample positions (at least one fraction odd): with a, b the sample and its right
 // neighbour (Pitch bytes on) and c, d those of the next row, P = ((4-fx)(4-fy)a + fx(4-fy)b +
-// (4-fx)fy c + fx fy d + 8 - r) >> 4, r the low bit of the rounding control. One direction reduces
-// exactly to ((4-f)a + f b + 2 - r) >> 2; two directions weigh the byte pairs (a, b) and (c, d) with
-// pmaddubsw (sums at most 4080 + 8).
-template <int Bytes, int H, int Pitch, int Fx, int Fy>
-void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 r) {
+// (4-fx)fy c + fx fy d + 8 - R) >> 4, R the rounding control's low bit, one kernel for each. One
+// direction reduces exactly to ((4-f)a + f b + 2 - R) >> 2; two directions weigh the byte pairs (a, b)
+// and (c, d) with pmaddubsw (sums at most 4080), each row's pairs serving twice. With R = 0 the rounded
+// shift is one pmulhrsw: (x * 2^(15-s) + 2^14) >> 15 is (x + 2^(s-1)) >> s. Rows of 8 bytes or fewer
+// are packed two to a register.
+template <int Bytes, int H, int Pitch, int Fx, int Fy, int R>
+void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32) {
   const Rows<const u8> from{source, sourceStep};
   const Rows<u8> to{destination, destinationStep};
-  const Vec rounding = _mm_set1_epi16(i16((Fx && Fy ? 8 : 2) - (r & 1)));
-  // Weighted pairs of Bytes byte lanes of two rows of bytes: the low eight and, for 16 bytes, the high.
-  const auto weigh = [&](Vec a, Vec b, int first, Vec& low, Vec& high) {
-    const Vec weights = _mm_set1_epi16(pairOf8(first, 4 - first));
-    low = _mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), weights);
-    if constexpr (Bytes == 16) high = _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), weights);
+  constexpr int kShift = Fx && Fy ? 4 : 2;
+  const auto finish = [](Vec sum) {
+    if constexpr (R == 0) return _mm_mulhrs_epi16(sum, _mm_set1_epi16(i16(1 << (15 - kShift))));
+    else return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(i16((1 << (kShift - 1)) - 1))), kShift);
   };
-  const auto put = [&](int y, Vec low, Vec high, int shift) {
-    low = _mm_srli_epi16(_mm_add_epi16(low, rounding), shift);
-    if constexpr (Bytes == 16) high = _mm_srli_epi16(_mm_add_epi16(high, rounding), shift);
-    store<Bytes>(to[y], _mm_packus_epi16(low, Bytes == 16 ? high : low));
+  // Byte pairs of a row: (a, b) across, or with Fx = 0, (a, c) down, for the low eight bytes and, in
+  // 16-byte rows, the high eight.
+  const auto pairs = [&](int y, Vec& low, Vec& high) {
+    const Vec a = load<Bytes>(from[y]), b = Fx ? load<Bytes>(from[y] + Pitch) : load<Bytes>(from[y + 1]);
+    low = _mm_unpacklo_epi8(a, b);
+    if constexpr (Bytes == 16) high = _mm_unpackhi_epi8(a, b);
   };
-  if constexpr (Fy == 0) {
-    for (int y = 0; y < H; ++y) {
-      Vec low, high{};
-      weigh(load<Bytes>(from[y]), load<Bytes>(from[y] + Pitch), 4 - Fx, low, high);
-      put(y, low, high, 2);
+  constexpr int kFirst = Fx ? 4 - Fx : 4 - Fy;
+  const Vec upper =
+      _mm_set1_epi16(pairOf8(Fx && Fy ? (4 - Fx) * (4 - Fy) : kFirst, Fx && Fy ? Fx * (4 - Fy) : 4 - kFirst));
+  const Vec lower = _mm_set1_epi16(pairOf8((4 - Fx) * Fy, Fx * Fy));
+  Vec aboveLow{}, aboveHigh{};
+  if constexpr (Fx && Fy) pairs(0, aboveLow, aboveHigh);
+  // The weighted sums of output row y, in order of y.
+  const auto sums = [&](int y, Vec& low, Vec& high) {
+    Vec pairLow, pairHigh{};
+    pairs(Fx && Fy ? y + 1 : y, pairLow, pairHigh);
+    if constexpr (Fx && Fy) {
+      low = _mm_add_epi16(_mm_maddubs_epi16(aboveLow, upper), _mm_maddubs_epi16(pairLow, lower));
+      if constexpr (Bytes == 16)
+        high = _mm_add_epi16(_mm_maddubs_epi16(aboveHigh, upper), _mm_maddubs_epi16(pairHigh, lower));
+      aboveLow = pairLow, aboveHigh = pairHigh;
+    } else {
+      low = _mm_maddubs_epi16(pairLow, upper);
+      if constexpr (Bytes == 16) high = _mm_maddubs_epi16(pairHigh, upper);
     }
-  } else if constexpr (Fx == 0) {
-    Vec above = load<Bytes>(from[0]);
+  };
+  if constexpr (Bytes == 16) {
     for (int y = 0; y < H; ++y) {
-      const Vec below = load<Bytes>(from[y + 1]);
-      Vec low, high{};
-      weigh(above, below, 4 - Fy, low, high);
-      put(y, low, high, 2);
-      above = below;
+      Vec low, high;
+      sums(y, low, high);
+      store<16>(to[y], _mm_packus_epi16(finish(low), finish(high)));
     }
   } else {
-    // Byte pairs (a, b) of a row serve as (c, d) of the row above: two pmaddubsw a row, each with the
-    // weights of its row.
-    const Vec upper = _mm_set1_epi16(pairOf8((4 - Fx) * (4 - Fy), Fx * (4 - Fy)));
-    const Vec lower = _mm_set1_epi16(pairOf8((4 - Fx) * Fy, Fx * Fy));
-    const auto pairs = [&](int y, Vec& low, Vec& high) {
-      const Vec a = load<Bytes>(from[y]), b = load<Bytes>(from[y] + Pitch);
-      low = _mm_unpacklo_epi8(a, b);
-      if constexpr (Bytes == 16) high = _mm_unpackhi_epi8(a, b);
-    };
-    Vec aboveLow, aboveHigh{};
-    pairs(0, aboveLow, aboveHigh);
-    for (int y = 0; y < H; ++y) {
-      Vec belowLow, belowHigh{};
-      pairs(y + 1, belowLow, belowHigh);
-      const Vec low = _mm_add_epi16(_mm_maddubs_epi16(aboveLow, upper), _mm_maddubs_epi16(belowLow, lower));
-      Vec high{};
-      if constexpr (Bytes == 16)
-        high = _mm_add_epi16(_mm_maddubs_epi16(aboveHigh, upper), _mm_maddubs_epi16(belowHigh, lower));
-      put(y, low, high, 4);
-      aboveLow = belowLow, aboveHigh = belowHigh;
+    for (int y = 0; y < H; y += 2) {
+      Vec first, second, unused;
+      sums(y, first, unused);
+      sums(y + 1, second, unused);
+      // Bytes 0..7 hold row y, bytes 8..15 row y + 1 (for 4-byte rows, their low halves).
+      const Vec both = Bytes == 8 ? _mm_packus_epi16(finish(first), finish(second))
+                                  : _mm_unpacklo_epi64(_mm_packus_epi16(finish(first), finish(first)),
+                                                       _mm_packus_epi16(finish(second), finish(second)));
+      store<Bytes>(to[y], both);
+      store<Bytes>(to[y + 1], _mm_srli_si128(both, 8));
     }
   }
 }
 
 // Bilinear kernels by 2 (fx + 4 fy) + r: both fractions even are the copies and half-sample kernels
-// (HalfPel rounding down is r = 1), the rest the quarter-sample kernels, which take r themselves.
+// (HalfPel rounding down is r = 1), the rest the quarter-sample kernels of each r.
 template <int Bytes, int H, int Pitch, int Slot>
 constexpr InterpKernel* bilinearKernel() {
   constexpr int kFx = (Slot >> 1) & 3, kFy = Slot >> 3, kRound = Slot & 1;
   if constexpr (kFx % 2 == 0 && kFy % 2 == 0)
     return ownCopyVC1<Bytes, H, HalfPel{kFx / 2, kFy / 2, kRound == 1 && (kFx || kFy)}, Pitch>;
   else
-    return ownBilinearQP_VC1<Bytes, H, Pitch, kFx, kFy>;
+    return ownBilinearQP_VC1<Bytes, H, Pitch, kFx, kFy, kRound>;
 }
 template <int Bytes, int H, int Pitch>
 inline constexpr auto kBilinearKernels = []<int... S>(std::integer_sequence<int, S...>) {
