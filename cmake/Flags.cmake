@@ -13,6 +13,9 @@ target_compile_options(oxavc_flags INTERFACE ${OXAVC_ISA} ${OXAVC_WARNINGS}
 target_include_directories(oxavc_flags INTERFACE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 
 # Windows: no compiler run-time DLL, so both libraries import only each other and the system.
+# The DLLs take their plain names, oxavc.dll and oxacore.dll; the import libraries keep theirs
+# (liboxavc.dll.a).
 if(WIN32)
   set(OXAVC_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
 endif()

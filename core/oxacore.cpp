@@ -15,7 +15,8 @@ struct CpuId {
 
 CpuId cpuid(unsigned leaf, unsigned subleaf = 0) {
   CpuId r;
-  if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf) return r;
+  // GCC declares the highest leaf unsigned, Clang int.
+  if (unsigned(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf) return r;
   __cpuid_count(leaf, subleaf, r.a, r.b, r.c, r.d);
   return r;
 }
@@ -34,8 +35,8 @@ std::int64_t largestCache(unsigned leaf) {
   for (unsigned index = 0; index < 16; ++index) {
     const CpuId r = cpuid(leaf, index);
     if ((r.a & 31) == 0) break;  // no more caches
-    const std::int64_t ways = (r.b >> 22) + 1, partitions = ((r.b >> 12) & 1023) + 1,
-                       lineSize = (r.b & 4095) + 1, sets = std::int64_t(r.c) + 1;
+    const std::int64_t ways = (r.b >> 22) + 1, partitions = ((r.b >> 12) & 1023) + 1, lineSize = (r.b & 4095) + 1,
+                       sets = std::int64_t(r.c) + 1;
     if (const std::int64_t size = ways * partitions * lineSize * sets; size > largest) largest = size;
   }
   return largest;

@@ -27,7 +27,9 @@ int main(void) {
         if (sad < best) best = sad, bestX = x, bestY = y, bestType = kTypes[i];
       }
   printf("best match at (%d, %d)%s, SAD %d\n", bestX, bestY,
-         bestType == mcHalfH ? " plus half a sample right" : bestType == mcFullPel ? "" : " at a half-sample position",
+         bestType == mcHalfH     ? " plus half a sample right"
+         : bestType == mcFullPel ? ""
+                                 : " at a half-sample position",
          (int)best);
   return best == 0 && bestX == 21 && bestY == 13 && bestType == mcHalfH ? 0 : 1;
 }

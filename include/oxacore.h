@@ -19,15 +19,15 @@ extern "C" {
 
 /** @name Bits of the processor feature mask
  *  @{ */
-#define oxaCpuMMX 0x1     /**< MMX */
-#define oxaCpuSSE 0x2     /**< SSE */
-#define oxaCpuSSE2 0x4    /**< SSE2 */
-#define oxaCpuSSE3 0x8    /**< SSE3 */
-#define oxaCpuSSSE3 0x10  /**< SSSE3 */
-#define oxaCpuMOVBE 0x20  /**< MOVBE, which with SSSE3 marks the Zelt family of low-power cores */
-#define oxaCpuSSE41 0x40  /**< SSE4.1 */
-#define oxaCpuSSE42 0x80  /**< SSE4.2 */
-#define oxaCpuAVX 0x100   /**< AVX, with the operating system's support for its registers */
+#define oxaCpuMMX 0x1    /**< MMX */
+#define oxaCpuSSE 0x2    /**< SSE */
+#define oxaCpuSSE2 0x4   /**< SSE2 */
+#define oxaCpuSSE3 0x8   /**< SSE3 */
+#define oxaCpuSSSE3 0x10 /**< SSSE3 */
+#define oxaCpuMOVBE 0x20 /**< MOVBE, which with SSSE3 marks the Zelt family of low-power cores */
+#define oxaCpuSSE41 0x40 /**< SSE4.1 */
+#define oxaCpuSSE42 0x80 /**< SSE4.2 */
+#define oxaCpuAVX 0x100  /**< AVX, with the operating system's support for its registers */
 /** @} */
 
 /** @return the mask of the processor features that this processor and operating system enable. */

@@ -7,18 +7,19 @@
 #ifndef OXAVC_H
 #define OXAVC_H
 
-#include "oxavc/types.h"
 #include "oxavc/frame.h"
-#include "oxavc/me.h"
-#include "oxavc/mc.h"
-#include "oxavc/h264_inter.h"
-#include "oxavc/h264_recon.h"
-#include "oxavc/h264_coding.h"
-#include "oxavc/mpeg4.h"
-#include "oxavc/vc1.h"
-#include "oxavc/mpeg2dv.h"
+#include "oxavc/types.h"
+
 #include "oxavc/avs.h"
 #include "oxavc/deinterlace.h"
+#include "oxavc/h264_coding.h"
+#include "oxavc/h264_inter.h"
+#include "oxavc/h264_recon.h"
+#include "oxavc/mc.h"
+#include "oxavc/me.h"
+#include "oxavc/mpeg2dv.h"
+#include "oxavc/mpeg4.h"
 #include "oxavc/resize.h"
+#include "oxavc/vc1.h"
 
 #endif

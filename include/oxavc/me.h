@@ -60,16 +60,16 @@ OXAVC_API PrimStatus oxaiCopy8x4HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, 
  *  @{ */
 OXAVC_API PrimStatus oxaiSAD16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                         int32_t* pSAD, int32_t mcType);
-OXAVC_API PrimStatus oxaiSAD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSAD, int32_t mcType);
+OXAVC_API PrimStatus oxaiSAD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSAD, int32_t mcType);
 OXAVC_API PrimStatus oxaiSAD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                           int32_t* pSAD, int32_t mcType);
 OXAVC_API PrimStatus oxaiSAD16x16_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
                                              int32_t refStep, int32_t* pSAD, int32_t mcType);
-OXAVC_API PrimStatus oxaiSAD8x8_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
-                                           int32_t refStep, int32_t* pSAD, int32_t mcType);
-OXAVC_API PrimStatus oxaiSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
-                                           int32_t refStep, int32_t* pSAD, int32_t mcType);
+OXAVC_API PrimStatus oxaiSAD8x8_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef, int32_t refStep,
+                                           int32_t* pSAD, int32_t mcType);
+OXAVC_API PrimStatus oxaiSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef, int32_t refStep,
+                                           int32_t* pSAD, int32_t mcType);
 /** @} */
 
 /** @name Sum of absolute differences at the whole-sample position
@@ -81,8 +81,8 @@ OXAVC_API PrimStatus oxaiSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep
  *  @retval StatusNullPointer @p pSrc, @p pRef or @p pSAD is null (tested in that order); nothing is read
  *  or written
  *  @{ */
-OXAVC_API PrimStatus oxaiSAD8x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                           int32_t refStep, int32_t* pSAD);
+OXAVC_API PrimStatus oxaiSAD8x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t* pSAD);
 OXAVC_API PrimStatus oxaiSAD8x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                           int32_t* pSAD);
 OXAVC_API PrimStatus oxaiSAD4x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
@@ -104,8 +104,8 @@ OXAVC_API PrimStatus oxaiSAD4x4_8u32s(const uint8_t* pSrc, int32_t srcStep, cons
  *  @retval StatusNullPointer @p pSrc, @p pRef, @p pSAD0 or @p pSAD1 is null (tested in that order)
  *  @retval StatusStepTooSmall @p srcStep (tested first) or @p refStep is below 1
  *  On either error nothing is read or written. */
-OXAVC_API PrimStatus oxaiSAD8x8_8u32s_C2R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                          int32_t refStep, int32_t* pSAD0, int32_t* pSAD1, int32_t mcType);
+OXAVC_API PrimStatus oxaiSAD8x8_8u32s_C2R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                          int32_t* pSAD0, int32_t* pSAD1, int32_t mcType);
 
 #ifdef __cplusplus
 }

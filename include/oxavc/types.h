@@ -30,30 +30,30 @@ typedef int32_t PrimStatus;
 
 /** The values of ::PrimStatus. */
 enum PrimStatusValue {
-  StatusOk = 0,                      /**< success, also when there was nothing to do */
-  StatusModeSkipped = 1,             /**< the adaptive denoiser's block mode is not 0..3; nothing written */
-  StatusStreamUnaligned = 2,         /**< the CABAC stream pointer is not 4-byte aligned; nothing done */
-  StatusIntraFallback = 11,          /**< a 4x4 intra mode lacked a neighbour; predicted from mid-grey */
-  StatusOddDimension = 35,           /**< a source width or height is odd; the even part was processed */
-  StatusRegionTooSmall = -2,         /**< the region is too small for a denoising filter */
-  StatusOutOfMemory = -4,            /**< the CABAC encoder's state could not be allocated */
-  StatusArgNotAllowed = -5,          /**< a selector, fraction or bit position is not an allowed value */
-  StatusSizeNotAllowed = -6,         /**< a block, region, picture or buffer size is not allowed */
-  StatusNullPointer = -8,            /**< a required pointer is null */
-  StatusAllocFailed = -9,            /**< an allocation failed, or the CABAC encoder has no room left */
-  StatusZeroDivisor = -10,           /**< an MPEG-2 quantiser parameter is 0 */
-  StatusParamOutOfBounds = -11,      /**< a numeric argument is outside its range */
-  StatusLevelOverflow = -13,         /**< an H.264 forward quantisation gave a level above 2063 */
-  StatusStepTooSmall = -14,          /**< a row step is below its minimum */
-  StatusTagMismatch = -17,           /**< a state record of the wrong kind was passed */
-  StatusBadSamplingMode = -22,       /**< the resize sampling is neither 1 nor 2 */
-  StatusBadZoom = -23,               /**< the resize zoom factor is not 2, 4 or 8 */
-  StatusCodeNotInTable = -74,        /**< a VLC look-up met an entry that holds no code */
+  StatusOk = 0,                       /**< success, also when there was nothing to do */
+  StatusModeSkipped = 1,              /**< the adaptive denoiser's block mode is not 0..3; nothing written */
+  StatusStreamUnaligned = 2,          /**< the CABAC stream pointer is not 4-byte aligned; nothing done */
+  StatusIntraFallback = 11,           /**< a 4x4 intra mode lacked a neighbour; predicted from mid-grey */
+  StatusOddDimension = 35,            /**< a source width or height is odd; the even part was processed */
+  StatusRegionTooSmall = -2,          /**< the region is too small for a denoising filter */
+  StatusOutOfMemory = -4,             /**< the CABAC encoder's state could not be allocated */
+  StatusArgNotAllowed = -5,           /**< a selector, fraction or bit position is not an allowed value */
+  StatusSizeNotAllowed = -6,          /**< a block, region, picture or buffer size is not allowed */
+  StatusNullPointer = -8,             /**< a required pointer is null */
+  StatusAllocFailed = -9,             /**< an allocation failed, or the CABAC encoder has no room left */
+  StatusZeroDivisor = -10,            /**< an MPEG-2 quantiser parameter is 0 */
+  StatusParamOutOfBounds = -11,       /**< a numeric argument is outside its range */
+  StatusLevelOverflow = -13,          /**< an H.264 forward quantisation gave a level above 2063 */
+  StatusStepTooSmall = -14,           /**< a row step is below its minimum */
+  StatusTagMismatch = -17,            /**< a state record of the wrong kind was passed */
+  StatusBadSamplingMode = -22,        /**< the resize sampling is neither 1 nor 2 */
+  StatusBadZoom = -23,                /**< the resize zoom factor is not 2, 4 or 8 */
+  StatusCodeNotInTable = -74,         /**< a VLC look-up met an entry that holds no code */
   StatusIntraNeighbourMissing = -117, /**< a 16x16 or chroma intra mode lacks a neighbour; nothing written */
-  StatusStreamSyntax = -191,         /**< invalid H.261, H.263 or MPEG-4 coefficient data */
-  StatusBadQuantiser = -192,         /**< a quantiser parameter or matrix is out of range */
-  StatusBadBitIndex = -193,          /**< the bit count of a byte bit position is above 7 */
-  StatusOutputFull = -223            /**< the CABAC encoder's output reached the end of its buffer */
+  StatusStreamSyntax = -191,          /**< invalid H.261, H.263 or MPEG-4 coefficient data */
+  StatusBadQuantiser = -192,          /**< a quantiser parameter or matrix is out of range */
+  StatusBadBitIndex = -193,           /**< the bit count of a byte bit position is above 7 */
+  StatusOutputFull = -223             /**< the CABAC encoder's output reached the end of its buffer */
 };
 
 /** A width and a height, passed by value as one 64-bit argument (width in the low half). */
@@ -134,14 +134,14 @@ typedef struct InterpBlockParams_16u {
 
 /** What the version query returns: one constant record for each processor path. */
 typedef struct VersionRecord {
-  int32_t major;          /**< major version number */
-  int32_t minor;          /**< minor version number */
-  int32_t update;         /**< update number */
-  int32_t revision;       /**< revision (build) number */
-  char pathCode[4];       /**< the path's two-character code and two zero bytes: "q7" or "w4" */
-  const char* name;       /**< the library name with the path's name and code, as "oxaVC SSSE3 (q7)" */
-  const char* version;    /**< "major.minor.update (rREVISION)" */
-  const char* buildDate;  /**< "Mmm d yyyy" */
+  int32_t major;         /**< major version number */
+  int32_t minor;         /**< minor version number */
+  int32_t update;        /**< update number */
+  int32_t revision;      /**< revision (build) number */
+  char pathCode[4];      /**< the path's two-character code and two zero bytes: "q7" or "w4" */
+  const char* name;      /**< the library name with the path's name and code, as "oxaVC SSSE3 (q7)" */
+  const char* version;   /**< "major.minor.update (rREVISION)" */
+  const char* buildDate; /**< "Mmm d yyyy" */
 } VersionRecord;
 
 OXAVC_STATIC_ASSERT(sizeof(AreaSize) == 8, "AreaSize travels as one 64-bit argument");

@@ -24,7 +24,7 @@ constexpr HalfPel halfPelPosition(int slot) { return {(slot >> 1) & 1, slot >> 2
 
 // Bytes of one predicted register: a row of up to 16 bytes, or a 16-byte column chunk of a wider one.
 template <class Sample, int Width>
-inline constexpr int kChunkBytes = Width * int(sizeof(Sample)) < 16 ? Width * int(sizeof(Sample)) : 16;
+inline constexpr int kChunkBytes = int(sizeof(Sample)) * Width < 16 ? int(sizeof(Sample)) * Width : 16;
 
 namespace halfpel {
 

@@ -16,8 +16,7 @@ struct ScanTables8x8 {
   const u8* alternateHorizontal;
   const u8* alternateVertical;
 };
-inline constexpr ScanTables8x8 kScanTables8x8{kZigzagScan8x8, kAlternateHorizontalScan8x8,
-                                              kAlternateVerticalScan8x8};
+inline constexpr ScanTables8x8 kScanTables8x8{kZigzagScan8x8, kAlternateHorizontalScan8x8, kAlternateVerticalScan8x8};
 
 // clamp(v, 0, 255) for v in -256..511, addressed at its v = 0 entry: kClampTable8u[v].
 inline constexpr std::array<u8, 768> kClampTable8uStorage = [] {

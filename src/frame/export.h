@@ -22,6 +22,8 @@ extern "C" {
 #define OXAVC_ENTRY_SIZE(name) ".size " #name ", . - " #name "\n"
 #endif
 
+// The assembly keeps one instruction to a line.
+// clang-format off
 #define OXAVC_EXPORT_PATHS(name, path0, path1)                                                   \
   [[gnu::used]] constexpr decltype(&::name) oxavcSlots_##name[2] asm("oxavcSlots_" #name) = { \
       path0, path1};                                                                          \
@@ -30,5 +32,6 @@ extern "C" {
       "  movslq ownPathIndex(%rip), %rax\n"                                                   \
       "  leaq oxavcSlots_" #name "(%rip), %r11\n"                                             \
       "  jmpq *(%r11, %rax, 8)\n" OXAVC_ENTRY_SIZE(name));
+// clang-format on
 
 #define OXAVC_EXPORT(name, implementation) OXAVC_EXPORT_PATHS(name, implementation, implementation)

@@ -40,7 +40,8 @@ void streamRow(const u8* source, u8* destination, u64 length) {
   u64 at = head;
   for (; at + 64 <= length; at += 64)
 #pragma GCC unroll 4
-    for (u64 k = at; k < at + 64; k += 16) _mm_stream_si128(reinterpret_cast<Vec*>(destination + k), load<16>(source + k));
+    for (u64 k = at; k < at + 64; k += 16)
+      _mm_stream_si128(reinterpret_cast<Vec*>(destination + k), load<16>(source + k));
   for (; at + 16 <= length; at += 16) _mm_stream_si128(reinterpret_cast<Vec*>(destination + at), load<16>(source + at));
   std::memcpy(destination + at, source + at, length - at);
 }
@@ -70,12 +71,21 @@ void ownPlaneCopyRows_8u(const u8* source, i32 sourceStep, u8* destination, i32 
   const Rows<u8> to{destination, destinationStep};
   const bool stream = width >= kPlaneStreamRowFrom && ownStreams(area, kCopyStreamAbove, 2, false);
   for (i32 y = 0; y < height; ++y) {
-    if (stream)
-      streamRow(from[y], to[y], u64(width));
-    else
-      std::memmove(to[y], from[y], u64(width));
+    if (stream) streamRow(from[y], to[y], u64(width));
+    else std::memmove(to[y], from[y], u64(width));
   }
   if (stream) _mm_sfence();
+}
+
+void ownPlaneSetRows_8u(u8 value, u8* destination, i32 step, i32 width, i32 height) {
+  const u64 area = u64(width) * u64(height);
+  if (width == step) return ownFillKernel_8u(value, destination, area);
+  const Rows<u8> to{destination, step};
+  if (ownStreams(area, kFillStreamAbove, 1, true)) {
+    for (i32 y = 0; y < height; ++y) ownFillNonTemporal(value, to[y], u64(width));
+  } else {
+    for (i32 y = 0; y < height; ++y) std::memset(to[y], value, u64(width));
+  }
 }
 
 }  // namespace oxavc

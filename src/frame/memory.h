@@ -19,10 +19,10 @@ i16* ownMalloc_16s(i32 elements);
 void ownFree(void* block);
 
 // Thresholds of the large routes, in bytes. Each also asks for half or all of the largest cache.
-inline constexpr u64 kCopyStreamAbove = 131072;       // copies and planes: above this and above Z / 2
-inline constexpr u64 kStreamedCopyFrom = 1048576;     // the streamed copy: from this and from Z / 2
-inline constexpr u64 kFillStreamAbove = 524288;       // fills: above this and from Z
-inline constexpr i32 kPlaneStreamRowFrom = 64;        // planes stream only rows of at least this
+inline constexpr u64 kCopyStreamAbove = 131072;    // copies and planes: above this and above Z / 2
+inline constexpr u64 kStreamedCopyFrom = 1048576;  // the streamed copy: from this and from Z / 2
+inline constexpr u64 kFillStreamAbove = 524288;    // fills: above this and from Z
+inline constexpr i32 kPlaneStreamRowFrom = 64;     // planes stream only rows of at least this
 
 // True where a copy or fill of length bytes should bypass the caches: above the absolute threshold,
 // and above (or from) the given share of the largest cache. The cache is asked only past the first.
@@ -40,15 +40,12 @@ void ownFillNonTemporal(u8 value, u8* destination, u64 length);
 inline void ownCopyKernel_8u(const u8* source, u8* destination, u64 length) {
   if (source != destination && ownStreams(length, kCopyStreamAbove, 2, false))
     ownCopyNonTemporal(source, destination, length);
-  else
-    std::memmove(destination, source, length);
+  else std::memmove(destination, source, length);
 }
 
 inline void ownFillKernel_8u(u8 value, u8* destination, u64 length) {
-  if (ownStreams(length, kFillStreamAbove, 1, true))
-    ownFillNonTemporal(value, destination, length);
-  else
-    std::memset(destination, value, length);
+  if (ownStreams(length, kFillStreamAbove, 1, true)) ownFillNonTemporal(value, destination, length);
+  else std::memset(destination, value, length);
 }
 
 // The vector helpers test their pointers, then the length (in bytes; in elements for ownCopy_16s).
@@ -72,8 +69,7 @@ inline PrimStatus ownCopyStream_8u(const u8* source, u8* destination, i32 length
   if (length < 1) return StatusSizeNotAllowed;
   if (source != destination && ownStreams(u64(length), kStreamedCopyFrom - 1, 2, true))
     ownCopyNonTemporal(source, destination, u64(length));
-  else
-    std::memmove(destination, source, u64(length));
+  else std::memmove(destination, source, u64(length));
   return StatusOk;
 }
 
@@ -89,8 +85,18 @@ inline PrimStatus ownZero_8u(u8* destination, i32 length) { return ownSet_8u(0, 
 // Copies width x height bytes between two planes with their own steps, which are used as given
 // (doubled, negative, or smaller than the width). Where the width equals both steps the region is
 // one run of bytes.
-void ownPlaneCopyRows_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 width,
-                         i32 height);
+void ownPlaneCopyRows_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 width, i32 height);
+
+// Sets width x height bytes of a plane to one value, row after row at the step (used as given). Planes
+// above 524288 bytes that are at least the size of the largest cache bypass it.
+void ownPlaneSetRows_8u(u8 value, u8* destination, i32 step, i32 width, i32 height);
+
+inline PrimStatus ownPlaneSet_8u_C1R(u8 value, u8* destination, i32 step, AreaSize size) {
+  if (anyNull(destination)) return StatusNullPointer;
+  if (size.width < 1 || size.height < 1) return StatusSizeNotAllowed;
+  ownPlaneSetRows_8u(value, destination, step, size.width, size.height);
+  return StatusOk;
+}
 
 inline PrimStatus ownPlaneCopy_8u_C1R(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep,
                                       AreaSize size) {

@@ -42,8 +42,8 @@ PrimStatus ownCopyBlock_8u(const u8* source, i32 sourceStep, u8* destination, i3
 }
 
 template <int W, int H>
-PrimStatus ownCopyBlockHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep,
-                             i32 halfPelAcc, i32 roundDownFlag) {
+PrimStatus ownCopyBlockHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 halfPelAcc,
+                             i32 roundDownFlag) {
   if (anyNull(source, destination)) return StatusNullPointer;
   copyHPKernel<W, H>(halfPelAcc, roundDownFlag)(source, sourceStep, destination, destinationStep);
   return StatusOk;

@@ -9,10 +9,8 @@ namespace {
 // aligned, so that the kernels' source loads fold into their arithmetic.
 template <class Sample, class Body>
 inline void withSourceAlignment(Rows<const Sample> source, Body&& body) {
-  if (aligned16(source))
-    body.template operator()<true>();
-  else
-    body.template operator()<false>();
+  if (aligned16(source)) body.template operator()<true>();
+  else body.template operator()<false>();
 }
 
 // Byte samples: psadbw of packed rows; a 16x16 block totals at most 65280, so 32-bit lanes never wrap.
@@ -24,7 +22,8 @@ void ownSAD_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad)
     predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
       sum = _mm_add_epi32(sum, sadBytes(loadRows<kChunkBytes<u8, W>, H, Aligned>(source, y, x), prediction));
     });
-    *sad = sumHalves(sum);
+    // Two 4-byte rows fill only the low half of a register.
+    *sad = W == 4 ? _mm_cvtsi128_si32(sum) : sumHalves(sum);
   });
 }
 
@@ -101,8 +100,7 @@ PrimStatus sad(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i
   if (anyNull(src, ref, result)) return StatusNullPointer;
   if (const int slot = mcPredSlot(mcType); slot == 0) [[likely]]
     ownSAD<Sample, W, H, HalfPel{}>(src, srcStep, ref, refStep, result);
-  else
-    SADKernels<Sample, W, H>[slot](src, srcStep, ref, refStep, result);
+  else SADKernels<Sample, W, H>[slot](src, srcStep, ref, refStep, result);
   return StatusOk;
 }
 
@@ -113,8 +111,7 @@ PrimStatus wholeSampleSad(const u8* src, i32 srcStep, const u8* ref, i32 refStep
   return StatusOk;
 }
 
-PrimStatus sad8x8TwoChannels(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad0, i32* sad1,
-                             i32 mcType) {
+PrimStatus sad8x8TwoChannels(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad0, i32* sad1, i32 mcType) {
   if (anyNull(src, ref, sad0, sad1)) return StatusNullPointer;
   if (srcStep < 1 || refStep < 1) return StatusStepTooSmall;
   SADKernels8x8_8u_C2[mcPredSlot(mcType)](src, srcStep, ref, refStep, sad0, sad1);

@@ -41,8 +41,9 @@ TEST(Simd, PackedRows) {
 
 TEST(Simd, Transposes) {
   Vec r[8];
-  for (int y = 0; y < 8; ++y) r[y] = _mm_setr_epi16(i16(8 * y), i16(8 * y + 1), i16(8 * y + 2), i16(8 * y + 3),
-                                                     i16(8 * y + 4), i16(8 * y + 5), i16(8 * y + 6), i16(8 * y + 7));
+  for (int y = 0; y < 8; ++y)
+    r[y] = _mm_setr_epi16(i16(8 * y), i16(8 * y + 1), i16(8 * y + 2), i16(8 * y + 3), i16(8 * y + 4), i16(8 * y + 5),
+                          i16(8 * y + 6), i16(8 * y + 7));
   transpose8x8_16(r);
   for (int y = 0; y < 8; ++y) {
     alignas(16) i16 lanes[8];

@@ -112,8 +112,8 @@ TEST_F(Memory, PlaneCopy) {
   struct Case {
     int width, height, sourceStep, destinationStep;
   };
-  const Case cases[] = {{1, 1, 1, 1}, {100, 7, 100, 100}, {100, 7, 105, 103}, {100, 7, -105, 103},
-                        {33, 5, 0, 40}, {640, 420, 700, 650}};
+  const Case cases[] = {{1, 1, 1, 1},        {100, 7, 100, 100}, {100, 7, 105, 103},
+                        {100, 7, -105, 103}, {33, 5, 0, 40},     {640, 420, 700, 650}};
   Random random(5);
   for (bool cache : {false, true}) {
     core.cacheKnown = cache;

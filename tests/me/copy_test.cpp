@@ -39,12 +39,12 @@ TEST(BlockCopies, HalfSampleMatchesModel) {
             GuardedBlock source = blockFor(layout, copy.width + dx, copy.height + dy);
             GuardedBlock destination = blockFor(kLayouts[(&layout - kLayouts + 1) % 4], copy.width, copy.height);
             random.fill<uint8_t>(source, fill);
-            ASSERT_EQ(copy.function(source.origin(), source.step(), destination.origin(), destination.step(), acc,
-                                    rounding),
-                      StatusOk);
+            ASSERT_EQ(
+                copy.function(source.origin(), source.step(), destination.origin(), destination.step(), acc, rounding),
+                StatusOk);
             GuardedBlock expected(copy.width, copy.height, copy.width);
-            model::copyHP(source.origin(), source.step(), expected.origin(), copy.width, copy.width, copy.height,
-                          acc, rounding);
+            model::copyHP(source.origin(), source.step(), expected.origin(), copy.width, copy.width, copy.height, acc,
+                          rounding);
             ASSERT_TRUE(sameSamples(expected.bytes(), destination.bytes(), copy.width));
             ASSERT_TRUE(destination.gapsIntact());
           }
@@ -74,9 +74,10 @@ TEST(BlockCopies, RoundingExamples) {
     uint8_t topLeft, topRight, bottomLeft, bottomRight;
     int acc, rounding, expected;
   } cases[] = {
-      {254, 255, 0, 0, 1, 0, 255}, {254, 255, 0, 0, 1, 1, 254}, {0, 0, 1, 1, 3, 0, 1},   {0, 0, 1, 1, 3, 1, 0},
-      {0, 1, 0, 0, 3, 0, 0},       {255, 255, 255, 255, 3, 1, 255}, {255, 255, 255, 255, 3, 0, 255},
-      {7, 0, 8, 0, 2, 0, 8},       {7, 0, 8, 0, 2, 1, 7},       {9, 3, 1, 1, 0, 1, 9},
+      {254, 255, 0, 0, 1, 0, 255},     {254, 255, 0, 0, 1, 1, 254}, {0, 0, 1, 1, 3, 0, 1},
+      {0, 0, 1, 1, 3, 1, 0},           {0, 1, 0, 0, 3, 0, 0},       {255, 255, 255, 255, 3, 1, 255},
+      {255, 255, 255, 255, 3, 0, 255}, {7, 0, 8, 0, 2, 0, 8},       {7, 0, 8, 0, 2, 1, 7},
+      {9, 3, 1, 1, 0, 1, 9},
   };
   for (const auto& c : cases) {
     // Even rows alternate the top pair, odd rows the bottom pair, so every output sample sees them.

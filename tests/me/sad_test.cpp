@@ -53,8 +53,8 @@ void expectMatchesModel(const Member<Sample>& member, int bits) {
         random.fill<Sample>(source, fill, bits);
         random.fill<Sample>(reference, fill, bits);
         int32_t result = -1;
-        ASSERT_EQ(member.function(source.as<Sample>(), source.step(), reference.as<Sample>(), reference.step(),
-                                  &result, code),
+        ASSERT_EQ(member.function(source.as<Sample>(), source.step(), reference.as<Sample>(), reference.step(), &result,
+                                  code),
                   StatusOk);
         EXPECT_EQ(result, model::sad(source.as<Sample>(), source.step(), reference.as<Sample>(), reference.step(),
                                      member.width, member.height, code & 12));
@@ -84,8 +84,8 @@ TEST(WholeBlockSad, WholeSampleFormsMatchModel) {
         int32_t result = -1;
         ASSERT_EQ(member.function(source.origin(), source.step(), reference.origin(), reference.step(), &result),
                   StatusOk);
-        EXPECT_EQ(result, model::sad(source.origin(), source.step(), reference.origin(), reference.step(),
-                                     member.width, member.height, 0))
+        EXPECT_EQ(result, model::sad(source.origin(), source.step(), reference.origin(), reference.step(), member.width,
+                                     member.height, 0))
             << member.name << ", " << describe(layout);
       }
 }
@@ -134,12 +134,12 @@ TEST(WholeBlockSad, TwoChannelsEqualOneChannelOnSplitPlanes) {
           random.fill<uint8_t>(source, fill);
           random.fill<uint8_t>(reference, fill);
           int32_t sums[2] = {-1, -1};
-          ASSERT_EQ(oxaiSAD8x8_8u32s_C2R(source.origin(), source.step(), reference.origin(), reference.step(),
-                                         &sums[0], &sums[1], code),
+          ASSERT_EQ(oxaiSAD8x8_8u32s_C2R(source.origin(), source.step(), reference.origin(), reference.step(), &sums[0],
+                                         &sums[1], code),
                     StatusOk);
           for (int channel = 0; channel < 2; ++channel)
-            EXPECT_EQ(sums[channel], model::sad(source.origin(), source.step(), reference.origin(), reference.step(),
-                                                8, 8, code & 12, channel, 2))
+            EXPECT_EQ(sums[channel], model::sad(source.origin(), source.step(), reference.origin(), reference.step(), 8,
+                                                8, code & 12, channel, 2))
                 << "mcType " << code << " channel " << channel;
         }
 }
@@ -166,7 +166,8 @@ TEST(WholeBlockSad, Refusals) {
     EXPECT_EQ(member.function(block, 16, block, 16, nullptr, 0), StatusNullPointer);
   }
   for (const auto& member : kWordSads) EXPECT_EQ(member.function(words, 32, words, 32, nullptr, 12), StatusNullPointer);
-  for (const auto& member : kWholeSampleSads) EXPECT_EQ(member.function(block, 8, nullptr, 8, &result), StatusNullPointer);
+  for (const auto& member : kWholeSampleSads)
+    EXPECT_EQ(member.function(block, 8, nullptr, 8, &result), StatusNullPointer);
   EXPECT_EQ(oxaiSAD8x8_8u32s_C2R(block, 18, block, 18, &result, nullptr, 0), StatusNullPointer);
   EXPECT_EQ(oxaiSAD8x8_8u32s_C2R(nullptr, 0, block, 18, &result, &other, 0), StatusNullPointer);
   EXPECT_EQ(oxaiSAD8x8_8u32s_C2R(block, 0, block, 18, &result, &other, 0), StatusStepTooSmall);

@@ -6,14 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace model {
 
-// Sample x of row y of a plane whose rows are `step` bytes apart.
+// Sample x of row y of a plane whose rows are `step` bytes apart. An odd step leaves 16-bit samples
+// unaligned, so the sample is copied out, not read through a pointer.
 template <class T>
 T at(const T* base, int step, int x, int y) {
-  return *reinterpret_cast<const T*>(reinterpret_cast<const std::uint8_t*>(base) + std::ptrdiff_t(y) * step +
-                                     std::ptrdiff_t(x) * std::ptrdiff_t(sizeof(T)));
+  T sample;
+  std::memcpy(&sample,
+              reinterpret_cast<const std::uint8_t*>(base) + std::ptrdiff_t(y) * step +
+                  std::ptrdiff_t(x) * std::ptrdiff_t(sizeof(T)),
+              sizeof(T));
+  return sample;
 }
 
 // The prediction at half-sample offsets (dx, dy), each 0 or 1; `pitch` is the distance in samples of
@@ -23,8 +29,8 @@ std::uint32_t predict(const T* ref, int step, int x, int y, int dx, int dy, bool
   const std::uint32_t a = at(ref, step, x, y);
   if (!dx && !dy) return a;
   if (dx && dy) {
-    const std::uint32_t sum = a + at(ref, step, x + pitch, y) + at(ref, step, x, y + 1) +
-                              at(ref, step, x + pitch, y + 1);
+    const std::uint32_t sum =
+        a + at(ref, step, x + pitch, y) + at(ref, step, x, y + 1) + at(ref, step, x + pitch, y + 1);
     return (sum + (roundDown ? 1 : 2)) >> 2;
   }
   const std::uint32_t b = dx ? at(ref, step, x + pitch, y) : at(ref, step, x, y + 1);
@@ -37,8 +43,8 @@ inline int halfPelDy(int acc) { return (acc >> 1) & 1; }
 inline int mcDx(int mcType) { return (mcType >> 3) & 1; }
 inline int mcDy(int mcType) { return (mcType >> 2) & 1; }
 
-inline void copyHP(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height,
-                   int acc, int roundDownFlag) {
+inline void copyHP(const std::uint8_t* src, int srcStep, std::uint8_t* dst, int dstStep, int width, int height, int acc,
+                   int roundDownFlag) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       dst[std::ptrdiff_t(y) * dstStep + x] =

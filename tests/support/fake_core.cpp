@@ -50,3 +50,16 @@ int32_t oxaGetMaxCacheSizeB(int32_t* size) {
 int32_t ownGetNumThreads(void) { return 1; }
 
 }  // extern "C"
+
+#ifdef _WIN32
+// The library's objects reach the core through the import pointers of its DLL; with the stand-in
+// linked in its place, these pointers stand for the import table.
+#define OXAVC_FAKE_IMPORT(name) extern "C" decltype(&name) const fakeImport_##name asm("__imp_" #name) = &name;
+OXAVC_FAKE_IMPORT(oxaGetEnabledCpuFeatures)
+OXAVC_FAKE_IMPORT(oxaMalloc)
+OXAVC_FAKE_IMPORT(oxaFree)
+OXAVC_FAKE_IMPORT(oxaAlignPtr)
+OXAVC_FAKE_IMPORT(oxaGetMaxCacheSizeB)
+OXAVC_FAKE_IMPORT(ownGetNumThreads)
+#undef OXAVC_FAKE_IMPORT
+#endif

@@ -96,10 +96,8 @@ void GuardedBlock::setBytes(const std::vector<std::uint8_t>& bytes) {
 std::uint32_t Random::sample(Fill fill, int bits, int x, int y) {
   const std::uint32_t top = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
   switch (fill) {
-    case Fill::Uniform:
-      return std::uniform_int_distribution<std::uint32_t>(0, top)(engine_);
-    case Fill::Extremes:
-      return between(0, 1) ? top : 0;
+    case Fill::Uniform: return std::uniform_int_distribution<std::uint32_t>(0, top)(engine_);
+    case Fill::Extremes: return between(0, 1) ? top : 0;
     case Fill::Smooth: {
       if (x == 0 && y == 0) base_ = between(16, 240);
       const double scale = double(top) / 255.0;

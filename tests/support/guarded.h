@@ -103,12 +103,12 @@ const char* nameOf(Fill fill);
 
 // The layouts that block tests run through: padded and negative steps, against either guard.
 struct Layout {
-  int padding;  // bytes between rows
-  bool upwards; // negative step
+  int padding;   // bytes between rows
+  bool upwards;  // negative step
   Edge edge;
 };
-inline constexpr Layout kLayouts[] = {{0, false, Edge::End}, {3, false, Edge::Start}, {17, true, Edge::End},
-                                      {0, true, Edge::Start}};
+inline constexpr Layout kLayouts[] = {
+    {0, false, Edge::End}, {3, false, Edge::Start}, {17, true, Edge::End}, {0, true, Edge::Start}};
 std::string describe(const Layout& layout);
 
 // A block for a layout: rowBytes wide, `rows` rows.
