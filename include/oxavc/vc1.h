@@ -174,8 +174,7 @@ OXAVC_API PrimStatus oxaiTransform4x4Fwd_VC1_16s_C1IR(int16_t* pSrcDst, int32_t 
  *  @{ */
 OXAVC_API PrimStatus oxaiQuantIntraUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q);
 OXAVC_API PrimStatus oxaiQuantIntraNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q);
-OXAVC_API PrimStatus oxaiQuantInterUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
-                                                        AreaSize size);
+OXAVC_API PrimStatus oxaiQuantInterUniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q, AreaSize size);
 OXAVC_API PrimStatus oxaiQuantInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int32_t srcDstStep, int32_t q,
                                                            AreaSize size);
 /** @} */
@@ -236,10 +235,10 @@ OXAVC_API PrimStatus oxaiQuantInvInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, 
  *  @retval StatusOk the edge is filtered
  *  @retval StatusNullPointer @p pSrcDst is null; nothing is read or written
  *  @{ */
-OXAVC_API PrimStatus oxaiFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
-                                                                  int32_t srcDstStep, int32_t edgeDisable);
-OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
-                                                                  int32_t srcDstStep, int32_t edgeDisable);
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t srcDstStep,
+                                                                  int32_t edgeDisable);
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t srcDstStep,
+                                                                  int32_t edgeDisable);
 OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
                                                                     int32_t srcDstStep, int32_t edgeDisable);
 OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant,
@@ -279,15 +278,16 @@ OXAVC_API PrimStatus oxaiSmoothingLuma_HorEdge_VC1_16s8u_C1R(const int16_t* pSrc
                                                              const int16_t* pSrcBottom, int32_t srcBottomStep,
                                                              uint8_t* pDst, int32_t dstStep, int32_t edgeEnable);
 OXAVC_API PrimStatus oxaiSmoothingChroma_VerEdge_VC1_16s8u_C1R(int16_t* pSrcLeft, int32_t srcLeftStep,
-                                                               int16_t* pSrcRight, int32_t srcRightStep,
-                                                               uint8_t* pDst, int32_t dstStep);
-OXAVC_API PrimStatus oxaiSmoothingLuma_VerEdge_VC1_16s8u_C1R(int16_t* pSrcLeft, int32_t srcLeftStep,
-                                                             int16_t* pSrcRight, int32_t srcRightStep, uint8_t* pDst,
-                                                             int32_t dstStep, int32_t fieldMode, int32_t edgeEnable);
-OXAVC_API PrimStatus oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(
-    const int16_t* pSrcUpperU, int32_t srcUpperStepU, const int16_t* pSrcBottomU, int32_t srcBottomStepU,
-    const int16_t* pSrcUpperV, int32_t srcUpperStepV, const int16_t* pSrcBottomV, int32_t srcBottomStepV,
-    uint8_t* pDst, int32_t dstStep);
+                                                               int16_t* pSrcRight, int32_t srcRightStep, uint8_t* pDst,
+                                                               int32_t dstStep);
+OXAVC_API PrimStatus oxaiSmoothingLuma_VerEdge_VC1_16s8u_C1R(int16_t* pSrcLeft, int32_t srcLeftStep, int16_t* pSrcRight,
+                                                             int32_t srcRightStep, uint8_t* pDst, int32_t dstStep,
+                                                             int32_t fieldMode, int32_t edgeEnable);
+OXAVC_API PrimStatus oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(const int16_t* pSrcUpperU, int32_t srcUpperStepU,
+                                                                 const int16_t* pSrcBottomU, int32_t srcBottomStepU,
+                                                                 const int16_t* pSrcUpperV, int32_t srcUpperStepV,
+                                                                 const int16_t* pSrcBottomV, int32_t srcBottomStepV,
+                                                                 uint8_t* pDst, int32_t dstStep);
 OXAVC_API PrimStatus oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(int16_t* pSrcLeftU, int32_t srcLeftStepU,
                                                                  int16_t* pSrcRightU, int32_t srcRightStepU,
                                                                  int16_t* pSrcLeftV, int32_t srcLeftStepV,

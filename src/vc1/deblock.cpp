@@ -40,12 +40,12 @@ template <class Lines>
 [[gnu::always_inline]] inline bool filterLines(Vec (&p)[8], Vec enabled, Vec quantiser) {
   const Vec zero = _mm_setzero_si128();
   const Vec a0 = edgeTaps(p[2], p[3], p[4], p[5]);
-  const Vec a3 = _mm_min_epi16(_mm_abs_epi16(edgeTaps(p[0], p[1], p[2], p[3])),
-                               _mm_abs_epi16(edgeTaps(p[4], p[5], p[6], p[7])));
+  const Vec a3 =
+      _mm_min_epi16(_mm_abs_epi16(edgeTaps(p[0], p[1], p[2], p[3])), _mm_abs_epi16(edgeTaps(p[4], p[5], p[6], p[7])));
   const Vec size = _mm_abs_epi16(a0);
   const Vec clip = truncatingShift<1>(_mm_sub_epi16(p[3], p[4]));
-  const Vec qualifies =
-      _mm_andnot_si128(_mm_cmpeq_epi16(clip, zero), _mm_and_si128(_mm_cmpgt_epi16(quantiser, size), _mm_cmpgt_epi16(size, a3)));
+  const Vec qualifies = _mm_andnot_si128(_mm_cmpeq_epi16(clip, zero),
+                                         _mm_and_si128(_mm_cmpgt_epi16(quantiser, size), _mm_cmpgt_epi16(size, a3)));
   const Vec filtered = _mm_and_si128(_mm_and_si128(qualifies, Lines::spread(qualifies)), enabled);
   if (_mm_movemask_epi8(filtered) == 0) return false;
   // d = 5 (sign(a0) a3 - a0) / 8 toward zero, then brought between 0 and clip.
@@ -79,7 +79,7 @@ void horizontalGroup(u8* at, i32 step, Vec enabled, Vec quantiser) {
 // Bytes bytes a row, `back` bytes before the edge, for each of the Count rows.
 template <class Lines, int Bytes, int Count>
 [[gnu::always_inline]] inline void verticalLines(const Rows<u8>& rows, const Vec (&words)[4], int back, Vec enabled,
-                                                Vec quantiser) {
+                                                 Vec quantiser) {
   const Vec a0 = _mm_unpacklo_epi16(words[0], words[1]), a1 = _mm_unpackhi_epi16(words[0], words[1]);
   const Vec a2 = _mm_unpacklo_epi16(words[2], words[3]), a3 = _mm_unpackhi_epi16(words[2], words[3]);
   const Vec samples[4] = {_mm_unpacklo_epi32(a0, a2), _mm_unpackhi_epi32(a0, a2), _mm_unpacklo_epi32(a1, a3),
@@ -100,7 +100,8 @@ template <class Lines, int Bytes, int Count>
     } else {
       (store<4>(rows[R] - back, _mm_shuffle_epi32(middle, R)), ...);
     }
-  }(std::make_integer_sequence<int, Count>{});
+  }
+  (std::make_integer_sequence<int, Count>{});
 }
 
 // One plane: eight rows, columns -4..3.
@@ -130,12 +131,9 @@ void deblockGroup(u8* edge, i32 step, int group, bool first, bool second, Vec qu
   if (!first && !second) return;
   const Vec enabled = Lines::enabled(first, second);
   constexpr bool kPairs = std::is_same_v<Lines, PairedLines>;
-  if constexpr (!Vertical)
-    horizontalGroup<Lines>(edge + 8 * group, step, enabled, quantiser);
-  else if constexpr (kPairs)
-    verticalPairGroup(edge + std::ptrdiff_t(4 * group) * step, step, enabled, quantiser);
-  else
-    verticalGroup(edge + std::ptrdiff_t(8 * group) * step, step, enabled, quantiser);
+  if constexpr (!Vertical) horizontalGroup<Lines>(edge + 8 * group, step, enabled, quantiser);
+  else if constexpr (kPairs) verticalPairGroup(edge + std::ptrdiff_t(4 * group) * step, step, enabled, quantiser);
+  else verticalGroup(edge + std::ptrdiff_t(8 * group) * step, step, enabled, quantiser);
 }
 
 // Luma: four segments, bits 0..3; the groups are lines 0-7 and 8-15.

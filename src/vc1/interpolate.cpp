@@ -1,6 +1,6 @@
 // Quarter-sample interpolation of one block per call, from an InterpParams_VC1 record.
-#include "frame/export.h"
 #include "vc1/interpolate.h"
+#include "frame/export.h"
 
 namespace oxavc {
 namespace {

@@ -59,7 +59,8 @@ void ownBicubicHor_VC1(const u8* source, i32 sourceStep, u8* destination, i32 de
 #pragma GCC unroll 2
     for (int x = 0; x < W; x += 8) {
       const Vec window = bicubicWindow(from[y] + x);
-      const Vec sum = _mm_srai_epi16(_mm_add_epi16(fourTaps<F>(pairsBefore(window), pairsAfter(window)), rounding), kShift);
+      const Vec sum =
+          _mm_srai_epi16(_mm_add_epi16(fourTaps<F>(pairsBefore(window), pairsAfter(window)), rounding), kShift);
       store<8>(to[y] + x, _mm_packus_epi16(sum, sum));
     }
 }
@@ -135,8 +136,7 @@ void ownBicubic_VC1(const u8* source, i32 sourceStep, u8* destination, i32 desti
       high = _mm_srai_epi16(_mm_add_epi16(high, first), kShift);
       const Vec words = _mm_packs_epi32(horizontal(low, lowBefore, lowAfter), horizontal(high, highBefore, highAfter));
       store<8>(to[y] + x, _mm_packus_epi16(words, words));
-      if (y + 1 < H)
-        rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = bicubicWindow(from[y + 3] + x);
+      if (y + 1 < H) rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = bicubicWindow(from[y + 3] + x);
     }
   }
 }
@@ -159,7 +159,8 @@ constexpr InterpKernel* bicubicKernel() {
 template <int W, int H>
 inline constexpr auto kBicubicKernels = []<int... P>(std::integer_sequence<int, P...>) {
   return std::array<InterpKernel*, 16>{bicubicKernel<W, H, P>()...};
-}(std::make_integer_sequence<int, 16>{});
+}
+(std::make_integer_sequence<int, 16>{});
 
 // Bilinear quarter-sample positions (at least one fraction odd): with a, b the sample and its right
 // neighbour (Pitch bytes on) and c, d those of the next row, P = ((4-fx)(4-fy)a + fx(4-fy)b +
@@ -232,13 +233,13 @@ constexpr InterpKernel* bilinearKernel() {
   constexpr int kFx = (Slot >> 1) & 3, kFy = Slot >> 3, kRound = Slot & 1;
   if constexpr (kFx % 2 == 0 && kFy % 2 == 0)
     return ownCopyVC1<Bytes, H, HalfPel{kFx / 2, kFy / 2, kRound == 1 && (kFx || kFy)}, Pitch>;
-  else
-    return ownBilinearQP_VC1<Bytes, H, Pitch, kFx, kFy, kRound>;
+  else return ownBilinearQP_VC1<Bytes, H, Pitch, kFx, kFy, kRound>;
 }
 template <int Bytes, int H, int Pitch>
 inline constexpr auto kBilinearKernels = []<int... S>(std::integer_sequence<int, S...>) {
   return std::array<InterpKernel*, 32>{bilinearKernel<Bytes, H, Pitch, S>()...};
-}(std::make_integer_sequence<int, 32>{});
+}
+(std::make_integer_sequence<int, 32>{});
 
 }  // namespace vc1
 

@@ -35,8 +35,9 @@ struct WindowRow {
   const auto tableOf = [&](i64 row) { return r.fieldPlane ? fieldTable : (row & 1) ? r.odd : r.even; };
   const auto stored = [&](i64 frameRow) { return r.origin + (frameRow - i64(r.oddField)) * r.frameStep; };
   if (v >= 0 && v < r.rows) return {r.origin + v * r.planeStep, tableOf(v)};
-  if (!r.fieldEdges) return v < 0 ? WindowRow{r.origin, tableOf(0)}
-                                  : WindowRow{r.origin + (r.rows - 1) * r.planeStep, tableOf(firstInside + 1)};
+  if (!r.fieldEdges)
+    return v < 0 ? WindowRow{r.origin, tableOf(0)}
+                 : WindowRow{r.origin + (r.rows - 1) * r.planeStep, tableOf(firstInside + 1)};
   if (r.fieldPlane) return v < 0 ? WindowRow{stored(0), r.even} : WindowRow{stored(r.frameRows - 1), r.odd};
   const i64 row = v < 0 ? (v & 1) : r.frameRows - 2 + ((v - r.frameRows) & 1);
   return {stored(row), tableOf(row)};
@@ -49,8 +50,7 @@ struct WindowRow {
 // byte by byte. Table look-ups are scalar: one load per sample is all they are.
 // firstInside is the first plane row of the full window (one row above the block), clamped to row 0.
 template <int Pitch>
-void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows, int columns, u8* block,
-                int stride) {
+void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows, int columns, u8* block, int stride) {
   // Without tables or field edges every row is the nearest plane row, found without a branch. Otherwise
   // rows outside the plane depend on the parity of their position at most, and are worked out once,
   // where the window reaches them; rows inside take the table of their parity.
@@ -80,7 +80,7 @@ void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows
       u8* out = block + i * stride;
       for (int j = 0; j < columns; ++j) {
         const i64 b = left + j;
-        out[j] = source.samples[b < 0                ? (b & (Pitch - 1))
+        out[j] = source.samples[b < 0             ? (b & (Pitch - 1))
                                 : b >= r.rowBytes ? r.rowBytes - Pitch + (b & (Pitch - 1))
                                                   : b];
       }
@@ -102,8 +102,7 @@ void fillWindow(const Reference& r, i64 left, i64 top, i64 firstInside, int rows
     const i64 d = start - base[k], kept = d < -16 ? -16 - (d & 1) : d > 16 ? 16 + (d & 1) : d;
     const Vec t = _mm_add_epi8(lanes, _mm_set1_epi8(i8(kept)));
     const Vec parity = _mm_and_si128(t, channel);
-    const Vec beyond =
-        select(_mm_cmpgt_epi8(t, _mm_set1_epi8(15)), _mm_add_epi8(parity, _mm_set1_epi8(16 - Pitch)), t);
+    const Vec beyond = select(_mm_cmpgt_epi8(t, _mm_set1_epi8(15)), _mm_add_epi8(parity, _mm_set1_epi8(16 - Pitch)), t);
     shuffle[k] = select(_mm_cmpgt_epi8(_mm_setzero_si128(), t), parity, beyond);
   }
   for (int i = 0; i < rows; ++i) {

@@ -82,10 +82,8 @@ constexpr bool interSize(AreaSize size) {
 // Runs body.template operator()<W, H>() for an inter block size that interSize accepts.
 template <class Body>
 void withInterSize(AreaSize size, Body&& body) {
-  if (size.width == 8)
-    size.height == 8 ? body.template operator()<8, 8>() : body.template operator()<8, 4>();
-  else
-    size.height == 8 ? body.template operator()<4, 8>() : body.template operator()<4, 4>();
+  if (size.width == 8) size.height == 8 ? body.template operator()<8, 8>() : body.template operator()<8, 4>();
+  else size.height == 8 ? body.template operator()<4, 8>() : body.template operator()<4, 4>();
 }
 
 constexpr bool stepAccepted(i32 q) { return q >= 2 && q <= 62; }
@@ -116,8 +114,8 @@ PrimStatus quantInvIntra(const i16* source, i32 sourceStep, i16* destination, i3
 }
 
 template <bool Uniform>
-PrimStatus quantInvInter(const i16* source, i32 sourceStep, i16* destination, i32 destinationStep, i32 q,
-                         AreaSize size, AreaSize* nonZero) {
+PrimStatus quantInvInter(const i16* source, i32 sourceStep, i16* destination, i32 destinationStep, i32 q, AreaSize size,
+                         AreaSize* nonZero) {
   if (anyNull(source, destination, nonZero)) return StatusNullPointer;
   if (!interSize(size)) return StatusSizeNotAllowed;
   withInterSize(size, [&]<int W, int H>() {

@@ -31,8 +31,7 @@ void ownRangeMapping_VC1(const u8* source, i32 sourceStep, u8* destination, i32 
       store<8>(to[y] + x, _mm_packus_epi16(words, words));
       x += 8;
     }
-    for (; x < size.width; ++x)
-      to[y][x] = u8(clampTo((((from[y][x] - 128) * (rangeMap + 9) + 4) >> 3) + 128, 0, 255));
+    for (; x < size.width; ++x) to[y][x] = u8(clampTo((((from[y][x] - 128) * (rangeMap + 9) + 4) >> 3) + 128, 0, 255));
   }
 }
 

@@ -31,7 +31,7 @@ inline Lines smooth(const Lines& in, Vec r0, Vec r1) {
     Lines out;
     out.x[0] = eighth(add(add(times7(x0), x3), r0));
     out.x[1] = O == Order::PlaneHorizontal ? eighth(add(add(sub(add(times7(x1), x3), x0), x2), r1))
-                                            : eighth(add(add(add(sub(times7(x1), x0), r1), x3), x2));
+                                           : eighth(add(add(add(sub(times7(x1), x0), r1), x3), x2));
     out.x[2] = eighth(add(sub(add(add(times7(x2), x1), x0), x3), r0));
     out.x[3] = eighth(add(add(times7(x3), x0), r1));
     return out;
@@ -44,7 +44,9 @@ inline Lines smooth(const Lines& in, Vec r0, Vec r1) {
 }
 
 // Rounding of lines that alternate from an even one (r0 4, r1 3) and of lines that all share one.
-inline void alternating(Vec& r0, Vec& r1) { r0 = _mm_setr_epi16(4, 3, 4, 3, 4, 3, 4, 3), r1 = _mm_setr_epi16(3, 4, 3, 4, 3, 4, 3, 4); }
+inline void alternating(Vec& r0, Vec& r1) {
+  r0 = _mm_setr_epi16(4, 3, 4, 3, 4, 3, 4, 3), r1 = _mm_setr_epi16(3, 4, 3, 4, 3, 4, 3, 4);
+}
 inline void uniform(int parity, Vec& r0, Vec& r1) {
   r0 = _mm_set1_epi16(i16(parity ? 3 : 4)), r1 = _mm_set1_epi16(i16(parity ? 4 : 3));
 }
@@ -64,7 +66,8 @@ inline void storeRows(const Lines& plane, u8* destination, i32 step) {
 inline void storePairRows(const Lines& u, const Lines& v, u8* destination, i32 step) {
   const Rows<u8> to{destination, step};
 #pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) store<16>(to[k - 2], _mm_unpacklo_epi8(_mm_packus_epi16(u.x[k], u.x[k]), _mm_packus_epi16(v.x[k], v.x[k])));
+  for (int k = 0; k < 4; ++k)
+    store<16>(to[k - 2], _mm_unpacklo_epi8(_mm_packus_epi16(u.x[k], u.x[k]), _mm_packus_epi16(v.x[k], v.x[k])));
 }
 
 // A vertical edge: lines are eight rows; x0, x1 are the two samples at `left`, x2, x3 those at `right`.
@@ -88,7 +91,8 @@ template <class Sample>
 inline void storeRowWords(Rows<Sample> rows, std::ptrdiff_t offset, Vec first, Vec second) {
   [&]<int... R>(std::integer_sequence<int, R...>) {
     (store<4>(reinterpret_cast<u8*>(rows[R]) + offset, _mm_shuffle_epi32(R < 4 ? first : second, R & 3)), ...);
-  }(std::make_integer_sequence<int, 8>{});
+  }
+  (std::make_integer_sequence<int, 8>{});
 }
 
 // The destination bytes x0'..x3' of each row, rows 0-3 and 4-7 as doublewords.
@@ -120,7 +124,8 @@ PrimStatus smoothChromaHorizontal(const i16* upper, i32 upperStep, const i16* lo
   if (anyNull(upper, lower, destination)) return StatusNullPointer;
   Vec r0, r1;
   alternating(r0, r1);
-  storeRows(smooth<Order::PlaneHorizontal>(horizontalLines(upper, upperStep, lower, lowerStep), r0, r1), destination, step);
+  storeRows(smooth<Order::PlaneHorizontal>(horizontalLines(upper, upperStep, lower, lowerStep), r0, r1), destination,
+            step);
   return StatusOk;
 }
 
@@ -188,8 +193,8 @@ PrimStatus smoothPairsHorizontal(const i16* upperU, i32 upperStepU, const i16* l
   Vec r0, r1;
   alternating(r0, r1);
   storePairRows(smooth<Order::Interleaved>(horizontalLines(upperU, upperStepU, lowerU, lowerStepU), r0, r1),
-                smooth<Order::Interleaved>(horizontalLines(upperV, upperStepV, lowerV, lowerStepV), r0, r1), destination,
-                step);
+                smooth<Order::Interleaved>(horizontalLines(upperV, upperStepV, lowerV, lowerStepV), r0, r1),
+                destination, step);
   return StatusOk;
 }
 
@@ -199,15 +204,15 @@ PrimStatus smoothPairsVertical(i16* leftU, i32 leftStepU, i16* rightU, i32 right
   if (anyNull(leftU, rightU, destination, leftV, rightV)) return StatusNullPointer;
   Vec r0, r1;
   alternating(r0, r1);
-  const RowBytes u = writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftU, leftStepU, rightU, rightStepU),
-                                                                  r0, r1),
-                               leftU, leftStepU, rightU, rightStepU);
-  const RowBytes v = writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftV, leftStepV, rightV, rightStepV),
-                                                                  r0, r1),
-                               leftV, leftStepV, rightV, rightStepV);
+  const RowBytes u =
+      writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftU, leftStepU, rightU, rightStepU), r0, r1), leftU,
+                leftStepU, rightU, rightStepU);
+  const RowBytes v =
+      writeBack(smooth<Order::InterleavedVertical>(verticalLines(leftV, leftStepV, rightV, rightStepV), r0, r1), leftV,
+                leftStepV, rightV, rightStepV);
   // Bytes of U and V interleaved: each vector holds two rows of eight.
-  const Vec rows[4] = {_mm_unpacklo_epi8(u.low, v.low), _mm_unpackhi_epi8(u.low, v.low), _mm_unpacklo_epi8(u.high, v.high),
-                       _mm_unpackhi_epi8(u.high, v.high)};
+  const Vec rows[4] = {_mm_unpacklo_epi8(u.low, v.low), _mm_unpackhi_epi8(u.low, v.low),
+                       _mm_unpacklo_epi8(u.high, v.high), _mm_unpackhi_epi8(u.high, v.high)};
   const Rows<u8> to{destination, step};
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {

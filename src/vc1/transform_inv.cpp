@@ -91,8 +91,7 @@ InverseKernel* inverseKernel(AreaSize nonZero) {
 }
 
 template <int W, int H>
-PrimStatus transformInv(const i16* source, i32 sourceStep, i16* destination, i32 destinationStep,
-                        AreaSize nonZero) {
+PrimStatus transformInv(const i16* source, i32 sourceStep, i16* destination, i32 destinationStep, AreaSize nonZero) {
   if (anyNull(source, destination)) return StatusNullPointer;
   inverseKernel<W, H>(nonZero)(source, sourceStep, destination, destinationStep);
   return StatusOk;

@@ -16,7 +16,9 @@ using i16 = std::int16_t;
 
 inline int sat16(long long v) { return int(std::clamp(v, -32768LL, 32767LL)); }
 inline int wrap16(long long v) { return int(std::int16_t(std::uint16_t(std::uint64_t(v)))); }
-inline int matrix(int n, int k, int j) { return n == 8 ? kInverseMatrix8_VC1[8 * k + j] : kInverseMatrix4_VC1[4 * k + j]; }
+inline int matrix(int n, int k, int j) {
+  return n == 8 ? kInverseMatrix8_VC1[8 * k + j] : kInverseMatrix4_VC1[4 * k + j];
+}
 
 // A block of 16-bit values, row by row, `step` bytes apart.
 inline int get(const void* block, int step, int x, int y) {
@@ -168,12 +170,11 @@ inline bool deblockLine(const int (&p)[8], int pquant, int& d) {
 // Filters `lines` lines from `edge` (the P5 sample of line 0): consecutive lines are lineStep bytes
 // apart, the samples of a line sampleStep bytes. Segment s (lines 4s..4s+3) is skipped where
 // disabled[s]; its line 2 decides for it.
-inline void deblockEdge(std::uint8_t* edge, int lineStep, int sampleStep, int lines, const bool* disabled,
-                        int pquant) {
+inline void deblockEdge(std::uint8_t* edge, int lineStep, int sampleStep, int lines, const bool* disabled, int pquant) {
   const int quantiser = std::int16_t(std::uint16_t(pquant));
   for (int first = 0; first < lines; first += 4) {
     if (disabled[first / 4]) continue;
-    const auto read = [&](int line, int (&p)[8]) {
+    const auto read = [&](int line, int(&p)[8]) {
       for (int k = 0; k < 8; ++k) p[k] = edge[std::ptrdiff_t(line) * lineStep + std::ptrdiff_t(k - 4) * sampleStep];
     };
     int p[8], d;

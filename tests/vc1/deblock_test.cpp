@@ -64,8 +64,8 @@ TEST(Deblocking, MatchesModel) {
         for (const Layout& layout : {kLayouts[0], kLayouts[1]}) {
           const Footprint f = footprintOf(edge);
           const int disableU = trial < 8 ? 0 : random.between(0, 31), disableV = random.between(0, 1) * 6 ^ disableU;
-          SCOPED_TRACE(::testing::Message() << edge.name << " pquant " << quantiser << " trial " << trial
-                                            << " disable " << disableU << "/" << disableV << " " << describe(layout));
+          SCOPED_TRACE(::testing::Message() << edge.name << " pquant " << quantiser << " trial " << trial << " disable "
+                                            << disableU << "/" << disableV << " " << describe(layout));
           GuardedBlock block = blockFor(layout, f.rowBytes, f.rows);
           fillEdge(random, block, edge, f);
           GuardedBlock expected(f.rowBytes, f.rows, f.rowBytes);
@@ -77,14 +77,14 @@ TEST(Deblocking, MatchesModel) {
             ASSERT_EQ(edge.pairs(at, quantiser, block.step(), disableU, disableV), StatusOk);
             for (int channel = 0; channel < 2; ++channel) {
               segmentsOf(edge, channel ? disableV : disableU, disabled);
-              model::vc1::deblockEdge(modelAt + channel, edge.vertical ? f.rowBytes : 2,
-                                      edge.vertical ? 2 : f.rowBytes, 8, disabled, quantiser);
+              model::vc1::deblockEdge(modelAt + channel, edge.vertical ? f.rowBytes : 2, edge.vertical ? 2 : f.rowBytes,
+                                      8, disabled, quantiser);
             }
           } else {
             ASSERT_EQ(edge.planar(at, quantiser, block.step(), disableU), StatusOk);
             segmentsOf(edge, disableU, disabled);
-            model::vc1::deblockEdge(modelAt, edge.vertical ? f.rowBytes : 1, edge.vertical ? 1 : f.rowBytes,
-                                    edge.lines, disabled, quantiser);
+            model::vc1::deblockEdge(modelAt, edge.vertical ? f.rowBytes : 1, edge.vertical ? 1 : f.rowBytes, edge.lines,
+                                    disabled, quantiser);
           }
           ASSERT_TRUE(sameSamples(expected.bytes(), block.bytes(), f.rowBytes));
           ASSERT_TRUE(block.gapsIntact());
@@ -117,7 +117,8 @@ TEST(Deblocking, UntouchedEdgesAreNotWritten) {
     const Footprint f = footprintOf(edge);
     GuardedBlock block(f.rowBytes, f.rows, f.rowBytes);
     for (int y = 0; y < f.rows; ++y)
-      for (int x = 0; x < f.rowBytes; ++x) block.row(y)[x] = (edge.vertical ? x >= f.edgeByte : y >= f.edgeRow) ? 30 : 10;
+      for (int x = 0; x < f.rowBytes; ++x)
+        block.row(y)[x] = (edge.vertical ? x >= f.edgeByte : y >= f.edgeRow) ? 30 : 10;
     uint8_t* at = block.row(f.edgeRow) + f.edgeByte;
     block.setReadOnly(true);
     const int all = edge.lines == 16 ? 15 : 6;

@@ -21,25 +21,27 @@ TEST(HadamardSum, MatchesModel) {
           int x[8][8], y[8][8];
           for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
-              x[r][c] = bytes ? random.between(0, 255) : trial % 4 == 0 ? (random.between(0, 1) ? 32767 : -32768)
-                                                                         : random.between(-range, range);
+              x[r][c] = bytes            ? random.between(0, 255)
+                        : trial % 4 == 0 ? (random.between(0, 1) ? 32767 : -32768)
+                                         : random.between(-range, range);
               if (bytes) source.row(r)[c] = uint8_t(x[r][c]);
               else model::vc1::put(source.origin(), source.step(), c, r, x[r][c]);
             }
           const int expectedSum = model::vc1::hadamard(x, y);
           GuardedBlock coefficients(128, 1, 128);
           int32_t sum = -1;
-          ASSERT_EQ(bytes ? oxaiHadamard8x8Sum_VC1_8u16s(source.origin(), source.step(), coefficients.as<int16_t>(), &sum)
-                          : oxaiHadamard8x8Sum_VC1_16s(source.as<int16_t>(), source.step(), coefficients.as<int16_t>(),
-                                                       &sum),
-                    StatusOk);
+          ASSERT_EQ(
+              bytes ? oxaiHadamard8x8Sum_VC1_8u16s(source.origin(), source.step(), coefficients.as<int16_t>(), &sum)
+                    : oxaiHadamard8x8Sum_VC1_16s(source.as<int16_t>(), source.step(), coefficients.as<int16_t>(), &sum),
+              StatusOk);
           for (int u = 0; u < 8; ++u)
             for (int v = 0; v < 8; ++v) {
               ASSERT_EQ(coefficients.as<int16_t>()[8 * u + v], y[u][v]) << u << "," << v;
               if (!bytes) continue;
               int exact = 0;
               for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c) exact += model::vc1::hadamardSign(u, r) * model::vc1::hadamardSign(v, c) * x[r][c];
+                for (int c = 0; c < 8; ++c)
+                  exact += model::vc1::hadamardSign(u, r) * model::vc1::hadamardSign(v, c) * x[r][c];
               ASSERT_EQ(y[u][v], exact);
             }
           ASSERT_EQ(sum, expectedSum);

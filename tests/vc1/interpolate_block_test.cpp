@@ -25,11 +25,20 @@ struct Form {
   AreaSize sizes[3];
 };
 const Form kForms[] = {
-    {"bicubic", oxaiInterpolateICBicubicBlock_VC1_8u_C1R, oxaiInterpolateQPBicubic_VC1_8u_C1R, 1,
+    {"bicubic",
+     oxaiInterpolateICBicubicBlock_VC1_8u_C1R,
+     oxaiInterpolateQPBicubic_VC1_8u_C1R,
+     1,
      {{16, 16}, {8, 8}, {16, 8}}},
-    {"bilinear", oxaiInterpolateICBilinearBlock_VC1_8u_C1R, oxaiInterpolateQPBilinear_VC1_8u_C1R, 1,
+    {"bilinear",
+     oxaiInterpolateICBilinearBlock_VC1_8u_C1R,
+     oxaiInterpolateQPBilinear_VC1_8u_C1R,
+     1,
      {{8, 8}, {4, 4}, {16, 16}}},
-    {"bilinear pairs", oxaiInterpolateICBilinearBlock_VC1_8u_C2R, oxaiInterpolateQPBilinear_VC1_8u_C2R, 2,
+    {"bilinear pairs",
+     oxaiInterpolateICBilinearBlock_VC1_8u_C2R,
+     oxaiInterpolateQPBilinear_VC1_8u_C2R,
+     2,
      {{8, 8}, {4, 4}, {8, 4}}},
 };
 
@@ -42,9 +51,7 @@ int madeUp(const InterpBlockICParams_VC1& p, int pitch, long long v, long long b
   const long long frameRows = p.planeSize.height, rows = fp ? frameRows / 2 : frameRows;
   const long long rowBytes = (long long)p.planeSize.width * pitch;
   const uint8_t* field = of ? p.pOddRowMap : p.pEvenRowMap;
-  const auto tableOf = [&](long long row) {
-    return fp ? field : (row % 2 != 0 ? p.pOddRowMap : p.pEvenRowMap);
-  };
+  const auto tableOf = [&](long long row) { return fp ? field : (row % 2 != 0 ? p.pOddRowMap : p.pEvenRowMap); };
   const uint8_t* row;
   const uint8_t* table;
   const long long planeStep = (long long)p.srcStep * (fp ? 2 : 1);
@@ -111,10 +118,10 @@ TEST(BlockInterpolation, EqualsPlainInterpolationOfAMadeUpWindow) {
             p.fieldEdges = fieldEdges, p.fieldPlane = fieldPlane, p.oddField = oddField;
             p.roundControl = random.between(0, 1);
             if (fieldEdges && plane.height < 2) continue;
-            SCOPED_TRACE(::testing::Message() << form.name << " plane " << plane.width << "x" << plane.height
-                                              << " block " << size.width << "x" << size.height << " at " << p.blockX
-                                              << "," << p.blockY << " fraction " << p.dx << "," << p.dy << " flags "
-                                              << flags << " maps " << maps);
+            SCOPED_TRACE(::testing::Message()
+                         << form.name << " plane " << plane.width << "x" << plane.height << " block " << size.width
+                         << "x" << size.height << " at " << p.blockX << "," << p.blockY << " fraction " << p.dx << ","
+                         << p.dy << " flags " << flags << " maps " << maps);
             // The made-up window: rows y-1..y+h+1, bytes x-pitch..x+w*pitch+2*pitch-1.
             const int windowRows = size.height + 3, windowBytes = size.width * form.pitch + 3 * form.pitch;
             std::vector<uint8_t> window(std::size_t(windowRows * windowBytes));
@@ -124,8 +131,14 @@ TEST(BlockInterpolation, EqualsPlainInterpolationOfAMadeUpWindow) {
                     uint8_t(madeUp(p, form.pitch, (long long)p.blockY - 1 + i, (long long)p.blockX - form.pitch + j));
             const int blockBytes = size.width * form.pitch;
             std::vector<uint8_t> expected(std::size_t(blockBytes * size.height));
-            const InterpParams_VC1 plain{window.data() + windowBytes + form.pitch, windowBytes, expected.data(),
-                                         blockBytes, p.dx, p.dy, size, p.roundControl};
+            const InterpParams_VC1 plain{window.data() + windowBytes + form.pitch,
+                                         windowBytes,
+                                         expected.data(),
+                                         blockBytes,
+                                         p.dx,
+                                         p.dy,
+                                         size,
+                                         p.roundControl};
             ASSERT_EQ(form.plain(&plain), StatusOk);
             GuardedBlock destination(blockBytes, size.height, blockBytes + 5);
             p.pDst = destination.origin(), p.dstStep = destination.step();

@@ -41,9 +41,9 @@ std::vector<uint8_t> predict(const Filter& filter, const uint8_t* src, int step,
   std::vector<uint8_t> out;
   for (int y = 0; y < size.height; ++y)
     for (int x = 0; x < size.width * filter.pitch; ++x)
-      out.push_back(uint8_t(filter.bicubic ? model::vc1::bicubic(src, step, x, y, fx, fy, rounding)
-                                           : model::vc1::bilinear(src, step, x, y, fx, fy, rounding & 1,
-                                                                  filter.pitch)));
+      out.push_back(uint8_t(filter.bicubic
+                                ? model::vc1::bicubic(src, step, x, y, fx, fy, rounding)
+                                : model::vc1::bilinear(src, step, x, y, fx, fy, rounding & 1, filter.pitch)));
   return out;
 }
 
@@ -60,18 +60,19 @@ TEST(QuarterSampleInterpolation, MatchesModel) {
               for (Fill fill : kAllFills) {
                 const int alias = (dx + dy + rounding) % 2;  // some calls pass an unmasked alias
                 const int passedDx = alias ? dx - 4 : dx, passedDy = alias ? dy + 4 : dy;
-                SCOPED_TRACE(::testing::Message() << filter.name << " " << size.width << "x" << size.height << " dx "
-                                                  << passedDx << " dy " << passedDy << " rounding " << rounding << " "
-                                                  << describe(layout) << " " << nameOf(fill));
+                SCOPED_TRACE(::testing::Message()
+                             << filter.name << " " << size.width << "x" << size.height << " dx " << passedDx << " dy "
+                             << passedDy << " rounding " << rounding << " " << describe(layout) << " " << nameOf(fill));
                 const Reach reach = reachOf(filter, dx, dy);
                 const int rowBytes = size.width * filter.pitch;
-                GuardedBlock source = blockFor(layout, rowBytes + reach.left + reach.right,
-                                               size.height + reach.above + reach.below);
+                GuardedBlock source =
+                    blockFor(layout, rowBytes + reach.left + reach.right, size.height + reach.above + reach.below);
                 random.fill<uint8_t>(source, fill);
                 const uint8_t* origin = source.row(reach.above) + reach.left;
                 GuardedBlock destination = blockFor(kLayouts[(&layout - kLayouts + 1) % 4], rowBytes, size.height);
-                const InterpParams_VC1 params{origin, source.step(), destination.origin(), destination.step(),
-                                              passedDx, passedDy, size, rounding};
+                const InterpParams_VC1 params{
+                    origin, source.step(), destination.origin(), destination.step(), passedDx, passedDy,
+                    size,   rounding};
                 ASSERT_EQ(filter.function(&params), StatusOk);
                 ASSERT_TRUE(sameSamples(predict(filter, origin, source.step(), size, dx, dy, rounding),
                                         destination.bytes(), rowBytes));
@@ -81,9 +82,7 @@ TEST(QuarterSampleInterpolation, MatchesModel) {
 
 // The standard's rounding: the two one-direction bicubic cases round halves oppositely.
 TEST(QuarterSampleInterpolation, BicubicHalfSampleRounding) {
-  const struct {
-    int dx, dy, rc, expected;
-  } cases[] = {{2, 0, 0, 128}, {2, 0, 1, 127}, {0, 2, 0, 127}, {0, 2, 1, 128}};
+  const struct { int dx, dy, rc, expected; } cases[] = {{2, 0, 0, 128}, {2, 0, 1, 127}, {0, 2, 0, 127}, {0, 2, 1, 128}};
   for (const auto& c : cases) {
     // Samples 0, 0, 255, 255 at -1..2 of every row (horizontal) or every column (vertical).
     uint8_t source[19 * 19], destination[64];

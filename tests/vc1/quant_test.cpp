@@ -96,11 +96,9 @@ struct Dequantiser {
 };
 constexpr Dequantiser kDequantisers[] = {
     {true, true, oxaiQuantInvIntraUniform_VC1_16s_C1R, oxaiQuantInvIntraUniform_VC1_16s_C1IR, nullptr, nullptr},
-    {true, false, oxaiQuantInvIntraNonuniform_VC1_16s_C1R, oxaiQuantInvIntraNonuniform_VC1_16s_C1IR, nullptr,
-     nullptr},
+    {true, false, oxaiQuantInvIntraNonuniform_VC1_16s_C1R, oxaiQuantInvIntraNonuniform_VC1_16s_C1IR, nullptr, nullptr},
     {false, true, nullptr, nullptr, oxaiQuantInvInterUniform_VC1_16s_C1R, oxaiQuantInvInterUniform_VC1_16s_C1IR},
-    {false, false, nullptr, nullptr, oxaiQuantInvInterNonuniform_VC1_16s_C1R,
-     oxaiQuantInvInterNonuniform_VC1_16s_C1IR},
+    {false, false, nullptr, nullptr, oxaiQuantInvInterNonuniform_VC1_16s_C1R, oxaiQuantInvInterNonuniform_VC1_16s_C1IR},
 };
 
 // Sparse levels (so that the extent varies), any step including wrapping ones, every layout.
@@ -140,13 +138,13 @@ TEST(InverseQuantisation, MatchesModelAndReportsTheExtent) {
             GuardedBlock& result = inPlace ? source : destination;
             AreaSize nonZero{-7, -7};
             int16_t* in = source.as<int16_t>();
-            const PrimStatus status =
-                form.intra ? inPlace ? form.intraInPlace(in, source.step(), q, &nonZero)
-                                     : form.intraForm(in, source.step(), destination.as<int16_t>(),
-                                                      destination.step(), q, &nonZero)
-                : inPlace ? form.interInPlace(in, source.step(), q, size, &nonZero)
-                          : form.interForm(in, source.step(), destination.as<int16_t>(), destination.step(), q,
-                                           size, &nonZero);
+            const PrimStatus status = form.intra ? inPlace
+                                                       ? form.intraInPlace(in, source.step(), q, &nonZero)
+                                                       : form.intraForm(in, source.step(), destination.as<int16_t>(),
+                                                                        destination.step(), q, &nonZero)
+                                      : inPlace ? form.interInPlace(in, source.step(), q, size, &nonZero)
+                                                 : form.interForm(in, source.step(), destination.as<int16_t>(),
+                                                                  destination.step(), q, size, &nonZero);
             ASSERT_EQ(status, StatusOk);
             std::vector<int> actual;
             for (int y = 0; y < size.height; ++y)
@@ -162,18 +160,23 @@ TEST(InverseQuantisation, WorkedExamples) {
   int16_t block[64] = {1, -1, 0}, out[64];
   AreaSize nonZero;
   ASSERT_EQ(oxaiQuantInvInterNonuniform_VC1_16s_C1R(block, 16, out, 16, 7, {8, 8}, &nonZero), StatusOk);
-  EXPECT_EQ(out[0], 10); EXPECT_EQ(out[1], -10); EXPECT_EQ(out[2], 0);
+  EXPECT_EQ(out[0], 10);
+  EXPECT_EQ(out[1], -10);
+  EXPECT_EQ(out[2], 0);
   int16_t only[64] = {};
   only[3 * 8 + 5] = 3;
   ASSERT_EQ(oxaiQuantInvInterUniform_VC1_16s_C1IR(only, 16, 5, {8, 4}, &nonZero), StatusOk);
-  EXPECT_EQ(nonZero.width, 6); EXPECT_EQ(nonZero.height, 4);
+  EXPECT_EQ(nonZero.width, 6);
+  EXPECT_EQ(nonZero.height, 4);
   int16_t zeros[64] = {};
   ASSERT_EQ(oxaiQuantInvIntraUniform_VC1_16s_C1IR(zeros, 16, 9, &nonZero), StatusOk);
-  EXPECT_EQ(nonZero.width, 0); EXPECT_EQ(nonZero.height, 1);
+  EXPECT_EQ(nonZero.width, 0);
+  EXPECT_EQ(nonZero.height, 1);
   int16_t lastRow[64] = {};
   lastRow[56] = 2;
   ASSERT_EQ(oxaiQuantInvIntraNonuniform_VC1_16s_C1IR(lastRow, 16, 9, &nonZero), StatusOk);
-  EXPECT_EQ(nonZero.width, 1); EXPECT_EQ(nonZero.height, 8);
+  EXPECT_EQ(nonZero.width, 1);
+  EXPECT_EQ(nonZero.height, 8);
 }
 
 TEST(InverseQuantisation, RefusalsWriteNothing) {
@@ -193,7 +196,8 @@ TEST(InverseQuantisation, RefusalsWriteNothing) {
   }
   for (int16_t v : out) ASSERT_EQ(v, int16_t(kPoison));
   for (int16_t v : block) ASSERT_EQ(v, 3);
-  EXPECT_EQ(nonZero.width, -7); EXPECT_EQ(nonZero.height, -7);
+  EXPECT_EQ(nonZero.width, -7);
+  EXPECT_EQ(nonZero.height, -7);
 }
 
 }  // namespace

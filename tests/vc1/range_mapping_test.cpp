@@ -37,9 +37,9 @@ TEST(RangeMapping, MatchesModel) {
 TEST(RangeMapping, WorkedExamples) {
   const struct {
     int map, sample, expected;
-  } cases[] = {{0, 0, 0},    {0, 16, 2},   {0, 64, 56},  {0, 127, 127}, {0, 192, 200}, {0, 255, 255},
-               {3, 16, 0},   {3, 100, 86}, {3, 191, 223}, {7, 100, 72},  {7, 127, 126}, {7, 129, 130},
-               {7, 191, 254}, {7, 192, 255}, {5, 128, 128}};
+  } cases[] = {{0, 0, 0},     {0, 16, 2},    {0, 64, 56},   {0, 127, 127}, {0, 192, 200},
+               {0, 255, 255}, {3, 16, 0},    {3, 100, 86},  {3, 191, 223}, {7, 100, 72},
+               {7, 127, 126}, {7, 129, 130}, {7, 191, 254}, {7, 192, 255}, {5, 128, 128}};
   for (const auto& c : cases) {
     uint8_t sample = uint8_t(c.sample);
     ASSERT_EQ(oxaiRangeMapping_VC1_8u_C1R(&sample, 1, &sample, 1, {1, 1}, c.map), StatusOk);

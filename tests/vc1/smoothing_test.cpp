@@ -78,9 +78,9 @@ TEST(OverlapSmoothing, OnePlaneMatchesModel) {
           for (const Layout& layout : {kLayouts[0], kLayouts[1]})
             for (int range : {255, 2047}) {
               if ((lines == 8 && (fieldMode || enable != 15)) || (!vertical && fieldMode)) continue;
-              SCOPED_TRACE(::testing::Message() << (vertical ? "vertical" : "horizontal") << " lines " << lines
-                                                << " fieldMode " << fieldMode << " enable " << enable << " range "
-                                                << range << " " << describe(layout));
+              SCOPED_TRACE(::testing::Message()
+                           << (vertical ? "vertical" : "horizontal") << " lines " << lines << " fieldMode " << fieldMode
+                           << " enable " << enable << " range " << range << " " << describe(layout));
               Side before(lines, vertical, layout), after(lines, vertical, kLayouts[3]);
               fillSide(random, before, range);
               fillSide(random, after, range);
@@ -108,9 +108,9 @@ TEST(OverlapSmoothing, OnePlaneMatchesModel) {
                                     : oxaiSmoothingLuma_VerEdge_VC1_16s8u_C1R(b, bs, a, as, at, destination.step(),
                                                                               fieldMode, enable);
               else
-                status = lines == 8 ? oxaiSmoothingChroma_HorEdge_VC1_16s8u_C1R(b, bs, a, as, at, destination.step())
-                                    : oxaiSmoothingLuma_HorEdge_VC1_16s8u_C1R(b, bs, a, as, at, destination.step(),
-                                                                              enable);
+                status = lines == 8
+                             ? oxaiSmoothingChroma_HorEdge_VC1_16s8u_C1R(b, bs, a, as, at, destination.step())
+                             : oxaiSmoothingLuma_HorEdge_VC1_16s8u_C1R(b, bs, a, as, at, destination.step(), enable);
               ASSERT_EQ(status, StatusOk);
               ASSERT_TRUE(sameSamples(expected.destination, destination.bytes(), vertical ? 4 : lines));
               ASSERT_EQ(samplesOf(before, vertical, lines), expected.before);
@@ -138,13 +138,13 @@ TEST(OverlapSmoothing, InterleavedMatchesModel) {
       uint8_t* at = vertical ? destination.origin() + 4 : destination.row(2);
       const auto s = [](Side& side) { return side.block.as<int16_t>(); };
       const auto st = [](Side& side) { return side.block.step(); };
-      ASSERT_EQ(vertical ? oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(s(beforeU), st(beforeU), s(afterU), st(afterU),
-                                                                       s(beforeV), st(beforeV), s(afterV), st(afterV),
-                                                                       at, destination.step())
-                         : oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(s(beforeU), st(beforeU), s(afterU), st(afterU),
-                                                                       s(beforeV), st(beforeV), s(afterV), st(afterV),
-                                                                       at, destination.step()),
-                StatusOk);
+      ASSERT_EQ(
+          vertical
+              ? oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(s(beforeU), st(beforeU), s(afterU), st(afterU), s(beforeV),
+                                                            st(beforeV), s(afterV), st(afterV), at, destination.step())
+              : oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(s(beforeU), st(beforeU), s(afterU), st(afterU), s(beforeV),
+                                                            st(beforeV), s(afterV), st(afterV), at, destination.step()),
+          StatusOk);
       ASSERT_TRUE(sameSamples(v.destination, destination.bytes(), vertical ? 8 : 16));
       ASSERT_EQ(samplesOf(beforeU, vertical, 8), u.before);
       ASSERT_EQ(samplesOf(afterU, vertical, 8), u.after);
@@ -177,8 +177,9 @@ TEST(OverlapSmoothing, WorkedExamplesAndNulls) {
   std::memset(untouched, kPoison, sizeof untouched);
   EXPECT_EQ(oxaiSmoothingLuma_HorEdge_VC1_16s8u_C1R(nullptr, 16, lower, 16, untouched + 16, 8, 15), StatusNullPointer);
   EXPECT_EQ(oxaiSmoothingLuma_VerEdge_VC1_16s8u_C1R(left, 8, right, 8, nullptr, 4, 0, 15), StatusNullPointer);
-  EXPECT_EQ(oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(upper, 16, lower, 16, upper, 16, nullptr, 16, untouched + 16, 16),
-            StatusNullPointer);
+  EXPECT_EQ(
+      oxaiSmoothingChroma_HorEdge_VC1_16s8u_P2C2R(upper, 16, lower, 16, upper, 16, nullptr, 16, untouched + 16, 16),
+      StatusNullPointer);
   EXPECT_EQ(oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(left, 8, right, 8, nullptr, 8, right, 8, untouched + 4, 8),
             StatusNullPointer);
   for (uint8_t byte : untouched) ASSERT_EQ(byte, kPoison);

@@ -52,9 +52,9 @@ TEST(InverseTransform, MatchesModelOnEveryPath) {
       for (int range : ranges)
         for (const Layout& layout : kLayouts)
           for (bool inPlace : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << " nonZero " << extent.width
-                                              << "x" << extent.height << " range " << range << " "
-                                              << describe(layout) << (inPlace ? " in place" : ""));
+            SCOPED_TRACE(::testing::Message()
+                         << size.width << "x" << size.height << " nonZero " << extent.width << "x" << extent.height
+                         << " range " << range << " " << describe(layout) << (inPlace ? " in place" : ""));
             GuardedBlock source = blockFor(layout, 2 * size.width, size.height);
             for (int y = 0; y < size.height; ++y)
               for (int x = 0; x < size.width; ++x)
@@ -64,11 +64,10 @@ TEST(InverseTransform, MatchesModelOnEveryPath) {
                                          extent.height, expected);
             GuardedBlock destination = blockFor(kLayouts[(&layout - kLayouts + 1) % 4], 2 * size.width, size.height);
             GuardedBlock& result = inPlace ? source : destination;
-            if (inPlace)
-              ASSERT_EQ(size.inverseInPlace(source.as<int16_t>(), source.step(), extent), StatusOk);
+            if (inPlace) ASSERT_EQ(size.inverseInPlace(source.as<int16_t>(), source.step(), extent), StatusOk);
             else
-              ASSERT_EQ(size.inverse(source.as<int16_t>(), source.step(), destination.as<int16_t>(),
-                                     destination.step(), extent),
+              ASSERT_EQ(size.inverse(source.as<int16_t>(), source.step(), destination.as<int16_t>(), destination.step(),
+                                     extent),
                         StatusOk);
             ASSERT_EQ(values(result, size.width, size.height),
                       std::vector<int>(expected, expected + size.width * size.height));
@@ -129,8 +128,7 @@ TEST(ForwardTransform, MatchesModelAndInverts) {
           model::vc1::forwardTransform(source.origin(), source.step(), size.width, size.height, expected);
           GuardedBlock destination = blockFor(kLayouts[(&layout - kLayouts + 3) % 4], 2 * size.width, size.height);
           GuardedBlock& result = inPlace ? source : destination;
-          if (inPlace)
-            ASSERT_EQ(size.forwardInPlace(source.as<int16_t>(), source.step()), StatusOk);
+          if (inPlace) ASSERT_EQ(size.forwardInPlace(source.as<int16_t>(), source.step()), StatusOk);
           else
             ASSERT_EQ(size.forward(source.as<int16_t>(), source.step(), destination.as<int16_t>(), destination.step()),
                       StatusOk);
