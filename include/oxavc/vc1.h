@@ -110,10 +110,10 @@ OXAVC_API PrimStatus oxaiInterpolateICBilinearBlock_VC1_8u_C2R(const InterpBlock
  *  saturated; otherwise a top-left corner of 2 x 2 (4x4 and 8x8 blocks) or 4 x 4 (8x8, 8x4 and 4x8)
  *  that holds it is the only part read, and the rest counts as zero. Every path writes all W x H
  *  values; the in-place forms read what they need before they write.
- *  @param pSrc coefficients  @param srcStep their row step
- *  @param pDst residual block  @param dstStep its row step
- *  @param pSrcDst coefficients in, residual out  @param srcDstStep its row step
- *  @param nonZeroSize width and height of the top-left part that may hold non-zero coefficients
+ *  Arguments: @p pSrc coefficients; @p srcStep their row step;
+ *  @p pDst residual block; @p dstStep its row step;
+ *  @p pSrcDst coefficients in, residual out; @p srcDstStep its row step;
+ *  @p nonZeroSize width and height of the top-left part that may hold non-zero coefficients.
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer a pointer is null (@p pSrc before @p pDst); nothing is written
  *  @{ */
@@ -138,9 +138,9 @@ OXAVC_API PrimStatus oxaiTransform4x4Inv_VC1_16s_C1IR(int16_t* pSrcDst, int32_t 
  *  Y = sat16((F_H r + 2^(b-1)) >> b) with b 19 (4 high) or 20 (8 high); sums wrap in 32 bits. The inverse
  *  transform brings residuals of -255..255 back within 2. Reads and writes the W x H block; the whole
  *  block is read before anything is written.
- *  @param pSrc residuals  @param srcStep their row step
- *  @param pDst coefficients  @param dstStep their row step
- *  @param pSrcDst residuals in, coefficients out  @param srcDstStep its row step
+ *  Arguments: @p pSrc residuals; @p srcStep their row step;
+ *  @p pDst coefficients; @p dstStep their row step;
+ *  @p pSrcDst residuals in, coefficients out; @p srcDstStep its row step.
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer a pointer is null (@p pSrc before @p pDst); nothing is written
  *  @{ */
@@ -164,8 +164,8 @@ OXAVC_API PrimStatus oxaiTransform4x4Fwd_VC1_16s_C1IR(int16_t* pSrcDst, int32_t 
  *  q) with h = q >> 1, 0 where |x| < h. Exact for every 16-bit coefficient. The intra forms work on an
  *  8x8 block and keep its DC (row 0, column 0); the inter forms on @p size (4 or 8 each way). Only the
  *  block's own coefficients are read and written.
- *  @param pSrcDst block  @param srcDstStep its row step
- *  @param q step, 2..62  @param size block width and height
+ *  Arguments: @p pSrcDst block; @p srcDstStep its row step;
+ *  @p q step, 2..62; @p size block width and height.
  *  @retval StatusOk the block is quantised
  *  @retval StatusNullPointer @p pSrcDst is null
  *  @retval StatusParamOutOfBounds @p q is outside 2..62 (tested after the pointer)
@@ -187,9 +187,9 @@ OXAVC_API PrimStatus oxaiQuantInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int
  *  the last column and height 1 + the last row that hold a non-zero result (0 where there is none; an
  *  intra block's row 0 always counts, and its DC is tested as computed, before it is put back). Reads and
  *  writes exactly the block's coefficients; each row is read before it is written.
- *  @param pSrc levels  @param srcStep their row step  @param pDst coefficients  @param dstStep their row step
- *  @param pSrcDst levels in, coefficients out  @param srcDstStep its row step
- *  @param q step  @param size block width and height  @param pNonZeroSize receives the non-zero extent
+ *  Arguments: @p pSrc levels; @p srcStep their row step; @p pDst coefficients; @p dstStep their row step;
+ *  @p pSrcDst levels in, coefficients out; @p srcDstStep its row step;
+ *  @p q step; @p size block width and height; @p pNonZeroSize receives the non-zero extent.
  *  @retval StatusOk the block and the extent are written
  *  @retval StatusNullPointer a block pointer (source first) or @p pNonZeroSize is null
  *  @retval StatusSizeNotAllowed a side of @p size is neither 4 nor 8 (tested after the pointers)
@@ -229,9 +229,9 @@ OXAVC_API PrimStatus oxaiQuantInvInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, 
  *  chroma bits 1 and 2 (values 2 and 4) for lines 0-3 and 4-7 of each plane, other bits ignored. A group
  *  of 8 lines (interleaved: 4 pairs) of which no line is filtered is not written; otherwise P4 and P5
  *  of its lines are stored, unchanged ones with their own values. The step must be positive.
- *  @param pSrcDst the first sample after the edge  @param pquant picture quantiser
- *  @param srcDstStep row step  @param edgeDisable segments to leave alone
- *  @param edgeDisableU, edgeDisableV the same for the U and the V lines of interleaved chroma
+ *  Arguments: @p pSrcDst the first sample after the edge; @p pquant picture quantiser;
+ *  @p srcDstStep row step; @p edgeDisable segments to leave alone;
+ *  @p edgeDisableU and @p edgeDisableV the same for the U and the V lines of interleaved chroma.
  *  @retval StatusOk the edge is filtered
  *  @retval StatusNullPointer @p pSrcDst is null; nothing is read or written
  *  @{ */

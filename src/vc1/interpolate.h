@@ -185,7 +185,7 @@ void ownBilinearQP_VC1(const u8* source, i32 sourceStep, u8* destination, i32 de
     low = _mm_unpacklo_epi8(a, b);
     if constexpr (Bytes == 16) high = _mm_unpackhi_epi8(a, b);
   };
-  constexpr int kFirst = Fx ? 4 - Fx : 4 - Fy;
+  constexpr int kFirst = 4 - (Fx + Fy);  // one direction: one fraction is 0
   const Vec upper =
       _mm_set1_epi16(pairOf8(Fx && Fy ? (4 - Fx) * (4 - Fy) : kFirst, Fx && Fy ? Fx * (4 - Fy) : 4 - kFirst));
   const Vec lower = _mm_set1_epi16(pairOf8((4 - Fx) * Fy, Fx * Fy));
@@ -246,7 +246,7 @@ inline constexpr auto kBilinearKernels = []<int... S>(std::integer_sequence<int,
 // The kernel of a block size and position, or null where the filter does not serve the size: callers
 // refuse those before anything is read or written.
 inline InterpKernel* bicubicKernelFor(AreaSize size, i32 dx, i32 dy, i32) {
-  const std::size_t position = std::size_t((dx & 3) + 4 * (dy & 3));
+  const std::size_t position = std::size_t(dx & 3) + 4 * std::size_t(dy & 3);
   if (size.width == 8 && size.height == 8) return vc1::kBicubicKernels<8, 8>[position];
   if (size.width == 16 && size.height == 8) return vc1::kBicubicKernels<16, 8>[position];
   if (size.width == 16 && size.height == 16) return vc1::kBicubicKernels<16, 16>[position];
@@ -257,7 +257,7 @@ inline InterpKernel* bicubicKernelFor(AreaSize size, i32 dx, i32 dy, i32) {
 // chooses among the half-sample kernels; the quarter-sample ones take it as their argument.
 template <int Pitch>
 inline InterpKernel* bilinearKernelFor(AreaSize size, i32 dx, i32 dy, i32 roundControl) {
-  const std::size_t slot = std::size_t(2 * ((dx & 3) + 4 * (dy & 3)) + (roundControl & 1));
+  const std::size_t slot = 2 * (std::size_t(dx & 3) + 4 * std::size_t(dy & 3)) + std::size_t(roundControl & 1);
   const auto is = [&](int width, int height) { return size.width == width && size.height == height; };
   if (is(4, 4)) return vc1::kBilinearKernels<4 * Pitch, 4, Pitch>[slot];
   if (is(8, 4)) return vc1::kBilinearKernels<8 * Pitch, 4, Pitch>[slot];
