@@ -21,6 +21,10 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "8x8 alternate horizontal", "inline constexpr u8 kAlternateHorizontalScan8x8[64]"),
         ("scans-and-matrices.txt", "8x8 alternate vertical", "inline constexpr u8 kAlternateVerticalScan8x8[64]"),
     ]),
+    ("src/vc1/tables/transforms.inc", [
+        ("scans-and-matrices.txt", "VC-1 inverse transform T8", "inline constexpr i16 kInverseMatrix8_VC1[64]"),
+        ("scans-and-matrices.txt", "VC-1 inverse transform T4", "inline constexpr i16 kInverseMatrix4_VC1[16]"),
+    ]),
 ]
 
 

@@ -144,6 +144,11 @@ inline bool aligned16(Rows<Sample> rows) {
   return ((reinterpret_cast<std::uintptr_t>(rows.base) | std::uintptr_t(rows.step)) & 15) == 0;
 }
 
+// Two 16-bit multipliers as one 32-bit lane, the low one first: the operand of pmaddwd on pairs.
+constexpr i32 pairOf16(i32 low, i32 high) { return i32(u32(u16(low)) | u32(u16(high)) << 16); }
+// Two byte multipliers as one 16-bit lane, the first one low: the signed operand of pmaddubsw.
+constexpr i16 pairOf8(i32 first, i32 second) { return i16(u16(u8(first)) | u16(u8(second)) << 8); }
+
 inline Vec allOnes() {
   const Vec any = _mm_setzero_si128();
   return _mm_cmpeq_epi32(any, any);

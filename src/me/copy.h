@@ -7,14 +7,16 @@
 namespace oxavc {
 
 // Every copy kernel: source, source step, destination, destination step; tests nothing. Writes
-// exactly the W x H block; reads the block, plus one column where P.dx and one row where P.dy.
+// exactly the W x H block; reads the block, plus one column where P.dx and one row where P.dy. In rows
+// of two interleaved channels (Pitch 2) the column to the right is one pair, two bytes.
 using CopyKernel = void(const u8*, i32, u8*, i32);
 
-template <int W, int H, HalfPel P = HalfPel{}>
+template <int W, int H, HalfPel P = HalfPel{}, int Pitch = 1>
 void ownCopyHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep) {
   const Rows<u8> to{destination, destinationStep};
-  predictRows<W, H, P>(Rows<const u8>{source, sourceStep},
-                       [&](int y, int x, Vec prediction) { storeRows<kChunkBytes<u8, W>, H>(to, y, prediction, x); });
+  predictRows<W, H, P, Pitch>(Rows<const u8>{source, sourceStep}, [&](int y, int x, Vec prediction) {
+    storeRows<kChunkBytes<u8, W>, H>(to, y, prediction, x);
+  });
 }
 
 // Eight slots by halfPelSlot(HalfPelAcc, RoundDownFlag); the whole-sample slots ignore the rounding.

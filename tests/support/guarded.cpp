@@ -44,6 +44,15 @@ GuardedPages::GuardedPages(std::size_t bytes) {
   begin_ = mapping_ + page;
 }
 
+void GuardedPages::setReadOnly(bool readOnly) {
+#ifdef _WIN32
+  DWORD old;
+  if (!VirtualProtect(begin_, usable_, readOnly ? PAGE_READONLY : PAGE_READWRITE, &old)) std::abort();
+#else
+  if (mprotect(begin_, usable_, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) != 0) std::abort();
+#endif
+}
+
 GuardedPages::~GuardedPages() {
 #ifdef _WIN32
   VirtualFree(mapping_, 0, MEM_RELEASE);

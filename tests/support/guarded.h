@@ -24,6 +24,8 @@ class GuardedPages {
 
   std::uint8_t* begin() const { return begin_; }
   std::uint8_t* end() const { return begin_ + usable_; }
+  // Makes the usable pages read-only (a write faults) or writable again.
+  void setReadOnly(bool readOnly);
 
  private:
   std::uint8_t* mapping_ = nullptr;
@@ -52,6 +54,8 @@ class GuardedBlock {
 
   // Poisons the whole span, gaps included.
   void poison();
+  // While read-only, any write to the block faults: shows that a call writes nothing.
+  void setReadOnly(bool readOnly) { pages_.setReadOnly(readOnly); }
   // True where no byte outside the rows differs from the poison.
   bool gapsIntact() const;
   // The rows' bytes, row after row, without the gaps.
