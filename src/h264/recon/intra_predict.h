@@ -1,0 +1,306 @@
+// Intra predictors of 8-bit blocks (H.264 8.3.1.2, 8.3.3, 8.3.4), in place in the picture. The
+// reconstruction entries of this directory run them block by block.
+#pragma once
+
+#include "common/simd.h"
+
+namespace oxavc::h264 {
+
+// IntraAvailFlags: the neighbour groups of a block that may be read.
+inline constexpr u32 kAvailTop = 1, kAvailLeft = 2, kAvailCorner = 32, kAvailTopRight = 64;
+// edgeFlags: the neighbouring macroblocks that may not be used.
+inline constexpr u32 kNoLeft = 1, kNoTop = 4, kNoCorner = 16, kNoTopRight = 32;
+
+inline Vec splat8(int v) { return _mm_set1_epi8(char(v)); }
+
+// (a + 2b + c + 2) >> 2 of bytes without widening: pavgb rounds up, so the inner mean is rounded down
+// first by the low bit that it lost.
+inline Vec threeTap(Vec a, Vec b, Vec c) {
+  const Vec mean = _mm_sub_epi8(_mm_avg_epu8(a, c), _mm_and_si128(_mm_xor_si128(a, c), splat8(1)));
+  return _mm_avg_epu8(b, mean);
+}
+
+// Writes the four 4-byte rows packed in one register.
+inline void store4x4(Rows<u8> block, Vec rows) {
+  for (int y = 0; y < 4; ++y) {
+    store<4>(block[y], rows);
+    rows = _mm_srli_si128(rows, 4);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4x4 luma. The edge of a block lies in one register, E = l3 l2 l1 l0 c t0 .. t7 t7 t7 t7, with
+// the substitutions of 8.3.1.2 and the mid value 128 in place of a missing group. Every
+// directional mode is then one byte shuffle of its two- and three-tap means.
+
+struct Edge4x4 {
+  Vec e;
+  u32 avail;
+};
+
+inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
+  const u8* above = block[-1];
+  Vec top;
+  if (avail & kAvailTop) {
+    // A missing top-right repeats t3.
+    top = avail & kAvailTopRight ? load<8>(above)
+                                 : _mm_shuffle_epi8(load<4>(above), _mm_setr_epi8(0, 1, 2, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0));
+  } else if (avail & kAvailTopRight) {
+    top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(i32(0x80808080u)), load<4>(above + 4));
+  } else {
+    top = _mm_set1_epi8(char(0x80));
+  }
+  top = _mm_shuffle_epi8(top, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7));
+  u32 low = 0x80808080u;
+  if (avail & kAvailLeft)
+    low = u32(block[3][-1]) | u32(block[2][-1]) << 8 | u32(block[1][-1]) << 16 | u32(block[0][-1]) << 24;
+  const u32 corner = avail & kAvailCorner ? above[-1] : 0x80u;
+  const Vec e = _mm_or_si128(_mm_and_si128(top, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                             _mm_cvtsi64_si128(i64(u64(low) | u64(corner) << 32)));
+  return {e, avail};
+}
+
+// A: two-tap means of E[i], E[i+1]; F: three-tap means centred on E[i].
+inline Vec twoTaps(Vec e) { return _mm_avg_epu8(e, _mm_srli_si128(e, 1)); }
+inline Vec threeTaps(Vec e) { return threeTap(_mm_slli_si128(e, 1), e, _mm_srli_si128(e, 1)); }
+
+template <char... Index>
+inline Vec pick(Vec from) {
+  return _mm_shuffle_epi8(from, _mm_setr_epi8(Index...));
+}
+
+// Two-tap means in the low 8 bytes from E[OffsetA], three-tap in the high 8 from E[OffsetF].
+template <int OffsetA, int OffsetF>
+inline Vec meansOf(Vec e) {
+  return _mm_unpacklo_epi64(_mm_srli_si128(twoTaps(e), OffsetA), _mm_srli_si128(threeTaps(e), OffsetF));
+}
+
+enum Mode4x4 { kVertical, kHorizontal, kDc, kDiagDownLeft, kDiagDownRight, kVertRight, kHorDown, kVertLeft, kHorUp };
+
+// The groups whose absence each mode reports (the top-right never counts).
+inline constexpr u32 kNeeds4x4[9] = {kAvailTop,
+                                     kAvailLeft,
+                                     0,
+                                     kAvailTop,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop,
+                                     kAvailLeft};
+
+template <int Mode>
+inline Vec predict4x4Rows(Vec e, u32 avail) {
+  if constexpr (Mode == kVertical) {
+    return pick<5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8>(e);
+  } else if constexpr (Mode == kHorizontal) {
+    return pick<3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0>(e);
+  } else if constexpr (Mode == kDc) {
+    const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+    const Vec mask = _mm_setr_epi32(left ? -1 : 0, top ? i32(0xffffff00) : 0, top ? 0xff : 0, 0);
+    const int sum = sumHalves(_mm_sad_epu8(_mm_and_si128(e, mask), _mm_setzero_si128()));
+    const int dc = top && left ? (sum + 4) >> 3 : top || left ? (sum + 2) >> 2 : 128;
+    return splat8(dc);
+  } else if constexpr (Mode == kDiagDownLeft) {
+    return pick<9, 10, 11, 12, 10, 11, 12, 13, 11, 12, 13, 14, 12, 13, 14, 15>(meansOf<0, 5>(e));
+  } else if constexpr (Mode == kDiagDownRight) {
+    return pick<4, 5, 6, 7, 3, 4, 5, 6, 2, 3, 4, 5, 1, 2, 3, 4>(threeTaps(e));
+  } else if constexpr (Mode == kVertRight) {
+    // A from E[4], F from E[0]: row 0 A4..7, row 1 F4..7, row 2 F3 A4..6, row 3 F2 F4..6.
+    return pick<0, 1, 2, 3, 12, 13, 14, 15, 11, 0, 1, 2, 10, 12, 13, 14>(meansOf<4, 0>(e));
+  } else if constexpr (Mode == kHorDown) {
+    // Rows A3 F4 F5 F6, A2 F3 A3 F4, A1 F2 A2 F3, A0 F1 A1 F2.
+    return pick<3, 12, 13, 14, 2, 11, 3, 12, 1, 10, 2, 11, 0, 9, 1, 10>(meansOf<0, 0>(e));
+  } else if constexpr (Mode == kVertLeft) {
+    // A from E[5], F from E[6]: rows A5..8, F6..9, A6..9, F7..10.
+    return pick<0, 1, 2, 3, 8, 9, 10, 11, 1, 2, 3, 4, 9, 10, 11, 12>(meansOf<5, 6>(e));
+  } else {
+    static_assert(Mode == kHorUp);
+    // The left column downwards, l3 repeated (E[0] is l3): A'[i], F'[i + 1] interleaved give the rows.
+    const Vec column = pick<3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0>(e);
+    const Vec g = _mm_unpacklo_epi8(twoTaps(column), _mm_srli_si128(threeTaps(column), 1));
+    return pick<0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9>(g);
+  }
+}
+
+// Predicts one block; non-zero when a group that the mode needs was replaced by 128.
+template <int Mode>
+inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
+  const Edge4x4 edge = gatherEdge4x4(Rows<const u8>{block.base, block.step}, avail);
+  store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
+  return kNeeds4x4[Mode] & ~avail;
+}
+
+using Predict4x4 = u32(Rows<u8>, u32);
+inline constexpr Predict4x4* kPredictIntra4x4[9] = {
+    ownPredictIntra4x4<0>, ownPredictIntra4x4<1>, ownPredictIntra4x4<2>, ownPredictIntra4x4<3>, ownPredictIntra4x4<4>,
+    ownPredictIntra4x4<5>, ownPredictIntra4x4<6>, ownPredictIntra4x4<7>, ownPredictIntra4x4<8>};
+
+// ---------------------------------------------------------------------------------------------
+// Whole-block predictors: 16x16 luma and 8x8 chroma. Modes are numbered as Intra16x16PredMode.
+
+enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
+
+// The left column of `height` rows as bytes.
+template <int Height>
+inline Vec leftColumn(Rows<const u8> block, int pitch = 1) {
+  alignas(16) u8 column[16] = {};
+  for (int y = 0; y < Height; ++y) column[y] = block[y][-pitch];
+  return _mm_load_si128(reinterpret_cast<const Vec*>(column));
+}
+
+// H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
+// with p[-1] the corner. `line` holds p[0..N-1], N = 8 or 16.
+template <int N>
+inline int planeGradient(Vec line, int corner) {
+  // Bytes c p0 .. p[N/2 - 2] then p[N/2] .. p[N - 1], weighted -N/2 .. -1 then 1 .. N/2.
+  Vec w, weights;
+  if constexpr (N == 16) {
+    w = _mm_unpacklo_epi64(_mm_or_si128(_mm_slli_si128(line, 1), _mm_cvtsi32_si128(corner)), _mm_srli_si128(line, 8));
+    weights = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8);
+  } else {
+    w = _mm_unpacklo_epi32(_mm_or_si128(_mm_slli_si128(line, 1), _mm_cvtsi32_si128(corner)), _mm_srli_si128(line, 4));
+    weights = _mm_setr_epi8(-4, -3, -2, -1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  return sumI32(_mm_madd_epi16(_mm_maddubs_epi16(w, weights), _mm_set1_epi16(1)));
+}
+
+// Rows of the plane prediction: clip((a + b (x - C) + c (y - C) + 16) >> 5), C = N/2 - 1, in 16-bit
+// lanes (exact for 8-bit samples: every value lies within -11456..19648).
+template <int N, class Store>
+inline void planeRows(int a, int b, int c, int rows, Store store) {
+  constexpr int kC = N / 2 - 1;
+  const Vec steps0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), steps1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+  const Vec vb = _mm_set1_epi16(i16(b)), vc = _mm_set1_epi16(i16(c));
+  const Vec base = _mm_set1_epi16(i16(a + 16 - kC * b - kC * c));
+  Vec row0 = _mm_add_epi16(base, _mm_mullo_epi16(steps0, vb)), row1 = _mm_add_epi16(base, _mm_mullo_epi16(steps1, vb));
+  for (int y = 0; y < rows; ++y) {
+    store(y, _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5)));
+    row0 = _mm_add_epi16(row0, vc), row1 = _mm_add_epi16(row1, vc);
+  }
+}
+
+inline void ownPredictIntra16x16Vertical(Rows<u8> block) {
+  const Vec top = load<16>(block[-1]);
+  for (int y = 0; y < 16; ++y) store<16>(block[y], top);
+}
+
+inline void ownPredictIntra16x16Horizontal(Rows<u8> block) {
+  for (int y = 0; y < 16; ++y) store<16>(block[y], splat8(block[y][-1]));
+}
+
+inline void ownPredictIntra16x16Dc(Rows<u8> block, bool topMissing, bool leftMissing) {
+  const Vec zero = _mm_setzero_si128();
+  int sum = 0, dc = 128;
+  if (!topMissing) sum += sumHalves(_mm_sad_epu8(load<16>(block[-1]), zero));
+  if (!leftMissing) sum += sumHalves(_mm_sad_epu8(leftColumn<16>(Rows<const u8>{block.base, block.step}), zero));
+  if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
+  else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
+  const Vec fill = splat8(dc);
+  for (int y = 0; y < 16; ++y) store<16>(block[y], fill);
+}
+
+inline void ownPredictIntra16x16Plane(Rows<u8> block) {
+  const Rows<const u8> in{block.base, block.step};
+  const int corner = in[-1][-1];
+  const Vec top = load<16>(in[-1]), left = leftColumn<16>(in);
+  const int h = planeGradient<16>(top, corner), v = planeGradient<16>(left, corner);
+  const int a = 16 * (in[15][-1] + in[-1][15]);
+  // (5 H + 32) >> 6, exact for any H.
+  planeRows<16>(a, (5 * h + 32) >> 6, (5 * v + 32) >> 6, 16, [&](int y, Vec row) { store<16>(block[y], row); });
+}
+
+// Availability of the 16x16 modes: what each needs of edgeFlags.
+inline constexpr u32 kNeeds16x16[4] = {kNoTop, kNoLeft, 0, kNoTop | kNoLeft | kNoCorner};
+
+// Predicts a 16x16 block whose neighbours the caller has found present.
+inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) {
+  switch (mode) {
+    case kWholeVertical: return ownPredictIntra16x16Vertical(block);
+    case kWholeHorizontal: return ownPredictIntra16x16Horizontal(block);
+    case kWholeDc: return ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+    default: return ownPredictIntra16x16Plane(block);
+  }
+}
+
+// Chroma 8x8 of 4:2:0, two planes or one interleaved plane. Modes are
+// intra_chroma_pred_mode: 0 DC, 1 horizontal, 2 vertical, 3 plane.
+enum ModeChroma { kChromaDc, kChromaHorizontal, kChromaVertical, kChromaPlane };
+inline constexpr u32 kNeedsChroma[4] = {0, kNoLeft, kNoTop, kNoTop | kNoLeft | kNoCorner};
+
+// One component's prediction rows, 8 bytes each, handed to `store(y, row)`.
+template <class Store>
+inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, u32 edges, Store store) {
+  switch (mode) {
+    case kChromaDc: {
+      const bool hasTop = !(edges & kNoTop), hasLeft = !(edges & kNoLeft);
+      // Sums of four: s_top(0), s_top(4), s_left(0), s_left(4).
+      const Vec sums = _mm_madd_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi64(top, left), splat8(1)), _mm_set1_epi16(1));
+      alignas(16) i32 s[4];
+      _mm_store_si128(reinterpret_cast<Vec*>(s), sums);
+      int q[4] = {128, 128, 128, 128};  // quarters (0,0), (4,0), (0,4), (4,4)
+      if (hasTop && hasLeft) {
+        q[0] = (s[0] + s[2] + 4) >> 3, q[1] = (s[1] + 2) >> 2, q[2] = (s[3] + 2) >> 2, q[3] = (s[1] + s[3] + 4) >> 3;
+      } else if (hasTop) {
+        q[0] = q[2] = (s[0] + 2) >> 2, q[1] = q[3] = (s[1] + 2) >> 2;
+      } else if (hasLeft) {
+        q[0] = q[1] = (s[2] + 2) >> 2, q[2] = q[3] = (s[3] + 2) >> 2;
+      }
+      const Vec upper = _mm_unpacklo_epi32(splat8(q[0]), splat8(q[1]));
+      const Vec lower = _mm_unpacklo_epi32(splat8(q[2]), splat8(q[3]));
+      for (int y = 0; y < 8; ++y) store(y, y < 4 ? upper : lower);
+      return;
+    }
+    case kChromaHorizontal:
+      for (int y = 0; y < 8; ++y) store(y, _mm_shuffle_epi8(left, _mm_set1_epi8(char(y))));
+      return;
+    case kChromaVertical:
+      for (int y = 0; y < 8; ++y) store(y, top);
+      return;
+    default: {
+      const int h = planeGradient<8>(top, corner), v = planeGradient<8>(left, corner);
+      const int a = 16 * (_mm_extract_epi16(left, 3) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
+      // (34 H + 32) >> 6 = (17 H + 16) >> 5.
+      planeRows<8>(a, (17 * h + 16) >> 5, (17 * v + 16) >> 5, 8, store);
+    }
+  }
+}
+
+// Predicts one component's 8x8 block of a two-plane layout whose neighbours are present as needed.
+inline void predictChromaPlane(Rows<u8> block, int mode, u32 edges) {
+  const Rows<const u8> in{block.base, block.step};
+  Vec top = _mm_setzero_si128(), left = top;
+  if (!(edges & kNoTop)) top = load<8>(in[-1]);
+  if (!(edges & kNoLeft)) left = leftColumn<8>(in);
+  const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
+  predictChroma8x8(top, left, corner, mode, edges, [&](int y, Vec row) { store<8>(block[y], row); });
+}
+
+// Predicts both chroma blocks; false, with nothing read or written, when the mode needs a
+// neighbour that edgeFlags marks missing. The caller has tested the mode. Interleaved: Cb in the
+// even bytes of `cb`, and `cr` is not used.
+template <bool Interleaved>
+inline bool ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, u32 edges) {
+  if (kNeedsChroma[mode] & edges) return false;
+  if constexpr (!Interleaved) {
+    predictChromaPlane(cb, mode, edges);
+    predictChromaPlane(cr, mode, edges);
+  } else {
+    const Rows<const u8> in{cb.base, cb.step};
+    Vec top = _mm_setzero_si128(), left = top;
+    if (!(edges & kNoTop))
+      top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    if (!(edges & kNoLeft)) {
+      alignas(16) u8 column[16];
+      for (int y = 0; y < 8; ++y) column[y] = in[y][-2], column[8 + y] = in[y][-1];
+      left = _mm_load_si128(reinterpret_cast<const Vec*>(column));
+    }
+    const bool plane = mode == kChromaPlane;
+    Vec rowsCb[8];
+    predictChroma8x8(top, left, plane ? in[-1][-2] : 0, mode, edges, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8(_mm_srli_si128(top, 8), _mm_srli_si128(left, 8), plane ? in[-1][-1] : 0, mode, edges,
+                     [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+  }
+  return true;
+}
+
+}  // namespace oxavc::h264

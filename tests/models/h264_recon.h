@@ -1,0 +1,151 @@
+// Scalar models of H.264 intra prediction and reconstruction (clauses 8.3 and 8.5): the plainest
+// statement of the arithmetic, in 64-bit integers, sharing no code with the library.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace model {
+
+using Sample = std::function<int(int x, int y)>;  // p[x, y] around a block, y = -1 the row above
+
+inline int clip(std::int64_t v, int high) { return int(std::clamp<std::int64_t>(v, 0, high)); }
+
+// normAdjust4x4 (8.5.9) and the position classes of a 4x4 block.
+inline int normAdjust4x4(int m, int i, int j) {
+  static const int v[6][3] = {{10, 16, 13}, {11, 18, 14}, {13, 20, 16}, {14, 23, 18}, {16, 25, 20}, {18, 29, 23}};
+  return v[m][(i % 2 == 0 && j % 2 == 0) ? 0 : (i % 2 == 1 && j % 2 == 1) ? 1 : 2];
+}
+inline int normAdjust8x8(int m, int i, int j) {
+  static const int v[6][6] = {{20, 18, 32, 19, 25, 24}, {22, 19, 35, 21, 28, 26}, {26, 23, 42, 24, 33, 31},
+                              {28, 25, 45, 26, 35, 33}, {32, 28, 51, 30, 40, 38}, {36, 32, 58, 34, 46, 43}};
+  int c;
+  if (i % 4 == 0 && j % 4 == 0) c = 0;
+  else if (i % 2 == 1 && j % 2 == 1) c = 1;
+  else if (i % 4 == 2 && j % 4 == 2) c = 2;
+  else if ((i % 4 == 0 && j % 2 == 1) || (i % 2 == 1 && j % 4 == 0)) c = 3;
+  else if ((i % 4 == 0 && j % 4 == 2) || (i % 4 == 2 && j % 4 == 0)) c = 4;
+  else c = 5;
+  return v[m][c];
+}
+
+// 8.3.1.2 with the library's substitutions: returns true when a group the mode needs was missing.
+// avail: 1 top, 2 left, 32 corner, 64 top-right.
+inline bool predict4x4(const Sample& p, unsigned avail, int mode, int (&pred)[4][4], int mid = 128) {
+  const bool top = avail & 1, left = avail & 2, corner = avail & 32, topRight = avail & 64;
+  int t[8], l[4];
+  for (int x = 0; x < 4; ++x) t[x] = top ? p(x, -1) : mid;
+  for (int x = 4; x < 8; ++x) t[x] = topRight ? p(x, -1) : t[3];
+  for (int y = 0; y < 4; ++y) l[y] = left ? p(-1, y) : mid;
+  const int c = corner ? p(-1, -1) : mid;
+  const auto T = [&](int x) { return x < 0 ? c : t[x]; };
+  const auto L = [&](int y) { return y < 0 ? c : l[y]; };
+  bool missing = false;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      int v = 0;
+      switch (mode) {
+        case 0: v = t[x]; missing = !top; break;
+        case 1: v = l[y]; missing = !left; break;
+        case 2: {
+          int s = 0;
+          for (int k = 0; k < 4; ++k) s += (top ? t[k] : 0) + (left ? l[k] : 0);
+          v = top && left ? (s + 4) >> 3 : top || left ? (s + 2) >> 2 : mid;
+          break;
+        }
+        case 3:
+          v = x == 3 && y == 3 ? (t[6] + 3 * t[7] + 2) >> 2 : (t[x + y] + 2 * t[x + y + 1] + t[x + y + 2] + 2) >> 2;
+          missing = !top;
+          break;
+        case 4:
+          v = x > y   ? (T(x - y - 2) + 2 * T(x - y - 1) + T(x - y) + 2) >> 2
+              : x < y ? (L(y - x - 2) + 2 * L(y - x - 1) + L(y - x) + 2) >> 2
+                      : (T(0) + 2 * c + L(0) + 2) >> 2;
+          missing = !(top && left && corner);
+          break;
+        case 5: {
+          const int z = 2 * x - y;
+          if (z >= 0 && z % 2 == 0) v = (T(x - (y >> 1) - 1) + T(x - (y >> 1)) + 1) >> 1;
+          else if (z >= 0) v = (T(x - (y >> 1) - 2) + 2 * T(x - (y >> 1) - 1) + T(x - (y >> 1)) + 2) >> 2;
+          else if (z == -1) v = (L(0) + 2 * c + T(0) + 2) >> 2;
+          else v = (L(y - 1) + 2 * L(y - 2) + L(y - 3) + 2) >> 2;
+          missing = !(top && left && corner);
+          break;
+        }
+        case 6: {
+          const int z = 2 * y - x;
+          if (z >= 0 && z % 2 == 0) v = (L(y - (x >> 1) - 1) + L(y - (x >> 1)) + 1) >> 1;
+          else if (z >= 0) v = (L(y - (x >> 1) - 2) + 2 * L(y - (x >> 1) - 1) + L(y - (x >> 1)) + 2) >> 2;
+          else if (z == -1) v = (L(0) + 2 * c + T(0) + 2) >> 2;
+          else v = (T(x - 1) + 2 * T(x - 2) + T(x - 3) + 2) >> 2;
+          missing = !(top && left && corner);
+          break;
+        }
+        case 7: {
+          const int k = x + (y >> 1);
+          v = y % 2 == 0 ? (t[k] + t[k + 1] + 1) >> 1 : (t[k] + 2 * t[k + 1] + t[k + 2] + 2) >> 2;
+          missing = !top;
+          break;
+        }
+        default: {
+          const int z = x + 2 * y, k = y + (x >> 1);
+          if (z > 5) v = l[3];
+          else if (z == 5) v = (l[2] + 3 * l[3] + 2) >> 2;
+          else if (z % 2 == 0) v = (l[k] + l[k + 1] + 1) >> 1;
+          else v = (l[k] + 2 * l[k + 1] + l[k + 2] + 2) >> 2;
+          missing = !left;
+        }
+      }
+      pred[y][x] = v;
+    }
+  return missing;
+}
+
+// 8.3.3 for an N x N luma block (N = 16) and 8.3.4 for one chroma component (N = 8, 4:2:0); modes as
+// Intra16x16PredMode (0 vertical, 1 horizontal, 2 DC, 3 plane). Neighbours are present as the mode
+// needs; for DC, top and left say which sides are.
+template <int N>
+void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N][N], int bitDepth = 8) {
+  const int high = (1 << bitDepth) - 1, mid = 1 << (bitDepth - 1);
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) {
+      int v = 0;
+      if (mode == 0) v = p(x, -1);
+      else if (mode == 1) v = p(-1, y);
+      else if (mode == 2) {
+        if (N == 16) {
+          int s = 0;
+          for (int k = 0; k < 16; ++k) s += (top ? p(k, -1) : 0) + (left ? p(-1, k) : 0);
+          v = top && left ? (s + 16) >> 5 : top || left ? (s + 8) >> 4 : mid;
+        } else {
+          // 8.3.4.1-3: each 4x4 quarter from its own sums; the off-diagonal quarters prefer one side.
+          const int xo = x & ~3, yo = y & ~3;
+          int st = 0, sl = 0;
+          for (int k = 0; k < 4; ++k) st += top ? p(xo + k, -1) : 0, sl += left ? p(-1, yo + k) : 0;
+          const bool both = top && left;
+          if (both && xo == yo) v = (st + sl + 4) >> 3;
+          else if (both && xo > yo) v = (st + 2) >> 2;
+          else if (both) v = (sl + 2) >> 2;
+          else if (top) v = (st + 2) >> 2;
+          else if (left) v = (sl + 2) >> 2;
+          else v = mid;
+        }
+      } else {
+        const int half = N / 2;
+        int h = 0, w = 0;
+        for (int k = 0; k < half; ++k) {
+          h += (k + 1) * (p(half + k, -1) - p(half - 2 - k, -1));
+          w += (k + 1) * (p(-1, half + k) - p(-1, half - 2 - k));
+        }
+        const int a = 16 * (p(-1, N - 1) + p(N - 1, -1));
+        const int b = N == 16 ? (5 * h + 32) >> 6 : (34 * h + 32) >> 6;
+        const int c = N == 16 ? (5 * w + 32) >> 6 : (34 * w + 32) >> 6;
+        v = clip((a + b * (x - (half - 1)) + c * (y - (half - 1)) + 16) >> 5, high);
+      }
+      pred[y][x] = v;
+    }
+}
+
+}  // namespace model
