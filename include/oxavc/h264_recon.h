@@ -49,6 +49,112 @@ OXAVC_API PrimStatus oxaiPredictIntraChroma8x8_H264_8u_C1IR(uint8_t* pSrcDst, in
                                                             int32_t availability);
 /** @} */
 
+/** @name Flat 4x4 dequantisation and inverse transform of one block
+ *  Main-profile dequantisation (8.5.12.1 with flat weights: c x normAdjust4x4(QP % 6) << QP / 6, the low
+ *  16 bits kept) and the 4x4 inverse transform (8.5.12.2). The DC is *@p pDC when given (already
+ *  dequantised), else coefficient 0 dequantised. Without AC every residual is (DC + 32) >> 6, formed
+ *  without overflow.
+ *
+ *  oxaiDequantTransformResidualAndAdd_H264_16s_C1I reads the 4x4 prediction at @p pPred, writes
+ *  clip(pred + residual, 0, 255) to @p pDst (prediction rows are all read first, so the two may be one
+ *  block) and, with AC, the 16 residual values over @p pSrcDst; its transform saturates every 16-bit
+ *  sum. Without AC and with @p pDC, @p pSrcDst is not read and may be null.
+ *  oxaiDequantTransformResidual_H264_16s_C1I replaces the block, whose rows are @p srcDstStep bytes
+ *  apart (row r at coefficient r x (srcDstStep / 2)), by its residual; its sums wrap in 16 bits.
+ *  @retval StatusNullPointer @p pPred or @p pDst (then @p pSrcDst when it is read) is null
+ *  @retval StatusParamOutOfBounds @p QP is outside 0..51 (unsigned compare)
+ *  @retval StatusStepTooSmall @p srcDstStep is below 8 (tested after QP)
+ *  On an error nothing is written.
+ *  @{ */
+OXAVC_API PrimStatus oxaiDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_t* pPred, int16_t* pSrcDst,
+                                                                     const int16_t* pDC, uint8_t* pDst,
+                                                                     int32_t predStep, int32_t dstStep, int32_t QP,
+                                                                     int32_t hasAC);
+OXAVC_API PrimStatus oxaiDequantTransformResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t srcDstStep,
+                                                               const int16_t* pDC, int32_t hasAC, int32_t QP);
+/** @} */
+
+/** Reconstructs one 4x4 block of an SP or SI macroblock (8.6.1): levels and prediction meet in the
+ *  transform domain and are requantised with @p QS.
+ *  With q = @p QS when @p isSwitching is non-zero and @p QP otherwise, each coefficient is
+ *  s = p + ((c x A x (normAdjust4x4(q % 6) << q / 6)) >> 6) (A 16, 25 or 20 by position class; products
+ *  wrap modulo 2^32), or s = p for AC positions when @p hasAC is 0; coefficient 0 is *@p pDC instead
+ *  where @p pDC is given (already dequantised, as from the SP chroma DC operation). s is requantised
+ *  and dequantised with QS, inverse-transformed with 16-bit sums, and each sample clipped to 0..255.
+ *  For SI and switching SP the level is added before the requantisation, which departs from 8.6.2
+ *  where the rounding of the requantisation falls differently.
+ *  @param pSrcDst the 16 levels in; the 16 samples (0..255) out, raster order
+ *  @param pPredCoeffs the 16 unscaled coefficients of the forward core transform of the prediction
+ *  @retval StatusNullPointer @p pSrcDst or @p pPredCoeffs is null
+ *  @retval StatusParamOutOfBounds @p QS is outside 0..51, or @p QP is while @p isSwitching is 0
+ *  On an error nothing is written. */
+OXAVC_API PrimStatus oxaiDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSrcDst, const int16_t* pPredCoeffs,
+                                                                    const int16_t* pDC, int32_t hasAC, int32_t QP,
+                                                                    int32_t QS, int32_t isSwitching);
+
+/** @name 8x8 dequantisation
+ *  Scales 64 levels in place with LevelScale8x8 (8.5.13.1): with p = level x pLevelScale[k],
+ *  (p + 2^(5 - qpPer)) >> (6 - qpPer) for @p qpPer below 6, else p << (qpPer - 6). The 32-bit form takes
+ *  QP'/6 up to 14 and wraps modulo 2^32; the 16-bit form takes QP/6 up to 8, saturates rounded results to
+ *  16 bits and keeps the low 16 bits of the product before a left shift.
+ *  @param pSrcDst 64 levels in raster order, replaced by the scaled values
+ *  @param qpPer QP / 6  @param pLevelScale 64 LevelScale8x8 values for QP % 6
+ *  @retval StatusNullPointer @p pSrcDst or @p pLevelScale is null
+ *  @retval StatusBadQuantiser @p qpPer is above 14 (32-bit) or 8 (16-bit), unsigned compare
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvLuma8x8_H264_32s_C1I(int32_t* pSrcDst, int32_t qpPer, const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiQuantLuma8x8Inv_H264_16s_C1I(int16_t* pSrcDst, int32_t qpPer, const int16_t* pLevelScale);
+/** @} */
+
+/** @name LevelScale 4x4 dequantisation, inverse transform and prediction add
+ *  Scales the 16 coefficients with @p pLevelScale (or, when null, flat LevelScale4x4 of QP % 6) by
+ *  8.5.12.1, puts *@p pDC (already dequantised) in place of coefficient 0 where given, inverse-
+ *  transforms, writes the 16 residual values over @p pSrcDst and clip(pred + r) to @p pDst. Only bit 0
+ *  of @p acFlag counts: clear, every sample gets (DC + 32) >> 6 (DC = *pDC or coefficient 0 scaled) and
+ *  @p pSrcDst is not written. Steps are bytes; prediction rows are all read first.
+ *  16s: 8-bit samples; the scaled values and every transform sum saturate to 16 bits; QP 0..51.
+ *  32s: samples of @p bitDepth 9..14 bits in 16-bit storage; 32-bit arithmetic that wraps; QP' 0..87.
+ *  @retval StatusNullPointer @p pPred, @p pDst or @p pSrcDst is null
+ *  @retval StatusParamOutOfBounds QP above its bound (unsigned compare), or @p bitDepth outside 9..14
+ *  On an error nothing is read or written.
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t* pPred, int32_t predStep,
+                                                                   int16_t* pSrcDst, const int16_t* pDC,
+                                                                   uint8_t* pDst, int32_t dstStep, int32_t QP,
+                                                                   int32_t acFlag, const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t* pPred, int32_t predStep,
+                                                                   int32_t* pSrcDst, const int32_t* pDC,
+                                                                   uint16_t* pDst, int32_t dstStep, int32_t QP,
+                                                                   int32_t acFlag, int32_t bitDepth,
+                                                                   const int16_t* pLevelScale);
+/** @} */
+
+/** @name 4x4 inverse transform of scaled coefficients
+ *  Writes the residual (x + 32) >> 6 of 8.5.12.2 of the 16 values at @p pSrc to @p pDst (which may be
+ *  @p pSrc). 16s: every sum saturates to 16 bits; 32s: 32-bit arithmetic that wraps.
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformResidual4x4Inv_H264_16s_C1(const int16_t* pSrc, int16_t* pDst);
+OXAVC_API PrimStatus oxaiTransformResidual4x4Inv_H264_32s_C1(const int32_t* pSrc, int32_t* pDst);
+/** @} */
+
+/** @name 8x8 inverse transform and prediction add
+ *  Inverse-transforms 64 scaled coefficients (8.5.13.2) and writes clip(pred + ((x + 32) >> 6)), as
+ *  (64 pred + 32 + x) >> 6, to @p pDst; each row of the prediction is read before the same row of the
+ *  destination is written, so the two may be one block. Steps are bytes and may be negative.
+ *  16s8u: every sum saturates to 16 bits; the coefficients are not written.
+ *  32s16u: 32-bit arithmetic that wraps; the 64 unrounded transform values replace the coefficients;
+ *  samples are clipped to 0..(1 << bitDepth) - 1 (the shift count taken modulo 32) and to 0..65535.
+ *  @retval StatusNullPointer @p pPred, the coefficients or @p pDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, int32_t predStep,
+                                                                   const int16_t* pSrc, uint8_t* pDst,
+                                                                   int32_t dstStep);
+OXAVC_API PrimStatus oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(const uint16_t* pPred, int32_t predStep,
+                                                                    int32_t* pSrcDst, uint16_t* pDst,
+                                                                    int32_t dstStep, int32_t bitDepth);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -148,4 +148,79 @@ void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N]
     }
 }
 
+// The 4x4 inverse transform of 8.5.12.2, exact: residual (h + 32) >> 6.
+inline void inverse4x4(const std::int64_t (&d)[16], std::int64_t (&r)[16]) {
+  std::int64_t f[16];
+  for (int i = 0; i < 4; ++i) {
+    const std::int64_t* x = d + 4 * i;
+    const std::int64_t e0 = x[0] + x[2], e1 = x[0] - x[2], e2 = (x[1] >> 1) - x[3], e3 = x[1] + (x[3] >> 1);
+    f[4 * i] = e0 + e3, f[4 * i + 1] = e1 + e2, f[4 * i + 2] = e1 - e2, f[4 * i + 3] = e0 - e3;
+  }
+  for (int j = 0; j < 4; ++j) {
+    const std::int64_t g0 = f[j] + f[8 + j], g1 = f[j] - f[8 + j], g2 = (f[4 + j] >> 1) - f[12 + j],
+                       g3 = f[4 + j] + (f[12 + j] >> 1);
+    r[j] = (g0 + g3 + 32) >> 6, r[4 + j] = (g1 + g2 + 32) >> 6, r[8 + j] = (g1 - g2 + 32) >> 6,
+    r[12 + j] = (g0 - g3 + 32) >> 6;
+  }
+}
+
+// The 8x8 inverse transform of 8.5.13.2, exact, without the final rounding.
+inline void inverse8x8(const std::int64_t (&d)[64], std::int64_t (&x)[64]) {
+  const auto line = [](std::int64_t* v, int stride) {
+    std::int64_t in[8];
+    for (int k = 0; k < 8; ++k) in[k] = v[k * stride];
+    const std::int64_t a0 = in[0] + in[4], a4 = in[0] - in[4], a2 = (in[2] >> 1) - in[6], a6 = in[2] + (in[6] >> 1);
+    const std::int64_t a1 = -in[3] + in[5] - in[7] - (in[7] >> 1), a3 = in[1] + in[7] - in[3] - (in[3] >> 1);
+    const std::int64_t a5 = -in[1] + in[7] + in[5] + (in[5] >> 1), a7 = in[3] + in[5] + in[1] + (in[1] >> 1);
+    const std::int64_t b0 = a0 + a6, b2 = a4 + a2, b4 = a4 - a2, b6 = a0 - a6;
+    const std::int64_t b1 = a1 + (a7 >> 2), b7 = a7 - (a1 >> 2), b3 = a3 + (a5 >> 2), b5 = (a3 >> 2) - a5;
+    const std::int64_t out[8] = {b0 + b7, b2 + b5, b4 + b3, b6 + b1, b6 - b1, b4 - b3, b2 - b5, b0 - b7};
+    for (int k = 0; k < 8; ++k) v[k * stride] = out[k];
+  };
+  std::copy(d, d + 64, x);
+  for (int i = 0; i < 8; ++i) line(x + 8 * i, 1);
+  for (int j = 0; j < 8; ++j) line(x + j, 8);
+}
+
+// Dequantisation of 8.5.12.1 (4x4) and 8.5.13.1 (8x8) with LevelScale ls at qP.
+inline std::int64_t dequant4x4(std::int64_t c, int ls, int qp) {
+  return qp >= 24 ? (c * ls) << (qp / 6 - 4) : (c * ls + (1 << (3 - qp / 6))) >> (4 - qp / 6);
+}
+inline std::int64_t dequant8x8(std::int64_t c, int ls, int qp) {
+  return qp >= 36 ? (c * ls) << (qp / 6 - 6) : (c * ls + (1 << (5 - qp / 6))) >> (6 - qp / 6);
+}
+inline int flatLevelScale4x4(int m, int k) { return 16 * normAdjust4x4(m, k / 4, k % 4); }
+inline int flatLevelScale8x8(int m, int k) { return 16 * normAdjust8x8(m, k / 8, k % 8); }
+
+// Luma DC (8.5.10): f = M c M, then the dcY rule with LevelScale ls(0,0) at qP.
+inline void lumaDc(const std::int64_t (&c)[16], int ls, int qp, std::int64_t (&dc)[16]) {
+  static const int m[4][4] = {{1, 1, 1, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -1, 1, -1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      std::int64_t f = 0;
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) f += m[i][a] * c[4 * a + b] * m[b][j];
+      dc[4 * i + j] = qp >= 36 ? (f * ls) << (qp / 6 - 6) : (f * ls + (1 << (5 - qp / 6))) >> (6 - qp / 6);
+    }
+}
+
+// Chroma DC of 4:2:0 (8.5.11): the 2x2 transform, then ((f x ls) << (qP / 6)) >> 5.
+inline void chromaDc420(const std::int64_t (&c)[4], int ls, int qp, std::int64_t (&dc)[4]) {
+  const std::int64_t f[4] = {c[0] + c[1] + c[2] + c[3], c[0] - c[1] + c[2] - c[3], c[0] + c[1] - c[2] - c[3],
+                             c[0] - c[1] - c[2] + c[3]};
+  for (int k = 0; k < 4; ++k) dc[k] = ((f[k] * ls) << (qp / 6)) >> 5;
+}
+
+// Chroma DC of 4:2:2 (8.5.11): f = A c B on the 4x2 array (raster, 2 wide), qP,DC = qp + 3.
+inline void chromaDc422(const std::int64_t (&c)[8], int ls, int qp, std::int64_t (&dc)[8]) {
+  static const int a[4][4] = {{1, 1, 1, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -1, 1, -1}};
+  const int q = qp + 3;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 2; ++j) {
+      std::int64_t f = 0;
+      for (int r = 0; r < 4; ++r) f += a[i][r] * (c[2 * r] + (j ? -c[2 * r + 1] : c[2 * r + 1]));
+      dc[2 * i + j] = q >= 36 ? (f * ls) << (q / 6 - 6) : (f * ls + (1 << (5 - q / 6))) >> (6 - q / 6);
+    }
+}
+
 }  // namespace model

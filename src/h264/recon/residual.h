@@ -1,0 +1,228 @@
+// Residual kernels of 8-bit reconstruction: dequantise one 4x4 block or two side by side, replace
+// coefficient 0 by a dequantised DC, inverse-transform (H.264 8.5.12) and add to the prediction; the
+// DC-only and transform-bypass shortcuts; the same for 8x8 blocks (8.5.13).
+//
+// A 4x4 pass works on two blocks at once: register i holds row i of the left block in lanes 0..3 and
+// of the right block in lanes 4..7. A single block leaves the upper lanes unused.
+#pragma once
+
+#include "common/h264_transform.h"
+
+namespace oxavc::h264 {
+
+using Rows4 = Vec[4];
+
+// Two 4-value rows, one from each pointer, as the low and high halves of a register.
+inline Vec loadPairRow(const void* left, const void* right) {
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(left)), static_cast<const double*>(right)));
+}
+
+// The rows of a 4x4 block of 16-bit values (coefficients or factors), the right block's in the
+// upper lanes (the left again for a single block).
+inline void loadBlockRows(const i16* left, const i16* right, Rows4& r) {
+  for (int i = 0; i < 4; ++i) r[i] = loadPairRow(left + 4 * i, right + 4 * i);
+}
+inline void storeBlockRows(i16* left, i16* right, const Rows4& r, bool pair) {
+  for (int i = 0; i < 4; ++i) {
+    store<8>(left + 4 * i, r[i]);
+    if (pair) _mm_storeh_pd(reinterpret_cast<double*>(right + 4 * i), _mm_castsi128_pd(r[i]));
+  }
+}
+
+// Flat dequantisation: the low 16 bits of c x normAdjust << QP / 6.
+inline void dequantFlat(Rows4& r, int qp) {
+  const i16* factors = reinterpret_cast<const i16*>(kFlatDequant4x4[std::size_t(qp)].data());
+  for (int i = 0; i < 4; ++i) r[i] = _mm_mullo_epi16(r[i], _mm_unpacklo_epi64(load<8>(factors + 4 * i), load<8>(factors + 4 * i)));
+}
+
+// How a LevelScale dequantisation narrows t = (c x LS + rounding) >> shiftRight to 16 bits and
+// applies shiftLeft: keep the low 16 bits then shift in 16 (Wrap), clamp then shift in 16 (Clamp),
+// or shift in 32 then clamp (ShiftClamp).
+enum class Narrow { Wrap, Clamp, ShiftClamp };
+
+struct ScaleTerms {
+  Vec rounding;  // in every 16-bit lane: pmaddwd of (c, 1) with (LS, rounding) gives c x LS + rounding
+  Vec shiftRight, shiftLeft;
+};
+
+inline ScaleTerms scaleTerms(int rounding, int shiftRight, int shiftLeft) {
+  return {_mm_set1_epi16(i16(rounding)), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft)};
+}
+
+// The 4x4 rule of 8.5.12.1 as terms.
+inline ScaleTerms scaleTerms4x4(int qp) {
+  return qp < 24 ? scaleTerms(1 << (3 - qp / 6), 4 - qp / 6, 0) : scaleTerms(0, 0, qp / 6 - 4);
+}
+
+template <Narrow N>
+inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
+  const Vec one = _mm_set1_epi16(1);
+  Vec lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, one), _mm_unpacklo_epi16(ls, t.rounding));
+  Vec hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, one), _mm_unpackhi_epi16(ls, t.rounding));
+  lo = _mm_sra_epi32(lo, t.shiftRight), hi = _mm_sra_epi32(hi, t.shiftRight);
+  if constexpr (N == Narrow::Wrap) {
+    lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
+    return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
+  } else if constexpr (N == Narrow::Clamp) {
+    return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
+  } else {
+    return _mm_packs_epi32(_mm_sll_epi32(lo, t.shiftLeft), _mm_sll_epi32(hi, t.shiftLeft));
+  }
+}
+
+template <Narrow N>
+inline void dequantScaled(Rows4& r, const i16* levelScale, const ScaleTerms& t) {
+  for (int i = 0; i < 4; ++i) r[i] = scaleRow<N>(r[i], _mm_unpacklo_epi64(load<8>(levelScale + 4 * i), load<8>(levelScale + 4 * i)), t);
+}
+
+// Coefficient 0 of the left and the right block.
+inline void setDc(Rows4& r, int left, int right) { r[0] = _mm_insert_epi16(_mm_insert_epi16(r[0], left, 0), right, 4); }
+
+// Where a saturating 4x4 transform adds its 32: to the even terms before the last stage (Inside), or
+// to each output (After).
+enum class Rounding { Inside, After };
+
+// The inverse transform in saturating 16-bit arithmetic, giving the residual.
+template <Rounding R = Rounding::Inside>
+inline void inverseTransform(Rows4& r) {
+  inverse4x4Pair<Saturate16, R == Rounding::Inside>(r[0], r[1], r[2], r[3]);
+  for (Vec& row : r) {
+    if constexpr (R == Rounding::After) row = _mm_adds_epi16(row, _mm_set1_epi16(32));
+    row = _mm_srai_epi16(row, 6);
+  }
+}
+
+// Adds the residual to the prediction (16-bit saturating add, then 0..255) and writes the block. All
+// prediction rows are read first, so prediction and destination may be one block.
+template <int Blocks>
+inline void addToPrediction(Rows<const u8> pred, Rows<u8> dst, const Rows4& r) {
+  const Vec zero = _mm_setzero_si128();
+  Vec p[4];
+  for (int i = 0; i < 4; ++i) p[i] = _mm_unpacklo_epi8(load<4 * Blocks>(pred[i]), zero);
+  for (int i = 0; i < 4; ++i) store<4 * Blocks>(dst[i], _mm_packus_epi16(_mm_adds_epi16(p[i], r[i]), p[i]));
+}
+
+// The residual (DC + 32) >> 6 of a block without AC coefficients, formed without overflow.
+constexpr int dcOnlyResidual(int dc) { return (dc + 32) >> 6; }
+
+template <int Blocks>
+inline void addDcOnly(Rows<const u8> pred, Rows<u8> dst, int leftDc, int rightDc) {
+  const Vec r = _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
+  const Rows4 rows = {r, r, r, r};
+  addToPrediction<Blocks>(pred, dst, rows);
+}
+
+// ----------------------------------------------------------------------------------------------
+// 4x4 kernels.
+
+// Flat dequantisation of every coefficient, coefficient 0 replaced by pDc[0] (and pDc[1]) where
+// given; one block or two side by side (coefficients left block first, 16 each).
+template <int Blocks, bool HasDc>
+inline void ownReconstructBlock4x4Flat(Rows<const u8> pred, Rows<u8> dst, const i16* coeffs, const i16* dc, int qp) {
+  Rows4 r;
+  loadBlockRows(coeffs, coeffs + 16 * (Blocks - 1), r);
+  dequantFlat(r, qp);
+  if constexpr (HasDc) setDc(r, dc[0], dc[Blocks - 1]);
+  inverseTransform(r);
+  addToPrediction<Blocks>(pred, dst, r);
+}
+
+// The stand-alone flat form: with AC, the transform path that also writes the residual over the
+// coefficients; without, the DC-only path. The DC is *dc, or coefficient 0 dequantised.
+inline void ownDequantTransformAddFlat4x4(Rows<const u8> pred, i16* coeffs, const i16* dc, Rows<u8> dst, int qp,
+                                          bool hasAc) {
+  const int dcValue = dc ? *dc : wrap16(coeffs[0] * kFlatDequant4x4[std::size_t(qp)][0]);
+  if (!hasAc) return addDcOnly<1>(pred, dst, dcValue, dcValue);
+  Rows4 r;
+  loadBlockRows(coeffs, coeffs, r);
+  dequantFlat(r, qp);
+  setDc(r, dcValue, dcValue);
+  inverseTransform(r);
+  storeBlockRows(coeffs, coeffs, r, false);
+  addToPrediction<1>(pred, dst, r);
+}
+
+// LevelScale dequantisation of one block (8.5.12.1 with the terms of the block's QP), coefficient 0
+// replaced by *dc where given; the transform path writes the residual over the coefficients.
+template <Narrow N = Narrow::Wrap>
+inline void ownReconstructBlock4x4Scaled(Rows<const u8> pred, i16* coeffs, const i16* levelScale, const i16* dc,
+                                         Rows<u8> dst, const ScaleTerms& terms, bool hasAc) {
+  if (!hasAc) {
+    int dcValue;
+    if (dc) {
+      dcValue = *dc;
+    } else {
+      dcValue = i16(_mm_cvtsi128_si32(scaleRow<N>(load<2>(coeffs), load<2>(levelScale), terms)));
+    }
+    return addDcOnly<1>(pred, dst, dcValue, dcValue);
+  }
+  Rows4 r;
+  loadBlockRows(coeffs, coeffs, r);
+  dequantScaled<N>(r, levelScale, terms);
+  if (dc) setDc(r, *dc, *dc);
+  inverseTransform(r);
+  storeBlockRows(coeffs, coeffs, r, false);
+  addToPrediction<1>(pred, dst, r);
+}
+
+// Transform bypass (8.5.15 without the accumulation of its second part): the coefficients, with
+// coefficient 0 replaced by *dc (0 when dc is null), are the residual. Without AC only the top-left
+// sample is written.
+inline void ownAddResidualBypass4x4(Rows<const u8> pred, const i16* coeffs, const i16* dc, Rows<u8> dst, bool hasAc) {
+  const int dcValue = dc ? *dc : 0;
+  if (!hasAc) {
+    dst[0][0] = u8(clampTo(pred[0][0] + dcValue, 0, 255));
+    return;
+  }
+  Rows4 r;
+  loadBlockRows(coeffs, coeffs, r);
+  setDc(r, dcValue, dcValue);
+  addToPrediction<1>(pred, dst, r);
+}
+
+// Adds 16 residual values as they are.
+inline void ownAddResidual4x4(Rows<const u8> pred, Rows<u8> dst, const i16* coeffs) {
+  Rows4 r;
+  loadBlockRows(coeffs, coeffs, r);
+  addToPrediction<1>(pred, dst, r);
+}
+
+// ----------------------------------------------------------------------------------------------
+// 8x8 kernels, in place.
+
+// The 8.5.13.1 rule as terms for QP.
+inline ScaleTerms scaleTerms8x8(int qp) {
+  return qp < 36 ? scaleTerms(1 << (5 - qp / 6), 6 - qp / 6, 0) : scaleTerms(0, 0, qp / 6 - 6);
+}
+
+// Adds 8 rows of 16-bit residual to the 8x8 block in place.
+inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
+  const Vec zero = _mm_setzero_si128();
+  for (int i = 0; i < 8; ++i) {
+    const Vec p = _mm_unpacklo_epi8(load<8>(block[i]), zero);
+    store<8>(block[i], _mm_packus_epi16(_mm_adds_epi16(p, r[i]), p));
+  }
+}
+
+// LevelScale8x8 dequantisation into 16 bits: with rounding, the low 16 bits of
+// (c x LS + rounding) >> shiftRight; without, the low 16 bits of c x LS shifted left in 16 bits. Then
+// the saturating transform (Chained grouping), (h + 32) >> 6 and the add.
+inline void ownReconstructBlock8x8Scaled(Rows<u8> block, const i16* coeffs, const i16* levelScale,
+                                         const ScaleTerms& terms, bool rounding) {
+  Vec r[8];
+  for (int i = 0; i < 8; ++i) {
+    const Vec c = load<16>(coeffs + 8 * i), ls = load<16>(levelScale + 8 * i);
+    r[i] = rounding ? scaleRow<Narrow::Wrap>(c, ls, terms) : _mm_sll_epi16(_mm_mullo_epi16(c, ls), terms.shiftLeft);
+  }
+  inverse8x8_16<Saturate16, Grouping::Chained>(r);
+  for (Vec& row : r) row = _mm_srai_epi16(_mm_adds_epi16(row, _mm_set1_epi16(32)), 6);
+  addRows8x8(block, r);
+}
+
+inline void ownAddResidualBypass8x8(Rows<u8> block, const i16* coeffs) {
+  Vec r[8];
+  for (int i = 0; i < 8; ++i) r[i] = load<16>(coeffs + 8 * i);
+  addRows8x8(block, r);
+}
+
+}  // namespace oxavc::h264
