@@ -155,6 +155,52 @@ OXAVC_API PrimStatus oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(const uint16
                                                                     int32_t dstStep, int32_t bitDepth);
 /** @} */
 
+/** @name Inverse DC transforms with dequantisation
+ *  Replace a block of DC levels by the dequantised DC values of its 4x4 blocks, in the same order:
+ *  Intra_16x16 luma (16 values, raster order of the 4x4 blocks; 8.5.10), 4:2:0 chroma (4 values; 8.5.11)
+ *  and 4:2:2 chroma (8 values, 2 wide and 4 high in raster order; 8.5.11 with QP + 3, which the 2x4
+ *  forms add themselves). Results equal the standard's dcY and dcC wherever nothing saturates or wraps.
+ *
+ *  TransformDequant forms: flat weights from QP 0..51. The luma form transforms exactly and keeps the
+ *  low 16 bits of the result; the chroma form keeps the low 16 bits of each transformed value.
+ *  TransformQuantInv forms: @p pLevelScale points to LevelScale4x4(q % 6, 0, 0) for the QP q they scale
+ *  with, or is null for flat weights. 16s forms: 16-bit levels, QP 0..39 (chroma) or 0..51 (luma); the
+ *  luma form saturates every transform sum, the 2x4 form saturates its row stage and wraps its column
+ *  stage, results saturate to 16 bits where they are shifted right. 32s forms: 32-bit levels, QP' up to
+ *  75 (chroma) or 87 (luma), 32-bit arithmetic that wraps.
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusParamOutOfBounds QP above the form's bound (unsigned compare)
+ *  On an error the block is unchanged.
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformDequantLumaDC_H264_16s_C1I(int16_t* pSrcDst, int32_t QP);
+OXAVC_API PrimStatus oxaiTransformDequantChromaDC_H264_16s_C1I(int16_t* pSrcDst, int32_t QP);
+OXAVC_API PrimStatus oxaiTransformQuantInvChromaDC2x2_H264_16s_C1I(int16_t* pSrcDst, int32_t QP,
+                                                                   const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvChromaDC2x2_H264_32s_C1I(int32_t* pSrcDst, int32_t QP,
+                                                                   const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvChromaDC2x4_H264_16s_C1I(int16_t* pSrcDst, int32_t QP,
+                                                                   const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvChromaDC2x4_H264_32s_C1I(int32_t* pSrcDst, int32_t QP,
+                                                                   const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, int32_t QP,
+                                                                 const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, int32_t QP,
+                                                                 const int16_t* pLevelScale);
+/** @} */
+
+/** The 4:2:0 chroma DC of an SP or SI macroblock (8.6.1, 8.6.2): the levels, dequantised with
+ *  q = @p QS when @p switchFlag is non-zero and @p QP otherwise, are added to the 2x2-transformed DC of
+ *  the prediction, requantised and dequantised with @p QS, and transformed; the four results, ready for
+ *  the DC pointer of oxaiDequantTransformResidual_SISP_H264_16s_C1I, replace the levels. The sum is
+ *  formed before requantising, which departs from 8.6.2 where the rounding falls differently.
+ *  @param pSrcDst the 4 DC levels in, the 4 DC values out  @param pDCPredict the 4 DC coefficients of
+ *  the forward core transforms of the component's four prediction blocks, raster order
+ *  @retval StatusNullPointer @p pSrcDst (tested first) or @p pDCPredict is null
+ *  @retval StatusParamOutOfBounds @p QS is above 51, or @p QP is while @p switchFlag is 0 (unsigned)
+ *  On an error the block is unchanged. */
+OXAVC_API PrimStatus oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSrcDst, const int16_t* pDCPredict,
+                                                                    int32_t QP, int32_t QS, int32_t switchFlag);
+
 #ifdef __cplusplus
 }
 #endif
