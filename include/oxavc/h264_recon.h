@@ -201,6 +201,110 @@ OXAVC_API PrimStatus oxaiTransformQuantInvLumaDC4x4_H264_32s_C1I(int32_t* pSrcDs
 OXAVC_API PrimStatus oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSrcDst, const int16_t* pDCPredict,
                                                                     int32_t QP, int32_t QS, int32_t switchFlag);
 
+/** @name Macroblock reconstruction: conventions
+ *  The macroblock entries reconstruct one macroblock's luma (or one half: the upper or lower 16x8
+ *  region, whose two 8x8 or eight 4x4 blocks the half forms number as blocks 0..7 of a whole one) in
+ *  place: @p pSrcDst is its top-left sample and @p srcDstStep the row step in bytes. Coefficients are
+ *  read through the cursor @p ppCoeff: each coded 4x4 block takes the next 16 values, each coded 8x8
+ *  block 64, the Intra_16x16 DC block 16 (raster order of the 4x4 blocks), blocks taken in decoding
+ *  order (4x4 block k at x = 8((k/4)%2) + 4(k%2), y = 8(k/8) + 4((k%4)/2)); uncoded blocks take nothing,
+ *  and the cursor is left behind the last value read. Whole-macroblock 4x4 forms name block k by
+ *  @p codedBlockMask bit k + 1 (bit 0: the Intra_16x16 DC block), half forms by bit k; 8x8 forms use
+ *  bits 0..3 (halves 0..1).
+ *
+ *  Intra forms read the row above (up to 4 or 8 samples beyond the right edge), the column to the left
+ *  and the sample above-left, each only where @p edgeFlags allows it: 1 left, 4 above, 16 above-left,
+ *  32 above-right macroblock unavailable (set = unavailable; other bits ignored). They write only the
+ *  macroblock (or half). QP is the luma QP, 0..51 (unsigned compare). @p pLevelScale holds the
+ *  LevelScale4x4 (16) or LevelScale8x8 (64) values of QP % 6 in raster order; flat forms use the
+ *  normAdjust values. Transform bypass applies when @p bypass is non-zero and QP is 0: the
+ *  coefficients are added as they stand, without the accumulation along rows or columns of 8.5.15
+ *  for vertical and horizontal prediction (a caller that needs it accumulates beforehand).
+ *  Dequantised values and transform sums are held in 16 bits, saturating; for coefficients that a
+ *  conforming stream can produce the results are the standard's. A block without AC coefficients adds
+ *  (DC + 32) >> 6, formed without overflow.
+ *
+ *  Intra_4x4 modes needing a missing row above, column or corner predict from 128 in its place and the
+ *  call ends with ::StatusIntraFallback; missing samples above-right repeat the last sample above.
+ *  Intra_8x8 substitutes the same way (8.3.2.2.1 filtering only what is present) and never warns.
+ *  Intra_16x16 refuses vertical without the row above, horizontal without the left column, plane without
+ *  either or the corner, with ::StatusIntraNeighbourMissing.
+ *
+ *  Statuses, in the order tested: ::StatusNullPointer (@p ppCoeff, @p pSrcDst, the modes, *@p ppCoeff,
+ *  then @p pLevelScale); ::StatusStepTooSmall (IntraHalfMB only: step below 1); ::StatusParamOutOfBounds
+ *  (QP, then the modes); ::StatusIntraNeighbourMissing (16x16). All of these come before anything is
+ *  written, except that Intra4x4MB, IntraHalfMB, Intra8x8MB and IntraHalf8x8MB test each mode when they
+ *  reach its block: a mode outside 0..8 at block k returns ::StatusParamOutOfBounds with blocks 0..k-1
+ *  written and the cursor unmoved. IntraMB and IntraHalf4x4MB test all their modes first.
+ *
+ *  Coefficients after the call: IntraHalfMB, IntraHalf4x4MB, Intra4x4MB, Inter4x4MB and the
+ *  Intra_16x16 scaled form (when not bypassed) leave each coded 4x4 block's residual in place of its
+ *  coefficients; the Intra_16x16 forms leave the dequantised DC values in the DC block; the others only
+ *  read them.
+ *  @{ */
+/** Inter, flat dequantisation (Main profile), 4x4 blocks. */
+OXAVC_API PrimStatus oxaiReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                              int32_t srcDstStep, uint32_t codedBlockMask,
+                                                              int32_t QP);
+/** Inter, LevelScale4x4 dequantisation or bypass. */
+OXAVC_API PrimStatus oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                 int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                 int32_t QP, const int16_t* pLevelScale,
+                                                                 uint8_t bypass);
+/** Inter, 8x8 blocks with LevelScale8x8 dequantisation or bypass. */
+OXAVC_API PrimStatus oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                 int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                 int32_t QP, const int16_t* pLevelScale,
+                                                                 uint8_t bypass);
+/** Intra_4x4, flat dequantisation; @p pModes holds 16 Intra4x4PredMode values in decoding order. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntraMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                              int32_t srcDstStep, const int32_t* pModes,
+                                                              uint32_t codedBlockMask, uint32_t QP,
+                                                              uint8_t edgeFlags);
+/** Intra_4x4 half macroblock, flat dequantisation; 8 modes; @p srcDstStep at least 1. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                  int32_t srcDstStep, const int32_t* pModes,
+                                                                  uint32_t codedBlockMask, uint32_t QP,
+                                                                  uint8_t edgeFlags);
+/** Intra_4x4 half macroblock, LevelScale4x4 dequantisation or bypass; 8 modes. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                     int32_t srcDstStep, const int32_t* pModes,
+                                                                     uint32_t codedBlockMask, uint32_t QP,
+                                                                     uint8_t edgeFlags,
+                                                                     const int16_t* pLevelScale,
+                                                                     uint8_t bypassFlag);
+/** Intra_4x4, LevelScale4x4 dequantisation or bypass; 16 modes. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                 int32_t srcDstStep, const int32_t* pPredModes,
+                                                                 uint32_t codedBlockMask, int32_t QP,
+                                                                 uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                 uint8_t bypass);
+/** Intra_8x8 (8.3.2.2), LevelScale8x8 dequantisation or bypass; 4 Intra8x8PredMode values. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                 int32_t srcDstStep, const int32_t* pPredModes,
+                                                                 uint32_t codedBlockMask, int32_t QP,
+                                                                 uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                 uint8_t bypass);
+/** Intra_8x8 half macroblock; 2 modes; the step may be negative. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                     int32_t srcDstStep, const int32_t* pModes,
+                                                                     uint32_t codedBlockMask, uint32_t QP,
+                                                                     uint8_t edgeFlags,
+                                                                     const int16_t* pLevelScale,
+                                                                     uint8_t bypassFlag);
+/** Intra_16x16, flat dequantisation; @p predMode16x16 is Intra16x16PredMode. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
+                                                                   int32_t srcDstStep, int32_t predMode16x16,
+                                                                   uint32_t codedBlockMask, int32_t QP,
+                                                                   uint8_t edgeFlags);
+/** Intra_16x16, LevelScale4x4 dequantisation (entry 0 also scales the DC block) or bypass. */
+OXAVC_API PrimStatus oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8_t* pSrcDst,
+                                                                    int32_t srcDstStep, uint32_t mode,
+                                                                    uint32_t codedBlockMask, uint32_t QP,
+                                                                    uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                    uint8_t bypassFlag);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

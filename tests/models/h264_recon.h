@@ -223,4 +223,132 @@ inline void chromaDc422(const std::int64_t (&c)[8], int ls, int qp, std::int64_t
     }
 }
 
+// 8.3.2.2 for an 8x8 luma block with the library's substitutions: unavailable groups become 128
+// (top-right: copies of p[7, -1]) and only available groups are filtered.
+inline void predict8x8(const Sample& p, unsigned avail, int mode, int (&pred)[8][8]) {
+  const bool top = avail & 1, left = avail & 2, corner = avail & 32, topRight = avail & 64;
+  int t[16], l[8], c = corner ? p(-1, -1) : 128;
+  for (int x = 0; x < 8; ++x) t[x] = top ? p(x, -1) : 128;
+  for (int x = 8; x < 16; ++x) t[x] = topRight ? p(x, -1) : t[7];
+  for (int y = 0; y < 8; ++y) l[y] = left ? p(-1, y) : 128;
+  int ft[16], fl[8], fc = c;
+  for (int x = 0; x < 16; ++x) ft[x] = t[x];
+  for (int y = 0; y < 8; ++y) fl[y] = l[y];
+  if (top) {
+    ft[0] = corner ? (c + 2 * t[0] + t[1] + 2) >> 2 : (3 * t[0] + t[1] + 2) >> 2;
+    for (int x = 1; x < 15; ++x) ft[x] = (t[x - 1] + 2 * t[x] + t[x + 1] + 2) >> 2;
+    ft[15] = (t[14] + 3 * t[15] + 2) >> 2;
+  }
+  if (corner) {
+    if (top && left) fc = (t[0] + 2 * c + l[0] + 2) >> 2;
+    else if (top) fc = (3 * c + t[0] + 2) >> 2;
+    else if (left) fc = (3 * c + l[0] + 2) >> 2;
+  }
+  if (left) {
+    fl[0] = corner ? (c + 2 * l[0] + l[1] + 2) >> 2 : (3 * l[0] + l[1] + 2) >> 2;
+    for (int y = 1; y < 7; ++y) fl[y] = (l[y - 1] + 2 * l[y] + l[y + 1] + 2) >> 2;
+    fl[7] = (l[6] + 3 * l[7] + 2) >> 2;
+  }
+  const auto T = [&](int x) { return x < 0 ? fc : ft[x]; };
+  const auto L = [&](int y) { return y < 0 ? fc : fl[y]; };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      int v;
+      switch (mode) {
+        case 0: v = ft[x]; break;
+        case 1: v = fl[y]; break;
+        case 2: {
+          int st = 0, sl = 0;
+          for (int k = 0; k < 8; ++k) st += ft[k], sl += fl[k];
+          v = top && left ? (st + sl + 8) >> 4 : top ? (st + 4) >> 3 : left ? (sl + 4) >> 3 : 128;
+          break;
+        }
+        case 3:
+          v = x == 7 && y == 7 ? (ft[14] + 3 * ft[15] + 2) >> 2 : (ft[x + y] + 2 * ft[x + y + 1] + ft[x + y + 2] + 2) >> 2;
+          break;
+        case 4:
+          v = x > y   ? (T(x - y - 2) + 2 * T(x - y - 1) + T(x - y) + 2) >> 2
+              : x < y ? (L(y - x - 2) + 2 * L(y - x - 1) + L(y - x) + 2) >> 2
+                      : (T(0) + 2 * fc + L(0) + 2) >> 2;
+          break;
+        case 5: {
+          const int z = 2 * x - y, k = x - (y >> 1);
+          if (z >= 0 && z % 2 == 0) v = (T(k - 1) + T(k) + 1) >> 1;
+          else if (z > 0) v = (T(k - 2) + 2 * T(k - 1) + T(k) + 2) >> 2;
+          else if (z == -1) v = (L(0) + 2 * fc + T(0) + 2) >> 2;
+          else v = (L(y - 2 * x - 1) + 2 * L(y - 2 * x - 2) + L(y - 2 * x - 3) + 2) >> 2;
+          break;
+        }
+        case 6: {
+          const int z = 2 * y - x, k = y - (x >> 1);
+          if (z >= 0 && z % 2 == 0) v = (L(k - 1) + L(k) + 1) >> 1;
+          else if (z > 0) v = (L(k - 2) + 2 * L(k - 1) + L(k) + 2) >> 2;
+          else if (z == -1) v = (L(0) + 2 * fc + T(0) + 2) >> 2;
+          else v = (T(x - 2 * y - 1) + 2 * T(x - 2 * y - 2) + T(x - 2 * y - 3) + 2) >> 2;
+          break;
+        }
+        case 7: {
+          const int k = x + (y >> 1);
+          v = y % 2 == 0 ? (ft[k] + ft[k + 1] + 1) >> 1 : (ft[k] + 2 * ft[k + 1] + ft[k + 2] + 2) >> 2;
+          break;
+        }
+        default: {
+          const int z = x + 2 * y, k = y + (x >> 1);
+          if (z > 13) v = fl[7];
+          else if (z == 13) v = (fl[6] + 3 * fl[7] + 2) >> 2;
+          else if (z % 2 == 0) v = (fl[k] + fl[k + 1] + 1) >> 1;
+          else v = (fl[k] + 2 * fl[k + 1] + fl[k + 2] + 2) >> 2;
+        }
+      }
+      pred[y][x] = v;
+    }
+}
+
+// A macroblock (or its upper 16x8 half) being reconstructed, with its neighbours: availability of a
+// sample follows from where it lies and from what has been decoded.
+struct Macroblock {
+  int height = 16;
+  unsigned edges = 0;  // 1 left, 4 above, 16 above-left, 32 above-right macroblock unavailable
+  std::int64_t s[17][25] = {};  // s[y + 1][x + 1] for x = -1..23, y = -1..15
+  bool decoded[16][16] = {};
+
+  std::int64_t& at(int x, int y) { return s[y + 1][x + 1]; }
+  bool available(int x, int y) const {
+    if (x >= 0 && y >= 0) return x < 16 && y < height && decoded[y][x];
+    if (x < 0 && y < 0) return !(edges & 16);
+    if (x < 0) return !(edges & 1);
+    return x < 16 ? !(edges & 4) : !(edges & 32);
+  }
+  // IntraAvailFlags of the n x n block at (bx, by).
+  unsigned availability(int bx, int by, int n) const {
+    return (available(bx, by - 1) ? 1u : 0u) | (available(bx - 1, by) ? 2u : 0u) |
+           (available(bx - 1, by - 1) ? 32u : 0u) | (available(bx + n, by - 1) ? 64u : 0u);
+  }
+  Sample around(int bx, int by) {
+    return [this, bx, by](int x, int y) { return int(at(bx + x, by + y)); };
+  }
+  // Adds a residual to the n x n block at (bx, by), clipping to the sample range, and marks it decoded.
+  void add(int bx, int by, int n, const std::int64_t* r, int high = 255) {
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        at(bx + x, by + y) = clip(at(bx + x, by + y) + r[n * y + x], high);
+        decoded[by + y][bx + x] = true;
+      }
+  }
+  template <int N>
+  void put(int bx, int by, const int (&pred)[N][N]) {
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) at(bx + x, by + y) = pred[y][x];
+  }
+};
+
+inline int blockX(int k) { return 8 * ((k / 4) % 2) + 4 * (k % 2); }
+inline int blockY(int k) { return 8 * (k / 8) + 4 * ((k % 4) / 2); }
+
+// The residual of a 4x4 block from its dequantised values d (exact transform) or, bypassed, d itself.
+inline void residual4x4(const std::int64_t (&d)[16], bool bypass, std::int64_t (&r)[16]) {
+  if (bypass) std::copy(d, d + 16, r);
+  else inverse4x4(d, r);
+}
+
 }  // namespace model

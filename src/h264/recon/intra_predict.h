@@ -303,4 +303,129 @@ inline bool ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, u32 edg
   return true;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// 8x8 luma (8.3.2.2). The reference samples lie in one byte array, P = l7 .. l0 c t0 .. t15 t15
+// (index 8 the corner), filtered by 8.3.2.2.1 with the library's substitutions for missing groups.
+// Every mode's rows are then 8-byte windows of P or of its two- and three-tap means.
+
+struct Ref8x8 {
+  alignas(16) u8 p[48];  // p[1 + i] is P[i]; p[0] and the tail pad the means' loads
+  u8 at(int i) const { return p[1 + i]; }
+};
+
+// Builds the filtered reference of a block with IntraAvailFlags `avail`.
+inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  const bool topRight = avail & kAvailTopRight;
+  alignas(16) u8 q[48] = {};  // q[1 + i] = unfiltered P[i]
+  u8* const Q = q + 1;
+  const Vec mid = splat8(128);
+  Vec t0 = mid, t1;
+  if (top) t0 = load<8>(block[-1]);
+  if (topRight) t1 = load<8>(block[-1] + 8);
+  else t1 = _mm_shuffle_epi8(t0, splat8(7));
+  _mm_storeu_si128(reinterpret_cast<Vec*>(Q + 9), _mm_unpacklo_epi64(t0, t1));
+  Q[25] = Q[24];
+  for (int y = 0; y < 8; ++y) Q[7 - y] = left ? block[y][-1] : 128;
+  Q[-1] = Q[0];
+  Q[8] = corner ? block[-1][-1] : 128;
+
+  Ref8x8 ref{};
+  u8* const P = ref.p + 1;
+  for (int i = 0; i < 32; i += 16) {
+    const Vec f = threeTap(load<16>(Q + i - 1), load<16>(Q + i), load<16>(Q + i + 1));
+    _mm_storeu_si128(reinterpret_cast<Vec*>(P + i), f);
+  }
+  const int l0 = Q[7], l1 = Q[6], c = Q[8], a0 = Q[9], a1 = Q[10];
+  if (top) {
+    if (!corner) P[9] = u8((3 * a0 + a1 + 2) >> 2);
+  } else {
+    for (int i = 9; i < 25; ++i) P[i] = i < 17 ? 128 : Q[i];
+  }
+  if (left) {
+    if (!corner) P[7] = u8((3 * l0 + l1 + 2) >> 2);
+  } else {
+    for (int i = 0; i < 8; ++i) P[i] = 128;
+  }
+  if (!corner) P[8] = 128;
+  else if (top && !left) P[8] = u8((3 * c + a0 + 2) >> 2);
+  else if (left && !top) P[8] = u8((3 * c + l0 + 2) >> 2);
+  else if (!top && !left) P[8] = u8(c);
+  P[25] = P[24];
+  for (int i = 26; i < 47; ++i) P[i] = P[25];
+  return ref;
+}
+
+inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
+  const u8* P = ref.p + 1;
+  alignas(16) u8 two[48], three[48];  // two[i] = (P[i] + P[i + 1] + 1) >> 1, three[i] centred on P[i]
+  for (int i = 0; i < 32; i += 16) {
+    const Vec here = load<16>(P + i), next = load<16>(P + i + 1);
+    _mm_store_si128(reinterpret_cast<Vec*>(two + i), _mm_avg_epu8(here, next));
+    _mm_store_si128(reinterpret_cast<Vec*>(three + i), threeTap(load<16>(P + i - 1), here, next));
+  }
+  const auto window = [&](const u8* from, int y, int start) { store<8>(block[y], load<8>(from + start)); };
+  switch (mode) {
+    case kVertical:
+      for (int y = 0; y < 8; ++y) window(P, y, 9);
+      return;
+    case kHorizontal:
+      for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(P[7 - y]));
+      return;
+    case kDc: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      const Vec zero = _mm_setzero_si128();
+      const int sumTop = _mm_cvtsi128_si32(_mm_sad_epu8(load<8>(P + 9), zero));
+      const int sumLeft = _mm_cvtsi128_si32(_mm_sad_epu8(load<8>(P), zero));
+      const int dc = top && left ? (sumTop + sumLeft + 8) >> 4 : top ? (sumTop + 4) >> 3 : left ? (sumLeft + 4) >> 3 : 128;
+      for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
+      return;
+    }
+    case kDiagDownLeft:
+      for (int y = 0; y < 8; ++y) window(three, y, 10 + y);
+      return;
+    case kDiagDownRight:
+      for (int y = 0; y < 8; ++y) window(three, y, 8 - y);
+      return;
+    case kVertLeft:
+      for (int y = 0; y < 8; ++y) window(y & 1 ? three : two, y, (y & 1 ? 10 : 9) + y / 2);
+      return;
+    case kVertRight: {
+      // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
+      // sample, with a three-tap mean of the left column entering at x = 0.
+      Vec even = load<8>(two + 8), odd = load<8>(three + 8);
+      for (int y = 0; y < 8; y += 2) {
+        if (y) {
+          even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
+          odd = _mm_or_si128(_mm_slli_epi64(odd, 8), _mm_cvtsi32_si128(three[8 - y]));
+        }
+        store<8>(block[y], even);
+        store<8>(block[y + 1], odd);
+      }
+      return;
+    }
+    case kHorDown: {
+      // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
+      alignas(16) u8 h[32];
+      _mm_store_si128(reinterpret_cast<Vec*>(h), _mm_unpacklo_epi8(load<8>(two), load<8>(three + 1)));
+      _mm_storeu_si128(reinterpret_cast<Vec*>(h + 16), load<16>(three + 9));
+      for (int y = 0; y < 8; ++y) window(h, y, 14 - 2 * y);
+      return;
+    }
+    default: {
+      // Horizontal-up runs down the left column, l7 repeated beyond it.
+      alignas(16) u8 down[32], h[32];
+      const Vec column = _mm_shuffle_epi8(load<8>(P), _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      _mm_store_si128(reinterpret_cast<Vec*>(down), column);
+      _mm_store_si128(reinterpret_cast<Vec*>(down + 16), splat8(P[0]));
+      const Vec d = load<16>(down), d1 = load<16>(down + 1), d2 = load<16>(down + 2);
+      const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
+      _mm_store_si128(reinterpret_cast<Vec*>(h), _mm_unpacklo_epi8(a, f));
+      _mm_store_si128(reinterpret_cast<Vec*>(h + 16), _mm_unpackhi_epi8(a, f));
+      for (int y = 0; y < 8; ++y) window(h, y, 2 * y);
+    }
+  }
+}
+
 }  // namespace oxavc::h264
