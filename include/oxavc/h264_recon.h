@@ -305,6 +305,96 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** p
                                                                     uint8_t bypassFlag);
 /** @} */
 
+/** @name 8-bit 4:2:0 chroma macroblock reconstruction
+ *  Adds the chroma residual of one macroblock to the prediction in the caller's planes, in place;
+ *  the intra forms first write the intra chroma prediction of both components (8.3.4). Two-plane
+ *  forms (P2R) take the Cb and Cr 8x8 blocks at @p pSrcDstU and @p pSrcDstV with one step; interleaved
+ *  forms (C2R) take one plane whose rows hold Cb in the even and Cr in the odd bytes (16 bytes by 8 rows).
+ *  Steps are bytes.
+ *
+ *  @p codedBlockMask: bit 17 Cb DC, 18 Cr DC, 19..22 Cb AC blocks 0..3, 23..26 Cr AC blocks 0..3 (blocks
+ *  in raster order of the component); other bits are ignored. The cursor reads, in this order, the Cb
+ *  DC set (4 values), the Cr DC set, each coded Cb AC block (16), each coded Cr AC block. QPs are chroma
+ *  QPs (after the QPc mapping), 0..39. The 4x4MB forms dequantise with one LevelScale4x4 row per
+ *  component (entry 0 also scales its DC) and bypass the transform of a component when @p bypass is
+ *  non-zero and that component's QP is 0 (its coefficients are then the residual; without AC blocks
+ *  only the block's top-left sample gets its DC; no accumulation along rows or columns); the MB forms
+ *  dequantise flat with one QP. A block without AC adds (DC + 32) >> 6, formed without overflow.
+ *  Two-plane forms leave the dequantised DC values and each transformed block's residual in place of
+ *  the coefficients; interleaved forms only read them.
+ *
+ *  Intra modes are intra_chroma_pred_mode (0 DC, 1 horizontal, 2 vertical, 3 plane). @p edgeFlags: 1 left,
+ *  4 above, 16 above-left macroblock unavailable (other bits ignored). Split forms (Halfs and Halves,
+ *  which are one operation under two names) take @p edgeFlagsLower, whose bit 1 marks the left of rows
+ *  4..7 unavailable (bit 1 of @p edgeFlags then covers rows 0..3); they serve DC and vertical only.
+ *
+ *  Statuses, in the order tested: ::StatusNullPointer (@p ppCoeff, the planes, *@p ppCoeff, the
+ *  LevelScale rows; the split 4x4MB form tests the rows before *ppCoeff); ::StatusParamOutOfBounds (a QP
+ *  above 39, unsigned, Cb first; then a mode above 3 in the non-split intra forms); ::StatusStepTooSmall
+ *  (interleaved MB forms: step below 1); ::StatusIntraNeighbourMissing (horizontal without the left,
+ *  vertical without the row above, plane without either or the corner; in split forms also modes 1 and
+ *  3). On any error nothing is written and the cursor does not move.
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                   uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                   uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
+                                                                   const int16_t* pLevelScaleU,
+                                                                   const int16_t* pLevelScaleV, uint8_t bypass);
+OXAVC_API PrimStatus oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
+                                                                   int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                   int32_t QPU, int32_t QPV,
+                                                                   const int16_t* pLevelScaleU,
+                                                                   const int16_t* pLevelScaleV, int32_t bypass);
+OXAVC_API PrimStatus oxaiReconstructChromaInterMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                uint32_t codedBlockMask, int32_t QP);
+OXAVC_API PrimStatus oxaiReconstructChromaInterMB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
+                                                                int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                int32_t QP);
+OXAVC_API PrimStatus oxaiReconstructChromaIntra4x4MB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                   uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                   uint32_t intraChromaPredMode,
+                                                                   uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
+                                                                   uint8_t edgeFlags, const int16_t* pLevelScaleU,
+                                                                   const int16_t* pLevelScaleV, uint8_t bypass);
+OXAVC_API PrimStatus oxaiReconstructChromaIntra4x4MB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
+                                                                   int32_t srcDstStep, uint32_t intraChromaPredMode,
+                                                                   uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
+                                                                   int32_t edgeFlags, const int16_t* pLevelScaleU,
+                                                                   const int16_t* pLevelScaleV, int32_t bypass);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                uint32_t intraChromaPredMode, uint32_t codedBlockMask,
+                                                                int32_t QP, uint8_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraMB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
+                                                                int32_t srcDstStep, uint32_t intraChromaPredMode,
+                                                                uint32_t codedBlockMask, int32_t QP,
+                                                                int32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(
+    int16_t** ppCoeff, uint8_t* pSrcDstU, uint8_t* pSrcDstV, int32_t srcDstStep, uint32_t intraChromaPredMode,
+    uint32_t codedBlockMask, int32_t QPU, int32_t QPV, uint8_t edgeFlags, uint8_t edgeFlagsLower,
+    const int16_t* pLevelScaleU, const int16_t* pLevelScaleV, uint8_t bypass);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalves4x4MB_H264_16s8u_P2R(
+    int16_t** ppCoeff, uint8_t* pSrcDstU, uint8_t* pSrcDstV, int32_t srcDstStep, uint32_t intraChromaPredMode,
+    uint32_t codedBlockMask, int32_t QPU, int32_t QPV, uint8_t edgeFlags, uint8_t edgeFlagsLower,
+    const int16_t* pLevelScaleU, const int16_t* pLevelScaleV, uint8_t bypass);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalfsMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                     uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                     uint32_t intraChromaPredMode,
+                                                                     uint32_t codedBlockMask, int32_t QP,
+                                                                     uint8_t edgeFlags, uint8_t edgeFlagsLower);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                      uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                      uint32_t intraChromaPredMode,
+                                                                      uint32_t codedBlockMask, int32_t QP,
+                                                                      uint8_t edgeFlags, uint8_t edgeFlagsLower);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
+                                                                      int32_t srcDstStep,
+                                                                      uint32_t intraChromaPredMode,
+                                                                      uint32_t codedBlockMask, int32_t QP,
+                                                                      int32_t edgeFlags, int32_t edgeFlagsLower);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

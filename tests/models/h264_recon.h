@@ -107,7 +107,8 @@ inline bool predict4x4(const Sample& p, unsigned avail, int mode, int (&pred)[4]
 // Intra16x16PredMode (0 vertical, 1 horizontal, 2 DC, 3 plane). Neighbours are present as the mode
 // needs; for DC, top and left say which sides are.
 template <int N>
-void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N][N], int bitDepth = 8) {
+void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N][N], int bitDepth = 8, int leftLower = -1) {
+  const bool upperLeft = left;
   const int high = (1 << bitDepth) - 1, mid = 1 << (bitDepth - 1);
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
@@ -122,6 +123,7 @@ void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N]
         } else {
           // 8.3.4.1-3: each 4x4 quarter from its own sums; the off-diagonal quarters prefer one side.
           const int xo = x & ~3, yo = y & ~3;
+          left = yo && leftLower >= 0 ? leftLower != 0 : upperLeft;
           int st = 0, sl = 0;
           for (int k = 0; k < 4; ++k) st += top ? p(xo + k, -1) : 0, sl += left ? p(-1, yo + k) : 0;
           const bool both = top && left;

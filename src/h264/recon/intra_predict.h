@@ -140,12 +140,14 @@ inline constexpr Predict4x4* kPredictIntra4x4[9] = {
 
 enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
 
-// The left column of `height` rows as bytes.
+// The left column of `height` rows as bytes, gathered in general registers: bytes stored to memory and
+// loaded as a vector would stall the load.
 template <int Height>
 inline Vec leftColumn(Rows<const u8> block, int pitch = 1) {
-  alignas(16) u8 column[16] = {};
-  for (int y = 0; y < Height; ++y) column[y] = block[y][-pitch];
-  return _mm_load_si128(reinterpret_cast<const Vec*>(column));
+  u64 half[2] = {0, 0};
+  for (int y = 0; y < Height; ++y) half[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
+  return Height > 8 ? _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(half[0])), _mm_cvtsi64_si128(i64(half[1])))
+                    : _mm_cvtsi64_si128(i64(half[0]));
 }
 
 // H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
@@ -222,31 +224,41 @@ inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) {
   }
 }
 
-// Chroma 8x8 of 4:2:0, two planes or one interleaved plane. Modes are
-// intra_chroma_pred_mode: 0 DC, 1 horizontal, 2 vertical, 3 plane.
+// Chroma 8x8 of 4:2:0, two planes or one interleaved plane. Modes are intra_chroma_pred_mode:
+// 0 DC, 1 horizontal, 2 vertical, 3 plane. The left column's upper and lower halves may differ in
+// availability (split forms: `lowerEdges` bit 1 for rows 4..7); the plain forms pass one flag twice.
 enum ModeChroma { kChromaDc, kChromaHorizontal, kChromaVertical, kChromaPlane };
 inline constexpr u32 kNeedsChroma[4] = {0, kNoLeft, kNoTop, kNoTop | kNoLeft | kNoCorner};
 
-// One component's prediction rows, 8 bytes each, handed to `store(y, row)`.
+struct ChromaEdges {
+  bool top, leftUpper, leftLower;
+};
+inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
+  return {!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft)};
+}
+
+// 8.3.4.1-3 for one 4x4 quarter at (xo, yo) from its own sums of four above and to the left.
+constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, int sumLeft) {
+  if (top && left) return xo == yo ? (sumTop + sumLeft + 4) >> 3 : xo ? (sumTop + 2) >> 2 : (sumLeft + 2) >> 2;
+  if (top) return (sumTop + 2) >> 2;
+  if (left) return (sumLeft + 2) >> 2;
+  return 128;
+}
+
+// One component's prediction rows, 8 bytes each, handed to `store(y, row)`. `left` holds L[0..7] in its
+// low bytes, zero where unavailable.
 template <class Store>
-inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, u32 edges, Store store) {
+inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
   switch (mode) {
     case kChromaDc: {
-      const bool hasTop = !(edges & kNoTop), hasLeft = !(edges & kNoLeft);
       // Sums of four: s_top(0), s_top(4), s_left(0), s_left(4).
       const Vec sums = _mm_madd_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi64(top, left), splat8(1)), _mm_set1_epi16(1));
-      alignas(16) i32 s[4];
-      _mm_store_si128(reinterpret_cast<Vec*>(s), sums);
-      int q[4] = {128, 128, 128, 128};  // quarters (0,0), (4,0), (0,4), (4,4)
-      if (hasTop && hasLeft) {
-        q[0] = (s[0] + s[2] + 4) >> 3, q[1] = (s[1] + 2) >> 2, q[2] = (s[3] + 2) >> 2, q[3] = (s[1] + s[3] + 4) >> 3;
-      } else if (hasTop) {
-        q[0] = q[2] = (s[0] + 2) >> 2, q[1] = q[3] = (s[1] + 2) >> 2;
-      } else if (hasLeft) {
-        q[0] = q[1] = (s[2] + 2) >> 2, q[2] = q[3] = (s[3] + 2) >> 2;
-      }
-      const Vec upper = _mm_unpacklo_epi32(splat8(q[0]), splat8(q[1]));
-      const Vec lower = _mm_unpacklo_epi32(splat8(q[2]), splat8(q[3]));
+      const int t0 = _mm_cvtsi128_si32(sums), t1 = _mm_extract_epi16(sums, 2);
+      const int l0 = _mm_extract_epi16(sums, 4), l1 = _mm_extract_epi16(sums, 6);
+      const Vec upper = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, 0, e.top, e.leftUpper, t0, l0)),
+                                           splat8(chromaDcQuarter(4, 0, e.top, e.leftUpper, t1, l0)));
+      const Vec lower = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, 4, e.top, e.leftLower, t0, l1)),
+                                           splat8(chromaDcQuarter(4, 4, e.top, e.leftLower, t1, l1)));
       for (int y = 0; y < 8; ++y) store(y, y < 4 ? upper : lower);
       return;
     }
@@ -265,44 +277,41 @@ inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, u32 edges,
   }
 }
 
-// Predicts one component's 8x8 block of a two-plane layout whose neighbours are present as needed.
-inline void predictChromaPlane(Rows<u8> block, int mode, u32 edges) {
-  const Rows<const u8> in{block.base, block.step};
-  Vec top = _mm_setzero_si128(), left = top;
-  if (!(edges & kNoTop)) top = load<8>(in[-1]);
-  if (!(edges & kNoLeft)) left = leftColumn<8>(in);
-  const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8(top, left, corner, mode, edges, [&](int y, Vec row) { store<8>(block[y], row); });
+// The left column of one component, each half read only where available.
+inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
+  u64 column = 0;
+  for (int y = 0; y < 8; ++y)
+    if (y < 4 ? e.leftUpper : e.leftLower) column |= u64(block[y][-pitch]) << (8 * y);
+  return _mm_cvtsi64_si128(i64(column));
 }
 
-// Predicts both chroma blocks; false, with nothing read or written, when the mode needs a
-// neighbour that edgeFlags marks missing. The caller has tested the mode. Interleaved: Cb in the
-// even bytes of `cb`, and `cr` is not used.
+// Predicts one component's 8x8 block of a two-plane layout whose neighbours are present as needed.
+inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
+  const Rows<const u8> in{block.base, block.step};
+  const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
+  const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
+  predictChroma8x8(top, chromaLeft(in, 1, e), corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
+}
+
+// Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
+// the even bytes of `cb`, and `cr` is not used.
 template <bool Interleaved>
-inline bool ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, u32 edges) {
-  if (kNeedsChroma[mode] & edges) return false;
+inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaEdges e) {
   if constexpr (!Interleaved) {
-    predictChromaPlane(cb, mode, edges);
-    predictChromaPlane(cr, mode, edges);
+    predictChromaPlane(cb, mode, e);
+    predictChromaPlane(cr, mode, e);
   } else {
     const Rows<const u8> in{cb.base, cb.step};
-    Vec top = _mm_setzero_si128(), left = top;
-    if (!(edges & kNoTop))
+    Vec top = _mm_setzero_si128();
+    if (e.top)
       top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-    if (!(edges & kNoLeft)) {
-      alignas(16) u8 column[16];
-      for (int y = 0; y < 8; ++y) column[y] = in[y][-2], column[8 + y] = in[y][-1];
-      left = _mm_load_si128(reinterpret_cast<const Vec*>(column));
-    }
     const bool plane = mode == kChromaPlane;
     Vec rowsCb[8];
-    predictChroma8x8(top, left, plane ? in[-1][-2] : 0, mode, edges, [&](int y, Vec row) { rowsCb[y] = row; });
-    predictChroma8x8(_mm_srli_si128(top, 8), _mm_srli_si128(left, 8), plane ? in[-1][-1] : 0, mode, edges,
+    predictChroma8x8(top, chromaLeft(in, 2, e), plane ? in[-1][-2] : 0, mode, e, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8(_mm_srli_si128(top, 8), chromaLeft(in, 1, e), plane ? in[-1][-1] : 0, mode, e,
                      [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
   }
-  return true;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // 8x8 luma (8.3.2.2). The reference samples lie in one byte array, P = l7 .. l0 c t0 .. t15 t15

@@ -32,7 +32,7 @@ PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availab
   if (u32(mode) > 3) return StatusParamOutOfBounds;
   const u32 edges = edgesOf(u32(availability));
   if (kNeedsChroma[mode] & edges) return StatusIntraNeighbourMissing;
-  predictChromaPlane(Rows<u8>{pSrcDst, srcDstStep}, mode, edges);
+  predictChromaPlane(Rows<u8>{pSrcDst, srcDstStep}, mode, chromaEdges(edges, edges));
   return StatusOk;
 }
 
