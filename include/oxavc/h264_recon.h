@@ -16,6 +16,29 @@
 extern "C" {
 #endif
 
+/** One plane of a high bit depth macroblock reconstruction (luma, or one chroma component). */
+typedef struct ReconstructHighParams_32s16u {
+  int32_t** ppCoeff;          /**< the coefficient cursor: address of the pointer to the next coefficient */
+  uint16_t* pSrcDst;          /**< sample (0, 0) of the macroblock (or component block), in place */
+  int32_t srcDstStep;         /**< row step in samples */
+  uint32_t cbp;               /**< coded-block bits (see each entry) */
+  int32_t QP;                 /**< QP' of the plane, with the bit-depth offset 6 (bitDepth - 8) */
+  const int16_t* pLevelScale; /**< LevelScale4x4 (16) or LevelScale8x8 (64) values of QP' % 6, raster order */
+  uint32_t bypass;            /**< transform bypass when non-zero and QP' is 0 */
+  int32_t bitDepth;           /**< bits per sample; results are clipped to 0..2^bitDepth - 1 */
+} ReconstructHighParams_32s16u;
+
+/** One 8-bit chroma component of a 4:2:2 macroblock reconstruction. */
+typedef struct ReconstructHighParams_16s8u {
+  int16_t** ppCoeff;          /**< the coefficient cursor */
+  uint8_t* pSrcDst;           /**< sample (0, 0) of the component's 8x16 block, in place */
+  int32_t srcDstStep;         /**< row step in bytes */
+  uint32_t cbp;               /**< bit 0 DC block, bits 1..8 AC blocks 0..7 */
+  int32_t QP;                 /**< the component's chroma QP, 0..39 */
+  const int16_t* pLevelScale; /**< LevelScale4x4 values of QP % 6 */
+  uint32_t bypass;            /**< transform bypass when non-zero and QP is 0 */
+} ReconstructHighParams_16s8u;
+
 /** @name Intra prediction of one 8-bit block
  *  Writes the intra prediction of a 4x4 luma (H.264 8.3.1.2), 16x16 luma (8.3.3) or 8x8 chroma block
  *  of 4:2:0 (8.3.4) over the block at @p pSrcDst, from the neighbours around it in the same plane:
@@ -393,6 +416,37 @@ OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(int16_t**
                                                                       uint32_t intraChromaPredMode,
                                                                       uint32_t codedBlockMask, int32_t QP,
                                                                       int32_t edgeFlags, int32_t edgeFlagsLower);
+/** @} */
+
+/** @name High bit depth luma macroblock reconstruction
+ *  The same operations as the 8-bit luma entries on 16-bit samples of @c bitDepth bits with 32-bit
+ *  coefficients, from one ReconstructHighParams_32s16u record (steps in samples). Inter4x4 and the
+ *  intra 4x4 forms read @c cbp bits 1..16 (half form: bits 0..7), Intra16x16 bit 0 (DC block) and
+ *  bits 1..16, the 8x8 forms bits 0..3 (half: 0..1). Arithmetic is 32-bit and wraps; samples are clipped
+ *  to 0..2^bitDepth - 1 (residuals first limited to that range, except Intra4x4, which adds the true
+ *  sum). Missing neighbours: the mid value 2^(bitDepth - 1) stands in, as for 8 bits. Intra4x4 leaves
+ *  the scaled values in the coefficient buffer, the others each transformed block's residual (Intra16x16
+ *  also the scaled DC values); bypassed blocks are only read.
+ *
+ *  Statuses, in the order tested: ::StatusNullPointer (the record, its cursor, plane, the modes,
+ *  *ppCoeff, @c pLevelScale); ::StatusStepTooSmall (@c srcDstStep below 1); ::StatusParamOutOfBounds
+ *  (@c QP below 0 or above 6 bitDepth + 3; Intra16x16: then a mode above 3); then
+ *  ::StatusIntraNeighbourMissing (Intra16x16, as for 8 bits). These write nothing. The 4x4 and 8x8
+ *  intra forms test each mode at its block: a mode outside 0..8 returns ::StatusParamOutOfBounds with the
+ *  earlier blocks written and the cursor unmoved. ::StatusIntraFallback as for 8 bits.
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams);
+OXAVC_API PrimStatus oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams);
+OXAVC_API PrimStatus oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
+                                                                     const int32_t* pPredModes, uint32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(
+    const ReconstructHighParams_32s16u* pParams, const int32_t* pModes, int32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
+                                                                     const int32_t* pPredModes, uint32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(
+    const ReconstructHighParams_32s16u* pParams, const int32_t* pModes, int32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
+                                                                       uint32_t predMode16x16, uint32_t edgeFlags);
 /** @} */
 
 #ifdef __cplusplus

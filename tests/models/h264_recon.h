@@ -227,12 +227,12 @@ inline void chromaDc422(const std::int64_t (&c)[8], int ls, int qp, std::int64_t
 
 // 8.3.2.2 for an 8x8 luma block with the library's substitutions: unavailable groups become 128
 // (top-right: copies of p[7, -1]) and only available groups are filtered.
-inline void predict8x8(const Sample& p, unsigned avail, int mode, int (&pred)[8][8]) {
+inline void predict8x8(const Sample& p, unsigned avail, int mode, int (&pred)[8][8], int mid = 128) {
   const bool top = avail & 1, left = avail & 2, corner = avail & 32, topRight = avail & 64;
-  int t[16], l[8], c = corner ? p(-1, -1) : 128;
-  for (int x = 0; x < 8; ++x) t[x] = top ? p(x, -1) : 128;
+  int t[16], l[8], c = corner ? p(-1, -1) : mid;
+  for (int x = 0; x < 8; ++x) t[x] = top ? p(x, -1) : mid;
   for (int x = 8; x < 16; ++x) t[x] = topRight ? p(x, -1) : t[7];
-  for (int y = 0; y < 8; ++y) l[y] = left ? p(-1, y) : 128;
+  for (int y = 0; y < 8; ++y) l[y] = left ? p(-1, y) : mid;
   int ft[16], fl[8], fc = c;
   for (int x = 0; x < 16; ++x) ft[x] = t[x];
   for (int y = 0; y < 8; ++y) fl[y] = l[y];
@@ -262,7 +262,7 @@ inline void predict8x8(const Sample& p, unsigned avail, int mode, int (&pred)[8]
         case 2: {
           int st = 0, sl = 0;
           for (int k = 0; k < 8; ++k) st += ft[k], sl += fl[k];
-          v = top && left ? (st + sl + 8) >> 4 : top ? (st + 4) >> 3 : left ? (sl + 4) >> 3 : 128;
+          v = top && left ? (st + sl + 8) >> 4 : top ? (st + 4) >> 3 : left ? (sl + 4) >> 3 : mid;
           break;
         }
         case 3:

@@ -3,58 +3,15 @@
 // macroblocks), which predict and add block by block in decoding order.
 #include "frame/export.h"
 #include "h264/recon/dc.h"
+#include "h264/recon/blocks.h"
 #include "h264/recon/intra_predict.h"
 
 namespace oxavc::h264 {
 namespace {
 
-// Luma 4x4 block k in decoding order: its offset and its raster index in the macroblock.
-constexpr u8 kBlockX[16] = {0, 4, 0, 4, 8, 12, 8, 12, 0, 4, 0, 4, 8, 12, 8, 12};
-constexpr u8 kBlockY[16] = {0, 0, 4, 4, 0, 0, 4, 4, 8, 8, 12, 12, 8, 8, 12, 12};
-constexpr u8 kRaster[16] = {0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
-
-// The IntraAvailFlags of each block: always present, and present with the above, left, above-left
-// and above-right macroblocks.
-struct BlockAvail {
-  u8 always, withTop, withLeft, withCorner, withTopRight;
-};
-constexpr u8 kTopAll = u8(kAvailTop | kAvailCorner | kAvailTopRight), kInside = 0x63, kNoRight = 0x23;
-constexpr BlockAvail kAvail4x4[16] = {
-    {0, u8(kAvailTop | kAvailTopRight), kAvailLeft, kAvailCorner, 0},
-    {kAvailLeft, kTopAll, 0, 0, 0},
-    {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {kAvailLeft, kTopAll, 0, 0, 0},
-    {kAvailLeft, u8(kAvailTop | kAvailCorner), 0, 0, kAvailTopRight},
-    {kInside, 0, 0, 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-    {kInside, 0, 0, 0, 0},
-    {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {kInside, 0, 0, 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {kInside, 0, 0, 0, 0},
-    {kNoRight, 0, 0, 0, 0}};
-constexpr BlockAvail kAvail8x8[4] = {{0, u8(kAvailTop | kAvailTopRight), kAvailLeft, kAvailCorner, 0},
-                                     {kAvailLeft, u8(kAvailTop | kAvailCorner), 0, 0, kAvailTopRight},
-                                     {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-                                     {kNoRight, 0, 0, 0, 0}};
-
-constexpr u32 availOf(const BlockAvail& a, u32 edges) {
-  return a.always | (edges & kNoTop ? 0 : a.withTop) | (edges & kNoLeft ? 0 : a.withLeft) |
-         (edges & kNoCorner ? 0 : a.withCorner) | (edges & kNoTopRight ? 0 : a.withTopRight);
-}
-
 inline Rows<u8> block4x4(Rows<u8> mb, int k) { return Rows<u8>{mb[kBlockY[k]] + kBlockX[k], mb.step}; }
 inline Rows<u8> block8x8(Rows<u8> mb, int b) { return Rows<u8>{mb[8 * (b >> 1)] + 8 * (b & 1), mb.step}; }
 inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.step}; }
-
-bool anyModeAbove(const i32* modes, int count, u32 last) {
-  for (int k = 0; k < count; ++k)
-    if (u32(modes[k]) > last) return true;
-  return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Inter residuals.

@@ -65,4 +65,63 @@ constexpr i32 sampleMax(i32 bitDepth) { return i32((u32(1) << (u32(bitDepth) & 3
 // 4 samples of a row as 32-bit lanes.
 inline Vec loadSamples4(const u16* row) { return _mm_unpacklo_epi16(load<8>(row), _mm_setzero_si128()); }
 
+// A plane of 16-bit samples whose step counts samples.
+struct SampleRows {
+  u16* base;
+  std::ptrdiff_t step;
+  u16* operator[](std::ptrdiff_t y) const { return base + y * step; }
+};
+
+// Adds residual rows (four 32-bit lanes each, `Width` / 4 registers a row) to a block of samples: r is
+// first limited to -limit..limit, then p + r is clipped to 0..high. With limit at least 2^17 the sum is
+// the true sum clipped, for any sample.
+template <int Width>
+inline void addResidualHigh(SampleRows block, const Vec* r, int rows, i32 high, i32 limit) {
+  const Vec top = _mm_set1_epi32(high), bound = _mm_set1_epi32(limit), low = _mm_sub_epi32(_mm_setzero_si128(), bound);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < Width; x += 8) {
+      Vec v[2];
+      for (int h = 0; h < 2 && x + 4 * h < Width; ++h) {
+        Vec residual = r[y * (Width / 4) + x / 4 + h];
+        residual = select(_mm_cmpgt_epi32(residual, bound), bound, residual);
+        residual = select(_mm_cmpgt_epi32(low, residual), low, residual);
+        v[h] = clamp32(_mm_add_epi32(loadSamples4(block[y] + x + 4 * h), residual), top);
+      }
+      if constexpr (Width == 4) store<8>(block[y] + x, packU16(v[0], v[0]));
+      else store<16>(block[y] + x, packU16(v[0], v[1]));
+    }
+}
+
+// Residual limits of the adds: the bit depth's range, or one that keeps the true sum.
+inline constexpr i32 kTrueSum = 1 << 17;
+
+// The 4x4 residual of 16 coefficients: bypass, or 32-bit LevelScale dequantisation and transform.
+// `scaled` receives the dequantised values where given.
+inline void residual4x4High(const i32* coeffs, const i16* levelScale, const ScaleTerms32& terms, bool bypassed,
+                            Vec (&r)[4], i32* scaled = nullptr) {
+  for (int i = 0; i < 4; ++i) r[i] = load<16>(coeffs + 4 * i);
+  if (bypassed) return;
+  for (int i = 0; i < 4; ++i) {
+    r[i] = scale32(r[i], widen16(levelScale + 4 * i), terms);
+    if (scaled) store<16>(scaled + 4 * i, r[i]);
+  }
+  inverseTransform32(r);
+}
+
+// The same for an 8x8 block; rows come out as r[2 * row + half].
+inline void residual8x8High(const i32* coeffs, const i16* levelScale, const ScaleTerms32& terms, bool bypassed,
+                            Vec (&r)[16]) {
+  if (bypassed) {
+    for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
+    return;
+  }
+  Vec half[2][8];
+  for (int i = 0; i < 8; ++i)
+    for (int h = 0; h < 2; ++h) half[h][i] = scale32(load<16>(coeffs + 8 * i + 4 * h), widen16(levelScale + 8 * i + 4 * h), terms);
+  inverse8x8_32(half);
+  const Vec rounding = _mm_set1_epi32(32);
+  for (int i = 0; i < 8; ++i)
+    for (int h = 0; h < 2; ++h) r[2 * i + h] = _mm_srai_epi32(_mm_add_epi32(half[h][i], rounding), 6);
+}
+
 }  // namespace oxavc::h264

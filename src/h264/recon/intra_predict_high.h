@@ -1,0 +1,213 @@
+// Intra predictors of 16-bit blocks (H.264 8.3 for bit depths above 8), in place: 4x4 and 8x8 luma
+// from one edge array, 16x16 luma, and chroma blocks of 8 columns and 8 or 16 rows. Substitutes take
+// the mid value 2^(bitDepth - 1). Exact for bit depths 1..16.
+#pragma once
+
+#include "h264/recon/intra_predict.h"
+#include "h264/recon/residual_high.h"
+
+namespace oxavc::h264 {
+
+inline u16 midSample(i32 bitDepth) { return u16((u32(1) << ((u32(bitDepth) - 1) & 31)) & 0xffff); }
+
+// (a + 2b + c + 2) >> 2 of unsigned words without widening (pavgw rounds up; the lost low bit of the
+// inner mean is taken back first).
+inline Vec threeTap16(Vec a, Vec b, Vec c) {
+  const Vec mean = _mm_sub_epi16(_mm_avg_epu16(a, c), _mm_and_si128(_mm_xor_si128(a, c), _mm_set1_epi16(1)));
+  return _mm_avg_epu16(b, mean);
+}
+
+// The edge of an N x N block: e[1 + i] = P[i] with P = l[N-1] .. l[0] c t[0] .. t[2N-1], padded
+// beyond with the last sample; e[0] is l[N-1] again.
+template <int N>
+struct Edge16 {
+  alignas(16) u16 e[4 * N + 16];
+  const u16* p() const { return e + 1; }
+  u16* p() { return e + 1; }
+};
+
+// Gathers the edge with the substitutions of the 4x4 and 8x8 predictors: a missing top-right repeats
+// t[N-1]; other missing groups take the mid value. Only groups marked available are read.
+template <int N>
+inline Edge16<N> gatherEdge16(SampleRows block, u32 avail, u16 mid) {
+  Edge16<N> edge;
+  u16* P = edge.p();
+  for (int x = 0; x < N; ++x) P[N + 1 + x] = avail & kAvailTop ? block[-1][x] : mid;
+  for (int x = N; x < 2 * N; ++x) P[N + 1 + x] = avail & kAvailTopRight ? block[-1][x] : P[2 * N];
+  for (int y = 0; y < N; ++y) P[N - 1 - y] = avail & kAvailLeft ? block[y][-1] : mid;
+  P[N] = avail & kAvailCorner ? block[-1][-1] : mid;
+  P[-1] = P[0];
+  for (int i = 3 * N + 1; i < 4 * N + 15; ++i) P[i] = P[3 * N];
+  return edge;
+}
+
+// The 8.3.2.2.1 filter over an 8x8 block's gathered edge, for the groups present.
+inline void filterEdge16(Edge16<8>& edge, u32 avail, u16 mid) {
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  const u16* Q = edge.p();
+  u32 f[25];
+  for (int i = 0; i < 25; ++i) f[i] = (u32(Q[i - 1]) + 2 * u32(Q[i]) + u32(Q[i + 1]) + 2) >> 2;
+  const u32 l0 = Q[7], l1 = Q[6], c = Q[8], a0 = Q[9], a1 = Q[10];
+  u16* P = edge.p();
+  if (top) {
+    for (int i = 10; i < 25; ++i) P[i] = u16(f[i]);
+    P[9] = u16(corner ? f[9] : (3 * a0 + a1 + 2) >> 2);
+  } else {
+    for (int i = 9; i < 17; ++i) P[i] = mid;
+  }
+  u16 cornerValue = mid;
+  if (corner) cornerValue = u16(top && left ? f[8] : top ? (3 * c + a0 + 2) >> 2 : left ? (3 * c + l0 + 2) >> 2 : c);
+  if (left) {
+    for (int i = 0; i < 7; ++i) P[i] = u16(f[i]);
+    P[7] = u16(corner ? f[7] : (3 * l0 + l1 + 2) >> 2);
+  } else {
+    for (int i = 0; i < 8; ++i) P[i] = mid;
+  }
+  P[8] = cornerValue;
+  P[-1] = P[0];
+  for (int i = 25; i < 47; ++i) P[i] = P[24];
+}
+
+// Predicts an N x N block (N = 4 or 8) from its edge; the modes are Intra4x4PredMode and
+// Intra8x8PredMode, whose rows are windows of the edge and of its two- and three-tap means.
+template <int N>
+inline void predictFromEdge16(SampleRows block, int mode, u32 avail, const Edge16<N>& edge, u16 mid) {
+  constexpr int kBytes = 2 * N;
+  const u16* P = edge.p();
+  alignas(16) u16 two[4 * N + 8], three[4 * N + 8];  // two[i] = mean of P[i], P[i + 1]; three centred on P[i]
+  for (int i = 0; i < 3 * N + 8; i += 8) {
+    const Vec here = load<16>(P + i), next = load<16>(P + i + 1);
+    store<16>(two + i, _mm_avg_epu16(here, next));
+    store<16>(three + i, threeTap16(load<16>(P + i - 1), here, next));
+  }
+  const auto window = [&](const u16* from, int y, int start) { store<kBytes>(block[y], load<kBytes>(from + start)); };
+  switch (mode) {
+    case kVertical:
+      for (int y = 0; y < N; ++y) window(P, y, N + 1);
+      return;
+    case kHorizontal:
+      for (int y = 0; y < N; ++y) store<kBytes>(block[y], _mm_set1_epi16(i16(P[N - 1 - y])));
+      return;
+    case kDc: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      u32 sumTop = 0, sumLeft = 0;
+      for (int k = 0; k < N; ++k) sumTop += P[N + 1 + k], sumLeft += P[k];
+      constexpr int kShift = N == 4 ? 2 : 3;
+      const u32 dc = top && left ? (sumTop + sumLeft + N) >> (kShift + 1)
+                     : top       ? (sumTop + N / 2) >> kShift
+                     : left      ? (sumLeft + N / 2) >> kShift
+                                 : mid;
+      for (int y = 0; y < N; ++y) store<kBytes>(block[y], _mm_set1_epi16(i16(dc)));
+      return;
+    }
+    case kDiagDownLeft:
+      for (int y = 0; y < N; ++y) window(three, y, N + 2 + y);
+      return;
+    case kDiagDownRight:
+      for (int y = 0; y < N; ++y) window(three, y, N - y);
+      return;
+    case kVertLeft:
+      for (int y = 0; y < N; ++y) window(y & 1 ? three : two, y, N + (y & 1 ? 2 : 1) + y / 2);
+      return;
+    case kVertRight: {
+      // Each row is the one two above moved right by a sample, with a left-column mean entering.
+      alignas(16) u16 rows[2][N];
+      for (int x = 0; x < N; ++x) rows[0][x] = two[N + x], rows[1][x] = three[N + x];
+      for (int y = 0; y < N; ++y) {
+        u16* row = rows[y & 1];
+        if (y >= 2) {
+          for (int x = N - 1; x > 0; --x) row[x] = row[x - 1];
+          row[0] = three[(y & 1 ? N : N + 1) - (y & ~1)];
+        }
+        store<kBytes>(block[y], load<kBytes>(row));
+      }
+      return;
+    }
+    case kHorDown: {
+      alignas(16) u16 h[4 * N + 8];
+      for (int j = 0; j < N; ++j) h[2 * j] = two[j], h[2 * j + 1] = three[j + 1];
+      for (int j = 0; j < N + 8; ++j) h[2 * N + j] = three[N + 1 + j];
+      for (int y = 0; y < N; ++y) window(h, y, 2 * N - 2 - 2 * y);
+      return;
+    }
+    default: {
+      // Horizontal-up runs down the left column, l[N-1] repeated beyond it.
+      u16 down[2 * N + 2];
+      for (int j = 0; j < 2 * N + 2; ++j) down[j] = P[j < N ? N - 1 - j : 0];
+      alignas(16) u16 h[4 * N];
+      for (int j = 0; j < 2 * N; ++j) {
+        h[2 * j] = u16((u32(down[j]) + down[j + 1] + 1) >> 1);
+        h[2 * j + 1] = u16((u32(down[j]) + 2 * u32(down[j + 1]) + down[j + 2] + 2) >> 2);
+        if (2 * j + 1 >= 4 * N - 1) break;
+      }
+      for (int y = 0; y < N; ++y) window(h, y, 2 * y);
+    }
+  }
+}
+
+// 16x16 luma and chroma whole-block predictors of 16-bit samples (modes as Intra16x16PredMode:
+// 0 vertical, 1 horizontal, 2 DC, 3 plane), W x H with W = 16 or 8 and H = 16 or 8. Chroma DC works by
+// 4x4 quarters (8.3.4.1-3); luma DC over the whole block. `e` says which sides are present.
+template <int W, int H>
+inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDepth) {
+  const u16 mid = midSample(bitDepth);
+  const i32 high = sampleMax(bitDepth);
+  switch (mode) {
+    case kWholeVertical:
+      for (int y = 0; y < H; ++y) std::copy(block[-1], block[-1] + W, block[y]);
+      return;
+    case kWholeHorizontal:
+      for (int y = 0; y < H; ++y) std::fill(block[y], block[y] + W, block[y][-1]);
+      return;
+    case kWholeDc:
+      if constexpr (W == 16) {
+        u32 sum = 0;
+        for (int k = 0; k < 16; ++k) sum += (e.top ? block[-1][k] : 0u) + (e.leftUpper ? block[k][-1] : 0u);
+        const u32 dc = e.top && e.leftUpper ? (sum + 16) >> 5 : e.top || e.leftUpper ? (sum + 8) >> 4 : mid;
+        for (int y = 0; y < H; ++y) std::fill(block[y], block[y] + W, u16(dc));
+      } else {
+        for (int yo = 0; yo < H; yo += 4)
+          for (int xo = 0; xo < W; xo += 4) {
+            int sumTop = 0, sumLeft = 0;
+            const bool left = yo < H / 2 ? e.leftUpper : e.leftLower;
+            for (int k = 0; k < 4; ++k) sumTop += e.top ? block[-1][xo + k] : 0, sumLeft += left ? block[yo + k][-1] : 0;
+            // 8.3.4.1-3: corner quarters and the diagonal use both sides; others prefer their own.
+            int dc;
+            const bool both = e.top && left;
+            if (both && (xo == 0 && yo == 0)) dc = (sumTop + sumLeft + 4) >> 3;
+            else if (both && xo > 0 && yo > 0) dc = (sumTop + sumLeft + 4) >> 3;
+            else if (both && xo > 0) dc = (sumTop + 2) >> 2;
+            else if (both) dc = (sumLeft + 2) >> 2;
+            else if (e.top) dc = (sumTop + 2) >> 2;
+            else if (left) dc = (sumLeft + 2) >> 2;
+            else dc = mid;
+            for (int y = 0; y < 4; ++y) std::fill(block[yo + y] + xo, block[yo + y] + xo + 4, u16(dc));
+          }
+      }
+      return;
+    default: {
+      // 8.3.3.4 and 8.3.4.4: xCF = 4 for 16 columns, yCF = 4 for 16 rows.
+      const int xCF = W == 16 ? 4 : 0, yCF = H == 16 ? 4 : 0;
+      i32 hsum = 0, vsum = 0;
+      const auto top = [&](int x) { return i32(x < 0 ? block[-1][-1] : block[-1][x]); };
+      const auto left = [&](int y) { return i32(y < 0 ? block[-1][-1] : block[y][-1]); };
+      for (int k = 0; k <= 3 + xCF; ++k) hsum += (k + 1) * (top(4 + xCF + k) - top(2 + xCF - k));
+      for (int k = 0; k <= 3 + yCF; ++k) vsum += (k + 1) * (left(4 + yCF + k) - left(2 + yCF - k));
+      const i32 a = 16 * (left(H - 1) + top(W - 1));
+      const i32 b = W == 16 ? (5 * hsum + 32) >> 6 : (34 * hsum + 32) >> 6;
+      const i32 c = H == 16 ? (5 * vsum + 32) >> 6 : (34 * vsum + 32) >> 6;
+      const Vec vb = _mm_set1_epi32(b), vc = _mm_set1_epi32(c), top32 = _mm_set1_epi32(high);
+      const Vec steps = _mm_setr_epi32(0, 1, 2, 3);
+      for (int y = 0; y < H; ++y) {
+        Vec v[W / 4];
+        const i32 base = a + c * (y - 3 - yCF) - b * (3 + xCF) + 16;
+        for (int x = 0; x < W / 4; ++x)
+          v[x] = clamp32(_mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(base + 4 * x * b), mulLow32(steps, vb)), 5), top32);
+        (void)vc;
+        for (int x = 0; x < W / 8; ++x) store<16>(block[y] + 8 * x, packU16(v[2 * x], v[2 * x + 1]));
+      }
+    }
+  }
+}
+
+}  // namespace oxavc::h264
