@@ -449,6 +449,51 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(const Re
                                                                        uint32_t predMode16x16, uint32_t edgeFlags);
 /** @} */
 
+/** @name Chroma macroblock reconstruction from records: 4:2:0 of high bit depths, 4:2:2
+ *  Each takes @p ppRecords, two record pointers (Cb, then Cr), one per component, and reads each
+ *  component's values through its own cursor in the order Cb DC, Cr DC, Cb AC blocks, Cr AC blocks (the
+ *  records may share one cursor). @c cbp: bit 0 the DC set (4 values in 4:2:0; 8 in 4:2:2, the 2-wide,
+ *  4-high matrix in raster order), bit b + 1 AC block b (blocks in raster order of the 8x8 or 8x16
+ *  component block; 16 values each, value 0 replaced by the block's DC). 4:2:0 QP' up to
+ *  6 bitDepth - 9, 4:2:2 16s8u QP 0..39; only the Cb record's @c bitDepth counts, for both components.
+ *  4:2:2 scales its DC with QP + 3 and @p levelScaleDcCb / @p levelScaleDcCr (LevelScale4x4 of
+ *  (QP + 3) % 6 at position 0). Transform bypass per component (@c bypass non-zero and @c QP 0): the
+ *  values are the residual, no accumulation along rows or columns. The DC sets are replaced by the
+ *  dequantised DC values and coded blocks by their residual (bypassed blocks keep their values, value 0
+ *  becoming the DC). Intra forms first predict both components (8.3.4; modes intra_chroma_pred_mode);
+ *  Half forms take @p edgeFlagsLower (bit 1: left of the lower half unavailable) and serve DC (4:2:0
+ *  also vertical). Record steps: samples for 16-bit planes, bytes for 8-bit ones.
+ *
+ *  Statuses, in the order tested: ::StatusNullPointer (the array, its elements, each record's cursor,
+ *  plane, *ppCoeff, @c pLevelScale); ::StatusStepTooSmall (4:2:0 and 4:2:2 16s8u: a step below 1; the
+ *  4:2:2 32s16u forms test no step); ::StatusParamOutOfBounds (a QP out of range, Cb first; then a mode
+ *  above 3); ::StatusIntraNeighbourMissing (a mode lacking neighbours; in Half forms every other mode).
+ *  On an error nothing is written and no cursor moves.
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(ReconstructHighParams_32s16u* const* ppRecords);
+OXAVC_API PrimStatus oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(ReconstructHighParams_32s16u* const* ppRecords,
+                                                                       uint32_t intraChromaPredMode, uint32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(
+    ReconstructHighParams_32s16u* const* ppRecords, uint32_t intraChromaPredMode, uint32_t edgeFlags,
+    uint32_t edgeFlagsLower);
+OXAVC_API PrimStatus oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(ReconstructHighParams_16s8u* const* ppRecords,
+                                                                         uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+OXAVC_API PrimStatus oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(
+    ReconstructHighParams_32s16u* const* ppRecords, uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+OXAVC_API PrimStatus oxaiReconstructChroma422Intra4x4_H264High_16s8u_IP2R(ReconstructHighParams_16s8u* const* ppRecords,
+                                                                         uint32_t intraChromaPredMode, uint32_t edgeFlags,
+                                                                         uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+OXAVC_API PrimStatus oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(
+    ReconstructHighParams_32s16u* const* ppRecords, uint32_t intraChromaPredMode, uint32_t edgeFlags,
+    uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+OXAVC_API PrimStatus oxaiReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(
+    ReconstructHighParams_16s8u* const* ppRecords, uint32_t intraChromaPredMode, uint32_t edgeFlags,
+    uint32_t edgeFlagsLower, uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+OXAVC_API PrimStatus oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(
+    ReconstructHighParams_32s16u* const* ppRecords, uint32_t intraChromaPredMode, uint32_t edgeFlags,
+    uint32_t edgeFlagsLower, uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -225,4 +225,23 @@ inline void ownAddResidualBypass8x8(Rows<u8> block, const i16* coeffs) {
   addRows8x8(block, r);
 }
 
+// Scalar, for the rare forms whose 16-bit wrapping has a widened last stage.
+// The 4x4 inverse transform of 8.5.12.2 with 16-bit rows and 16-bit column terms; WrapLast also
+// wraps the column outputs to 16 bits before (x + 32) >> 6.
+template <bool WrapLast>
+inline void inverse4x4Wrapped(const i32 (&d)[16], i32 (&r)[16]) {
+  i32 f[16];
+  for (int i = 0; i < 4; ++i) {
+    const i32* x = d + 4 * i;
+    const i32 e0 = x[0] + x[2], e1 = x[0] - x[2], e2 = (x[1] >> 1) - x[3], e3 = x[1] + (x[3] >> 1);
+    f[4 * i] = wrap16(e0 + e3), f[4 * i + 1] = wrap16(e1 + e2), f[4 * i + 2] = wrap16(e1 - e2), f[4 * i + 3] = wrap16(e0 - e3);
+  }
+  for (int j = 0; j < 4; ++j) {
+    const i32 e0 = wrap16(f[j] + f[8 + j]), e1 = wrap16(f[j] - f[8 + j]);
+    const i32 e2 = wrap16((f[4 + j] >> 1) - f[12 + j]), e3 = wrap16(f[4 + j] + (f[12 + j] >> 1));
+    const i32 h[4] = {e0 + e3, e1 + e2, e1 - e2, e0 - e3};
+    for (int i = 0; i < 4; ++i) r[4 * i + j] = ((WrapLast ? wrap16(h[i]) : h[i]) + 32) >> 6;
+  }
+}
+
 }  // namespace oxavc::h264

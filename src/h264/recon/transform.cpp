@@ -13,24 +13,6 @@ namespace {
 // SP slice or of a decoder that keeps residuals), and their 16-bit wrapping with a widened last
 // stage is plainest as scalar code.
 
-// The 4x4 inverse transform of 8.5.12.2 with 16-bit rows and 16-bit column terms; WrapLast also
-// wraps the column outputs to 16 bits before (x + 32) >> 6.
-template <bool WrapLast>
-void inverseTransformWrapped(const i32 (&d)[16], i32 (&r)[16]) {
-  i32 f[16];
-  for (int i = 0; i < 4; ++i) {
-    const i32* x = d + 4 * i;
-    const i32 e0 = x[0] + x[2], e1 = x[0] - x[2], e2 = (x[1] >> 1) - x[3], e3 = x[1] + (x[3] >> 1);
-    f[4 * i] = wrap16(e0 + e3), f[4 * i + 1] = wrap16(e1 + e2), f[4 * i + 2] = wrap16(e1 - e2), f[4 * i + 3] = wrap16(e0 - e3);
-  }
-  for (int j = 0; j < 4; ++j) {
-    const i32 e0 = wrap16(f[j] + f[8 + j]), e1 = wrap16(f[j] - f[8 + j]);
-    const i32 e2 = wrap16((f[4 + j] >> 1) - f[12 + j]), e3 = wrap16(f[4 + j] + (f[12 + j] >> 1));
-    const i32 h[4] = {e0 + e3, e1 + e2, e1 - e2, e0 - e3};
-    for (int i = 0; i < 4; ++i) r[4 * i + j] = ((WrapLast ? wrap16(h[i]) : h[i]) + 32) >> 6;
-  }
-}
-
 PrimStatus dequantTransformResidualAndAdd(const u8* pPred, i16* pSrcDst, const i16* pDC, u8* pDst, i32 predStep,
                                           i32 dstStep, i32 QP, i32 hasAC) {
   if (anyNull(pPred, pDst)) return StatusNullPointer;
@@ -51,7 +33,7 @@ PrimStatus dequantTransformResidual(i16* pSrcDst, i32 srcDstStep, const i16* pDC
   if (hasAC) {
     i32 d[16];
     for (int k = 0; k < 16; ++k) d[k] = k ? wrap16(pSrcDst[k / 4 * pitch + k % 4] * factors[std::size_t(k)]) : dc;
-    inverseTransformWrapped<false>(d, r);
+    inverse4x4Wrapped<false>(d, r);
   } else {
     for (i32& v : r) v = dcOnlyResidual(dc);
   }
@@ -86,7 +68,7 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
     w[k] = wrap16(wrapMul32(s < 0 ? -level : level, i32(u32(kNormAdjust4x4[QS % 6][cls]) << QS / 6)));
   }
   i32 r[16];
-  inverseTransformWrapped<true>(w, r);
+  inverse4x4Wrapped<true>(w, r);
   for (int k = 0; k < 16; ++k) pSrcDst[k] = i16(clampTo(r[k], 0, 255));
   return StatusOk;
 }
