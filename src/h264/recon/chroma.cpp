@@ -32,6 +32,8 @@ inline void blockResidual(const Component& c, const i16* coeffs, int dc, Rows4& 
   inverseTransform(r);
 }
 
+inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.step}; }
+
 inline void dcOnlyRows(int dc, Rows4& r) {
   const Vec v = _mm_set1_epi16(i16(dcOnlyResidual(dc)));
   r[0] = r[1] = r[2] = r[3] = v;
@@ -70,41 +72,60 @@ PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, con
     for (int b = 0; b < 4; ++b)
       if (mask >> (19 + 4 * k + b) & 1) ac[k][b] = cursor, cursor += 16;
   *ppCoeff = cursor;
-  for (int b = 0; b < 4; ++b) {
-    const int x = 4 * (b & 1), y = 4 * (b >> 1);
-    Rows4 r[2];
-    bool any[2];
-    for (int k = 0; k < 2; ++k) {
-      any[k] = ac[k][b] || dc[k][b];
-      if (ac[k][b]) {
-        blockResidual<Interleaved ? Narrow::Clamp : Narrow::Wrap>(c[k], ac[k][b], dc[k][b], r[k]);
-        if (!Interleaved && !c[k].bypassed) storeBlockRows(ac[k][b], ac[k][b], r[k], false);
-      } else if (c[k].bypassed) {
-        // Bypass without AC changes only the top-left sample.
-        const Vec zero = _mm_setzero_si128();
-        r[k][0] = _mm_insert_epi16(zero, dc[k][b], 0), r[k][1] = r[k][2] = r[k][3] = zero;
-      } else {
-        dcOnlyRows(dc[k][b], r[k]);
-      }
-    }
-    if constexpr (Interleaved) {
-      if (!any[0] && !any[1]) continue;
-      const Rows<u8> block{cb[y] + 2 * x, cb.step};
+  // One component's residual at block b (lanes 0..3); false when it adds nothing.
+  const auto residualAt = [&](int k, int b, Rows4& r) {
+    if (ac[k][b]) {
+      blockResidual<Interleaved ? Narrow::Clamp : Narrow::Wrap>(c[k], ac[k][b], dc[k][b], r);
+      if (!Interleaved && !c[k].bypassed) storeBlockRows(ac[k][b], ac[k][b], r, false);
+    } else if (c[k].bypassed) {
+      // Bypass without AC changes only the top-left sample.
       const Vec zero = _mm_setzero_si128();
+      r[0] = _mm_insert_epi16(zero, dc[k][b], 0), r[1] = r[2] = r[3] = zero;
+    } else {
+      dcOnlyRows(dc[k][b], r);
+    }
+    return ac[k][b] || dc[k][b];
+  };
+  if constexpr (Interleaved) {
+    const Vec zero = _mm_setzero_si128();
+    for (int b = 0; b < 4; ++b) {
+      Rows4 r[2];
+      bool any = false;
       for (int k = 0; k < 2; ++k)
-        if (!any[k]) r[k][0] = r[k][1] = r[k][2] = r[k][3] = zero;
+        if (!residualAt(k, b, r[k])) r[k][0] = r[k][1] = r[k][2] = r[k][3] = zero;
+        else any = true;
+      if (!any) continue;
+      const Rows<u8> block{cb[4 * (b >> 1)] + 8 * (b & 1), cb.step};
       for (int i = 0; i < 4; ++i) {
         const Vec p = _mm_unpacklo_epi8(load<8>(block[i]), zero);
         const Vec residual = _mm_unpacklo_epi16(r[0][i], r[1][i]);
         store<8>(block[i], _mm_packus_epi16(_mm_adds_epi16(p, residual), p));
       }
-    } else {
-      for (int k = 0; k < 2; ++k) {
-        if (!any[k]) continue;
-        const Rows<u8> block{planes[k][y] + x, planes[k].step};
-        addToPrediction<1>(Rows<const u8>{block.base, block.step}, block, r[k]);
-      }
     }
+  } else {
+    for (int k = 0; k < 2; ++k)
+      for (int row = 0; row < 2; ++row) {
+        const int b = 2 * row;
+        const Rows<u8> pair{planes[k][4 * row], planes[k].step};
+        if (ac[k][b] && ac[k][b + 1] && !c[k].bypassed) {
+          // Two coded blocks side by side in one pass.
+          Rows4 r;
+          loadBlockRows(ac[k][b], ac[k][b + 1], r);
+          if (c[k].levelScale) dequantScaled<Narrow::Wrap>(r, c[k].levelScale, scaleTerms4x4(c[k].qp));
+          else dequantFlat(r, c[k].qp);
+          setDc(r, dc[k][b], dc[k][b + 1]);
+          inverseTransform(r);
+          storeBlockRows(ac[k][b], ac[k][b + 1], r, true);
+          addToPrediction<2>(in(pair), pair, r);
+          continue;
+        }
+        for (int j = b; j < b + 2; ++j) {
+          Rows4 r;
+          if (!residualAt(k, j, r)) continue;
+          const Rows<u8> block{pair.base + 4 * (j & 1), pair.step};
+          addToPrediction<1>(in(block), block, r);
+        }
+      }
   }
   return StatusOk;
 }

@@ -100,15 +100,17 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
           for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, rows[i]);
           for (int i = 0; i < 16; ++i) r[i] = values[i];
         } else {
-          // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last stage.
-          i32 scaled[16];
-          const int q6 = c.qp / 6;
-          for (int i = 0; i < 16; ++i) {
-            const i32 p = values[i] * c.levelScale[i];
-            scaled[i] = i ? wrap16(c.qp >= 24 ? i32(u32(p) << (q6 - 4)) : (p + (1 << (3 - q6))) >> (4 - q6)) : d;
-          }
-          inverse4x4Wrapped<false>(scaled, r);
-          for (int i = 0; i < 16; ++i) values[i] = Level(wrap16(r[i])), r[i] = wrap16(r[i]);
+          // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last
+          // stage; an 8-bit add (the limit of +-256 does not change a clipped sum).
+          Rows4 rows;
+          loadBlockRows(values, values, rows);
+          dequantScaled<Narrow::Wrap>(rows, c.levelScale, scaleTerms4x4(c.qp));
+          setDc(rows, d, d);
+          inverseTransformWideLast(rows);
+          storeBlockRows(values, values, rows, false);
+          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
+          addToPrediction<1>(Rows<const u8>{at8.base, at8.step}, at8, rows);
+          continue;
         }
       } else if (d == 0) {
         continue;
@@ -116,6 +118,11 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
         block[0] = Sample(addClipped(block[0], d, high, limit));
         continue;
       } else {
+        if constexpr (sizeof(Sample) == 1) {
+          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
+          addDcOnly<1>(Rows<const u8>{at8.base, at8.step}, at8, d, d);
+          continue;
+        }
         std::fill(r, r + 16, wrapAdd32(d, 32) >> 6);
       }
       for (int i = 0; i < 16; ++i) {
@@ -215,8 +222,10 @@ void predictBoth(Record* const* records, u32 mode, ChromaEdges e) {
       for (int y = 0; y < Height; ++y)
         if (y < Height / 2 ? e.leftUpper : e.leftLower) rows[y][-1] = plane[y][-1];
       predictWhole16<8, Height>(rows, kWhole[mode], e, 8);
-      for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < 8; ++x) plane[y][x] = u8(rows[y][x]);
+      for (int y = 0; y < Height; ++y) {
+        const Vec row = load<16>(rows[y]);
+        store<8>(plane[y], _mm_packus_epi16(row, row));
+      }
     } else {
       const SampleRows rows{records[k]->pSrcDst, records[k]->srcDstStep};
       predictWhole16<8, Height>(rows, kWhole[mode], e, records[0]->bitDepth);

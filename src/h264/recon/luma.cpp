@@ -42,16 +42,28 @@ PrimStatus inter4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMa
                     u8 bypass) {
   if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
-  u32 coded = codedBlockMask >> 1 & 0xffff;
+  const u32 coded = codedBlockMask >> 1 & 0xffff;
   if (!coded) return StatusOk;
   const Rows<u8> mb{pSrcDst, srcDstStep};
   const ScaleTerms terms = scaleTerms4x4(QP);
+  const bool bypassed = bypass && QP == 0;
   i16* cursor = *ppCoeff;
-  for (; coded; coded &= coded - 1) {
-    const Rows<u8> block = block4x4(mb, __builtin_ctz(coded));
-    if (bypass && QP == 0) ownAddResidual4x4(in(block), block, cursor);
-    else ownReconstructBlock4x4Scaled(in(block), cursor, pLevelScale, nullptr, block, terms, true);
-    cursor += 16;
+  // Horizontal pairs of coded blocks share one pass.
+  for (int k = 0; k < 16; k += 2) {
+    const u32 pair = coded >> k & 3;
+    if (!pair) continue;
+    if (pair == 3 && !bypassed) {
+      ownReconstructBlocks4x4Scaled<2>(in(block4x4(mb, k)), cursor, pLevelScale, nullptr, block4x4(mb, k), terms);
+      cursor += 32;
+      continue;
+    }
+    for (int b = k; b < k + 2; ++b) {
+      if (!(coded >> b & 1)) continue;
+      const Rows<u8> block = block4x4(mb, b);
+      if (bypassed) ownAddResidual4x4(in(block), block, cursor);
+      else ownReconstructBlocks4x4Scaled<1>(in(block), cursor, pLevelScale, nullptr, block, terms);
+      cursor += 16;
+    }
   }
   *ppCoeff = cursor;
   return StatusOk;

@@ -142,8 +142,24 @@ inline void ownDequantTransformAddFlat4x4(Rows<const u8> pred, i16* coeffs, cons
   addToPrediction<1>(pred, dst, r);
 }
 
-// LevelScale dequantisation of one block (8.5.12.1 with the terms of the block's QP), coefficient 0
-// replaced by *dc where given; the transform path writes the residual over the coefficients.
+// The transform path of LevelScale dequantisation (8.5.12.1 with the terms of the blocks' QP) for one
+// block or two side by side (coefficients 16 apart), coefficient 0 replaced by dc[0] (and dc[1]) where
+// given; the residual replaces the coefficients.
+template <int Blocks, Narrow N = Narrow::Wrap>
+inline void ownReconstructBlocks4x4Scaled(Rows<const u8> pred, i16* coeffs, const i16* levelScale, const i16* dc,
+                                          Rows<u8> dst, const ScaleTerms& terms) {
+  i16* const right = coeffs + 16 * (Blocks - 1);
+  Rows4 r;
+  loadBlockRows(coeffs, right, r);
+  dequantScaled<N>(r, levelScale, terms);
+  if (dc) setDc(r, dc[0], dc[Blocks - 1]);
+  inverseTransform(r);
+  storeBlockRows(coeffs, right, r, Blocks == 2);
+  addToPrediction<Blocks>(pred, dst, r);
+}
+
+// LevelScale dequantisation of one block, coefficient 0 replaced by *dc where given; the transform
+// path writes the residual over the coefficients.
 template <Narrow N = Narrow::Wrap>
 inline void ownReconstructBlock4x4Scaled(Rows<const u8> pred, i16* coeffs, const i16* levelScale, const i16* dc,
                                          Rows<u8> dst, const ScaleTerms& terms, bool hasAc) {
@@ -156,13 +172,7 @@ inline void ownReconstructBlock4x4Scaled(Rows<const u8> pred, i16* coeffs, const
     }
     return addDcOnly<1>(pred, dst, dcValue, dcValue);
   }
-  Rows4 r;
-  loadBlockRows(coeffs, coeffs, r);
-  dequantScaled<N>(r, levelScale, terms);
-  if (dc) setDc(r, *dc, *dc);
-  inverseTransform(r);
-  storeBlockRows(coeffs, coeffs, r, false);
-  addToPrediction<1>(pred, dst, r);
+  ownReconstructBlocks4x4Scaled<1, N>(pred, coeffs, levelScale, dc, dst, terms);
 }
 
 // Transform bypass (8.5.15 without the accumulation of its second part): the coefficients, with
@@ -241,6 +251,24 @@ inline void inverse4x4Wrapped(const i32 (&d)[16], i32 (&r)[16]) {
     const i32 e2 = wrap16((f[4 + j] >> 1) - f[12 + j]), e3 = wrap16(f[4 + j] + (f[12 + j] >> 1));
     const i32 h[4] = {e0 + e3, e1 + e2, e1 - e2, e0 - e3};
     for (int i = 0; i < 4; ++i) r[4 * i + j] = ((WrapLast ? wrap16(h[i]) : h[i]) + 32) >> 6;
+  }
+}
+
+
+// The 4x4 inverse transform of one block (lanes 0..3) with 16-bit rows and 16-bit column terms and a
+// last stage widened to 32 bits: (e + h + 32) >> 6 and so on, whose low 16 bits are kept.
+inline void inverseTransformWideLast(Rows4& r) {
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  const auto widen = [](Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+  const Vec e = widen(_mm_add_epi16(r[0], r[2])), f = widen(_mm_sub_epi16(r[0], r[2]));
+  const Vec g = widen(_mm_sub_epi16(_mm_srai_epi16(r[1], 1), r[3])), h = widen(_mm_add_epi16(r[1], _mm_srai_epi16(r[3], 1)));
+  const Vec bias = _mm_set1_epi32(32);
+  const Vec out[4] = {_mm_add_epi32(e, h), _mm_add_epi32(f, g), _mm_sub_epi32(f, g), _mm_sub_epi32(e, h)};
+  for (int i = 0; i < 4; ++i) {
+    const Vec v = _mm_srai_epi32(_mm_add_epi32(out[i], bias), 6);
+    r[i] = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(v, 16), 16), _mm_setzero_si128());
   }
 }
 
