@@ -85,7 +85,7 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
     for (int b = 0; b < kBlocks; ++b) {
       Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
       const i32 d = dc[k][b];
-      i32 r[16];
+      i32 r[16] = {};
       if (c.cbp >> (b + 1) & 1) {
         Level* values = take(c.cursor, 16);
         values[0] = Level(d);
@@ -98,7 +98,8 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
           rows[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), rows[0]), _mm_cvtsi32_si128(d));
           inverseTransform32(rows);
           for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, rows[i]);
-          for (int i = 0; i < 16; ++i) r[i] = values[i];
+          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
+          continue;
         } else {
           // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last
           // stage; an 8-bit add (the limit of +-256 does not change a clipped sum).
@@ -123,7 +124,12 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
           addDcOnly<1>(Rows<const u8>{at8.base, at8.step}, at8, d, d);
           continue;
         }
-        std::fill(r, r + 16, wrapAdd32(d, 32) >> 6);
+        if constexpr (sizeof(Sample) == 2) {
+          const Vec v = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
+          const Vec rows[4] = {v, v, v, v};
+          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
+          continue;
+        }
       }
       for (int i = 0; i < 16; ++i) {
         Sample& s = block[(i / 4) * c.step + i % 4];

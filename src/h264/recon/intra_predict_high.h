@@ -196,14 +196,13 @@ inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDep
       const i32 a = 16 * (left(H - 1) + top(W - 1));
       const i32 b = W == 16 ? (5 * hsum + 32) >> 6 : (34 * hsum + 32) >> 6;
       const i32 c = H == 16 ? (5 * vsum + 32) >> 6 : (34 * vsum + 32) >> 6;
-      const Vec vb = _mm_set1_epi32(b), vc = _mm_set1_epi32(c), top32 = _mm_set1_epi32(high);
-      const Vec steps = _mm_setr_epi32(0, 1, 2, 3);
+      const Vec vb = _mm_set1_epi32(b), top32 = _mm_set1_epi32(high);
+      const Vec ramp = mulLow32(_mm_setr_epi32(0, 1, 2, 3), vb);
       for (int y = 0; y < H; ++y) {
         Vec v[W / 4];
         const i32 base = a + c * (y - 3 - yCF) - b * (3 + xCF) + 16;
         for (int x = 0; x < W / 4; ++x)
-          v[x] = clamp32(_mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(base + 4 * x * b), mulLow32(steps, vb)), 5), top32);
-        (void)vc;
+          v[x] = clamp32(_mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(base + 4 * x * b), ramp), 5), top32);
         for (int x = 0; x < W / 8; ++x) store<16>(block[y] + 8 * x, packU16(v[2 * x], v[2 * x + 1]));
       }
     }

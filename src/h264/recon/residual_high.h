@@ -77,6 +77,25 @@ struct SampleRows {
 // the true sum clipped, for any sample.
 template <int Width>
 inline void addResidualHigh(SampleRows block, const Vec* r, int rows, i32 high, i32 limit) {
+  if (limit <= 32767 && high <= 32767 && high >= 0) {
+    // 16-bit lanes: the limited residual is split into its positive and negative parts, added and
+    // subtracted with unsigned saturation, then capped at high by x - (x -sat high).
+    const Vec top16 = _mm_set1_epi16(i16(high)), bound16 = _mm_set1_epi16(i16(limit)), zero = _mm_setzero_si128();
+    const Vec low16 = _mm_sub_epi16(zero, bound16);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < Width; x += 8) {
+        const Vec* row = r + y * (Width / 4) + x / 4;
+        Vec residual = _mm_packs_epi32(row[0], Width == 4 ? row[0] : row[1]);
+        residual = _mm_min_epi16(_mm_max_epi16(residual, low16), bound16);
+        const Vec plus = _mm_max_epi16(residual, zero), minus = _mm_max_epi16(_mm_sub_epi16(zero, residual), zero);
+        const Vec p = Width == 4 ? load<8>(block[y] + x) : load<16>(block[y] + x);
+        const Vec sum = _mm_subs_epu16(_mm_adds_epu16(p, plus), minus);
+        const Vec v = _mm_sub_epi16(sum, _mm_subs_epu16(sum, top16));
+        if constexpr (Width == 4) store<8>(block[y] + x, v);
+        else store<16>(block[y] + x, v);
+      }
+    return;
+  }
   const Vec top = _mm_set1_epi32(high), bound = _mm_set1_epi32(limit), low = _mm_sub_epi32(_mm_setzero_si128(), bound);
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < Width; x += 8) {
