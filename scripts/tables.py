@@ -22,8 +22,8 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "8x8 alternate vertical", "inline constexpr u8 kAlternateVerticalScan8x8[64]"),
     ]),
     ("src/common/tables/h264_scaling.inc", [
-        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[6][6]"),
-        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[4][4]"),
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[36]"),
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[16]"),
     ]),
 ]
 

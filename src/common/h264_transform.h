@@ -25,7 +25,7 @@ constexpr int positionClass4x4(int k) {
   return i == j ? i : 2;
 }
 constexpr int normAdjust4x4(int m, int k) { return kNormAdjust4x4[m][positionClass4x4(k)]; }
-constexpr int normAdjust8x8(int m, int k) { return kNormAdjust8x8ByClass[m][kNormAdjust8x8Class[k / 8 % 4][k % 4]]; }
+constexpr int normAdjust8x8(int m, int k) { return kNormAdjust8x8ByClass[6 * m + kNormAdjust8x8Class[4 * (k / 8 % 4) + k % 4]]; }
 
 // The flat dequantisation factor of each 4x4 position for QP 0..51: normAdjust4x4 << QP / 6, which is
 // LevelScale4x4 of a flat list (weights 16) with the shift of 8.5.12.1 folded in.
@@ -51,20 +51,16 @@ inline constexpr auto kFlatLevelScale8x8 = [] {
 }();
 
 // Lane arithmetic of the butterflies.
-struct Saturate16 {
-  static Vec add(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
-  static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
+template <bool Saturating>
+struct Lanes16 {
+  static Vec add(Vec a, Vec b) { return Saturating ? _mm_adds_epi16(a, b) : _mm_add_epi16(a, b); }
+  static Vec sub(Vec a, Vec b) { return Saturating ? _mm_subs_epi16(a, b) : _mm_sub_epi16(a, b); }
   template <int N>
   static Vec sar(Vec a) { return _mm_srai_epi16(a, N); }
   static Vec splat(i16 v) { return _mm_set1_epi16(v); }
 };
-struct Wrap16 {
-  static Vec add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
-  static Vec sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
-  template <int N>
-  static Vec sar(Vec a) { return _mm_srai_epi16(a, N); }
-  static Vec splat(i16 v) { return _mm_set1_epi16(v); }
-};
+using Saturate16 = Lanes16<true>;
+using Wrap16 = Lanes16<false>;
 struct Wrap32 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi32(a, b); }

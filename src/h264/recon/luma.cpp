@@ -16,25 +16,35 @@ inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.
 // ---------------------------------------------------------------------------------------------
 // Inter residuals.
 
+// Walks the coded 4x4 blocks in horizontal pairs: `pair(k, coefficients)` for coded neighbours k and
+// k + 1, `single(k, coefficients)` for a lone one; returns the cursor behind what they took.
+template <class Pair, class Single>
+i16* walkPairs(u32 coded, i16* cursor, Pair pair, Single single) {
+  for (int k = 0; k < 16; k += 2) {
+    const u32 bits = coded >> k & 3;
+    if (bits == 3 && pair(k, cursor)) {
+      cursor += 32;
+      continue;
+    }
+    for (int b = k; b < k + 2; ++b)
+      if (bits >> (b - k) & 1) single(b, cursor), cursor += 16;
+  }
+  return cursor;
+}
+
 PrimStatus interFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMask, i32 QP) {
   if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   const u32 coded = codedBlockMask >> 1 & 0xffff;
   if (!coded) return StatusOk;
   const Rows<u8> mb{pSrcDst, srcDstStep};
-  const i16* cursor = *ppCoeff;
-  for (int k = 0; k < 16; k += 2) {
-    const u32 pair = coded >> k & 3;
-    if (pair == 3) {
-      ownReconstructBlock4x4Flat<2, false>(in(block4x4(mb, k)), block4x4(mb, k), cursor, nullptr, QP);
-      cursor += 32;
-    } else if (pair) {
-      const int b = k + (pair >> 1);
-      ownReconstructBlock4x4Flat<1, false>(in(block4x4(mb, b)), block4x4(mb, b), cursor, nullptr, QP);
-      cursor += 16;
-    }
-  }
-  *ppCoeff = const_cast<i16*>(cursor);
+  *ppCoeff = walkPairs(
+      coded, *ppCoeff,
+      [&](int k, const i16* c) {
+        ownReconstructBlock4x4Flat<2, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP);
+        return true;
+      },
+      [&](int k, const i16* c) { ownReconstructBlock4x4Flat<1, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP); });
   return StatusOk;
 }
 
@@ -47,25 +57,17 @@ PrimStatus inter4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMa
   const Rows<u8> mb{pSrcDst, srcDstStep};
   const ScaleTerms terms = scaleTerms4x4(QP);
   const bool bypassed = bypass && QP == 0;
-  i16* cursor = *ppCoeff;
-  // Horizontal pairs of coded blocks share one pass.
-  for (int k = 0; k < 16; k += 2) {
-    const u32 pair = coded >> k & 3;
-    if (!pair) continue;
-    if (pair == 3 && !bypassed) {
-      ownReconstructBlocks4x4Scaled<2>(in(block4x4(mb, k)), cursor, pLevelScale, nullptr, block4x4(mb, k), terms);
-      cursor += 32;
-      continue;
-    }
-    for (int b = k; b < k + 2; ++b) {
-      if (!(coded >> b & 1)) continue;
-      const Rows<u8> block = block4x4(mb, b);
-      if (bypassed) ownAddResidual4x4(in(block), block, cursor);
-      else ownReconstructBlocks4x4Scaled<1>(in(block), cursor, pLevelScale, nullptr, block, terms);
-      cursor += 16;
-    }
-  }
-  *ppCoeff = cursor;
+  *ppCoeff = walkPairs(
+      coded, *ppCoeff,
+      [&](int k, i16* c) {
+        if (!bypassed) ownReconstructBlocks4x4Scaled<2>(in(block4x4(mb, k)), c, pLevelScale, nullptr, block4x4(mb, k), terms);
+        return !bypassed;
+      },
+      [&](int k, i16* c) {
+        const Rows<u8> block = block4x4(mb, k);
+        if (bypassed) ownAddResidual4x4(in(block), block, c);
+        else ownReconstructBlocks4x4Scaled<1>(in(block), c, pLevelScale, nullptr, block, terms);
+      });
   return StatusOk;
 }
 

@@ -114,7 +114,7 @@ void runCase(const Form& f, Random& random, int trial) {
         const bool bypassed = bypass && qp[k] == 0;
         I64 c[8];
         for (int shrink = 0;; ++shrink) {
-          for (I64& v : c) v = random.between(-30, 30) * (1 << (depth - 8)) >> shrink;
+          for (I64& v : c) v = random.between(-30, 30) * (1 << (depth - 8)) / (1 << std::min(shrink, 20));
           if (bypassed) {
             std::copy(c, c + 8, dc[k]);
             break;
@@ -151,7 +151,7 @@ void runCase(const Form& f, Random& random, int trial) {
   }
 
   GuardedBlock memory(int(std::max<std::size_t>(4, sizeof(Level) * values.size())), 1, 0);
-  std::memcpy(memory.origin(), values.data(), sizeof(Level) * values.size());
+  if (!values.empty()) std::memcpy(memory.origin(), values.data(), sizeof(Level) * values.size());
   Level* const start = memory.as<Level>();
   Level* cursor = start;  // one cursor for both records
   PrimStatus got;
@@ -201,7 +201,7 @@ TEST(ChromaRecords, MatchesModel) {
 
 TEST(ChromaRecords, Statuses) {
   uint16_t plane[16 * 20] = {};
-  int32_t levels[64] = {};
+  int32_t levels[256] = {};
   int32_t* cursor = levels;
   int16_t ls[16] = {};
   ReconstructHighParams_32s16u cb{&cursor, plane + 17, 16, 31, 0, ls, 0, 10}, cr = cb;

@@ -128,7 +128,7 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
         I64 c[4];
         const int scale = f.scaled ? ls[k][0] : model::flatLevelScale4x4(qps[k] % 6, 0);
         for (int shrink = 0;; ++shrink) {
-          for (I64& v : c) v = random.between(-40, 40) >> shrink;
+          for (I64& v : c) v = random.between(-40, 40) / (1 << std::min(shrink, 20));
           if (bypassed) {
             std::copy(c, c + 4, dc[k]);
             break;
@@ -165,7 +165,7 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
   }
 
   GuardedBlock memory(int(std::max<std::size_t>(2, 2 * levels.size())), 1, 0);
-  std::memcpy(memory.origin(), levels.data(), 2 * levels.size());
+  if (!levels.empty()) std::memcpy(memory.origin(), levels.data(), 2 * levels.size());
   int16_t* const first = memory.as<int16_t>();
   int16_t* cursor = first;
   EXPECT_EQ(f.call(&cursor, cb.block(), f.interleaved ? nullptr : cr.block(), cb.step(), mode, mask, qps[0], qps[1], edges | 0xe0, lower | 0xe,

@@ -65,7 +65,7 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   if (hasDc) {
     I64 c[16];
     for (int shrink = 0;; ++shrink) {
-      for (I64& v : c) v = random.between(-20, 20) << (depth - 8) >> shrink;
+      for (I64& v : c) v = (random.between(-20, 20) * (1 << (depth - 8))) / (1 << std::min(shrink, 20));
       if (bypassed) {
         std::copy(c, c + 16, dc);
         break;
@@ -135,7 +135,7 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   }
 
   GuardedBlock memory(int(std::max<std::size_t>(4, 4 * levels.size())), 1, 0);
-  std::memcpy(memory.origin(), levels.data(), 4 * levels.size());
+  if (!levels.empty()) std::memcpy(memory.origin(), levels.data(), 4 * levels.size());
   int32_t* const start = memory.as<int32_t>();
   int32_t* cursor = start;
   const ReconstructHighParams_32s16u record{&cursor, picture.block(), picture.step() / 2, mask, qp, scale, bypass ? 5u : 0u, depth};
@@ -173,7 +173,7 @@ TEST(LumaHighMacroblock, MatchesModel) {
 
 TEST(LumaHighMacroblock, Statuses) {
   alignas(16) uint16_t plane[32 * 18] = {};
-  int32_t levels[64] = {};
+  int32_t levels[256] = {};
   int32_t* cursor = levels;
   int16_t scale[64] = {};
   int modes[16] = {};

@@ -106,7 +106,7 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
     std::vector<int16_t> levels(16);
     for (int shrink = 0;; ++shrink) {
       I64 c[16];
-      for (int k = 0; k < 16; ++k) c[k] = levels[k] = int16_t(random.between(-20, 20) >> shrink);
+      for (int k = 0; k < 16; ++k) c[k] = levels[k] = int16_t(random.between(-20, 20) / (1 << std::min(shrink, 20)));
       if (bypassed) {
         std::copy(c, c + 16, dc);
         break;
@@ -175,7 +175,7 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
 
   // The library, with the coefficients ending at a guard page.
   GuardedBlock memory(int(std::max<std::size_t>(2, 2 * d.levels.size())), 1, 0);
-  std::memcpy(memory.origin(), d.levels.data(), 2 * d.levels.size());
+  if (!d.levels.empty()) std::memcpy(memory.origin(), d.levels.data(), 2 * d.levels.size());
   int16_t* const first = memory.as<int16_t>();
   int16_t* cursor = first;
   const uint8_t edges = uint8_t(d.edges | 0xca);  // the other bits are ignored
