@@ -20,16 +20,14 @@ struct Component {
 // One 4x4 block's residual rows (lanes 0..3): transform path with AC, DC only, or bypass.
 template <Narrow N>
 inline void blockResidual(const Component& c, const i16* coeffs, int dc, Rows4& r) {
-  if (c.bypassed) {
-    loadBlockRows(coeffs, coeffs, r);
-    setDc(r, dc, dc);
-    return;
+  Packed4x4 b = loadPacked(coeffs);
+  if (!c.bypassed) {
+    if (c.levelScale) dequantScaled<N>(b, c.levelScale, scaleTerms4x4(c.qp));
+    else dequantFlat(b, c.qp);
   }
-  loadBlockRows(coeffs, coeffs, r);
-  if (c.levelScale) dequantScaled<N>(r, c.levelScale, scaleTerms4x4(c.qp));
-  else dequantFlat(r, c.qp);
-  setDc(r, dc, dc);
-  inverseTransform(r);
+  setDc(b, dc);
+  if (!c.bypassed) inverseTransform(b);
+  unpackRows(b, r);
 }
 
 inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.step}; }

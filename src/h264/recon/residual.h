@@ -113,18 +113,94 @@ inline void addDcOnly(Rows<const u8> pred, Rows<u8> dst, int leftDc, int rightDc
 }
 
 // ----------------------------------------------------------------------------------------------
+// One block packed in two registers: rows 0 and 1, rows 2 and 3 (the coefficients' own layout).
+
+struct Packed4x4 {
+  Vec r01, r23;
+};
+
+inline Packed4x4 loadPacked(const i16* c) { return {load<16>(c), load<16>(c + 8)}; }
+inline void storePacked(i16* c, const Packed4x4& b) {
+  store<16>(c, b.r01);
+  store<16>(c + 8, b.r23);
+}
+inline void dequantFlat(Packed4x4& b, int qp) {
+  const i16* factors = reinterpret_cast<const i16*>(kFlatDequant4x4[std::size_t(qp)].data());
+  b.r01 = _mm_mullo_epi16(b.r01, load<16>(factors)), b.r23 = _mm_mullo_epi16(b.r23, load<16>(factors + 8));
+}
+template <Narrow N>
+inline void dequantScaled(Packed4x4& b, const i16* levelScale, const ScaleTerms& t) {
+  b.r01 = scaleRow<N>(b.r01, load<16>(levelScale), t), b.r23 = scaleRow<N>(b.r23, load<16>(levelScale + 8), t);
+}
+inline void setDc(Packed4x4& b, int dc) { b.r01 = _mm_insert_epi16(b.r01, dc, 0); }
+
+// Transposes the packed block: rows in, columns out (columns 0 and 1, columns 2 and 3).
+inline void transposePacked(Vec& x, Vec& y) {
+  const Vec a = _mm_unpacklo_epi16(x, y), b = _mm_unpackhi_epi16(x, y);
+  x = _mm_unpacklo_epi16(a, b), y = _mm_unpackhi_epi16(a, b);
+}
+
+// The 4-point butterfly on packed lines: (v0 | v1), (v2 | v3) in, (o0 | o1), (o3 | o2) out.
+template <class A, bool Round>
+inline void inverse4Packed(Vec& x, Vec& y) {
+  const Vec sum = A::add(x, y), difference = A::sub(x, y);
+  const Vec odd = _mm_unpackhi_epi64(x, y), half = A::template sar<1>(odd);  // (v1 | v3), (v1 >> 1 | v3 >> 1)
+  const Vec h = A::add(odd, _mm_shuffle_epi32(half, 0x4e)), g = A::sub(half, _mm_shuffle_epi32(odd, 0x4e));
+  Vec ef = _mm_unpacklo_epi64(sum, difference);
+  if constexpr (Round) ef = A::add(ef, A::splat(32));
+  const Vec hg = _mm_unpacklo_epi64(h, g);
+  x = A::add(ef, hg), y = A::sub(ef, hg);
+}
+
+// The saturating inverse transform of a packed block, rows first, giving the residual in row order.
+template <Rounding R = Rounding::Inside>
+inline void inverseTransform(Packed4x4& b) {
+  transposePacked(b.r01, b.r23);
+  inverse4Packed<Saturate16, false>(b.r01, b.r23);
+  b.r23 = _mm_shuffle_epi32(b.r23, 0x4e);  // columns 2 and 3 of the row results
+  transposePacked(b.r01, b.r23);
+  inverse4Packed<Saturate16, R == Rounding::Inside>(b.r01, b.r23);
+  b.r23 = _mm_shuffle_epi32(b.r23, 0x4e);
+  if constexpr (R == Rounding::After) {
+    b.r01 = _mm_adds_epi16(b.r01, _mm_set1_epi16(32)), b.r23 = _mm_adds_epi16(b.r23, _mm_set1_epi16(32));
+  }
+  b.r01 = _mm_srai_epi16(b.r01, 6), b.r23 = _mm_srai_epi16(b.r23, 6);
+}
+
+inline void addToPrediction(Rows<const u8> pred, Rows<u8> dst, const Packed4x4& b) {
+  const Vec zero = _mm_setzero_si128();
+  const Vec p01 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load<4>(pred[0]), load<4>(pred[1])), zero);
+  const Vec p23 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load<4>(pred[2]), load<4>(pred[3])), zero);
+  Vec out = _mm_packus_epi16(_mm_adds_epi16(p01, b.r01), _mm_adds_epi16(p23, b.r23));
+  for (int i = 0; i < 4; ++i, out = _mm_srli_si128(out, 4)) store<4>(dst[i], out);
+}
+
+// The packed block as four rows in lanes 0..3.
+inline void unpackRows(const Packed4x4& b, Rows4& r) {
+  r[0] = b.r01, r[1] = _mm_srli_si128(b.r01, 8), r[2] = b.r23, r[3] = _mm_srli_si128(b.r23, 8);
+}
+
+// ----------------------------------------------------------------------------------------------
 // 4x4 kernels.
 
 // Flat dequantisation of every coefficient, coefficient 0 replaced by pDc[0] (and pDc[1]) where
 // given; one block or two side by side (coefficients left block first, 16 each).
 template <int Blocks, bool HasDc>
 inline void ownReconstructBlock4x4Flat(Rows<const u8> pred, Rows<u8> dst, const i16* coeffs, const i16* dc, int qp) {
-  Rows4 r;
-  loadBlockRows(coeffs, coeffs + 16 * (Blocks - 1), r);
-  dequantFlat(r, qp);
-  if constexpr (HasDc) setDc(r, dc[0], dc[Blocks - 1]);
-  inverseTransform(r);
-  addToPrediction<Blocks>(pred, dst, r);
+  if constexpr (Blocks == 1) {
+    Packed4x4 b = loadPacked(coeffs);
+    dequantFlat(b, qp);
+    if constexpr (HasDc) setDc(b, dc[0]);
+    inverseTransform(b);
+    addToPrediction(pred, dst, b);
+  } else {
+    Rows4 r;
+    loadBlockRows(coeffs, coeffs + 16, r);
+    dequantFlat(r, qp);
+    if constexpr (HasDc) setDc(r, dc[0], dc[1]);
+    inverseTransform(r);
+    addToPrediction<2>(pred, dst, r);
+  }
 }
 
 // The stand-alone flat form: with AC, the transform path that also writes the residual over the
@@ -133,13 +209,12 @@ inline void ownDequantTransformAddFlat4x4(Rows<const u8> pred, i16* coeffs, cons
                                           bool hasAc) {
   const int dcValue = dc ? *dc : wrap16(coeffs[0] * kFlatDequant4x4[std::size_t(qp)][0]);
   if (!hasAc) return addDcOnly<1>(pred, dst, dcValue, dcValue);
-  Rows4 r;
-  loadBlockRows(coeffs, coeffs, r);
-  dequantFlat(r, qp);
-  setDc(r, dcValue, dcValue);
-  inverseTransform(r);
-  storeBlockRows(coeffs, coeffs, r, false);
-  addToPrediction<1>(pred, dst, r);
+  Packed4x4 b = loadPacked(coeffs);
+  dequantFlat(b, qp);
+  setDc(b, dcValue);
+  inverseTransform(b);
+  storePacked(coeffs, b);
+  addToPrediction(pred, dst, b);
 }
 
 // The transform path of LevelScale dequantisation (8.5.12.1 with the terms of the blocks' QP) for one
@@ -148,14 +223,22 @@ inline void ownDequantTransformAddFlat4x4(Rows<const u8> pred, i16* coeffs, cons
 template <int Blocks, Narrow N = Narrow::Wrap>
 inline void ownReconstructBlocks4x4Scaled(Rows<const u8> pred, i16* coeffs, const i16* levelScale, const i16* dc,
                                           Rows<u8> dst, const ScaleTerms& terms) {
-  i16* const right = coeffs + 16 * (Blocks - 1);
-  Rows4 r;
-  loadBlockRows(coeffs, right, r);
-  dequantScaled<N>(r, levelScale, terms);
-  if (dc) setDc(r, dc[0], dc[Blocks - 1]);
-  inverseTransform(r);
-  storeBlockRows(coeffs, right, r, Blocks == 2);
-  addToPrediction<Blocks>(pred, dst, r);
+  if constexpr (Blocks == 1) {
+    Packed4x4 b = loadPacked(coeffs);
+    dequantScaled<N>(b, levelScale, terms);
+    if (dc) setDc(b, dc[0]);
+    inverseTransform(b);
+    storePacked(coeffs, b);
+    addToPrediction(pred, dst, b);
+  } else {
+    Rows4 r;
+    loadBlockRows(coeffs, coeffs + 16, r);
+    dequantScaled<N>(r, levelScale, terms);
+    if (dc) setDc(r, dc[0], dc[1]);
+    inverseTransform(r);
+    storeBlockRows(coeffs, coeffs + 16, r, true);
+    addToPrediction<2>(pred, dst, r);
+  }
 }
 
 // LevelScale dequantisation of one block, coefficient 0 replaced by *dc where given; the transform
@@ -184,17 +267,14 @@ inline void ownAddResidualBypass4x4(Rows<const u8> pred, const i16* coeffs, cons
     dst[0][0] = u8(clampTo(pred[0][0] + dcValue, 0, 255));
     return;
   }
-  Rows4 r;
-  loadBlockRows(coeffs, coeffs, r);
-  setDc(r, dcValue, dcValue);
-  addToPrediction<1>(pred, dst, r);
+  Packed4x4 b = loadPacked(coeffs);
+  setDc(b, dcValue);
+  addToPrediction(pred, dst, b);
 }
 
 // Adds 16 residual values as they are.
 inline void ownAddResidual4x4(Rows<const u8> pred, Rows<u8> dst, const i16* coeffs) {
-  Rows4 r;
-  loadBlockRows(coeffs, coeffs, r);
-  addToPrediction<1>(pred, dst, r);
+  addToPrediction(pred, dst, loadPacked(coeffs));
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -127,13 +127,12 @@ PrimStatus transformQuantInvAddPred4x4_16s(const u8* pPred, i32 predStep, i16* p
     addToPrediction<1>(pred, dst, rows);
     return StatusOk;
   }
-  Rows4 r;
-  loadBlockRows(pSrcDst, pSrcDst, r);
-  dequantScaled<Narrow::ShiftClamp>(r, ls, scaleTerms4x4(QP));
-  if (pDC) setDc(r, *pDC, *pDC);
-  inverseTransform<Rounding::After>(r);
-  storeBlockRows(pSrcDst, pSrcDst, r, false);
-  addToPrediction<1>(pred, dst, r);
+  Packed4x4 b = loadPacked(pSrcDst);
+  dequantScaled<Narrow::ShiftClamp>(b, ls, scaleTerms4x4(QP));
+  if (pDC) setDc(b, *pDC);
+  inverseTransform<Rounding::After>(b);
+  storePacked(pSrcDst, b);
+  addToPrediction(pred, dst, b);
   return StatusOk;
 }
 
@@ -171,10 +170,9 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
 
 PrimStatus transformResidual4x4Inv_16s(const i16* pSrc, i16* pDst) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
-  Rows4 r;
-  loadBlockRows(pSrc, pSrc, r);
-  inverseTransform(r);
-  storeBlockRows(pDst, pDst, r, false);
+  Packed4x4 b = loadPacked(pSrc);
+  inverseTransform(b);
+  storePacked(pDst, b);
   return StatusOk;
 }
 
