@@ -94,7 +94,7 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
         } else if constexpr (sizeof(Level) == 4) {
           // Every position scaled, then the DC in place of position 0.
           Vec rows[4];
-          for (int i = 0; i < 4; ++i) rows[i] = scale32(load<16>(values + 4 * i), widen16(c.levelScale + 4 * i), scaleTerms32For4x4(c.qp));
+          scaleLevels32(values, c.levelScale, scaleTerms32For4x4(c.qp), rows, 16);
           rows[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), rows[0]), _mm_cvtsi32_si128(d));
           inverseTransform32(rows);
           for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, rows[i]);
@@ -207,31 +207,13 @@ void residualOf(Record* const* records, u32 dcCb, u32 dcCr) {
 // ---------------------------------------------------------------------------------------------
 // Prediction of both components, W = 8 columns and Height rows.
 
-struct PlaneOf8 {
-  u8* base;
-  std::ptrdiff_t step;
-  u8* operator[](std::ptrdiff_t y) const { return base + y * step; }
-};
-
 template <int Height, class Record>
 void predictBoth(Record* const* records, u32 mode, ChromaEdges e) {
-  // intra_chroma_pred_mode to the whole-block numbering.
+  // intra_chroma_pred_mode to the whole-block numbering of the 16-bit predictor.
   constexpr int kWhole[4] = {kWholeDc, kWholeHorizontal, kWholeVertical, kWholePlane};
   for (int k = 0; k < 2; ++k) {
     if constexpr (std::is_same_v<Record, Narrow8>) {
-      // 8-bit samples: predicted as 16-bit samples of depth 8 in a small buffer with the neighbours.
-      alignas(16) u16 area[(Height + 1) * 16] = {};
-      const SampleRows rows{area + 16 + 1, 16};
-      const PlaneOf8 plane{records[k]->pSrcDst, records[k]->srcDstStep};
-      if (e.top || mode == kChromaPlane)
-        for (int x = mode == kChromaPlane ? -1 : 0; x < 8; ++x) rows[-1][x] = plane[-1][x];
-      for (int y = 0; y < Height; ++y)
-        if (y < Height / 2 ? e.leftUpper : e.leftLower) rows[y][-1] = plane[y][-1];
-      predictWhole16<8, Height>(rows, kWhole[mode], e, 8);
-      for (int y = 0; y < Height; ++y) {
-        const Vec row = load<16>(rows[y]);
-        store<8>(plane[y], _mm_packus_epi16(row, row));
-      }
+      predictChromaPlane<Height>(Rows<u8>{records[k]->pSrcDst, records[k]->srcDstStep}, int(mode), e);
     } else {
       const SampleRows rows{records[k]->pSrcDst, records[k]->srcDstStep};
       predictWhole16<8, Height>(rows, kWhole[mode], e, records[0]->bitDepth);

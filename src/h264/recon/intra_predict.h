@@ -166,14 +166,13 @@ inline int planeGradient(Vec line, int corner) {
   return sumI32(_mm_madd_epi16(_mm_maddubs_epi16(w, weights), _mm_set1_epi16(1)));
 }
 
-// Rows of the plane prediction: clip((a + b (x - C) + c (y - C) + 16) >> 5), C = N/2 - 1, in 16-bit
-// lanes (exact for 8-bit samples: every value lies within -11456..19648).
-template <int N, class Store>
+// Rows of the plane prediction: clip((a + b (x - Cx) + c (y - Cy) + 16) >> 5) in 16-bit lanes (exact for
+// 8-bit samples: every value stays within -11456..19648), 16 columns a row.
+template <int Cx, int Cy, class Store>
 inline void planeRows(int a, int b, int c, int rows, Store store) {
-  constexpr int kC = N / 2 - 1;
   const Vec steps0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), steps1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
   const Vec vb = _mm_set1_epi16(i16(b)), vc = _mm_set1_epi16(i16(c));
-  const Vec base = _mm_set1_epi16(i16(a + 16 - kC * b - kC * c));
+  const Vec base = _mm_set1_epi16(i16(a + 16 - Cx * b - Cy * c));
   Vec row0 = _mm_add_epi16(base, _mm_mullo_epi16(steps0, vb)), row1 = _mm_add_epi16(base, _mm_mullo_epi16(steps1, vb));
   for (int y = 0; y < rows; ++y) {
     store(y, _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5)));
@@ -208,7 +207,7 @@ inline void ownPredictIntra16x16Plane(Rows<u8> block) {
   const int h = planeGradient<16>(top, corner), v = planeGradient<16>(left, corner);
   const int a = 16 * (in[15][-1] + in[-1][15]);
   // (5 H + 32) >> 6, exact for any H.
-  planeRows<16>(a, (5 * h + 32) >> 6, (5 * v + 32) >> 6, 16, [&](int y, Vec row) { store<16>(block[y], row); });
+  planeRows<7, 7>(a, (5 * h + 32) >> 6, (5 * v + 32) >> 6, 16, [&](int y, Vec row) { store<16>(block[y], row); });
 }
 
 // Availability of the 16x16 modes: what each needs of edgeFlags.
@@ -237,60 +236,70 @@ inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
   return {!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft)};
 }
 
-// 8.3.4.1-3 for one 4x4 quarter at (xo, yo) from its own sums of four above and to the left.
+// 8.3.4.1-3 for one 4x4 block at (xo, yo) from its own sums of four above and to the left: blocks at
+// the origin and away from both edges use both sides, the rest of the top row prefers the top and the
+// rest of the left column the left.
 constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, int sumLeft) {
-  if (top && left) return xo == yo ? (sumTop + sumLeft + 4) >> 3 : xo ? (sumTop + 2) >> 2 : (sumLeft + 2) >> 2;
+  if (top && left)
+    return (xo == 0) == (yo == 0) ? (sumTop + sumLeft + 4) >> 3 : xo ? (sumTop + 2) >> 2 : (sumLeft + 2) >> 2;
   if (top) return (sumTop + 2) >> 2;
   if (left) return (sumLeft + 2) >> 2;
   return 128;
 }
 
-// One component's prediction rows, 8 bytes each, handed to `store(y, row)`. `left` holds L[0..7] in its
-// low bytes, zero where unavailable.
-template <class Store>
+// One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
+// `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
+template <int Height = 8, class Store>
 inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
   switch (mode) {
     case kChromaDc: {
-      // Sums of four: s_top(0), s_top(4), s_left(0), s_left(4).
-      const Vec sums = _mm_madd_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi64(top, left), splat8(1)), _mm_set1_epi16(1));
-      const int t0 = _mm_cvtsi128_si32(sums), t1 = _mm_extract_epi16(sums, 2);
-      const int l0 = _mm_extract_epi16(sums, 4), l1 = _mm_extract_epi16(sums, 6);
-      const Vec upper = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, 0, e.top, e.leftUpper, t0, l0)),
-                                           splat8(chromaDcQuarter(4, 0, e.top, e.leftUpper, t1, l0)));
-      const Vec lower = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, 4, e.top, e.leftLower, t0, l1)),
-                                           splat8(chromaDcQuarter(4, 4, e.top, e.leftLower, t1, l1)));
-      for (int y = 0; y < 8; ++y) store(y, y < 4 ? upper : lower);
+      // Sums of four: s_top(0), s_top(4), then the left sums of each four rows.
+      const Vec one8 = splat8(1), one16 = _mm_set1_epi16(1);
+      const Vec topSums = _mm_madd_epi16(_mm_maddubs_epi16(top, one8), one16);
+      const Vec leftSums = _mm_madd_epi16(_mm_maddubs_epi16(left, one8), one16);
+      const int t0 = _mm_cvtsi128_si32(topSums), t1 = _mm_extract_epi16(topSums, 2);
+      alignas(16) i32 l[4];
+      _mm_store_si128(reinterpret_cast<Vec*>(l), leftSums);
+      for (int yo = 0; yo < Height; yo += 4) {
+        const bool hasLeft = yo < Height / 2 ? e.leftUpper : e.leftLower;
+        const Vec row = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, yo, e.top, hasLeft, t0, l[yo / 4])),
+                                           splat8(chromaDcQuarter(4, yo, e.top, hasLeft, t1, l[yo / 4])));
+        for (int y = yo; y < yo + 4; ++y) store(y, row);
+      }
       return;
     }
     case kChromaHorizontal:
-      for (int y = 0; y < 8; ++y) store(y, _mm_shuffle_epi8(left, _mm_set1_epi8(char(y))));
+      for (int y = 0; y < Height; ++y) store(y, _mm_shuffle_epi8(left, _mm_set1_epi8(char(y))));
       return;
     case kChromaVertical:
-      for (int y = 0; y < 8; ++y) store(y, top);
+      for (int y = 0; y < Height; ++y) store(y, top);
       return;
     default: {
-      const int h = planeGradient<8>(top, corner), v = planeGradient<8>(left, corner);
-      const int a = 16 * (_mm_extract_epi16(left, 3) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
+      // 8.3.4.4: xCF 0; yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34.
+      const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
+      const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
       // (34 H + 32) >> 6 = (17 H + 16) >> 5.
-      planeRows<8>(a, (17 * h + 16) >> 5, (17 * v + 16) >> 5, 8, store);
+      planeRows<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height, store);
     }
   }
 }
 
 // The left column of one component, each half read only where available.
+template <int Height = 8>
 inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
-  u64 column = 0;
-  for (int y = 0; y < 8; ++y)
-    if (y < 4 ? e.leftUpper : e.leftLower) column |= u64(block[y][-pitch]) << (8 * y);
-  return _mm_cvtsi64_si128(i64(column));
+  u64 column[2] = {0, 0};
+  for (int y = 0; y < Height; ++y)
+    if (y < Height / 2 ? e.leftUpper : e.leftLower) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
+  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column[0])), _mm_cvtsi64_si128(i64(column[1])));
 }
 
-// Predicts one component's 8x8 block of a two-plane layout whose neighbours are present as needed.
+// Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
+template <int Height = 8>
 inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
   const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8(top, chromaLeft(in, 1, e), corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
+  predictChroma8x8<Height>(top, chromaLeft<Height>(in, 1, e), corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
 }
 
 // Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in

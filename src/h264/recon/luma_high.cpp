@@ -173,7 +173,7 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
       cursor[0] = blockDc;
       for (int i = 0; i < 4; ++i) r[i] = load<16>(cursor + 4 * i);
       if (!plane.bypassed) {
-        for (int i = 0; i < 4; ++i) r[i] = scale32(r[i], widen16(p->pLevelScale + 4 * i), terms);
+        scaleLevels32(cursor, p->pLevelScale, terms, r, 16);
         r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
         inverseTransform32(r);
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);

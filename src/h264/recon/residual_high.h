@@ -38,6 +38,26 @@ inline Vec scale32(Vec c, Vec ls, const ScaleTerms32& t) {
   return _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(mulLow32(c, ls), t.rounding), t.shiftRight), t.shiftLeft);
 }
 
+// Scales n values (a multiple of 4) into `out`. Where every level fits 16 bits, as conforming levels
+// do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
+inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {
+  Vec wide = _mm_setzero_si128();
+  for (int k = 0; k < n; k += 4) {
+    const Vec v = load<16>(c + k);
+    wide = _mm_or_si128(wide, _mm_xor_si128(v, _mm_srai_epi32(_mm_slli_epi32(v, 16), 16)));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xffff) {
+    const Vec low = _mm_set1_epi32(0xffff);
+    for (int k = 0; k < n; k += 4) {
+      const Vec ls = _mm_and_si128(_mm_unpacklo_epi16(load<8>(levelScale + k), load<8>(levelScale + k)), low);
+      const Vec p = _mm_madd_epi16(load<16>(c + k), ls);
+      out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
+    }
+  } else {
+    for (int k = 0; k < n; k += 4) out[k / 4] = scale32(load<16>(c + k), widen16(levelScale + k), t);
+  }
+}
+
 // The 4x4 inverse transform of rows r[0..3], wrapping, with the final (x + 32) >> 6.
 inline void inverseTransform32(Vec (&r)[4]) {
   transpose4x4_32(r[0], r[1], r[2], r[3]);
@@ -118,12 +138,13 @@ inline constexpr i32 kTrueSum = 1 << 17;
 // `scaled` receives the dequantised values where given.
 inline void residual4x4High(const i32* coeffs, const i16* levelScale, const ScaleTerms32& terms, bool bypassed,
                             Vec (&r)[4], i32* scaled = nullptr) {
-  for (int i = 0; i < 4; ++i) r[i] = load<16>(coeffs + 4 * i);
-  if (bypassed) return;
-  for (int i = 0; i < 4; ++i) {
-    r[i] = scale32(r[i], widen16(levelScale + 4 * i), terms);
-    if (scaled) store<16>(scaled + 4 * i, r[i]);
+  if (bypassed) {
+    for (int i = 0; i < 4; ++i) r[i] = load<16>(coeffs + 4 * i);
+    return;
   }
+  scaleLevels32(coeffs, levelScale, terms, r, 16);
+  if (scaled)
+    for (int i = 0; i < 4; ++i) store<16>(scaled + 4 * i, r[i]);
   inverseTransform32(r);
 }
 
@@ -134,9 +155,9 @@ inline void residual8x8High(const i32* coeffs, const i16* levelScale, const Scal
     for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
     return;
   }
-  Vec half[2][8];
-  for (int i = 0; i < 8; ++i)
-    for (int h = 0; h < 2; ++h) half[h][i] = scale32(load<16>(coeffs + 8 * i + 4 * h), widen16(levelScale + 8 * i + 4 * h), terms);
+  Vec scaled[16], half[2][8];
+  scaleLevels32(coeffs, levelScale, terms, scaled, 64);
+  for (int i = 0; i < 8; ++i) half[0][i] = scaled[2 * i], half[1][i] = scaled[2 * i + 1];
   inverse8x8_32(half);
   const Vec rounding = _mm_set1_epi32(32);
   for (int i = 0; i < 8; ++i)

@@ -78,7 +78,9 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
 
 void ownQuantInvLuma8x8_32s(i32* levels, u32 qpPer, const i16* levelScale) {
   const ScaleTerms32 t = qpPer < 6 ? scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0) : scaleTerms32(0, 0, int(qpPer - 6));
-  for (int k = 0; k < 64; k += 4) store<16>(levels + k, scale32(load<16>(levels + k), widen16(levelScale + k), t));
+  Vec out[16];
+  scaleLevels32(levels, levelScale, t, out, 64);
+  for (int k = 0; k < 16; ++k) store<16>(levels + 4 * k, out[k]);
 }
 
 void ownQuantLuma8x8Inv_16s(i16* levels, u32 qpPer, const i16* levelScale) {
@@ -153,7 +155,7 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
     return StatusOk;
   }
   Vec r[4];
-  for (int i = 0; i < 4; ++i) r[i] = scale32(load<16>(pSrcDst + 4 * i), widen16(ls + 4 * i), terms);
+  scaleLevels32(pSrcDst, ls, terms, r, 16);
   if (pDC) r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(*pDC));
   inverseTransform32(r);
   for (int i = 0; i < 4; ++i) store<16>(pSrcDst + 4 * i, r[i]);
