@@ -103,14 +103,13 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
         } else {
           // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last
           // stage; an 8-bit add (the limit of +-256 does not change a clipped sum).
-          Rows4 rows;
-          loadBlockRows(values, values, rows);
+          Packed4x4 rows = loadPacked(values);
           dequantScaled<Narrow::Wrap>(rows, c.levelScale, scaleTerms4x4(c.qp));
-          setDc(rows, d, d);
+          setDc(rows, d);
           inverseTransformWideLast(rows);
-          storeBlockRows(values, values, rows, false);
+          storePacked(values, rows);
           const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
-          addToPrediction<1>(Rows<const u8>{at8.base, at8.step}, at8, rows);
+          addToPrediction(Rows<const u8>{at8.base, at8.step}, at8, rows);
           continue;
         }
       } else if (d == 0) {

@@ -77,6 +77,17 @@ inline Vec meansOf(Vec e) {
 
 enum Mode4x4 { kVertical, kHorizontal, kDc, kDiagDownLeft, kDiagDownRight, kVertRight, kHorDown, kVertLeft, kHorUp };
 
+// The groups each mode reads; the others are not gathered.
+inline constexpr u32 kReads4x4[9] = {kAvailTop,
+                                     kAvailLeft,
+                                     kAvailTop | kAvailLeft,
+                                     kAvailTop | kAvailTopRight,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailTopRight,
+                                     kAvailLeft};
+
 // The groups whose absence each mode reports (the top-right never counts).
 inline constexpr u32 kNeeds4x4[9] = {kAvailTop,
                                      kAvailLeft,
@@ -125,7 +136,7 @@ inline Vec predict4x4Rows(Vec e, u32 avail) {
 // Predicts one block; non-zero when a group that the mode needs was replaced by 128.
 template <int Mode>
 inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
-  const Edge4x4 edge = gatherEdge4x4(Rows<const u8>{block.base, block.step}, avail);
+  const Edge4x4 edge = gatherEdge4x4(Rows<const u8>{block.base, block.step}, avail & kReads4x4[Mode]);
   store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
   return kNeeds4x4[Mode] & ~avail;
 }
@@ -288,8 +299,11 @@ inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdge
 template <int Height = 8>
 inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
   u64 column[2] = {0, 0};
-  for (int y = 0; y < Height; ++y)
-    if (y < Height / 2 ? e.leftUpper : e.leftLower) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
+  const auto gather = [&](int from) {
+    for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
+  };
+  if (e.leftUpper) gather(0);
+  if (e.leftLower) gather(Height / 2);
   return _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column[0])), _mm_cvtsi64_si128(i64(column[1])));
 }
 
