@@ -27,108 +27,90 @@ struct Blocks {
   }
 };
 
-void addPred4x4(benchmark::State& state) {
+// Runs `call(b, i)` on each of the 16 blocks per iteration.
+template <class Call>
+void eachBlock(benchmark::State& state, Call call) {
   Blocks b;
   benchmark::DoNotOptimize(&b);
-  int16_t work[16];
   for (auto _ : state)
     for (int i = 0; i < 16; ++i) {
-      std::memcpy(work, b.levels16[i], sizeof work);
-      oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(b.pred8 + 4 * i, 64, work, nullptr, b.pred8 + 4 * i + 1024, 64, 28, 1, b.scale);
+      call(b, i);
       benchmark::ClobberMemory();
     }
 }
+
+void addPred4x4(benchmark::State& state) {
+  eachBlock(state, [](Blocks& b, int i) {
+    int16_t work[16];
+    std::memcpy(work, b.levels16[i], sizeof work);
+    oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(b.pred8 + 4 * i, 64, work, nullptr, b.pred8 + 4 * i + 1024, 64, 28, 1, b.scale);
+  });
+}
 void addPred4x4Model(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      I64 d[16], r[16];
-      for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels16[i][k], b.scale[k], 28);
-      model::inverse4x4(d, r);
-      for (int k = 0; k < 16; ++k)
-        b.pred8[4 * i + 1024 + k / 4 * 64 + k % 4] = uint8_t(model::clip(b.pred8[4 * i + k / 4 * 64 + k % 4] + r[k], 255));
-      benchmark::ClobberMemory();
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    I64 d[16], r[16];
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels16[i][k], b.scale[k], 28);
+    model::inverse4x4(d, r);
+    for (int k = 0; k < 16; ++k)
+      b.pred8[4 * i + 1024 + k / 4 * 64 + k % 4] = uint8_t(model::clip(b.pred8[4 * i + k / 4 * 64 + k % 4] + r[k], 255));
+  });
 }
 BENCHMARK(addPred4x4);
 BENCHMARK(addPred4x4Model);
 
 void addPred4x4High(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  int32_t work[16];
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      std::memcpy(work, b.levels32[i], sizeof work);
-      oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(b.pred16 + 4 * i, 128, work, nullptr, b.pred16 + 4 * i + 1024, 128, 40, 1, 10,
-                                                    b.scale);
-      benchmark::ClobberMemory();
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    int32_t work[16];
+    std::memcpy(work, b.levels32[i], sizeof work);
+    oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(b.pred16 + 4 * i, 128, work, nullptr, b.pred16 + 4 * i + 1024, 128, 40, 1, 10,
+                                                  b.scale);
+  });
 }
 void addPred4x4HighModel(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      I64 d[16], r[16];
-      for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels32[i][k], b.scale[k], 40);
-      model::inverse4x4(d, r);
-      for (int k = 0; k < 16; ++k)
-        b.pred16[4 * i + 1024 + k / 4 * 64 + k % 4] = uint16_t(model::clip(b.pred16[4 * i + k / 4 * 64 + k % 4] + r[k], 1023));
-      benchmark::ClobberMemory();
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    I64 d[16], r[16];
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels32[i][k], b.scale[k], 40);
+    model::inverse4x4(d, r);
+    for (int k = 0; k < 16; ++k)
+      b.pred16[4 * i + 1024 + k / 4 * 64 + k % 4] = uint16_t(model::clip(b.pred16[4 * i + k / 4 * 64 + k % 4] + r[k], 1023));
+  });
 }
 BENCHMARK(addPred4x4High);
 BENCHMARK(addPred4x4HighModel);
 
 void dequant8x8High(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  int32_t work[64];
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      std::memcpy(work, b.levels32[i], sizeof work);
-      oxaiQuantInvLuma8x8_H264_32s_C1I(work, 3, b.scale);
-      benchmark::DoNotOptimize(work);
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    int32_t work[64];
+    std::memcpy(work, b.levels32[i], sizeof work);
+    oxaiQuantInvLuma8x8_H264_32s_C1I(work, 3, b.scale);
+    benchmark::DoNotOptimize(work);
+  });
 }
 void dequant8x8HighModel(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  int32_t work[64];
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      for (int k = 0; k < 64; ++k) work[k] = int32_t(model::dequant8x8(b.levels32[i][k], b.scale[k], 18));
-      benchmark::DoNotOptimize(work);
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    int32_t work[64];
+    for (int k = 0; k < 64; ++k) work[k] = int32_t(model::dequant8x8(b.levels32[i][k], b.scale[k], 18));
+    benchmark::DoNotOptimize(work);
+  });
 }
 BENCHMARK(dequant8x8High);
 BENCHMARK(dequant8x8HighModel);
 
 void addPred8x8High(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  int32_t work[64];
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      std::memcpy(work, b.levels32[i], sizeof work);
-      oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(b.pred16 + 8 * i, 128, work, b.pred16 + 8 * i + 1024, 128, 10);
-      benchmark::ClobberMemory();
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    int32_t work[64];
+    std::memcpy(work, b.levels32[i], sizeof work);
+    oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(b.pred16 + 8 * i, 128, work, b.pred16 + 8 * i + 1024, 128, 10);
+  });
 }
 void addPred8x8HighModel(benchmark::State& state) {
-  Blocks b;
-  benchmark::DoNotOptimize(&b);
-  for (auto _ : state)
-    for (int i = 0; i < 16; ++i) {
-      I64 d[64], x[64];
-      for (int k = 0; k < 64; ++k) d[k] = b.levels32[i][k];
-      model::inverse8x8(d, x);
-      for (int k = 0; k < 64; ++k)
-        b.pred16[8 * i + 1024 + k / 8 * 64 + k % 8] = uint16_t(model::clip(b.pred16[8 * i + k / 8 * 64 + k % 8] + ((x[k] + 32) >> 6), 1023));
-      benchmark::ClobberMemory();
-    }
+  eachBlock(state, [](Blocks& b, int i) {
+    I64 d[64], x[64];
+    for (int k = 0; k < 64; ++k) d[k] = b.levels32[i][k];
+    model::inverse8x8(d, x);
+    for (int k = 0; k < 64; ++k)
+      b.pred16[8 * i + 1024 + k / 8 * 64 + k % 8] = uint16_t(model::clip(b.pred16[8 * i + k / 8 * 64 + k % 8] + ((x[k] + 32) >> 6), 1023));
+  });
 }
 BENCHMARK(addPred8x8High);
 BENCHMARK(addPred8x8HighModel);
