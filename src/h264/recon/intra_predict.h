@@ -2,6 +2,8 @@
 // reconstruction entries of this directory run them block by block.
 #pragma once
 
+#include <utility>
+
 #include "common/simd.h"
 
 namespace oxavc::h264 {
@@ -342,91 +344,113 @@ inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaE
 // Every mode's rows are then 8-byte windows of P or of its two- and three-tap means.
 
 struct Ref8x8 {
-  alignas(16) u8 p[48];  // p[1 + i] is P[i]; p[0] and the tail pad the means' loads
-  u8 at(int i) const { return p[1 + i]; }
+  Vec lo, hi;  // P[0..15] and P[16..31], P[25..31] repeating P[24]
 };
 
-// Builds the filtered reference of a block with IntraAvailFlags `avail`.
+// Bytes K..K+15 of the 32-byte pair (lo, hi), K a constant.
+template <int K>
+inline Vec window(Vec lo, Vec hi) {
+  if constexpr (K == 0) return lo;
+  else if constexpr (K < 16) return _mm_alignr_epi8(hi, lo, K);
+  else if constexpr (K == 16) return hi;
+  else return _mm_srli_si128(hi, K - 16);
+}
+
+// Stores the 8 rows whose bytes start at Start + Step * y of the pair.
+template <int Start, int Step, int... Y>
+inline void windowRows(Rows<u8> block, Vec lo, Vec hi, std::integer_sequence<int, Y...>) {
+  (store<8>(block[Y], window<Start + Step * Y>(lo, hi)), ...);
+}
+template <int Start, int Step>
+inline void windowRows(Rows<u8> block, Vec lo, Vec hi) {
+  windowRows<Start, Step>(block, lo, hi, std::make_integer_sequence<int, 8>{});
+}
+
+// Builds the filtered reference of a block with IntraAvailFlags `avail`, in registers: no sample
+// goes through memory between its load and the prediction.
 inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
-  const bool topRight = avail & kAvailTopRight;
-  alignas(16) u8 q[48] = {};  // q[1 + i] = unfiltered P[i]
-  u8* const Q = q + 1;
   const Vec mid = splat8(128);
-  Vec t0 = mid, t1;
-  if (top) t0 = load<8>(block[-1]);
-  if (topRight) t1 = load<8>(block[-1] + 8);
-  else t1 = _mm_shuffle_epi8(t0, splat8(7));
-  _mm_storeu_si128(reinterpret_cast<Vec*>(Q + 9), _mm_unpacklo_epi64(t0, t1));
-  Q[25] = Q[24];
-  for (int y = 0; y < 8; ++y) Q[7 - y] = left ? block[y][-1] : 128;
-  Q[-1] = Q[0];
-  Q[8] = corner ? block[-1][-1] : 128;
-
-  Ref8x8 ref{};
-  u8* const P = ref.p + 1;
-  for (int i = 0; i < 32; i += 16) {
-    const Vec f = threeTap(load<16>(Q + i - 1), load<16>(Q + i), load<16>(Q + i + 1));
-    _mm_storeu_si128(reinterpret_cast<Vec*>(P + i), f);
-  }
-  const int l0 = Q[7], l1 = Q[6], c = Q[8], a0 = Q[9], a1 = Q[10];
-  if (top) {
-    if (!corner) P[9] = u8((3 * a0 + a1 + 2) >> 2);
-  } else {
-    for (int i = 9; i < 25; ++i) P[i] = i < 17 ? 128 : Q[i];
-  }
+  const Vec t0 = top ? load<8>(block[-1]) : mid;
+  const Vec t1 = avail & kAvailTopRight ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
+  const Vec topRow = _mm_unpacklo_epi64(t0, t1);  // t0 .. t15
+  u64 column = 0x8080808080808080u;
   if (left) {
-    if (!corner) P[7] = u8((3 * l0 + l1 + 2) >> 2);
-  } else {
-    for (int i = 0; i < 8; ++i) P[i] = 128;
+    column = 0;
+    for (int y = 0; y < 8; ++y) column |= u64(block[y][-1]) << (8 * (7 - y));
   }
-  if (!corner) P[8] = 128;
-  else if (top && !left) P[8] = u8((3 * c + a0 + 2) >> 2);
-  else if (left && !top) P[8] = u8((3 * c + l0 + 2) >> 2);
-  else if (!top && !left) P[8] = u8(c);
-  P[25] = P[24];
-  for (int i = 26; i < 47; ++i) P[i] = P[25];
-  return ref;
+  const int c = corner ? block[-1][-1] : 128;
+  // The unfiltered Q[0..15] = l7 .. l0 c t0 .. t6 and Q[16..31] = t7 .. t15 t15 ...
+  const Vec a = _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column)), _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
+  const Vec b = _mm_shuffle_epi8(topRow, _mm_setr_epi8(7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15, 15, 15, 15, 15, 15));
+  const Vec first = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const Vec prevA = _mm_or_si128(_mm_slli_si128(a, 1), _mm_and_si128(a, first));  // Q[-1] = l7
+  const Vec nextB = _mm_or_si128(_mm_srli_si128(b, 1), _mm_and_si128(b, _mm_slli_si128(first, 15)));
+  Vec lo = threeTap(prevA, a, _mm_alignr_epi8(b, a, 1)), hi = threeTap(_mm_alignr_epi8(b, a, 15), b, nextB);
+  // Substitutes are not filtered: 128 above (the real above-right samples beyond it), 128 to the left.
+  if (!top) {
+    lo = select(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1), mid, lo);
+    hi = select(_mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), mid, b);
+  }
+  if (!left) lo = select(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0), mid, lo);
+  // The ends next to a missing corner and the corner itself (8.3.2.2.1), where the three-tap mean
+  // above does not apply.
+  if (!(top && left && corner)) {
+    alignas(16) u8 p[16];
+    _mm_store_si128(reinterpret_cast<Vec*>(p), lo);
+    const int l0 = int(column >> 56), l1 = int(column >> 48 & 255);
+    const int a0 = top ? block[-1][0] : 128, a1 = top ? block[-1][1] : 128;
+    if (top && !corner) p[9] = u8((3 * a0 + a1 + 2) >> 2);
+    if (left && !corner) p[7] = u8((3 * l0 + l1 + 2) >> 2);
+    if (!corner) p[8] = 128;
+    else if (top && !left) p[8] = u8((3 * c + a0 + 2) >> 2);
+    else if (left && !top) p[8] = u8((3 * c + l0 + 2) >> 2);
+    else if (!top && !left) p[8] = u8(c);
+    lo = _mm_load_si128(reinterpret_cast<const Vec*>(p));
+  }
+  hi = _mm_shuffle_epi8(hi, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8, 8, 8, 8));  // P[25..] = P[24]
+  return {lo, hi};
 }
 
 inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
-  const u8* P = ref.p + 1;
-  alignas(16) u8 two[48], three[48];  // two[i] = (P[i] + P[i + 1] + 1) >> 1, three[i] centred on P[i]
-  for (int i = 0; i < 32; i += 16) {
-    const Vec here = load<16>(P + i), next = load<16>(P + i + 1);
-    _mm_store_si128(reinterpret_cast<Vec*>(two + i), _mm_avg_epu8(here, next));
-    _mm_store_si128(reinterpret_cast<Vec*>(three + i), threeTap(load<16>(P + i - 1), here, next));
-  }
-  const auto window = [&](const u8* from, int y, int start) { store<8>(block[y], load<8>(from + start)); };
+  const Vec lo = ref.lo, hi = ref.hi;
+  // two[i] = (P[i] + P[i + 1] + 1) >> 1 and three[i] centred on P[i], as register pairs.
+  const Vec nextLo = _mm_alignr_epi8(hi, lo, 1), nextHi = _mm_or_si128(_mm_srli_si128(hi, 1), _mm_slli_si128(_mm_srli_si128(hi, 15), 15));
+  const Vec twoLo = _mm_avg_epu8(lo, nextLo), twoHi = _mm_avg_epu8(hi, nextHi);
+  const Vec threeLo = threeTap(_mm_slli_si128(lo, 1), lo, nextLo), threeHi = threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi);
   switch (mode) {
     case kVertical:
-      for (int y = 0; y < 8; ++y) window(P, y, 9);
-      return;
+      return windowRows<9, 0>(block, lo, hi);
     case kHorizontal:
-      for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(P[7 - y]));
+      for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
       return;
     case kDc: {
       const bool top = avail & kAvailTop, left = avail & kAvailLeft;
       const Vec zero = _mm_setzero_si128();
-      const int sumTop = _mm_cvtsi128_si32(_mm_sad_epu8(load<8>(P + 9), zero));
-      const int sumLeft = _mm_cvtsi128_si32(_mm_sad_epu8(load<8>(P), zero));
-      const int dc = top && left ? (sumTop + sumLeft + 8) >> 4 : top ? (sumTop + 4) >> 3 : left ? (sumLeft + 4) >> 3 : 128;
+      const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
+      const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)), sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
+      const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
       for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
       return;
     }
     case kDiagDownLeft:
-      for (int y = 0; y < 8; ++y) window(three, y, 10 + y);
-      return;
+      return windowRows<10, 1>(block, threeLo, threeHi);
     case kDiagDownRight:
-      for (int y = 0; y < 8; ++y) window(three, y, 8 - y);
+      return windowRows<8, -1>(block, threeLo, threeHi);
+    case kVertLeft: {
+      // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
+      store<8>(block[0], window<9>(twoLo, twoHi)), store<8>(block[1], window<10>(threeLo, threeHi));
+      store<8>(block[2], window<10>(twoLo, twoHi)), store<8>(block[3], window<11>(threeLo, threeHi));
+      store<8>(block[4], window<11>(twoLo, twoHi)), store<8>(block[5], window<12>(threeLo, threeHi));
+      store<8>(block[6], window<12>(twoLo, twoHi)), store<8>(block[7], window<13>(threeLo, threeHi));
       return;
-    case kVertLeft:
-      for (int y = 0; y < 8; ++y) window(y & 1 ? three : two, y, (y & 1 ? 10 : 9) + y / 2);
-      return;
+    }
     case kVertRight: {
       // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
       // sample, with a three-tap mean of the left column entering at x = 0.
-      Vec even = load<8>(two + 8), odd = load<8>(three + 8);
+      Vec even = window<8>(twoLo, twoHi), odd = window<8>(threeLo, threeHi);
+      alignas(16) u8 three[16];
+      _mm_store_si128(reinterpret_cast<Vec*>(three), threeLo);
       for (int y = 0; y < 8; y += 2) {
         if (y) {
           even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
@@ -439,23 +463,16 @@ inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8
     }
     case kHorDown: {
       // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
-      alignas(16) u8 h[32];
-      _mm_store_si128(reinterpret_cast<Vec*>(h), _mm_unpacklo_epi8(load<8>(two), load<8>(three + 1)));
-      _mm_storeu_si128(reinterpret_cast<Vec*>(h + 16), load<16>(three + 9));
-      for (int y = 0; y < 8; ++y) window(h, y, 14 - 2 * y);
-      return;
+      const Vec h = _mm_unpacklo_epi8(twoLo, _mm_srli_si128(threeLo, 1));
+      return windowRows<14, -2>(block, h, window<9>(threeLo, threeHi));
     }
     default: {
       // Horizontal-up runs down the left column, l7 repeated beyond it.
-      alignas(16) u8 down[32], h[32];
-      const Vec column = _mm_shuffle_epi8(load<8>(P), _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      _mm_store_si128(reinterpret_cast<Vec*>(down), column);
-      _mm_store_si128(reinterpret_cast<Vec*>(down + 16), splat8(P[0]));
-      const Vec d = load<16>(down), d1 = load<16>(down + 1), d2 = load<16>(down + 2);
+      const Vec d = _mm_shuffle_epi8(lo, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      const Vec d1 = _mm_shuffle_epi8(lo, _mm_setr_epi8(6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      const Vec d2 = _mm_shuffle_epi8(lo, _mm_setr_epi8(5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
       const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
-      _mm_store_si128(reinterpret_cast<Vec*>(h), _mm_unpacklo_epi8(a, f));
-      _mm_store_si128(reinterpret_cast<Vec*>(h + 16), _mm_unpackhi_epi8(a, f));
-      for (int y = 0; y < 8; ++y) window(h, y, 2 * y);
+      windowRows<0, 2>(block, _mm_unpacklo_epi8(a, f), _mm_unpackhi_epi8(a, f));
     }
   }
 }
