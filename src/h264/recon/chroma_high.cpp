@@ -88,8 +88,10 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
       i32 r[16] = {};
       if (c.cbp >> (b + 1) & 1) {
         Level* values = take(c.cursor, 16);
-        values[0] = Level(d);
         if (c.bypassed) {
+          // Position 0 takes the DC (stored after the transform paths have loaded their values, so
+          // that no load waits on this store).
+          values[0] = Level(d);
           for (int i = 0; i < 16; ++i) r[i] = values[i];
         } else if constexpr (sizeof(Level) == 4) {
           // Every position scaled, then the DC in place of position 0.

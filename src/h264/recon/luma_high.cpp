@@ -169,9 +169,11 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
     const i32 blockDc = dc[kRaster[k]];
     Vec r[4];
     if (p->cbp >> (k + 1) & 1) {
-      // Position 0 takes the DC, unscaled.
-      cursor[0] = blockDc;
+      // Position 0 takes the DC, unscaled (set in the register: a store to it before the loads would
+      // hold them up).
       for (int i = 0; i < 4; ++i) r[i] = load<16>(cursor + 4 * i);
+      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
+      if (plane.bypassed) cursor[0] = blockDc;
       if (!plane.bypassed) {
         scaleLevels32(cursor, p->pLevelScale, terms, r, 16);
         r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
