@@ -3,6 +3,8 @@
 // the mid value 2^(bitDepth - 1). Exact for bit depths 1..16.
 #pragma once
 
+#include <utility>
+
 #include "h264/recon/intra_predict.h"
 #include "h264/recon/residual_high.h"
 
@@ -39,33 +41,6 @@ inline Edge16<N> gatherEdge16(SampleRows block, u32 avail, u16 mid) {
   P[-1] = P[0];
   for (int i = 3 * N + 1; i < 4 * N + 15; ++i) P[i] = P[3 * N];
   return edge;
-}
-
-// The 8.3.2.2.1 filter over an 8x8 block's gathered edge, for the groups present.
-inline void filterEdge16(Edge16<8>& edge, u32 avail, u16 mid) {
-  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
-  const u16* Q = edge.p();
-  u32 f[25];
-  for (int i = 0; i < 25; ++i) f[i] = (u32(Q[i - 1]) + 2 * u32(Q[i]) + u32(Q[i + 1]) + 2) >> 2;
-  const u32 l0 = Q[7], l1 = Q[6], c = Q[8], a0 = Q[9], a1 = Q[10];
-  u16* P = edge.p();
-  if (top) {
-    for (int i = 10; i < 25; ++i) P[i] = u16(f[i]);
-    P[9] = u16(corner ? f[9] : (3 * a0 + a1 + 2) >> 2);
-  } else {
-    for (int i = 9; i < 17; ++i) P[i] = mid;
-  }
-  u16 cornerValue = mid;
-  if (corner) cornerValue = u16(top && left ? f[8] : top ? (3 * c + a0 + 2) >> 2 : left ? (3 * c + l0 + 2) >> 2 : c);
-  if (left) {
-    for (int i = 0; i < 7; ++i) P[i] = u16(f[i]);
-    P[7] = u16(corner ? f[7] : (3 * l0 + l1 + 2) >> 2);
-  } else {
-    for (int i = 0; i < 8; ++i) P[i] = mid;
-  }
-  P[8] = cornerValue;
-  P[-1] = P[0];
-  for (int i = 25; i < 47; ++i) P[i] = P[24];
 }
 
 // Predicts an N x N block (N = 4 or 8) from its edge; the modes are Intra4x4PredMode and
@@ -141,6 +116,147 @@ inline void predictFromEdge16(SampleRows block, int mode, u32 avail, const Edge1
         if (2 * j + 1 >= 4 * N - 1) break;
       }
       for (int y = 0; y < N; ++y) window(h, y, 2 * y);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8x8 luma of 16-bit samples in registers: P = l7 .. l0 c t0 .. t15, then t15 repeated, as four
+// registers of eight samples.
+
+struct Ref8x8High {
+  Vec v[4];
+};
+
+// Samples K..K+7 of a run of registers, K a constant.
+template <int K>
+inline Vec window16(const Vec* v) {
+  if constexpr (K % 8 == 0) return v[K / 8];
+  else return _mm_alignr_epi8(v[K / 8 + 1], v[K / 8], 2 * (K % 8));
+}
+template <int Start, int Step, int... Y>
+inline void windowRows16(SampleRows block, const Vec* v, std::integer_sequence<int, Y...>) {
+  (store<16>(block[Y], window16<Start + Step * Y>(v)), ...);
+}
+template <int Start, int Step>
+inline void windowRows16(SampleRows block, const Vec* v) {
+  windowRows16<Start, Step>(block, v, std::make_integer_sequence<int, 8>{});
+}
+
+inline Vec splatLane16(Vec v, int lane) {
+  const Vec index = _mm_set1_epi16(i16(2 * lane | (2 * lane + 1) << 8));
+  return _mm_shuffle_epi8(v, index);
+}
+
+// Two-tap and three-tap means of a run of four registers (the last repeats its final sample).
+struct Means16 {
+  Vec two[4], three[4];
+};
+inline Means16 meansOf16(const Vec (&v)[4]) {
+  Means16 m;
+  for (int i = 0; i < 4; ++i) {
+    const Vec next = i < 3 ? _mm_alignr_epi8(v[i + 1], v[i], 2) : _mm_or_si128(_mm_srli_si128(v[3], 2), _mm_slli_si128(_mm_srli_si128(v[3], 14), 14));
+    const Vec prev = i ? _mm_alignr_epi8(v[i], v[i - 1], 14) : _mm_or_si128(_mm_slli_si128(v[0], 2), _mm_and_si128(v[0], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)));
+    m.two[i] = _mm_avg_epu16(v[i], next);
+    m.three[i] = threeTap16(prev, v[i], next);
+  }
+  return m;
+}
+
+inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  const Vec mids = _mm_set1_epi16(i16(mid));
+  const Vec t0 = top ? load<16>(block[-1]) : mids;
+  const Vec t1 = avail & kAvailTopRight ? load<16>(block[-1] + 8) : splatLane16(t0, 7);
+  Vec l = mids;
+  if (left) {
+    l = _mm_cvtsi32_si128(block[7][-1]);
+    l = _mm_insert_epi16(l, block[6][-1], 1), l = _mm_insert_epi16(l, block[5][-1], 2), l = _mm_insert_epi16(l, block[4][-1], 3);
+    l = _mm_insert_epi16(l, block[3][-1], 4), l = _mm_insert_epi16(l, block[2][-1], 5), l = _mm_insert_epi16(l, block[1][-1], 6);
+    l = _mm_insert_epi16(l, block[0][-1], 7);
+  }
+  const int c = corner ? block[-1][-1] : mid;
+  const Vec q[4] = {l, _mm_alignr_epi8(t0, _mm_slli_si128(_mm_cvtsi32_si128(c), 14), 14), _mm_alignr_epi8(t1, t0, 14), splatLane16(t1, 7)};
+  Ref8x8High ref;
+  const Means16 m = meansOf16(q);
+  for (int i = 0; i < 4; ++i) ref.v[i] = m.three[i];
+  if (!top) {
+    ref.v[1] = _mm_or_si128(_mm_and_si128(q[1], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)), _mm_andnot_si128(_mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0), mids));
+    ref.v[2] = _mm_insert_epi16(q[2], mid, 0);  // t7 stands in as mid; t8..t14 unfiltered
+    ref.v[3] = q[3];
+  }
+  if (!left) ref.v[0] = mids;
+  if (!(top && left && corner)) {
+    const int l0 = left ? _mm_extract_epi16(l, 7) : mid, l1 = left ? _mm_extract_epi16(l, 6) : mid;
+    const int a0 = _mm_extract_epi16(t0, 0), a1 = _mm_extract_epi16(t0, 1);
+    if (top && !corner) ref.v[1] = _mm_insert_epi16(ref.v[1], (3 * a0 + a1 + 2) >> 2, 1);
+    if (left && !corner) ref.v[0] = _mm_insert_epi16(ref.v[0], (3 * l0 + l1 + 2) >> 2, 7);
+    int p8 = mid;
+    if (corner) p8 = top && !left ? (3 * c + a0 + 2) >> 2 : left && !top ? (3 * c + l0 + 2) >> 2 : c;
+    if (!(corner && top && left)) ref.v[1] = _mm_insert_epi16(ref.v[1], p8, 0);
+  }
+  ref.v[3] = splatLane16(ref.v[3], 0);  // P[25..] = P[24]
+  return ref;
+}
+
+inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8High& ref, u16 mid) {
+  const Vec* v = ref.v;
+  const Means16 m = meansOf16(ref.v);
+  switch (mode) {
+    case kVertical:
+      return windowRows16<9, 0>(block, v);
+    case kHorizontal:
+      for (int y = 0; y < 8; ++y) store<16>(block[y], splatLane16(v[0], 7 - y));
+      return;
+    case kDc: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      const Vec ones = _mm_set1_epi16(1);
+      const auto sum = [&](Vec x) {  // eight unsigned 16-bit samples
+        const Vec bias = _mm_set1_epi16(i16(-32768));
+        return sumI32(_mm_madd_epi16(_mm_xor_si128(x, bias), ones)) + 8 * 32768;
+      };
+      const u32 sT = u32(sum(window16<9>(v))), sL = u32(sum(v[0]));
+      const u32 dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : mid;
+      for (int y = 0; y < 8; ++y) store<16>(block[y], _mm_set1_epi16(i16(dc)));
+      return;
+    }
+    case kDiagDownLeft:
+      return windowRows16<10, 1>(block, m.three);
+    case kDiagDownRight:
+      return windowRows16<8, -1>(block, m.three);
+    case kVertLeft:
+      store<16>(block[0], window16<9>(m.two)), store<16>(block[1], window16<10>(m.three));
+      store<16>(block[2], window16<10>(m.two)), store<16>(block[3], window16<11>(m.three));
+      store<16>(block[4], window16<11>(m.two)), store<16>(block[5], window16<12>(m.three));
+      store<16>(block[6], window16<12>(m.two)), store<16>(block[7], window16<13>(m.three));
+      return;
+    case kVertRight: {
+      Vec even = window16<8>(m.two), odd = window16<8>(m.three);
+      const Vec left3 = m.three[0];  // three-tap means of the left column, l7 .. l0 at lanes 0..7
+      for (int y = 0; y < 8; y += 2) {
+        if (y) {
+          even = _mm_or_si128(_mm_slli_si128(even, 2), _mm_srli_si128(_mm_slli_si128(left3, 2 * (y - 2) + 0), 14));
+          odd = _mm_or_si128(_mm_slli_si128(odd, 2), _mm_srli_si128(_mm_slli_si128(left3, 2 * (y - 1) + 0), 14));
+        }
+        store<16>(block[y], even);
+        store<16>(block[y + 1], odd);
+      }
+      return;
+    }
+    case kHorDown: {
+      const Vec three1 = window16<1>(m.three);
+      const Vec h[4] = {_mm_unpacklo_epi16(m.two[0], three1), _mm_unpackhi_epi16(m.two[0], three1), window16<9>(m.three),
+                        window16<17>(m.three)};
+      return windowRows16<14, -2>(block, h);
+    }
+    default: {
+      const Vec reverse = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+      const Vec d[4] = {_mm_shuffle_epi8(v[0], reverse), splatLane16(v[0], 0), splatLane16(v[0], 0), splatLane16(v[0], 0)};
+      const Means16 down = meansOf16(d);  // three[j] centred on down[j]
+      const Vec f0 = window16<1>(down.three), f1 = window16<9>(down.three);
+      const Vec h[4] = {_mm_unpacklo_epi16(down.two[0], f0), _mm_unpackhi_epi16(down.two[0], f0),
+                        _mm_unpacklo_epi16(down.two[1], f1), _mm_unpackhi_epi16(down.two[1], f1)};
+      windowRows16<0, 2>(block, h);
     }
   }
 }
