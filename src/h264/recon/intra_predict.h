@@ -253,11 +253,11 @@ inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
 // the origin and away from both edges use both sides, the rest of the top row prefers the top and the
 // rest of the left column the left.
 constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, int sumLeft) {
-  if (top && left)
-    return (xo == 0) == (yo == 0) ? (sumTop + sumLeft + 4) >> 3 : xo ? (sumTop + 2) >> 2 : (sumLeft + 2) >> 2;
-  if (top) return (sumTop + 2) >> 2;
-  if (left) return (sumLeft + 2) >> 2;
-  return 128;
+  // Branch-free: availability is data here, and a mispredicted branch costs more than the sums.
+  const bool both = (xo == 0) == (yo == 0);
+  const int useTop = top && (!left || both || xo), useLeft = left && (!top || both || !xo), n = useTop + useLeft;
+  const int value = (sumTop * useTop + sumLeft * useLeft + 2 * n) >> (n + 1);
+  return n ? value : 128;
 }
 
 // One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
