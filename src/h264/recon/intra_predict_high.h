@@ -143,6 +143,12 @@ inline void windowRows16(SampleRows block, const Vec* v) {
   windowRows16<Start, Step>(block, v, std::make_integer_sequence<int, 8>{});
 }
 
+// Lane L of v in lane 0, the others zero.
+template <int L>
+inline Vec lane16ToFirst(Vec v) {
+  return _mm_srli_si128(_mm_slli_si128(v, 14 - 2 * L), 14);
+}
+
 inline Vec splatLane16(Vec v, int lane) {
   const Vec index = _mm_set1_epi16(i16(2 * lane | (2 * lane + 1) << 8));
   return _mm_shuffle_epi8(v, index);
@@ -231,16 +237,18 @@ inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8Hi
       store<16>(block[6], window16<12>(m.two)), store<16>(block[7], window16<13>(m.three));
       return;
     case kVertRight: {
+      // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
+      // sample, with a three-tap mean of the left column (lanes of m.three[0]) entering at x = 0.
       Vec even = window16<8>(m.two), odd = window16<8>(m.three);
-      const Vec left3 = m.three[0];  // three-tap means of the left column, l7 .. l0 at lanes 0..7
-      for (int y = 0; y < 8; y += 2) {
-        if (y) {
-          even = _mm_or_si128(_mm_slli_si128(even, 2), _mm_srli_si128(_mm_slli_si128(left3, 2 * (y - 2) + 0), 14));
-          odd = _mm_or_si128(_mm_slli_si128(odd, 2), _mm_srli_si128(_mm_slli_si128(left3, 2 * (y - 1) + 0), 14));
-        }
-        store<16>(block[y], even);
-        store<16>(block[y + 1], odd);
-      }
+      const Vec left3 = m.three[0];
+      const auto next = [&](Vec row, Vec entering) { return _mm_or_si128(_mm_slli_si128(row, 2), entering); };
+      store<16>(block[0], even), store<16>(block[1], odd);
+      even = next(even, lane16ToFirst<7>(left3)), odd = next(odd, lane16ToFirst<6>(left3));
+      store<16>(block[2], even), store<16>(block[3], odd);
+      even = next(even, lane16ToFirst<5>(left3)), odd = next(odd, lane16ToFirst<4>(left3));
+      store<16>(block[4], even), store<16>(block[5], odd);
+      even = next(even, lane16ToFirst<3>(left3)), odd = next(odd, lane16ToFirst<2>(left3));
+      store<16>(block[6], even), store<16>(block[7], odd);
       return;
     }
     case kHorDown: {
