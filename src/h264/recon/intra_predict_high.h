@@ -276,39 +276,58 @@ template <int W, int H>
 inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDepth) {
   const u16 mid = midSample(bitDepth);
   const i32 high = sampleMax(bitDepth);
+  const auto fillRow = [&](int y, Vec value) {
+    for (int x = 0; x < W; x += 8) store<16>(block[y] + x, value);
+  };
   switch (mode) {
-    case kWholeVertical:
-      for (int y = 0; y < H; ++y) std::copy(block[-1], block[-1] + W, block[y]);
-      return;
-    case kWholeHorizontal:
-      for (int y = 0; y < H; ++y) std::fill(block[y], block[y] + W, block[y][-1]);
-      return;
-    case kWholeDc:
-      if constexpr (W == 16) {
-        u32 sum = 0;
-        for (int k = 0; k < 16; ++k) sum += (e.top ? block[-1][k] : 0u) + (e.leftUpper ? block[k][-1] : 0u);
-        const u32 dc = e.top && e.leftUpper ? (sum + 16) >> 5 : e.top || e.leftUpper ? (sum + 8) >> 4 : mid;
-        for (int y = 0; y < H; ++y) std::fill(block[y], block[y] + W, u16(dc));
-      } else {
-        for (int yo = 0; yo < H; yo += 4)
-          for (int xo = 0; xo < W; xo += 4) {
-            int sumTop = 0, sumLeft = 0;
-            const bool left = yo < H / 2 ? e.leftUpper : e.leftLower;
-            for (int k = 0; k < 4; ++k) sumTop += e.top ? block[-1][xo + k] : 0, sumLeft += left ? block[yo + k][-1] : 0;
-            // 8.3.4.1-3: corner quarters and the diagonal use both sides; others prefer their own.
-            int dc;
-            const bool both = e.top && left;
-            if (both && (xo == 0 && yo == 0)) dc = (sumTop + sumLeft + 4) >> 3;
-            else if (both && xo > 0 && yo > 0) dc = (sumTop + sumLeft + 4) >> 3;
-            else if (both && xo > 0) dc = (sumTop + 2) >> 2;
-            else if (both) dc = (sumLeft + 2) >> 2;
-            else if (e.top) dc = (sumTop + 2) >> 2;
-            else if (left) dc = (sumLeft + 2) >> 2;
-            else dc = mid;
-            for (int y = 0; y < 4; ++y) std::fill(block[yo + y] + xo, block[yo + y] + xo + 4, u16(dc));
-          }
+    case kWholeVertical: {
+      const Vec a = load<16>(block[-1]), b = W == 16 ? load<16>(block[-1] + 8) : a;
+      for (int y = 0; y < H; ++y) {
+        store<16>(block[y], a);
+        if constexpr (W == 16) store<16>(block[y] + 8, b);
       }
       return;
+    }
+    case kWholeHorizontal:
+      for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(block[y][-1])));
+      return;
+    case kWholeDc: {
+      // Sums of four samples above (exact for 16-bit samples: pmaddwd of biased words, bias added back).
+      const Vec bias = _mm_set1_epi16(i16(-32768)), ones = _mm_set1_epi16(1);
+      const auto fours = [&](const u16* row, i32 (&out)[4]) {
+        const Vec s = _mm_madd_epi16(_mm_xor_si128(load<16>(row), bias), ones);  // pairs, each less 65536
+        const Vec pairs = _mm_add_epi32(_mm_shuffle_epi32(s, 0xa0), _mm_shuffle_epi32(s, 0xf5));
+        out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
+      };
+      i32 top[4] = {}, left[4] = {};
+      if (e.top) {
+        i32 upper[4];
+        fours(block[-1], top);
+        if constexpr (W == 16) fours(block[-1] + 8, upper), top[2] = upper[0], top[3] = upper[1];
+      }
+      for (int q = 0; q < H / 4; ++q)
+        if (q < H / 8 ? e.leftUpper : e.leftLower)
+          for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
+      if constexpr (W == 16) {
+        const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
+        const u32 dc = e.top && e.leftUpper ? (sumTop + sumLeft + 16) >> 5 : e.top ? (sumTop + 8) >> 4 : e.leftUpper ? (sumLeft + 8) >> 4 : mid;
+        for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
+      } else {
+        // 8.3.4.1-3 by quarters, as for 8 bits but with the mid value of the depth.
+        for (int yo = 0; yo < H; yo += 4) {
+          const bool hasLeft = yo < H / 2 ? e.leftUpper : e.leftLower;
+          int q[2];
+          for (int xo = 0; xo < 2; ++xo) {
+            const bool both = (xo == 0) == (yo == 0);
+            const int useTop = e.top && (!hasLeft || both || xo), useLeft = hasLeft && (!e.top || both || !xo), n = useTop + useLeft;
+            q[xo] = n ? (top[xo] * useTop + left[yo / 4] * useLeft + 2 * n) >> (n + 1) : mid;
+          }
+          const Vec row = _mm_unpacklo_epi64(_mm_set1_epi16(i16(q[0])), _mm_set1_epi16(i16(q[1])));
+          for (int y = yo; y < yo + 4; ++y) fillRow(y, row);
+        }
+      }
+      return;
+    }
     default: {
       // 8.3.3.4 and 8.3.4.4: xCF = 4 for 16 columns, yCF = 4 for 16 rows.
       const int xCF = W == 16 ? 4 : 0, yCF = H == 16 ? 4 : 0;
