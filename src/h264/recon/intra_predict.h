@@ -313,9 +313,11 @@ inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
 template <int Height = 8>
 inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
-  const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
+  // Each mode gathers only the sides it reads.
+  const Vec top = e.top && mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
+  const Vec left = mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
   const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8<Height>(top, chromaLeft<Height>(in, 1, e), corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
+  predictChroma8x8<Height>(top, left, corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
 }
 
 // Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
