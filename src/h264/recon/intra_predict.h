@@ -40,25 +40,27 @@ struct Edge4x4 {
   u32 avail;
 };
 
+// Mid-grey samples that stand in for a missing neighbour group: the gather below picks its source
+// pointers by availability, without branching on it.
+alignas(16) inline constexpr u8 kMidSamples[16] = {128, 128, 128, 128, 128, 128, 128, 128,
+                                                   128, 128, 128, 128, 128, 128, 128, 128};
+
 inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
   const u8* above = block[-1];
-  Vec top;
-  if (avail & kAvailTop) {
-    // A missing top-right repeats t3.
-    top = avail & kAvailTopRight ? load<8>(above)
-                                 : _mm_shuffle_epi8(load<4>(above), _mm_setr_epi8(0, 1, 2, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0));
-  } else if (avail & kAvailTopRight) {
-    top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(i32(0x80808080u)), load<4>(above + 4));
-  } else {
-    top = _mm_set1_epi8(char(0x80));
-  }
-  top = _mm_shuffle_epi8(top, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7));
-  u32 low = 0x80808080u;
-  if (avail & kAvailLeft)
-    low = u32(block[3][-1]) | u32(block[2][-1]) << 8 | u32(block[1][-1]) << 16 | u32(block[0][-1]) << 24;
-  const u32 corner = avail & kAvailCorner ? above[-1] : 0x80u;
-  const Vec e = _mm_or_si128(_mm_and_si128(top, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                             _mm_cvtsi64_si128(i64(u64(low) | u64(corner) << 32)));
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+  const u8* topSource = top ? above : kMidSamples;
+  const u8* rightSource = avail & kAvailTopRight ? above + 4 : kMidSamples;
+  const u8* cornerSource = avail & kAvailCorner ? above - 1 : kMidSamples;
+  const u8* leftSource = left ? block[0] - 1 : kMidSamples;
+  const std::ptrdiff_t leftStep = left ? block.step : 0;
+  // A missing top-right repeats t3, whatever t3 is.
+  const Vec spread = avail & kAvailTopRight ? _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7)
+                                            : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const Vec topRow = _mm_shuffle_epi8(_mm_unpacklo_epi32(load<4>(topSource), load<4>(rightSource)), spread);
+  const u32 low = u32(leftSource[3 * leftStep]) | u32(leftSource[2 * leftStep]) << 8 | u32(leftSource[leftStep]) << 16 |
+                  u32(leftSource[0]) << 24;
+  const Vec e = _mm_or_si128(_mm_and_si128(topRow, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                             _mm_cvtsi64_si128(i64(u64(low) | u64(*cornerSource) << 32)));
   return {e, avail};
 }
 
