@@ -1,0 +1,293 @@
+// Chroma macroblock reconstruction from per-component records: 4:2:0 of high bit depths and 4:2:2
+// (8x16 blocks) of 8 bits and high bit depths, residual and intra forms. A component's DC set, AC
+// blocks and samples are few and the records make each call a walk over small blocks: the DC
+// transforms and the 16-bit 4:2:2 block transform are scalar; 32-bit blocks use the vector kernels.
+#include "frame/export.h"
+#include "h264/recon/intra_predict_high.h"
+#include "h264/recon/residual.h"
+
+namespace oxavc::h264 {
+namespace {
+
+// One component as the records give it, in a common form.
+template <class Sample, class Level>
+struct Component {
+  Level** cursor;
+  Sample* plane;
+  std::ptrdiff_t step;  // in samples
+  u32 cbp;
+  i32 qp;
+  const i16* levelScale;
+  bool bypassed;
+  Sample* at(int x, int y) const { return plane + y * step + x; }
+};
+
+template <class Level>
+Level* take(Level** cursor, int count) {
+  Level* values = *cursor;
+  *cursor = values + count;  // written back at once: both records may hold one cursor
+  return values;
+}
+
+// p + r with r limited to -limit..limit, clipped to 0..high.
+inline i32 addClipped(i32 p, i32 r, i32 high, i32 limit) {
+  return i32(clampTo<i64>(i64(p) + clampTo(r, -limit, limit), 0, high));
+}
+
+// ---------------------------------------------------------------------------------------------
+// DC sets.
+
+// 4:2:0, 32-bit: dcC = ((f x LS[0]) << QP / 6) >> 5, wrapping.
+void dc420Wide(i32* c, i32 qp, const i16* levelScale) {
+  i32 f[4];
+  hadamard2x2<ScalarWrap32>(c, f);
+  for (int k = 0; k < 4; ++k) c[k] = i32(u32(wrapMul32(f[k], levelScale[0])) << ((qp / 6) & 31)) >> 5;
+}
+
+// 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B, scaled by s. A sums in the arithmetic A.
+template <class A, class Level>
+void dc422(Level* c, i32 qp, u32 scale) {
+  i32 x[4][2];
+  for (int r = 0; r < 4; ++r) x[r][0] = A::add(c[2 * r], c[2 * r + 1]), x[r][1] = A::sub(c[2 * r], c[2 * r + 1]);
+  const int q = qp + 3;
+  for (int j = 0; j < 2; ++j) {
+    const i32 s01 = A::add(x[0][j], x[1][j]), d01 = A::sub(x[0][j], x[1][j]);
+    const i32 s23 = A::add(x[2][j], x[3][j]), d23 = A::sub(x[2][j], x[3][j]);
+    const i32 f[4] = {A::add(s01, s23), A::sub(s01, s23), A::sub(d01, d23), A::add(d01, d23)};
+    for (int i = 0; i < 4; ++i) {
+      const i32 p = wrapMul32(f[i], i32(scale));
+      const i32 v = q >= 36 ? i32(u32(p) << ((q / 6 - 6) & 31)) : wrapAdd32(p, 1 << (5 - q / 6)) >> (6 - q / 6);
+      c[2 * i + j] = Level(sizeof(Level) == 2 ? wrap16(v) : v);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The residual stage of both components: DC sets (Cb, then Cr), then each component's blocks.
+
+template <class Sample, class Level, int Height>
+void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, const u32 (&dcScale)[2], i32 high, i32 limit) {
+  constexpr int kBlocks = Height / 2;
+  Level dc[2][8] = {};
+  for (int k = 0; k < 2; ++k) {
+    const Component<Sample, Level>& c = comp[std::size_t(k)];
+    if (!(c.cbp & 1)) continue;
+    Level* values = take(c.cursor, kBlocks);
+    if (!c.bypassed) {
+      if constexpr (Height == 8) dc420Wide(values, c.qp, c.levelScale);
+      else if constexpr (sizeof(Level) == 2) dc422<ScalarWrap16>(values, c.qp, dcScale[k]);
+      else dc422<ScalarWrap32>(values, c.qp, dcScale[k]);
+    }
+    std::copy(values, values + kBlocks, dc[k]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    const Component<Sample, Level>& c = comp[std::size_t(k)];
+    for (int b = 0; b < kBlocks; ++b) {
+      Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
+      const i32 d = dc[k][b];
+      i32 r[16] = {};
+      if (c.cbp >> (b + 1) & 1) {
+        Level* values = take(c.cursor, 16);
+        if (c.bypassed) {
+          // Position 0 takes the DC (stored after the transform paths have loaded their values, so
+          // that no load waits on this store).
+          values[0] = Level(d);
+          for (int i = 0; i < 16; ++i) r[i] = values[i];
+        } else if constexpr (sizeof(Level) == 4) {
+          // Every position scaled, then the DC in place of position 0.
+          Vec rows[4];
+          scaleLevels32(values, c.levelScale, scaleTerms32For4x4(c.qp), rows, 16);
+          rows[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), rows[0]), _mm_cvtsi32_si128(d));
+          inverseTransform32(rows);
+          for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, rows[i]);
+          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
+          continue;
+        } else {
+          // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last
+          // stage; an 8-bit add (the limit of +-256 does not change a clipped sum).
+          Packed4x4 rows = loadPacked(values);
+          dequantScaled<Narrow::Wrap>(rows, c.levelScale, scaleTerms4x4(c.qp));
+          setDc(rows, d);
+          inverseTransformWideLast(rows);
+          storePacked(values, rows);
+          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
+          addToPrediction(Rows<const u8>{at8.base, at8.step}, at8, rows);
+          continue;
+        }
+      } else if (d == 0) {
+        continue;
+      } else if (c.bypassed) {
+        block[0] = Sample(addClipped(block[0], d, high, limit));
+        continue;
+      } else {
+        if constexpr (sizeof(Sample) == 1) {
+          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
+          addDcOnly<1>(Rows<const u8>{at8.base, at8.step}, at8, d, d);
+          continue;
+        }
+        if constexpr (sizeof(Sample) == 2) {
+          const Vec v = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
+          const Vec rows[4] = {v, v, v, v};
+          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
+          continue;
+        }
+      }
+      for (int i = 0; i < 16; ++i) {
+        Sample& s = block[(i / 4) * c.step + i % 4];
+        s = Sample(addClipped(s, r[i], high, limit));
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record checks.
+
+using Wide = ReconstructHighParams_32s16u;
+using Narrow8 = ReconstructHighParams_16s8u;
+
+bool recordPointersNull(const Wide* r) { return !r->ppCoeff || !r->pSrcDst || !*r->ppCoeff || !r->pLevelScale; }
+
+// 4:2:0 of high bit depths: pointers, steps, then QP'c against 6 bitDepth - 9 of the Cb record.
+PrimStatus check420High(Wide* const* records) {
+  if (!records || !records[0] || !records[1] || recordPointersNull(records[0]) || recordPointersNull(records[1]))
+    return StatusNullPointer;
+  if (records[0]->srcDstStep < 1 || records[1]->srcDstStep < 1) return StatusStepTooSmall;
+  const i32 limit = wrapAdd32(wrapMul32(6, records[0]->bitDepth), -9);
+  if (records[0]->QP < 0 || records[0]->QP > limit || records[1]->QP < 0 || records[1]->QP > limit)
+    return StatusParamOutOfBounds;
+  return StatusOk;
+}
+
+// 4:2:2: 8-bit records test their steps and QP 0..39; 16-bit records test no step.
+PrimStatus check422(Narrow8* const* records) {
+  if (!records || !records[0] || !records[1]) return StatusNullPointer;
+  for (int k = 0; k < 2; ++k) {
+    const Narrow8* r = records[k];
+    if (!r->ppCoeff || !r->pSrcDst || !*r->ppCoeff || !r->pLevelScale) return StatusNullPointer;
+  }
+  if (records[0]->srcDstStep < 1 || records[1]->srcDstStep < 1) return StatusStepTooSmall;
+  if (u32(records[0]->QP) > 39 || u32(records[1]->QP) > 39) return StatusParamOutOfBounds;
+  return StatusOk;
+}
+PrimStatus check422(Wide* const* records) {
+  if (!records || !records[0] || !records[1]) return StatusNullPointer;
+  for (int k = 0; k < 2; ++k)
+    if (!records[k]->ppCoeff || !records[k]->pSrcDst || !*records[k]->ppCoeff) return StatusNullPointer;
+  if (!records[0]->pLevelScale || !records[1]->pLevelScale) return StatusNullPointer;
+  const i32 limit = wrapAdd32(wrapMul32(6, records[0]->bitDepth), -9);
+  if (records[0]->QP < 0 || records[0]->QP > limit || records[1]->QP < 0 || records[1]->QP > limit)
+    return StatusParamOutOfBounds;
+  return StatusOk;
+}
+
+template <class Record>
+auto componentsOf(Record* const* records) {
+  using Sample = std::remove_pointer_t<decltype(records[0]->pSrcDst)>;
+  using Level = std::remove_pointer_t<std::remove_pointer_t<decltype(records[0]->ppCoeff)>>;
+  std::array<Component<Sample, Level>, 2> c{};
+  for (int k = 0; k < 2; ++k) {
+    const Record* r = records[k];
+    // 8-bit records count the step in bytes, 16-bit ones in samples.
+    c[std::size_t(k)] = {r->ppCoeff, r->pSrcDst, r->srcDstStep, r->cbp, r->QP, r->pLevelScale, r->bypass && r->QP == 0};
+  }
+  return c;
+}
+
+template <int Height, class Record>
+void residualOf(Record* const* records, u32 dcCb, u32 dcCr) {
+  const u32 dcScale[2] = {dcCb, dcCr};
+  if constexpr (std::is_same_v<Record, Narrow8>) {
+    chromaResidualRecords<u8, i16, Height>(componentsOf(records), dcScale, 255, 256);
+  } else {
+    const i32 high = sampleMax(records[0]->bitDepth);
+    chromaResidualRecords<u16, i32, Height>(componentsOf(records), dcScale, high, high);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prediction of both components, W = 8 columns and Height rows.
+
+template <int Height, class Record>
+void predictBoth(Record* const* records, u32 mode, ChromaEdges e) {
+  // intra_chroma_pred_mode to the whole-block numbering of the 16-bit predictor.
+  constexpr int kWhole[4] = {kWholeDc, kWholeHorizontal, kWholeVertical, kWholePlane};
+  for (int k = 0; k < 2; ++k) {
+    if constexpr (std::is_same_v<Record, Narrow8>) {
+      predictChromaPlane<Height>(Rows<u8>{records[k]->pSrcDst, records[k]->srcDstStep}, int(mode), e);
+    } else {
+      const SampleRows rows{records[k]->pSrcDst, records[k]->srcDstStep};
+      predictWhole16<8, Height>(rows, kWhole[mode], e, records[0]->bitDepth);
+    }
+  }
+}
+
+// Mode tests of the plain (Split false) and split intra forms.
+PrimStatus checkChromaMode(u32 mode, u32 edges, bool split, bool verticalSplit) {
+  if (split) return mode == kChromaDc || (verticalSplit && mode == kChromaVertical && !(edges & kNoTop)) ? StatusOk : StatusIntraNeighbourMissing;
+  if (mode > 3) return StatusParamOutOfBounds;
+  return kNeedsChroma[mode] & edges ? StatusIntraNeighbourMissing : StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries.
+
+PrimStatus inter420High(Wide* const* ppRecords) {
+  if (const PrimStatus s = check420High(ppRecords)) return s;
+  if (!ppRecords[0]->cbp && !ppRecords[1]->cbp) return StatusOk;
+  residualOf<8>(ppRecords, 0, 0);
+  return StatusOk;
+}
+
+PrimStatus intra420High(Wide* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags) {
+  if (const PrimStatus s = check420High(ppRecords)) return s;
+  if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
+  predictBoth<8>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));
+  return inter420High(ppRecords);
+}
+
+PrimStatus intraHalf420High(Wide* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 edgeFlagsLower) {
+  if (const PrimStatus s = check420High(ppRecords)) return s;
+  if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, true, true)) return s;
+  predictBoth<8>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlagsLower));
+  return inter420High(ppRecords);
+}
+
+template <class Record>
+PrimStatus inter422(Record* const* ppRecords, u32 levelScaleDcCb, u32 levelScaleDcCr) {
+  if (const PrimStatus s = check422(ppRecords)) return s;
+  if (!ppRecords[0]->cbp && !ppRecords[1]->cbp) return StatusOk;
+  residualOf<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
+  return StatusOk;
+}
+
+template <class Record>
+PrimStatus intra422(Record* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 levelScaleDcCb, u32 levelScaleDcCr) {
+  if (const PrimStatus s = check422(ppRecords)) return s;
+  if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
+  predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));
+  return inter422(ppRecords, levelScaleDcCb, levelScaleDcCr);
+}
+
+template <class Record>
+PrimStatus intraHalf422(Record* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 edgeFlagsLower,
+                        u32 levelScaleDcCb, u32 levelScaleDcCr) {
+  if (const PrimStatus s = check422(ppRecords)) return s;
+  if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, true, false)) return s;
+  predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlagsLower));
+  return inter422(ppRecords, levelScaleDcCb, levelScaleDcCr);
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R, inter420High)
+OXAVC_EXPORT(oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R, intra420High)
+OXAVC_EXPORT(oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R, intraHalf420High)
+OXAVC_EXPORT(oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R, inter422<Narrow8>)
+OXAVC_EXPORT(oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R, inter422<Wide>)
+OXAVC_EXPORT(oxaiReconstructChroma422Intra4x4_H264High_16s8u_IP2R, intra422<Narrow8>)
+OXAVC_EXPORT(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R, intra422<Wide>)
+OXAVC_EXPORT(oxaiReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R, intraHalf422<Narrow8>)
+OXAVC_EXPORT(oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R, intraHalf422<Wide>)
+
+}  // namespace oxavc::h264

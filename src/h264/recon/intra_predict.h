@@ -1,0 +1,484 @@
+// Intra predictors of 8-bit blocks (H.264 8.3.1.2, 8.3.3, 8.3.4), in place in the picture. The
+// reconstruction entries of this directory run them block by block.
+#pragma once
+
+#include <utility>
+
+#include "common/simd.h"
+
+namespace oxavc::h264 {
+
+// IntraAvailFlags: the neighbour groups of a block that may be read.
+inline constexpr u32 kAvailTop = 1, kAvailLeft = 2, kAvailCorner = 32, kAvailTopRight = 64;
+// edgeFlags: the neighbouring macroblocks that may not be used.
+inline constexpr u32 kNoLeft = 1, kNoTop = 4, kNoCorner = 16, kNoTopRight = 32;
+
+inline Vec splat8(int v) { return _mm_set1_epi8(char(v)); }
+
+// (a + 2b + c + 2) >> 2 of bytes without widening: pavgb rounds up, so the inner mean is rounded down
+// first by the low bit that it lost.
+inline Vec threeTap(Vec a, Vec b, Vec c) {
+  const Vec mean = _mm_sub_epi8(_mm_avg_epu8(a, c), _mm_and_si128(_mm_xor_si128(a, c), splat8(1)));
+  return _mm_avg_epu8(b, mean);
+}
+
+// Writes the four 4-byte rows packed in one register.
+inline void store4x4(Rows<u8> block, Vec rows) {
+  for (int y = 0; y < 4; ++y) {
+    store<4>(block[y], rows);
+    rows = _mm_srli_si128(rows, 4);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4x4 luma. The edge of a block lies in one register, E = l3 l2 l1 l0 c t0 .. t7 t7 t7 t7, with
+// the substitutions of 8.3.1.2 and the mid value 128 in place of a missing group. Every
+// directional mode is then one byte shuffle of its two- and three-tap means.
+
+struct Edge4x4 {
+  Vec e;
+  u32 avail;
+};
+
+// Mid-grey samples that stand in for a missing neighbour group: the gather below picks its source
+// pointers by availability, without branching on it.
+alignas(16) inline constexpr u8 kMidSamples[16] = {128, 128, 128, 128, 128, 128, 128, 128,
+                                                   128, 128, 128, 128, 128, 128, 128, 128};
+
+inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
+  const u8* above = block[-1];
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+  const u8* topSource = top ? above : kMidSamples;
+  const u8* rightSource = avail & kAvailTopRight ? above + 4 : kMidSamples;
+  const u8* cornerSource = avail & kAvailCorner ? above - 1 : kMidSamples;
+  const u8* leftSource = left ? block[0] - 1 : kMidSamples;
+  const std::ptrdiff_t leftStep = left ? block.step : 0;
+  // A missing top-right repeats t3, whatever t3 is.
+  const Vec spread = avail & kAvailTopRight ? _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7)
+                                            : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const Vec topRow = _mm_shuffle_epi8(_mm_unpacklo_epi32(load<4>(topSource), load<4>(rightSource)), spread);
+  const u32 low = u32(leftSource[3 * leftStep]) | u32(leftSource[2 * leftStep]) << 8 | u32(leftSource[leftStep]) << 16 |
+                  u32(leftSource[0]) << 24;
+  const Vec e = _mm_or_si128(_mm_and_si128(topRow, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                             _mm_cvtsi64_si128(i64(u64(low) | u64(*cornerSource) << 32)));
+  return {e, avail};
+}
+
+// A: two-tap means of E[i], E[i+1]; F: three-tap means centred on E[i].
+inline Vec twoTaps(Vec e) { return _mm_avg_epu8(e, _mm_srli_si128(e, 1)); }
+inline Vec threeTaps(Vec e) { return threeTap(_mm_slli_si128(e, 1), e, _mm_srli_si128(e, 1)); }
+
+template <char... Index>
+inline Vec pick(Vec from) {
+  return _mm_shuffle_epi8(from, _mm_setr_epi8(Index...));
+}
+
+// Two-tap means in the low 8 bytes from E[OffsetA], three-tap in the high 8 from E[OffsetF].
+template <int OffsetA, int OffsetF>
+inline Vec meansOf(Vec e) {
+  return _mm_unpacklo_epi64(_mm_srli_si128(twoTaps(e), OffsetA), _mm_srli_si128(threeTaps(e), OffsetF));
+}
+
+enum Mode4x4 { kVertical, kHorizontal, kDc, kDiagDownLeft, kDiagDownRight, kVertRight, kHorDown, kVertLeft, kHorUp };
+
+// The groups each mode reads; the others are not gathered.
+inline constexpr u32 kReads4x4[9] = {kAvailTop,
+                                     kAvailLeft,
+                                     kAvailTop | kAvailLeft,
+                                     kAvailTop | kAvailTopRight,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailTopRight,
+                                     kAvailLeft};
+
+// The groups whose absence each mode reports (the top-right never counts).
+inline constexpr u32 kNeeds4x4[9] = {kAvailTop,
+                                     kAvailLeft,
+                                     0,
+                                     kAvailTop,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop | kAvailLeft | kAvailCorner,
+                                     kAvailTop,
+                                     kAvailLeft};
+
+template <int Mode>
+inline Vec predict4x4Rows(Vec e, u32 avail) {
+  if constexpr (Mode == kVertical) {
+    return pick<5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8>(e);
+  } else if constexpr (Mode == kHorizontal) {
+    return pick<3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0>(e);
+  } else if constexpr (Mode == kDc) {
+    const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+    const Vec mask = _mm_setr_epi32(left ? -1 : 0, top ? i32(0xffffff00) : 0, top ? 0xff : 0, 0);
+    const int sum = sumHalves(_mm_sad_epu8(_mm_and_si128(e, mask), _mm_setzero_si128()));
+    const int dc = top && left ? (sum + 4) >> 3 : top || left ? (sum + 2) >> 2 : 128;
+    return splat8(dc);
+  } else if constexpr (Mode == kDiagDownLeft) {
+    return pick<9, 10, 11, 12, 10, 11, 12, 13, 11, 12, 13, 14, 12, 13, 14, 15>(meansOf<0, 5>(e));
+  } else if constexpr (Mode == kDiagDownRight) {
+    return pick<4, 5, 6, 7, 3, 4, 5, 6, 2, 3, 4, 5, 1, 2, 3, 4>(threeTaps(e));
+  } else if constexpr (Mode == kVertRight) {
+    // A from E[4], F from E[0]: row 0 A4..7, row 1 F4..7, row 2 F3 A4..6, row 3 F2 F4..6.
+    return pick<0, 1, 2, 3, 12, 13, 14, 15, 11, 0, 1, 2, 10, 12, 13, 14>(meansOf<4, 0>(e));
+  } else if constexpr (Mode == kHorDown) {
+    // Rows A3 F4 F5 F6, A2 F3 A3 F4, A1 F2 A2 F3, A0 F1 A1 F2.
+    return pick<3, 12, 13, 14, 2, 11, 3, 12, 1, 10, 2, 11, 0, 9, 1, 10>(meansOf<0, 0>(e));
+  } else if constexpr (Mode == kVertLeft) {
+    // A from E[5], F from E[6]: rows A5..8, F6..9, A6..9, F7..10.
+    return pick<0, 1, 2, 3, 8, 9, 10, 11, 1, 2, 3, 4, 9, 10, 11, 12>(meansOf<5, 6>(e));
+  } else {
+    static_assert(Mode == kHorUp);
+    // The left column downwards, l3 repeated (E[0] is l3): A'[i], F'[i + 1] interleaved give the rows.
+    const Vec column = pick<3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0>(e);
+    const Vec g = _mm_unpacklo_epi8(twoTaps(column), _mm_srli_si128(threeTaps(column), 1));
+    return pick<0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9>(g);
+  }
+}
+
+// Predicts one block; non-zero when a group that the mode needs was replaced by 128.
+template <int Mode>
+inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
+  const Edge4x4 edge = gatherEdge4x4(Rows<const u8>{block.base, block.step}, avail & kReads4x4[Mode]);
+  store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
+  return kNeeds4x4[Mode] & ~avail;
+}
+
+using Predict4x4 = u32(Rows<u8>, u32);
+inline constexpr Predict4x4* kPredictIntra4x4[9] = {
+    ownPredictIntra4x4<0>, ownPredictIntra4x4<1>, ownPredictIntra4x4<2>, ownPredictIntra4x4<3>, ownPredictIntra4x4<4>,
+    ownPredictIntra4x4<5>, ownPredictIntra4x4<6>, ownPredictIntra4x4<7>, ownPredictIntra4x4<8>};
+
+// ---------------------------------------------------------------------------------------------
+// Whole-block predictors: 16x16 luma and 8x8 chroma. Modes are numbered as Intra16x16PredMode.
+
+enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
+
+// The left column of `height` rows as bytes, gathered in general registers: bytes stored to memory and
+// loaded as a vector would stall the load.
+template <int Height>
+inline Vec leftColumn(Rows<const u8> block, int pitch = 1) {
+  u64 half[2] = {0, 0};
+  for (int y = 0; y < Height; ++y) half[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
+  return Height > 8 ? _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(half[0])), _mm_cvtsi64_si128(i64(half[1])))
+                    : _mm_cvtsi64_si128(i64(half[0]));
+}
+
+// H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
+// with p[-1] the corner. `line` holds p[0..N-1], N = 8 or 16.
+template <int N>
+inline int planeGradient(Vec line, int corner) {
+  // Bytes c p0 .. p[N/2 - 2] then p[N/2] .. p[N - 1], weighted -N/2 .. -1 then 1 .. N/2.
+  Vec w, weights;
+  if constexpr (N == 16) {
+    w = _mm_unpacklo_epi64(_mm_or_si128(_mm_slli_si128(line, 1), _mm_cvtsi32_si128(corner)), _mm_srli_si128(line, 8));
+    weights = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8);
+  } else {
+    w = _mm_unpacklo_epi32(_mm_or_si128(_mm_slli_si128(line, 1), _mm_cvtsi32_si128(corner)), _mm_srli_si128(line, 4));
+    weights = _mm_setr_epi8(-4, -3, -2, -1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  return sumI32(_mm_madd_epi16(_mm_maddubs_epi16(w, weights), _mm_set1_epi16(1)));
+}
+
+// Rows of the plane prediction: clip((a + b (x - Cx) + c (y - Cy) + 16) >> 5) in 16-bit lanes (exact for
+// 8-bit samples: every value stays within -11456..19648), 16 columns a row.
+template <int Cx, int Cy, class Store>
+inline void planeRows(int a, int b, int c, int rows, Store store) {
+  const Vec steps0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), steps1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+  const Vec vb = _mm_set1_epi16(i16(b)), vc = _mm_set1_epi16(i16(c));
+  const Vec base = _mm_set1_epi16(i16(a + 16 - Cx * b - Cy * c));
+  Vec row0 = _mm_add_epi16(base, _mm_mullo_epi16(steps0, vb)), row1 = _mm_add_epi16(base, _mm_mullo_epi16(steps1, vb));
+  for (int y = 0; y < rows; ++y) {
+    store(y, _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5)));
+    row0 = _mm_add_epi16(row0, vc), row1 = _mm_add_epi16(row1, vc);
+  }
+}
+
+inline void ownPredictIntra16x16Vertical(Rows<u8> block) {
+  const Vec top = load<16>(block[-1]);
+  for (int y = 0; y < 16; ++y) store<16>(block[y], top);
+}
+
+inline void ownPredictIntra16x16Horizontal(Rows<u8> block) {
+  for (int y = 0; y < 16; ++y) store<16>(block[y], splat8(block[y][-1]));
+}
+
+inline void ownPredictIntra16x16Dc(Rows<u8> block, bool topMissing, bool leftMissing) {
+  const Vec zero = _mm_setzero_si128();
+  int sum = 0, dc = 128;
+  if (!topMissing) sum += sumHalves(_mm_sad_epu8(load<16>(block[-1]), zero));
+  if (!leftMissing) sum += sumHalves(_mm_sad_epu8(leftColumn<16>(Rows<const u8>{block.base, block.step}), zero));
+  if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
+  else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
+  const Vec fill = splat8(dc);
+  for (int y = 0; y < 16; ++y) store<16>(block[y], fill);
+}
+
+inline void ownPredictIntra16x16Plane(Rows<u8> block) {
+  const Rows<const u8> in{block.base, block.step};
+  const int corner = in[-1][-1];
+  const Vec top = load<16>(in[-1]), left = leftColumn<16>(in);
+  const int h = planeGradient<16>(top, corner), v = planeGradient<16>(left, corner);
+  const int a = 16 * (in[15][-1] + in[-1][15]);
+  // (5 H + 32) >> 6, exact for any H.
+  planeRows<7, 7>(a, (5 * h + 32) >> 6, (5 * v + 32) >> 6, 16, [&](int y, Vec row) { store<16>(block[y], row); });
+}
+
+// Availability of the 16x16 modes: what each needs of edgeFlags.
+inline constexpr u32 kNeeds16x16[4] = {kNoTop, kNoLeft, 0, kNoTop | kNoLeft | kNoCorner};
+
+// Predicts a 16x16 block whose neighbours the caller has found present.
+inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) {
+  switch (mode) {
+    case kWholeVertical: return ownPredictIntra16x16Vertical(block);
+    case kWholeHorizontal: return ownPredictIntra16x16Horizontal(block);
+    case kWholeDc: return ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+    default: return ownPredictIntra16x16Plane(block);
+  }
+}
+
+// Chroma 8x8 of 4:2:0, two planes or one interleaved plane. Modes are intra_chroma_pred_mode:
+// 0 DC, 1 horizontal, 2 vertical, 3 plane. The left column's upper and lower halves may differ in
+// availability (split forms: `lowerEdges` bit 1 for rows 4..7); the plain forms pass one flag twice.
+enum ModeChroma { kChromaDc, kChromaHorizontal, kChromaVertical, kChromaPlane };
+inline constexpr u32 kNeedsChroma[4] = {0, kNoLeft, kNoTop, kNoTop | kNoLeft | kNoCorner};
+
+struct ChromaEdges {
+  bool top, leftUpper, leftLower;
+};
+inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
+  return {!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft)};
+}
+
+// 8.3.4.1-3 for one 4x4 block at (xo, yo) from its own sums of four above and to the left: blocks at
+// the origin and away from both edges use both sides, the rest of the top row prefers the top and the
+// rest of the left column the left.
+constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, int sumLeft) {
+  // Branch-free: availability is data here, and a mispredicted branch costs more than the sums.
+  const bool both = (xo == 0) == (yo == 0);
+  const int useTop = top && (!left || both || xo), useLeft = left && (!top || both || !xo), n = useTop + useLeft;
+  const int value = (sumTop * useTop + sumLeft * useLeft + 2 * n) >> (n + 1);
+  return n ? value : 128;
+}
+
+// One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
+// `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
+template <int Height = 8, class Store>
+inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
+  switch (mode) {
+    case kChromaDc: {
+      // Sums of four: s_top(0), s_top(4), then the left sums of each four rows.
+      const Vec one8 = splat8(1), one16 = _mm_set1_epi16(1);
+      const Vec topSums = _mm_madd_epi16(_mm_maddubs_epi16(top, one8), one16);
+      const Vec leftSums = _mm_madd_epi16(_mm_maddubs_epi16(left, one8), one16);
+      const int t0 = _mm_cvtsi128_si32(topSums), t1 = _mm_extract_epi16(topSums, 2);
+      alignas(16) i32 l[4];
+      _mm_store_si128(reinterpret_cast<Vec*>(l), leftSums);
+      for (int yo = 0; yo < Height; yo += 4) {
+        const bool hasLeft = yo < Height / 2 ? e.leftUpper : e.leftLower;
+        const Vec row = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, yo, e.top, hasLeft, t0, l[yo / 4])),
+                                           splat8(chromaDcQuarter(4, yo, e.top, hasLeft, t1, l[yo / 4])));
+        for (int y = yo; y < yo + 4; ++y) store(y, row);
+      }
+      return;
+    }
+    case kChromaHorizontal:
+      for (int y = 0; y < Height; ++y) store(y, _mm_shuffle_epi8(left, _mm_set1_epi8(char(y))));
+      return;
+    case kChromaVertical:
+      for (int y = 0; y < Height; ++y) store(y, top);
+      return;
+    default: {
+      // 8.3.4.4: xCF 0; yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34.
+      const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
+      const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
+      // (34 H + 32) >> 6 = (17 H + 16) >> 5.
+      planeRows<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height, store);
+    }
+  }
+}
+
+// The left column of one component, each half read only where available.
+template <int Height = 8>
+inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
+  u64 column[2] = {0, 0};
+  const auto gather = [&](int from) {
+    for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
+  };
+  if (e.leftUpper) gather(0);
+  if (e.leftLower) gather(Height / 2);
+  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column[0])), _mm_cvtsi64_si128(i64(column[1])));
+}
+
+// Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
+template <int Height = 8>
+inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
+  const Rows<const u8> in{block.base, block.step};
+  // Each mode gathers only the sides it reads.
+  const Vec top = e.top && mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
+  const Vec left = mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
+  const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
+  predictChroma8x8<Height>(top, left, corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
+}
+
+// Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
+// the even bytes of `cb`, and `cr` is not used.
+template <bool Interleaved>
+inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaEdges e) {
+  if constexpr (!Interleaved) {
+    predictChromaPlane(cb, mode, e);
+    predictChromaPlane(cr, mode, e);
+  } else {
+    const Rows<const u8> in{cb.base, cb.step};
+    Vec top = _mm_setzero_si128();
+    if (e.top)
+      top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    const bool plane = mode == kChromaPlane;
+    Vec rowsCb[8];
+    predictChroma8x8(top, chromaLeft(in, 2, e), plane ? in[-1][-2] : 0, mode, e, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8(_mm_srli_si128(top, 8), chromaLeft(in, 1, e), plane ? in[-1][-1] : 0, mode, e,
+                     [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8x8 luma (8.3.2.2). The reference samples lie in one byte array, P = l7 .. l0 c t0 .. t15 t15
+// (index 8 the corner), filtered by 8.3.2.2.1 with the library's substitutions for missing groups.
+// Every mode's rows are then 8-byte windows of P or of its two- and three-tap means.
+
+struct Ref8x8 {
+  Vec lo, hi;  // P[0..15] and P[16..31], P[25..31] repeating P[24]
+};
+
+// Bytes K..K+15 of the 32-byte pair (lo, hi), K a constant.
+template <int K>
+inline Vec window(Vec lo, Vec hi) {
+  if constexpr (K == 0) return lo;
+  else if constexpr (K < 16) return _mm_alignr_epi8(hi, lo, K);
+  else if constexpr (K == 16) return hi;
+  else return _mm_srli_si128(hi, K - 16);
+}
+
+// Stores the 8 rows whose bytes start at Start + Step * y of the pair.
+template <int Start, int Step, int... Y>
+inline void windowRows(Rows<u8> block, Vec lo, Vec hi, std::integer_sequence<int, Y...>) {
+  (store<8>(block[Y], window<Start + Step * Y>(lo, hi)), ...);
+}
+template <int Start, int Step>
+inline void windowRows(Rows<u8> block, Vec lo, Vec hi) {
+  windowRows<Start, Step>(block, lo, hi, std::make_integer_sequence<int, 8>{});
+}
+
+// Builds the filtered reference of a block with IntraAvailFlags `avail`, in registers: no sample
+// goes through memory between its load and the prediction.
+inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  const Vec mid = splat8(128);
+  const Vec t0 = top ? load<8>(block[-1]) : mid;
+  const Vec t1 = avail & kAvailTopRight ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
+  const Vec topRow = _mm_unpacklo_epi64(t0, t1);  // t0 .. t15
+  u64 column = 0x8080808080808080u;
+  if (left) {
+    column = 0;
+    for (int y = 0; y < 8; ++y) column |= u64(block[y][-1]) << (8 * (7 - y));
+  }
+  const int c = corner ? block[-1][-1] : 128;
+  // The unfiltered Q[0..15] = l7 .. l0 c t0 .. t6 and Q[16..31] = t7 .. t15 t15 ...
+  const Vec a = _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column)), _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
+  const Vec b = _mm_shuffle_epi8(topRow, _mm_setr_epi8(7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15, 15, 15, 15, 15, 15));
+  const Vec first = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const Vec prevA = _mm_or_si128(_mm_slli_si128(a, 1), _mm_and_si128(a, first));  // Q[-1] = l7
+  const Vec nextB = _mm_or_si128(_mm_srli_si128(b, 1), _mm_and_si128(b, _mm_slli_si128(first, 15)));
+  Vec lo = threeTap(prevA, a, _mm_alignr_epi8(b, a, 1)), hi = threeTap(_mm_alignr_epi8(b, a, 15), b, nextB);
+  // Substitutes are not filtered: 128 above (the real above-right samples beyond it), 128 to the left.
+  if (!top) {
+    lo = select(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1), mid, lo);
+    hi = select(_mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), mid, b);
+  }
+  if (!left) lo = select(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0), mid, lo);
+  // The ends next to a missing corner and the corner itself (8.3.2.2.1), where the three-tap mean
+  // above does not apply.
+  if (!(top && left && corner)) {
+    alignas(16) u8 p[16];
+    _mm_store_si128(reinterpret_cast<Vec*>(p), lo);
+    const int l0 = int(column >> 56), l1 = int(column >> 48 & 255);
+    const int a0 = top ? block[-1][0] : 128, a1 = top ? block[-1][1] : 128;
+    if (top && !corner) p[9] = u8((3 * a0 + a1 + 2) >> 2);
+    if (left && !corner) p[7] = u8((3 * l0 + l1 + 2) >> 2);
+    if (!corner) p[8] = 128;
+    else if (top && !left) p[8] = u8((3 * c + a0 + 2) >> 2);
+    else if (left && !top) p[8] = u8((3 * c + l0 + 2) >> 2);
+    else if (!top && !left) p[8] = u8(c);
+    lo = _mm_load_si128(reinterpret_cast<const Vec*>(p));
+  }
+  hi = _mm_shuffle_epi8(hi, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8, 8, 8, 8));  // P[25..] = P[24]
+  return {lo, hi};
+}
+
+inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
+  const Vec lo = ref.lo, hi = ref.hi;
+  // two[i] = (P[i] + P[i + 1] + 1) >> 1 and three[i] centred on P[i], as register pairs.
+  const Vec nextLo = _mm_alignr_epi8(hi, lo, 1), nextHi = _mm_or_si128(_mm_srli_si128(hi, 1), _mm_slli_si128(_mm_srli_si128(hi, 15), 15));
+  const Vec twoLo = _mm_avg_epu8(lo, nextLo), twoHi = _mm_avg_epu8(hi, nextHi);
+  const Vec threeLo = threeTap(_mm_slli_si128(lo, 1), lo, nextLo), threeHi = threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi);
+  switch (mode) {
+    case kVertical:
+      return windowRows<9, 0>(block, lo, hi);
+    case kHorizontal:
+      for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
+      return;
+    case kDc: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      const Vec zero = _mm_setzero_si128();
+      const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
+      const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)), sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
+      const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
+      for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
+      return;
+    }
+    case kDiagDownLeft:
+      return windowRows<10, 1>(block, threeLo, threeHi);
+    case kDiagDownRight:
+      return windowRows<8, -1>(block, threeLo, threeHi);
+    case kVertLeft: {
+      // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
+      store<8>(block[0], window<9>(twoLo, twoHi)), store<8>(block[1], window<10>(threeLo, threeHi));
+      store<8>(block[2], window<10>(twoLo, twoHi)), store<8>(block[3], window<11>(threeLo, threeHi));
+      store<8>(block[4], window<11>(twoLo, twoHi)), store<8>(block[5], window<12>(threeLo, threeHi));
+      store<8>(block[6], window<12>(twoLo, twoHi)), store<8>(block[7], window<13>(threeLo, threeHi));
+      return;
+    }
+    case kVertRight: {
+      // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
+      // sample, with a three-tap mean of the left column entering at x = 0.
+      Vec even = window<8>(twoLo, twoHi), odd = window<8>(threeLo, threeHi);
+      alignas(16) u8 three[16];
+      _mm_store_si128(reinterpret_cast<Vec*>(three), threeLo);
+      for (int y = 0; y < 8; y += 2) {
+        if (y) {
+          even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
+          odd = _mm_or_si128(_mm_slli_epi64(odd, 8), _mm_cvtsi32_si128(three[8 - y]));
+        }
+        store<8>(block[y], even);
+        store<8>(block[y + 1], odd);
+      }
+      return;
+    }
+    case kHorDown: {
+      // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
+      const Vec h = _mm_unpacklo_epi8(twoLo, _mm_srli_si128(threeLo, 1));
+      return windowRows<14, -2>(block, h, window<9>(threeLo, threeHi));
+    }
+    default: {
+      // Horizontal-up runs down the left column, l7 repeated beyond it.
+      const Vec d = _mm_shuffle_epi8(lo, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      const Vec d1 = _mm_shuffle_epi8(lo, _mm_setr_epi8(6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      const Vec d2 = _mm_shuffle_epi8(lo, _mm_setr_epi8(5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+      const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
+      windowRows<0, 2>(block, _mm_unpacklo_epi8(a, f), _mm_unpackhi_epi8(a, f));
+    }
+  }
+}
+
+}  // namespace oxavc::h264

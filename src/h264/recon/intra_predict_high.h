@@ -1,0 +1,355 @@
+// Intra predictors of 16-bit blocks (H.264 8.3 for bit depths above 8), in place: 4x4 and 8x8 luma
+// from one edge array, 16x16 luma, and chroma blocks of 8 columns and 8 or 16 rows. Substitutes take
+// the mid value 2^(bitDepth - 1). Exact for bit depths 1..16.
+#pragma once
+
+#include <utility>
+
+#include "h264/recon/intra_predict.h"
+#include "h264/recon/residual_high.h"
+
+namespace oxavc::h264 {
+
+inline u16 midSample(i32 bitDepth) { return u16((u32(1) << ((u32(bitDepth) - 1) & 31)) & 0xffff); }
+
+// (a + 2b + c + 2) >> 2 of unsigned words without widening (pavgw rounds up; the lost low bit of the
+// inner mean is taken back first).
+inline Vec threeTap16(Vec a, Vec b, Vec c) {
+  const Vec mean = _mm_sub_epi16(_mm_avg_epu16(a, c), _mm_and_si128(_mm_xor_si128(a, c), _mm_set1_epi16(1)));
+  return _mm_avg_epu16(b, mean);
+}
+
+// The edge of an N x N block: e[1 + i] = P[i] with P = l[N-1] .. l[0] c t[0] .. t[2N-1], padded
+// beyond with the last sample; e[0] is l[N-1] again.
+template <int N>
+struct Edge16 {
+  alignas(16) u16 e[4 * N + 16];
+  const u16* p() const { return e + 1; }
+  u16* p() { return e + 1; }
+};
+
+// Gathers the edge with the substitutions of the 4x4 and 8x8 predictors: a missing top-right repeats
+// t[N-1]; other missing groups take the mid value. Only groups marked available are read.
+template <int N>
+inline Edge16<N> gatherEdge16(SampleRows block, u32 avail, u16 mid) {
+  Edge16<N> edge;
+  u16* P = edge.p();
+  for (int x = 0; x < N; ++x) P[N + 1 + x] = avail & kAvailTop ? block[-1][x] : mid;
+  for (int x = N; x < 2 * N; ++x) P[N + 1 + x] = avail & kAvailTopRight ? block[-1][x] : P[2 * N];
+  for (int y = 0; y < N; ++y) P[N - 1 - y] = avail & kAvailLeft ? block[y][-1] : mid;
+  P[N] = avail & kAvailCorner ? block[-1][-1] : mid;
+  P[-1] = P[0];
+  for (int i = 3 * N + 1; i < 4 * N + 15; ++i) P[i] = P[3 * N];
+  return edge;
+}
+
+// Predicts an N x N block (N = 4 or 8) from its edge; the modes are Intra4x4PredMode and
+// Intra8x8PredMode, whose rows are windows of the edge and of its two- and three-tap means.
+template <int N>
+inline void predictFromEdge16(SampleRows block, int mode, u32 avail, const Edge16<N>& edge, u16 mid) {
+  constexpr int kBytes = 2 * N;
+  const u16* P = edge.p();
+  alignas(16) u16 two[4 * N + 8], three[4 * N + 8];  // two[i] = mean of P[i], P[i + 1]; three centred on P[i]
+  for (int i = 0; i < 3 * N + 8; i += 8) {
+    const Vec here = load<16>(P + i), next = load<16>(P + i + 1);
+    store<16>(two + i, _mm_avg_epu16(here, next));
+    store<16>(three + i, threeTap16(load<16>(P + i - 1), here, next));
+  }
+  const auto window = [&](const u16* from, int y, int start) { store<kBytes>(block[y], load<kBytes>(from + start)); };
+  switch (mode) {
+    case kVertical:
+      for (int y = 0; y < N; ++y) window(P, y, N + 1);
+      return;
+    case kHorizontal:
+      for (int y = 0; y < N; ++y) store<kBytes>(block[y], _mm_set1_epi16(i16(P[N - 1 - y])));
+      return;
+    case kDc: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      u32 sumTop = 0, sumLeft = 0;
+      for (int k = 0; k < N; ++k) sumTop += P[N + 1 + k], sumLeft += P[k];
+      constexpr int kShift = N == 4 ? 2 : 3;
+      const u32 dc = top && left ? (sumTop + sumLeft + N) >> (kShift + 1)
+                     : top       ? (sumTop + N / 2) >> kShift
+                     : left      ? (sumLeft + N / 2) >> kShift
+                                 : mid;
+      for (int y = 0; y < N; ++y) store<kBytes>(block[y], _mm_set1_epi16(i16(dc)));
+      return;
+    }
+    case kDiagDownLeft:
+      for (int y = 0; y < N; ++y) window(three, y, N + 2 + y);
+      return;
+    case kDiagDownRight:
+      for (int y = 0; y < N; ++y) window(three, y, N - y);
+      return;
+    case kVertLeft:
+      for (int y = 0; y < N; ++y) window(y & 1 ? three : two, y, N + (y & 1 ? 2 : 1) + y / 2);
+      return;
+    case kVertRight: {
+      // Each row is the one two above moved right by a sample, with a left-column mean entering.
+      alignas(16) u16 rows[2][N];
+      for (int x = 0; x < N; ++x) rows[0][x] = two[N + x], rows[1][x] = three[N + x];
+      for (int y = 0; y < N; ++y) {
+        u16* row = rows[y & 1];
+        if (y >= 2) {
+          for (int x = N - 1; x > 0; --x) row[x] = row[x - 1];
+          row[0] = three[(y & 1 ? N : N + 1) - (y & ~1)];
+        }
+        store<kBytes>(block[y], load<kBytes>(row));
+      }
+      return;
+    }
+    case kHorDown: {
+      alignas(16) u16 h[4 * N + 8];
+      for (int j = 0; j < N; ++j) h[2 * j] = two[j], h[2 * j + 1] = three[j + 1];
+      for (int j = 0; j < N + 8; ++j) h[2 * N + j] = three[N + 1 + j];
+      for (int y = 0; y < N; ++y) window(h, y, 2 * N - 2 - 2 * y);
+      return;
+    }
+    default: {
+      // Horizontal-up runs down the left column, l[N-1] repeated beyond it.
+      u16 down[2 * N + 2];
+      for (int j = 0; j < 2 * N + 2; ++j) down[j] = P[j < N ? N - 1 - j : 0];
+      alignas(16) u16 h[4 * N];
+      for (int j = 0; j < 2 * N; ++j) {
+        h[2 * j] = u16((u32(down[j]) + down[j + 1] + 1) >> 1);
+        h[2 * j + 1] = u16((u32(down[j]) + 2 * u32(down[j + 1]) + down[j + 2] + 2) >> 2);
+        if (2 * j + 1 >= 4 * N - 1) break;
+      }
+      for (int y = 0; y < N; ++y) window(h, y, 2 * y);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8x8 luma of 16-bit samples in registers: P = l7 .. l0 c t0 .. t15, then t15 repeated, as four
+// registers of eight samples.
+
+struct Ref8x8High {
+  Vec v[4];
+};
+
+// Samples K..K+7 of a run of registers, K a constant.
+template <int K>
+inline Vec window16(const Vec* v) {
+  if constexpr (K % 8 == 0) return v[K / 8];
+  else return _mm_alignr_epi8(v[K / 8 + 1], v[K / 8], 2 * (K % 8));
+}
+template <int Start, int Step, int... Y>
+inline void windowRows16(SampleRows block, const Vec* v, std::integer_sequence<int, Y...>) {
+  (store<16>(block[Y], window16<Start + Step * Y>(v)), ...);
+}
+template <int Start, int Step>
+inline void windowRows16(SampleRows block, const Vec* v) {
+  windowRows16<Start, Step>(block, v, std::make_integer_sequence<int, 8>{});
+}
+
+// Lane L of v in lane 0, the others zero.
+template <int L>
+inline Vec lane16ToFirst(Vec v) {
+  return _mm_srli_si128(_mm_slli_si128(v, 14 - 2 * L), 14);
+}
+
+inline Vec splatLane16(Vec v, int lane) {
+  const Vec index = _mm_set1_epi16(i16(2 * lane | (2 * lane + 1) << 8));
+  return _mm_shuffle_epi8(v, index);
+}
+
+// Two-tap and three-tap means of a run of four registers (the last repeats its final sample).
+struct Means16 {
+  Vec two[4], three[4];
+};
+inline Means16 meansOf16(const Vec (&v)[4]) {
+  Means16 m;
+  for (int i = 0; i < 4; ++i) {
+    const Vec next = i < 3 ? _mm_alignr_epi8(v[i + 1], v[i], 2) : _mm_or_si128(_mm_srli_si128(v[3], 2), _mm_slli_si128(_mm_srli_si128(v[3], 14), 14));
+    const Vec prev = i ? _mm_alignr_epi8(v[i], v[i - 1], 14) : _mm_or_si128(_mm_slli_si128(v[0], 2), _mm_and_si128(v[0], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)));
+    m.two[i] = _mm_avg_epu16(v[i], next);
+    m.three[i] = threeTap16(prev, v[i], next);
+  }
+  return m;
+}
+
+inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  const Vec mids = _mm_set1_epi16(i16(mid));
+  const Vec t0 = top ? load<16>(block[-1]) : mids;
+  const Vec t1 = avail & kAvailTopRight ? load<16>(block[-1] + 8) : splatLane16(t0, 7);
+  Vec l = mids;
+  if (left) {
+    l = _mm_cvtsi32_si128(block[7][-1]);
+    l = _mm_insert_epi16(l, block[6][-1], 1), l = _mm_insert_epi16(l, block[5][-1], 2), l = _mm_insert_epi16(l, block[4][-1], 3);
+    l = _mm_insert_epi16(l, block[3][-1], 4), l = _mm_insert_epi16(l, block[2][-1], 5), l = _mm_insert_epi16(l, block[1][-1], 6);
+    l = _mm_insert_epi16(l, block[0][-1], 7);
+  }
+  const int c = corner ? block[-1][-1] : mid;
+  const Vec q[4] = {l, _mm_alignr_epi8(t0, _mm_slli_si128(_mm_cvtsi32_si128(c), 14), 14), _mm_alignr_epi8(t1, t0, 14), splatLane16(t1, 7)};
+  Ref8x8High ref;
+  const Means16 m = meansOf16(q);
+  for (int i = 0; i < 4; ++i) ref.v[i] = m.three[i];
+  if (!top) {
+    ref.v[1] = _mm_or_si128(_mm_and_si128(q[1], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)), _mm_andnot_si128(_mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0), mids));
+    ref.v[2] = _mm_insert_epi16(q[2], mid, 0);  // t7 stands in as mid; t8..t14 unfiltered
+    ref.v[3] = q[3];
+  }
+  if (!left) ref.v[0] = mids;
+  if (!(top && left && corner)) {
+    const int l0 = left ? _mm_extract_epi16(l, 7) : mid, l1 = left ? _mm_extract_epi16(l, 6) : mid;
+    const int a0 = _mm_extract_epi16(t0, 0), a1 = _mm_extract_epi16(t0, 1);
+    if (top && !corner) ref.v[1] = _mm_insert_epi16(ref.v[1], (3 * a0 + a1 + 2) >> 2, 1);
+    if (left && !corner) ref.v[0] = _mm_insert_epi16(ref.v[0], (3 * l0 + l1 + 2) >> 2, 7);
+    int p8 = mid;
+    if (corner) p8 = top && !left ? (3 * c + a0 + 2) >> 2 : left && !top ? (3 * c + l0 + 2) >> 2 : c;
+    if (!(corner && top && left)) ref.v[1] = _mm_insert_epi16(ref.v[1], p8, 0);
+  }
+  ref.v[3] = splatLane16(ref.v[3], 0);  // P[25..] = P[24]
+  return ref;
+}
+
+inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8High& ref, u16 mid) {
+  const Vec* v = ref.v;
+  const Means16 m = meansOf16(ref.v);
+  switch (mode) {
+    case kVertical:
+      return windowRows16<9, 0>(block, v);
+    case kHorizontal:
+      for (int y = 0; y < 8; ++y) store<16>(block[y], splatLane16(v[0], 7 - y));
+      return;
+    case kDc: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      const Vec ones = _mm_set1_epi16(1);
+      const auto sum = [&](Vec x) {  // eight unsigned 16-bit samples
+        const Vec bias = _mm_set1_epi16(i16(-32768));
+        return sumI32(_mm_madd_epi16(_mm_xor_si128(x, bias), ones)) + 8 * 32768;
+      };
+      const u32 sT = u32(sum(window16<9>(v))), sL = u32(sum(v[0]));
+      const u32 dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : mid;
+      for (int y = 0; y < 8; ++y) store<16>(block[y], _mm_set1_epi16(i16(dc)));
+      return;
+    }
+    case kDiagDownLeft:
+      return windowRows16<10, 1>(block, m.three);
+    case kDiagDownRight:
+      return windowRows16<8, -1>(block, m.three);
+    case kVertLeft:
+      store<16>(block[0], window16<9>(m.two)), store<16>(block[1], window16<10>(m.three));
+      store<16>(block[2], window16<10>(m.two)), store<16>(block[3], window16<11>(m.three));
+      store<16>(block[4], window16<11>(m.two)), store<16>(block[5], window16<12>(m.three));
+      store<16>(block[6], window16<12>(m.two)), store<16>(block[7], window16<13>(m.three));
+      return;
+    case kVertRight: {
+      // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
+      // sample, with a three-tap mean of the left column (lanes of m.three[0]) entering at x = 0.
+      Vec even = window16<8>(m.two), odd = window16<8>(m.three);
+      const Vec left3 = m.three[0];
+      const auto next = [&](Vec row, Vec entering) { return _mm_or_si128(_mm_slli_si128(row, 2), entering); };
+      store<16>(block[0], even), store<16>(block[1], odd);
+      even = next(even, lane16ToFirst<7>(left3)), odd = next(odd, lane16ToFirst<6>(left3));
+      store<16>(block[2], even), store<16>(block[3], odd);
+      even = next(even, lane16ToFirst<5>(left3)), odd = next(odd, lane16ToFirst<4>(left3));
+      store<16>(block[4], even), store<16>(block[5], odd);
+      even = next(even, lane16ToFirst<3>(left3)), odd = next(odd, lane16ToFirst<2>(left3));
+      store<16>(block[6], even), store<16>(block[7], odd);
+      return;
+    }
+    case kHorDown: {
+      const Vec three1 = window16<1>(m.three);
+      const Vec h[4] = {_mm_unpacklo_epi16(m.two[0], three1), _mm_unpackhi_epi16(m.two[0], three1), window16<9>(m.three),
+                        window16<17>(m.three)};
+      return windowRows16<14, -2>(block, h);
+    }
+    default: {
+      const Vec reverse = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+      const Vec d[4] = {_mm_shuffle_epi8(v[0], reverse), splatLane16(v[0], 0), splatLane16(v[0], 0), splatLane16(v[0], 0)};
+      const Means16 down = meansOf16(d);  // three[j] centred on down[j]
+      const Vec f0 = window16<1>(down.three), f1 = window16<9>(down.three);
+      const Vec h[4] = {_mm_unpacklo_epi16(down.two[0], f0), _mm_unpackhi_epi16(down.two[0], f0),
+                        _mm_unpacklo_epi16(down.two[1], f1), _mm_unpackhi_epi16(down.two[1], f1)};
+      windowRows16<0, 2>(block, h);
+    }
+  }
+}
+
+// 16x16 luma and chroma whole-block predictors of 16-bit samples (modes as Intra16x16PredMode:
+// 0 vertical, 1 horizontal, 2 DC, 3 plane), W x H with W = 16 or 8 and H = 16 or 8. Chroma DC works by
+// 4x4 quarters (8.3.4.1-3); luma DC over the whole block. `e` says which sides are present.
+template <int W, int H>
+inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDepth) {
+  const u16 mid = midSample(bitDepth);
+  const i32 high = sampleMax(bitDepth);
+  const auto fillRow = [&](int y, Vec value) {
+    for (int x = 0; x < W; x += 8) store<16>(block[y] + x, value);
+  };
+  switch (mode) {
+    case kWholeVertical: {
+      const Vec a = load<16>(block[-1]), b = W == 16 ? load<16>(block[-1] + 8) : a;
+      for (int y = 0; y < H; ++y) {
+        store<16>(block[y], a);
+        if constexpr (W == 16) store<16>(block[y] + 8, b);
+      }
+      return;
+    }
+    case kWholeHorizontal:
+      for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(block[y][-1])));
+      return;
+    case kWholeDc: {
+      // Sums of four samples above (exact for 16-bit samples: pmaddwd of biased words, bias added back).
+      const Vec bias = _mm_set1_epi16(i16(-32768)), ones = _mm_set1_epi16(1);
+      const auto fours = [&](const u16* row, i32 (&out)[4]) {
+        const Vec s = _mm_madd_epi16(_mm_xor_si128(load<16>(row), bias), ones);  // pairs, each less 65536
+        const Vec pairs = _mm_add_epi32(_mm_shuffle_epi32(s, 0xa0), _mm_shuffle_epi32(s, 0xf5));
+        out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
+      };
+      i32 top[4] = {}, left[4] = {};
+      if (e.top) {
+        i32 upper[4];
+        fours(block[-1], top);
+        if constexpr (W == 16) fours(block[-1] + 8, upper), top[2] = upper[0], top[3] = upper[1];
+      }
+      for (int q = 0; q < H / 4; ++q)
+        if (q < H / 8 ? e.leftUpper : e.leftLower)
+          for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
+      if constexpr (W == 16) {
+        const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
+        const u32 dc = e.top && e.leftUpper ? (sumTop + sumLeft + 16) >> 5 : e.top ? (sumTop + 8) >> 4 : e.leftUpper ? (sumLeft + 8) >> 4 : mid;
+        for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
+      } else {
+        // 8.3.4.1-3 by quarters, as for 8 bits but with the mid value of the depth.
+        for (int yo = 0; yo < H; yo += 4) {
+          const bool hasLeft = yo < H / 2 ? e.leftUpper : e.leftLower;
+          int q[2];
+          for (int xo = 0; xo < 2; ++xo) {
+            const bool both = (xo == 0) == (yo == 0);
+            const int useTop = e.top && (!hasLeft || both || xo), useLeft = hasLeft && (!e.top || both || !xo), n = useTop + useLeft;
+            q[xo] = n ? (top[xo] * useTop + left[yo / 4] * useLeft + 2 * n) >> (n + 1) : mid;
+          }
+          const Vec row = _mm_unpacklo_epi64(_mm_set1_epi16(i16(q[0])), _mm_set1_epi16(i16(q[1])));
+          for (int y = yo; y < yo + 4; ++y) fillRow(y, row);
+        }
+      }
+      return;
+    }
+    default: {
+      // 8.3.3.4 and 8.3.4.4: xCF = 4 for 16 columns, yCF = 4 for 16 rows.
+      const int xCF = W == 16 ? 4 : 0, yCF = H == 16 ? 4 : 0;
+      i32 hsum = 0, vsum = 0;
+      const auto top = [&](int x) { return i32(x < 0 ? block[-1][-1] : block[-1][x]); };
+      const auto left = [&](int y) { return i32(y < 0 ? block[-1][-1] : block[y][-1]); };
+      for (int k = 0; k <= 3 + xCF; ++k) hsum += (k + 1) * (top(4 + xCF + k) - top(2 + xCF - k));
+      for (int k = 0; k <= 3 + yCF; ++k) vsum += (k + 1) * (left(4 + yCF + k) - left(2 + yCF - k));
+      const i32 a = 16 * (left(H - 1) + top(W - 1));
+      const i32 b = W == 16 ? (5 * hsum + 32) >> 6 : (34 * hsum + 32) >> 6;
+      const i32 c = H == 16 ? (5 * vsum + 32) >> 6 : (34 * vsum + 32) >> 6;
+      const Vec vb = _mm_set1_epi32(b), top32 = _mm_set1_epi32(high);
+      const Vec ramp = mulLow32(_mm_setr_epi32(0, 1, 2, 3), vb);
+      for (int y = 0; y < H; ++y) {
+        Vec v[W / 4];
+        const i32 base = a + c * (y - 3 - yCF) - b * (3 + xCF) + 16;
+        for (int x = 0; x < W / 4; ++x)
+          v[x] = clamp32(_mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(base + 4 * x * b), ramp), 5), top32);
+        for (int x = 0; x < W / 8; ++x) store<16>(block[y] + 8 * x, packU16(v[2 * x], v[2 * x + 1]));
+      }
+    }
+  }
+}
+
+}  // namespace oxavc::h264

@@ -1,0 +1,303 @@
+// 8-bit luma macroblock reconstruction in place: inter residuals (4x4 and 8x8, flat or scaled, with
+// transform bypass) and the intra forms (Intra_4x4, Intra_8x8, Intra_16x16; whole and half
+// macroblocks), which predict and add block by block in decoding order.
+#include "frame/export.h"
+#include "h264/recon/dc.h"
+#include "h264/recon/blocks.h"
+#include "h264/recon/intra_predict.h"
+
+namespace oxavc::h264 {
+namespace {
+
+inline Rows<u8> block4x4(Rows<u8> mb, int k) { return Rows<u8>{mb[kBlockY[k]] + kBlockX[k], mb.step}; }
+inline Rows<u8> block8x8(Rows<u8> mb, int b) { return Rows<u8>{mb[8 * (b >> 1)] + 8 * (b & 1), mb.step}; }
+inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.step}; }
+
+// ---------------------------------------------------------------------------------------------
+// Inter residuals.
+
+// Walks the coded 4x4 blocks in horizontal pairs: `pair(k, coefficients)` for coded neighbours k and
+// k + 1, `single(k, coefficients)` for a lone one; returns the cursor behind what they took.
+template <class Pair, class Single>
+i16* walkPairs(u32 coded, i16* cursor, Pair pair, Single single) {
+  for (int k = 0; k < 16; k += 2) {
+    const u32 bits = coded >> k & 3;
+    if (bits == 3 && pair(k, cursor)) {
+      cursor += 32;
+      continue;
+    }
+    for (int b = k; b < k + 2; ++b)
+      if (bits >> (b - k) & 1) single(b, cursor), cursor += 16;
+  }
+  return cursor;
+}
+
+PrimStatus interFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMask, i32 QP) {
+  if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  const u32 coded = codedBlockMask >> 1 & 0xffff;
+  if (!coded) return StatusOk;
+  const Rows<u8> mb{pSrcDst, srcDstStep};
+  *ppCoeff = walkPairs(
+      coded, *ppCoeff,
+      [&](int k, const i16* c) {
+        ownReconstructBlock4x4Flat<2, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP);
+        return true;
+      },
+      [&](int k, const i16* c) { ownReconstructBlock4x4Flat<1, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP); });
+  return StatusOk;
+}
+
+PrimStatus inter4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMask, i32 QP, const i16* pLevelScale,
+                    u8 bypass) {
+  if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  const u32 coded = codedBlockMask >> 1 & 0xffff;
+  if (!coded) return StatusOk;
+  const Rows<u8> mb{pSrcDst, srcDstStep};
+  const ScaleTerms terms = scaleTerms4x4(QP);
+  const bool bypassed = bypass && QP == 0;
+  *ppCoeff = walkPairs(
+      coded, *ppCoeff,
+      [&](int k, i16* c) {
+        if (!bypassed) ownReconstructBlocks4x4Scaled<2>(in(block4x4(mb, k)), c, pLevelScale, nullptr, block4x4(mb, k), terms);
+        return !bypassed;
+      },
+      [&](int k, i16* c) {
+        const Rows<u8> block = block4x4(mb, k);
+        if (bypassed) ownAddResidual4x4(in(block), block, c);
+        else ownReconstructBlocks4x4Scaled<1>(in(block), c, pLevelScale, nullptr, block, terms);
+      });
+  return StatusOk;
+}
+
+PrimStatus inter8x8(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMask, i32 QP, const i16* pLevelScale,
+                    u8 bypass) {
+  if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  if (!(codedBlockMask & 0xffff)) return StatusOk;
+  const Rows<u8> mb{pSrcDst, srcDstStep};
+  const ScaleTerms terms = scaleTerms8x8(QP);
+  i16* cursor = *ppCoeff;
+  for (u32 coded = codedBlockMask & 15; coded; coded &= coded - 1) {
+    const Rows<u8> block = block8x8(mb, __builtin_ctz(coded));
+    if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
+    else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
+    cursor += 64;
+  }
+  *ppCoeff = cursor;
+  return StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intra_4x4: predict and add block by block. `residual(block, coefficients)` adds one coded block.
+// A mode outside 0..8 at block k, where the form tests modes as it goes, ends the call with blocks
+// 0..k-1 written and the cursor unmoved.
+
+template <class Residual>
+PrimStatus intra4x4Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 coded, int blocks, u32 edges,
+                          Residual residual) {
+  i16* cursor = *ppCoeff;
+  u32 fallback = 0;
+  for (int k = 0; k < blocks; ++k) {
+    if (u32(modes[k]) > 8) return StatusParamOutOfBounds;
+    const Rows<u8> block = block4x4(mb, k);
+    fallback |= kPredictIntra4x4[modes[k]](block, availOf(kAvail4x4[k], edges));
+    if (coded >> k & 1) {
+      residual(block, cursor);
+      cursor += 16;
+    }
+  }
+  *ppCoeff = cursor;
+  return fallback ? StatusIntraFallback : StatusOk;
+}
+
+// The scaled forms' residual: transform bypass adds the coefficients as they are (coefficient 0
+// is its own DC), else LevelScale dequantisation; neither accumulates along rows or columns.
+auto scaledResidual4x4(const i16* pLevelScale, i32 QP, u8 bypass) {
+  return [pLevelScale, terms = scaleTerms4x4(QP), bypassed = bypass && QP == 0](Rows<u8> block, i16* coeffs) {
+    if (bypassed) ownAddResidualBypass4x4(in(block), coeffs, coeffs, block, true);
+    else ownReconstructBlock4x4Scaled(in(block), coeffs, pLevelScale, nullptr, block, terms, true);
+  };
+}
+
+PrimStatus intraFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pModes, u32 codedBlockMask, u32 QP,
+                     u8 edgeFlags) {
+  if (anyNull(ppCoeff, pSrcDst, pModes) || !*ppCoeff) return StatusNullPointer;
+  if (QP > 51) return StatusParamOutOfBounds;
+  if (anyModeAbove(pModes, 16, 8)) return StatusParamOutOfBounds;
+  return intra4x4Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask >> 1, 16, edgeFlags,
+                        [qp = int(QP)](Rows<u8> block, i16* coeffs) {
+                          ownReconstructBlock4x4Flat<1, false>(in(block), block, coeffs, nullptr, qp);
+                        });
+}
+
+PrimStatus intraHalfFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pModes, u32 codedBlockMask, u32 QP,
+                         u8 edgeFlags) {
+  if (anyNull(ppCoeff, pSrcDst, pModes) || !*ppCoeff) return StatusNullPointer;
+  if (srcDstStep < 1) return StatusStepTooSmall;
+  if (QP > 51) return StatusParamOutOfBounds;
+  return intra4x4Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask, 8, edgeFlags,
+                        [qp = int(QP)](Rows<u8> block, i16* coeffs) {
+                          ownDequantTransformAddFlat4x4(in(block), coeffs, nullptr, block, qp, true);
+                        });
+}
+
+PrimStatus intraHalf4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pModes, u32 codedBlockMask, u32 QP,
+                        u8 edgeFlags, const i16* pLevelScale, u8 bypassFlag) {
+  if (anyNull(ppCoeff, pSrcDst, pModes) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
+  if (QP > 51) return StatusParamOutOfBounds;
+  if (anyModeAbove(pModes, 8, 8)) return StatusParamOutOfBounds;
+  return intra4x4Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask, 8, edgeFlags,
+                        scaledResidual4x4(pLevelScale, i32(QP), bypassFlag));
+}
+
+PrimStatus intra4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pPredModes, u32 codedBlockMask, i32 QP,
+                    u8 edgeFlags, const i16* pLevelScale, u8 bypass) {
+  if (anyNull(ppCoeff, pSrcDst, pPredModes) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  return intra4x4Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pPredModes, codedBlockMask >> 1, 16, edgeFlags,
+                        scaledResidual4x4(pLevelScale, QP, bypass));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intra_8x8: filtered references, prediction and the 8x8 residual, block by block.
+
+PrimStatus intra8x8Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 coded, int blocks, u32 edges, i32 QP,
+                          const i16* pLevelScale, u8 bypass) {
+  const ScaleTerms terms = scaleTerms8x8(QP);
+  i16* cursor = *ppCoeff;
+  for (int b = 0; b < blocks; ++b) {
+    if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
+    const Rows<u8> block = block8x8(mb, b);
+    const u32 avail = availOf(kAvail8x8[b], edges);
+    ownPredictIntra8x8(block, modes[b], avail, filterRef8x8(in(block), avail));
+    if (coded >> b & 1) {
+      if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
+      else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
+      cursor += 64;
+    }
+  }
+  *ppCoeff = cursor;
+  return StatusOk;
+}
+
+PrimStatus intra8x8(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pPredModes, u32 codedBlockMask, i32 QP,
+                    u8 edgeFlags, const i16* pLevelScale, u8 bypass) {
+  if (anyNull(ppCoeff, pSrcDst, pPredModes) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  return intra8x8Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pPredModes, codedBlockMask, 4, edgeFlags, QP,
+                        pLevelScale, bypass);
+}
+
+PrimStatus intraHalf8x8(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pModes, u32 codedBlockMask, u32 QP,
+                        u8 edgeFlags, const i16* pLevelScale, u8 bypassFlag) {
+  if (anyNull(ppCoeff, pSrcDst, pModes) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
+  if (QP > 51) return StatusParamOutOfBounds;
+  return intra8x8Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask, 2, edgeFlags, i32(QP),
+                        pLevelScale, bypassFlag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intra_16x16: the whole prediction first, then the DC block and the sixteen residuals.
+
+// The mode tests of both forms: a mode needing a missing neighbour, or beyond 3.
+PrimStatus check16x16Mode(u32 mode, u32 edges) {
+  if (mode > 3) return StatusParamOutOfBounds;
+  return kNeeds16x16[mode] & edges ? StatusIntraNeighbourMissing : StatusOk;
+}
+
+PrimStatus intra16x16Flat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, i32 predMode16x16, u32 codedBlockMask, i32 QP,
+                          u8 edgeFlags) {
+  if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  if (const PrimStatus status = check16x16Mode(u32(predMode16x16), edgeFlags)) return status;
+  const Rows<u8> mb{pSrcDst, srcDstStep};
+  predictIntra16x16(mb, predMode16x16, edgeFlags);
+  if (!(codedBlockMask & 0x1ffff)) return StatusOk;
+  i16* cursor = *ppCoeff;
+  alignas(16) i16 zeros[16] = {};
+  const i16* dc = zeros;
+  if (codedBlockMask & 1) {
+    int scale, shift;
+    lumaDcFlatTerms(QP, scale, shift);
+    ownTransformDequantLumaDc(cursor, scale, shift, shift, 0);
+    dc = cursor;
+    cursor += 16;
+  }
+  const u32 ac = codedBlockMask >> 1 & 0xffff;
+  for (int k = 0; k < 16; k += 2) {
+    const Rows<u8> left = block4x4(mb, k), right = block4x4(mb, k + 1);
+    const i16* pairDc = dc + kRaster[k];
+    switch (ac >> k & 3) {
+      case 3:
+        ownReconstructBlock4x4Flat<2, true>(in(left), left, cursor, pairDc, QP);
+        cursor += 32;
+        break;
+      case 1:
+        ownReconstructBlock4x4Flat<1, true>(in(left), left, cursor, pairDc, QP);
+        addDcOnly<1>(in(right), right, pairDc[1], pairDc[1]);
+        cursor += 16;
+        break;
+      case 2:
+        addDcOnly<1>(in(left), left, pairDc[0], pairDc[0]);
+        ownReconstructBlock4x4Flat<1, true>(in(right), right, cursor, pairDc + 1, QP);
+        cursor += 16;
+        break;
+      default:
+        addDcOnly<2>(in(left), left, pairDc[0], pairDc[1]);
+    }
+  }
+  *ppCoeff = cursor;
+  return StatusOk;
+}
+
+PrimStatus intra16x16Scaled(i16** ppCoeffs, u8* pSrcDst, i32 srcDstStep, u32 mode, u32 codedBlockMask, u32 QP,
+                            u8 edgeFlags, const i16* pLevelScale, u8 bypassFlag) {
+  if (anyNull(ppCoeffs, pSrcDst) || !*ppCoeffs || !pLevelScale) return StatusNullPointer;
+  if (QP > 51) return StatusParamOutOfBounds;
+  if (const PrimStatus status = check16x16Mode(mode, edgeFlags)) return status;
+  const Rows<u8> mb{pSrcDst, srcDstStep};
+  predictIntra16x16(mb, int(mode), edgeFlags);
+  if (!(codedBlockMask & 0x1ffff)) return StatusOk;
+  const bool bypassed = bypassFlag && QP == 0;
+  i16* cursor = *ppCoeffs;
+  alignas(16) i16 zeros[16] = {};
+  const i16* dc = zeros;
+  if (codedBlockMask & 1) {
+    if (!bypassed) {
+      int rounding, shiftRight, shiftLeft;
+      lumaDcScaledTerms(int(QP), rounding, shiftRight, shiftLeft);
+      ownTransformDequantLumaDc(cursor, pLevelScale[0], rounding, shiftRight, shiftLeft);
+    }
+    dc = cursor;
+    cursor += 16;
+  }
+  const ScaleTerms terms = scaleTerms4x4(int(QP));
+  for (int k = 0; k < 16; ++k) {
+    const Rows<u8> block = block4x4(mb, k);
+    const bool coded = codedBlockMask >> (k + 1) & 1;
+    i16* coeffs = coded ? cursor : nullptr;
+    if (bypassed) ownAddResidualBypass4x4(in(block), coeffs, dc + kRaster[k], block, coded);
+    else ownReconstructBlock4x4Scaled(in(block), coeffs, pLevelScale, dc + kRaster[k], block, terms, coded);
+    if (coded) cursor += 16;
+  }
+  *ppCoeffs = cursor;
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiReconstructLumaInterMB_H264_16s8u_C1R, interFlat)
+OXAVC_EXPORT(oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R, inter4x4)
+OXAVC_EXPORT(oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R, inter8x8)
+OXAVC_EXPORT(oxaiReconstructLumaIntraMB_H264_16s8u_C1R, intraFlat)
+OXAVC_EXPORT(oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R, intraHalfFlat)
+OXAVC_EXPORT(oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R, intraHalf4x4)
+OXAVC_EXPORT(oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R, intra4x4)
+OXAVC_EXPORT(oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R, intra8x8)
+OXAVC_EXPORT(oxaiReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R, intraHalf8x8)
+OXAVC_EXPORT(oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R, intra16x16Flat)
+OXAVC_EXPORT(oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R, intra16x16Scaled)
+
+}  // namespace oxavc::h264

@@ -1,0 +1,205 @@
+// High bit depth luma macroblock reconstruction in place (16-bit samples, 32-bit coefficients): inter
+// 4x4 and 8x8 residuals and the Intra_4x4, Intra_8x8 and Intra_16x16 forms, whole and half.
+#include "frame/export.h"
+#include "h264/recon/blocks.h"
+#include "h264/recon/intra_predict_high.h"
+
+namespace oxavc::h264 {
+namespace {
+
+using Record = ReconstructHighParams_32s16u;
+
+// The record's tests: pointers (the modes too, where given), step, then QP' against 6 bitDepth + 3.
+PrimStatus checkRecord(const Record* p, bool needModes, const void* modes) {
+  if (!p || !p->ppCoeff || !p->pSrcDst || (needModes && !modes) || !*p->ppCoeff || !p->pLevelScale) return StatusNullPointer;
+  if (p->srcDstStep < 1) return StatusStepTooSmall;
+  if (p->QP < 0 || p->QP > wrapAdd32(wrapMul32(6, p->bitDepth), 3)) return StatusParamOutOfBounds;
+  return StatusOk;
+}
+
+struct Plane {
+  SampleRows rows;
+  i32 high;
+  u16 mid;
+  bool bypassed;
+};
+Plane planeOf(const Record* p) {
+  return {{p->pSrcDst, p->srcDstStep}, sampleMax(p->bitDepth), midSample(p->bitDepth), p->bypass && p->QP == 0};
+}
+SampleRows at(SampleRows rows, int x, int y) { return {rows[y] + x, rows.step}; }
+
+// ---------------------------------------------------------------------------------------------
+// Inter.
+
+PrimStatus inter4x4High(const Record* p) {
+  if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
+  u32 coded = p->cbp >> 1 & 0xffff;
+  if (!coded) return StatusOk;
+  const Plane plane = planeOf(p);
+  const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
+  i32* cursor = *p->ppCoeff;
+  for (; coded; coded &= coded - 1) {
+    const int k = __builtin_ctz(coded);
+    Vec r[4];
+    residual4x4High(cursor, p->pLevelScale, terms, plane.bypassed, r);
+    if (!plane.bypassed)
+      for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+    addResidualHigh<4>(at(plane.rows, kBlockX[k], kBlockY[k]), r, 4, plane.high, plane.high);
+    cursor += 16;
+  }
+  *p->ppCoeff = cursor;
+  return StatusOk;
+}
+
+// One 8x8 block's residual from the cursor; the coefficient buffer receives the residual.
+void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const i16* levelScale, const ScaleTerms32& terms) {
+  Vec r[16];
+  residual8x8High(coeffs, levelScale, terms, plane.bypassed, r);
+  if (!plane.bypassed)
+    for (int k = 0; k < 16; ++k) store<16>(coeffs + 4 * k, r[k]);
+  addResidualHigh<8>(block, r, 8, plane.high, plane.high);
+}
+
+PrimStatus inter8x8High(const Record* p) {
+  if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
+  u32 coded = p->cbp & 15;
+  if (!coded) return StatusOk;
+  const Plane plane = planeOf(p);
+  const ScaleTerms32 terms = scaleTerms32For8x8(p->QP);
+  i32* cursor = *p->ppCoeff;
+  for (; coded; coded &= coded - 1) {
+    const int b = __builtin_ctz(coded);
+    add8x8High(plane, at(plane.rows, 8 * (b & 1), 8 * (b >> 1)), cursor, p->pLevelScale, terms);
+    cursor += 64;
+  }
+  *p->ppCoeff = cursor;
+  return StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intra_4x4 and Intra_8x8, block by block; a bad mode at block k keeps blocks 0..k-1 and leaves the
+// cursor where it was.
+
+// The whole-macroblock 4x4 form keeps the scaled values in the coefficient buffer and adds the true
+// sum; the half form keeps the residual and limits it to the bit depth's range first.
+template <bool Whole, class Flags>
+PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
+  if (const PrimStatus s = checkRecord(p, true, modes)) return s;
+  constexpr int kBlocks = Whole ? 16 : 8;
+  const u32 coded = Whole ? p->cbp >> 1 : p->cbp;
+  const Plane plane = planeOf(p);
+  const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
+  i32* cursor = *p->ppCoeff;
+  u32 fallback = 0;
+  for (int k = 0; k < kBlocks; ++k) {
+    if (u32(modes[k]) > 8) return StatusParamOutOfBounds;
+    const SampleRows block = at(plane.rows, kBlockX[k], kBlockY[k]);
+    const u32 avail = availOf(kAvail4x4[k], u32(edgeFlags));
+    predictFromEdge16<4>(block, modes[k], avail, gatherEdge16<4>(block, avail, plane.mid), plane.mid);
+    fallback |= kNeeds4x4[modes[k]] & ~avail;
+    if (coded >> k & 1) {
+      Vec r[4];
+      residual4x4High(cursor, p->pLevelScale, terms, plane.bypassed, r, Whole && !plane.bypassed ? cursor : nullptr);
+      if (!Whole && !plane.bypassed)
+        for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+      addResidualHigh<4>(block, r, 4, plane.high, Whole ? kTrueSum : plane.high);
+      cursor += 16;
+    }
+  }
+  *p->ppCoeff = cursor;
+  return fallback ? StatusIntraFallback : StatusOk;
+}
+
+template <int Blocks, class Flags>
+PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
+  if (const PrimStatus s = checkRecord(p, true, modes)) return s;
+  const Plane plane = planeOf(p);
+  const ScaleTerms32 terms = scaleTerms32For8x8(p->QP);
+  i32* cursor = *p->ppCoeff;
+  for (int b = 0; b < Blocks; ++b) {
+    if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
+    const SampleRows block = at(plane.rows, 8 * (b & 1), 8 * (b >> 1));
+    const u32 avail = availOf(kAvail8x8[b], u32(edgeFlags));
+    predict8x8High(block, modes[b], avail, filterRef8x8High(block, avail, plane.mid), plane.mid);
+    if (p->cbp >> b & 1) {
+      add8x8High(plane, block, cursor, p->pLevelScale, terms);
+      cursor += 64;
+    }
+  }
+  *p->ppCoeff = cursor;
+  return StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intra_16x16.
+
+PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
+  if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
+  if (predMode16x16 > 3) return StatusParamOutOfBounds;
+  if (kNeeds16x16[predMode16x16] & edgeFlags) return StatusIntraNeighbourMissing;
+  const Plane plane = planeOf(p);
+  predictWhole16<16, 16>(plane.rows, int(predMode16x16), chromaEdges(edgeFlags, edgeFlags), p->bitDepth);
+  if (!(p->cbp & 0x1ffff)) return StatusOk;
+  i32* cursor = *p->ppCoeff;
+  alignas(16) i32 zeros[16] = {};
+  i32* dc = zeros;
+  if (p->cbp & 1) {
+    dc = cursor;
+    if (!plane.bypassed) {
+      // f = M c M exactly, then the dcY rule of 8.5.10.
+      Vec r[4];
+      for (int i = 0; i < 4; ++i) r[i] = load<16>(dc + 4 * i);
+      for (int pass = 0; pass < 2; ++pass) {
+        const Vec a = _mm_add_epi32(r[0], r[1]), b = _mm_sub_epi32(r[0], r[1]);
+        const Vec c = _mm_add_epi32(r[2], r[3]), d = _mm_sub_epi32(r[2], r[3]);
+        r[0] = _mm_add_epi32(a, c), r[1] = _mm_sub_epi32(a, c), r[2] = _mm_sub_epi32(b, d), r[3] = _mm_add_epi32(b, d);
+        transpose4x4_32(r[0], r[1], r[2], r[3]);
+      }
+      const ScaleTerms32 dcTerms = scaleTerms32For8x8(p->QP);
+      const Vec scale = _mm_set1_epi32(p->pLevelScale[0]);
+      for (int i = 0; i < 4; ++i) store<16>(dc + 4 * i, scale32(r[i], scale, dcTerms));
+    }
+    cursor += 16;
+  }
+  const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
+  for (int k = 0; k < 16; ++k) {
+    const SampleRows block = at(plane.rows, kBlockX[k], kBlockY[k]);
+    const i32 blockDc = dc[kRaster[k]];
+    Vec r[4];
+    if (p->cbp >> (k + 1) & 1) {
+      // Position 0 takes the DC, unscaled (set in the register: a store to it before the loads would
+      // hold them up).
+      for (int i = 0; i < 4; ++i) r[i] = load<16>(cursor + 4 * i);
+      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
+      if (plane.bypassed) cursor[0] = blockDc;
+      if (!plane.bypassed) {
+        scaleLevels32(cursor, p->pLevelScale, terms, r, 16);
+        r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
+        inverseTransform32(r);
+        for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+      }
+      cursor += 16;
+    } else if (blockDc) {
+      const Vec zero = _mm_setzero_si128();
+      if (plane.bypassed) r[0] = _mm_cvtsi32_si128(blockDc), r[1] = r[2] = r[3] = zero;
+      else r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(blockDc, 32) >> 6);
+    } else {
+      continue;
+    }
+    addResidualHigh<4>(block, r, 4, plane.high, plane.high);
+  }
+  *p->ppCoeff = cursor;
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R, inter4x4High)
+OXAVC_EXPORT(oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R, inter8x8High)
+OXAVC_EXPORT(oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R, (intra4x4High<true, u32>))
+OXAVC_EXPORT(oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R, (intra4x4High<false, i32>))
+OXAVC_EXPORT(oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R, (intra8x8High<4, u32>))
+OXAVC_EXPORT(oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R, (intra8x8High<2, i32>))
+OXAVC_EXPORT(oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R, intra16x16High)
+
+}  // namespace oxavc::h264

@@ -1,0 +1,250 @@
+// Stand-alone dequantisation and inverse transforms of one block: flat 4x4 with and without a
+// prediction, the SP/SI 4x4 block, 8x8 dequantisation, LevelScale 4x4 with a prediction, the bare 4x4
+// inverse transforms and 8x8 transforms with a prediction.
+#include "frame/export.h"
+#include "h264/recon/residual.h"
+#include "h264/recon/residual_high.h"
+
+namespace oxavc::h264 {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Scalar forms: the in-place flat residual and the SP/SI block are rare (one call per block of an
+// SP slice or of a decoder that keeps residuals), and their 16-bit wrapping with a widened last
+// stage is plainest as scalar code.
+
+PrimStatus dequantTransformResidualAndAdd(const u8* pPred, i16* pSrcDst, const i16* pDC, u8* pDst, i32 predStep,
+                                          i32 dstStep, i32 QP, i32 hasAC) {
+  if (anyNull(pPred, pDst)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  if (!pSrcDst && (!pDC || hasAC)) return StatusNullPointer;
+  ownDequantTransformAddFlat4x4(Rows<const u8>{pPred, predStep}, pSrcDst, pDC, Rows<u8>{pDst, dstStep}, QP, hasAC != 0);
+  return StatusOk;
+}
+
+PrimStatus dequantTransformResidual(i16* pSrcDst, i32 srcDstStep, const i16* pDC, i32 hasAC, i32 QP) {
+  if (anyNull(pSrcDst)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  if (srcDstStep < 8) return StatusStepTooSmall;
+  const std::ptrdiff_t pitch = srcDstStep / 2;
+  const auto& factors = kFlatDequant4x4[std::size_t(QP)];
+  const i32 dc = pDC ? *pDC : wrap16(pSrcDst[0] * factors[0]);
+  i32 r[16];
+  if (hasAC) {
+    i32 d[16];
+    for (int k = 0; k < 16; ++k) d[k] = k ? wrap16(pSrcDst[k / 4 * pitch + k % 4] * factors[std::size_t(k)]) : dc;
+    inverse4x4Wrapped<false>(d, r);
+  } else {
+    for (i32& v : r) v = dcOnlyResidual(dc);
+  }
+  for (int k = 0; k < 16; ++k) pSrcDst[k / 4 * pitch + k % 4] = i16(r[k]);
+  return StatusOk;
+}
+
+// LevelScale2 of 8.6.1 (QuantMF4x4) by QS % 6 and position class, and the SP position factor A.
+constexpr i32 kSpRequant[6][3] = {{13107, 5243, 8066}, {11916, 4660, 7490}, {10082, 4194, 6554},
+                                  {9362, 3647, 5825},  {8192, 3355, 5243},  {7282, 2893, 4559}};
+constexpr i32 kSpFactor[3] = {16, 25, 20};
+
+// SP and SI blocks (8.6.1). For SI and switching SP the level is dequantised with QS and added to
+// the prediction before requantisation, which departs from 8.6.2 where the rounding falls apart.
+PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, const i16* pDC, i32 hasAC, i32 QP,
+                                        i32 QS, i32 isSwitching) {
+  if (anyNull(pSrcDst, pPredCoeffs)) return StatusNullPointer;
+  if (u32(QS) > 51 || (!isSwitching && u32(QP) > 51)) return StatusParamOutOfBounds;
+  const i32 q = isSwitching ? QS : QP;
+  i32 w[16];
+  for (int k = 0; k < 16; ++k) {
+    if (k == 0 && pDC) {
+      w[0] = *pDC;
+      continue;
+    }
+    const int cls = positionClass4x4(k);
+    i32 s = pPredCoeffs[k];
+    if (k == 0 || hasAC)
+      s = wrapAdd32(s, wrapMul32(pSrcDst[k] * kSpFactor[cls], i32(u32(kNormAdjust4x4[q % 6][cls]) << q / 6)) >> 6);
+    const u32 magnitude = s < 0 ? 0u - u32(s) : u32(s);
+    const i32 level = i32((magnitude * u32(kSpRequant[QS % 6][cls]) + (u32(1) << (14 + QS / 6))) >> (15 + QS / 6));
+    w[k] = wrap16(wrapMul32(s < 0 ? -level : level, i32(u32(kNormAdjust4x4[QS % 6][cls]) << QS / 6)));
+  }
+  i32 r[16];
+  inverse4x4Wrapped<true>(w, r);
+  for (int k = 0; k < 16; ++k) pSrcDst[k] = i16(clampTo(r[k], 0, 255));
+  return StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8x8 dequantisation (8.5.13.1) of 32-bit and 16-bit levels.
+
+void ownQuantInvLuma8x8_32s(i32* levels, u32 qpPer, const i16* levelScale) {
+  const ScaleTerms32 t = qpPer < 6 ? scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0) : scaleTerms32(0, 0, int(qpPer - 6));
+  Vec out[16];
+  scaleLevels32(levels, levelScale, t, out, 64);
+  for (int k = 0; k < 16; ++k) store<16>(levels + 4 * k, out[k]);
+}
+
+void ownQuantLuma8x8Inv_16s(i16* levels, u32 qpPer, const i16* levelScale) {
+  if (qpPer < 6) {
+    const ScaleTerms t = scaleTerms(1 << (5 - qpPer), int(6 - qpPer), 0);
+    for (int k = 0; k < 64; k += 8)
+      store<16>(levels + k, scaleRow<Narrow::Clamp>(load<16>(levels + k), load<16>(levelScale + k), t));
+  } else {
+    const Vec shift = _mm_cvtsi32_si128(int(qpPer - 6));
+    for (int k = 0; k < 64; k += 8)
+      store<16>(levels + k, _mm_sll_epi16(_mm_mullo_epi16(load<16>(levels + k), load<16>(levelScale + k)), shift));
+  }
+}
+
+PrimStatus quantInvLuma8x8_32s(i32* pSrcDst, i32 qpPer, const i16* pLevelScale) {
+  if (anyNull(pSrcDst, pLevelScale)) return StatusNullPointer;
+  if (u32(qpPer) > 14) return StatusBadQuantiser;
+  ownQuantInvLuma8x8_32s(pSrcDst, u32(qpPer), pLevelScale);
+  return StatusOk;
+}
+
+PrimStatus quantLuma8x8Inv_16s(i16* pSrcDst, i32 qpPer, const i16* pLevelScale) {
+  if (anyNull(pSrcDst, pLevelScale)) return StatusNullPointer;
+  if (u32(qpPer) > 8) return StatusBadQuantiser;
+  ownQuantLuma8x8Inv_16s(pSrcDst, u32(qpPer), pLevelScale);
+  return StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LevelScale 4x4 with a prediction.
+
+PrimStatus transformQuantInvAddPred4x4_16s(const u8* pPred, i32 predStep, i16* pSrcDst, const i16* pDC, u8* pDst,
+                                           i32 dstStep, i32 QP, i32 acFlag, const i16* pLevelScale) {
+  if (anyNull(pPred, pDst, pSrcDst)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  const i16* ls = pLevelScale ? pLevelScale : kFlatLevelScale4x4[std::size_t(QP % 6)].data();
+  const Rows<const u8> pred{pPred, predStep};
+  const Rows<u8> dst{pDst, dstStep};
+  if (!(acFlag & 1)) {
+    // The DC-only path scales exactly; the residual keeps its low 16 bits.
+    i64 dc = pDC ? *pDC : i64(pSrcDst[0]) * ls[0];
+    if (!pDC) dc = QP < 24 ? (dc + (1 << (3 - QP / 6))) >> (4 - QP / 6) : dc * (i64(1) << (QP / 6 - 4));
+    const i16 r = wrap16(i32((dc + 32) >> 6));
+    const Vec residual = _mm_set1_epi16(r);
+    const Rows4 rows = {residual, residual, residual, residual};
+    addToPrediction<1>(pred, dst, rows);
+    return StatusOk;
+  }
+  Packed4x4 b = loadPacked(pSrcDst);
+  dequantScaled<Narrow::ShiftClamp>(b, ls, scaleTerms4x4(QP));
+  if (pDC) setDc(b, *pDC);
+  inverseTransform<Rounding::After>(b);
+  storePacked(pSrcDst, b);
+  addToPrediction(pred, dst, b);
+  return StatusOk;
+}
+
+PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* pSrcDst, const i32* pDC, u16* pDst,
+                                           i32 dstStep, i32 QP, i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
+  if (anyNull(pPred, pSrcDst, pDst)) return StatusNullPointer;
+  if (u32(QP) > 87 || bitDepth < 9 || bitDepth > 14) return StatusParamOutOfBounds;
+  const i16* ls = pLevelScale ? pLevelScale : kFlatLevelScale4x4[std::size_t(QP % 6)].data();
+  const Rows<const u16> pred{pPred, predStep};
+  const Rows<u16> dst{pDst, dstStep};
+  const ScaleTerms32 terms = scaleTerms32For4x4(QP);
+  const i32 high = sampleMax(bitDepth);
+  if (!(acFlag & 1)) {
+    const i32 dc = pDC ? *pDC : _mm_cvtsi128_si32(scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]), terms));
+    const i64 r = (i64(dc) + 32) >> 6;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) dst[y][x] = u16(clampTo<i64>(pred[y][x] + r, 0, high));
+    return StatusOk;
+  }
+  Vec r[4];
+  scaleLevels32(pSrcDst, ls, terms, r, 16);
+  if (pDC) r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(*pDC));
+  inverseTransform32(r);
+  for (int i = 0; i < 4; ++i) store<16>(pSrcDst + 4 * i, r[i]);
+  // sat16(pred + r), then 0..high (at most 16383, so 16-bit min and max serve).
+  const Vec top = _mm_set1_epi16(i16(high)), zero = _mm_setzero_si128();
+  Vec p[4];
+  for (int i = 0; i < 4; ++i) p[i] = loadSamples4(pred[i]);
+  for (int i = 0; i < 4; ++i) {
+    const Vec sum = _mm_packs_epi32(_mm_add_epi32(p[i], r[i]), zero);
+    store<8>(dst[i], _mm_min_epi16(_mm_max_epi16(sum, zero), top));
+  }
+  return StatusOk;
+}
+
+PrimStatus transformResidual4x4Inv_16s(const i16* pSrc, i16* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  Packed4x4 b = loadPacked(pSrc);
+  inverseTransform(b);
+  storePacked(pDst, b);
+  return StatusOk;
+}
+
+PrimStatus transformResidual4x4Inv_32s(const i32* pSrc, i32* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  Vec r[4];
+  for (int i = 0; i < 4; ++i) r[i] = load<16>(pSrc + 4 * i);
+  inverseTransform32(r);
+  for (int i = 0; i < 4; ++i) store<16>(pDst + 4 * i, r[i]);
+  return StatusOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8x8 transforms with a prediction; the rounding and the prediction meet in 64 pred + 32.
+
+void ownTransformLuma8x8InvAddPred(Rows<const u8> pred, const i16* coeffs, Rows<u8> dst) {
+  Vec r[8];
+  for (int i = 0; i < 8; ++i) r[i] = load<16>(coeffs + 8 * i);
+  inverse8x8_16<Saturate16, Grouping::Paired>(r);
+  const Vec zero = _mm_setzero_si128(), rounding = _mm_set1_epi16(32);
+  for (int i = 0; i < 8; ++i) {
+    const Vec p = _mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(load<8>(pred[i]), zero), 6), rounding);
+    const Vec v = _mm_srai_epi16(_mm_adds_epi16(p, r[i]), 6);
+    store<8>(dst[i], _mm_packus_epi16(v, v));
+  }
+}
+
+PrimStatus transformLuma8x8InvAddPred(const u8* pPred, i32 predStep, const i16* pSrc, u8* pDst, i32 dstStep) {
+  if (anyNull(pPred, pSrc, pDst)) return StatusNullPointer;
+  ownTransformLuma8x8InvAddPred(Rows<const u8>{pPred, predStep}, pSrc, Rows<u8>{pDst, dstStep});
+  return StatusOk;
+}
+
+PrimStatus transformInvAddPredLuma8x8_32s16u(const u16* pPred, i32 predStep, i32* pSrcDst, u16* pDst, i32 dstStep,
+                                             i32 bitDepth) {
+  if (anyNull(pPred, pSrcDst, pDst)) return StatusNullPointer;
+  Vec half[2][8];
+  for (int i = 0; i < 8; ++i) half[0][i] = load<16>(pSrcDst + 8 * i), half[1][i] = load<16>(pSrcDst + 8 * i + 4);
+  inverse8x8_32(half);
+  const Rows<const u16> pred{pPred, predStep};
+  const Rows<u16> dst{pDst, dstStep};
+  const Vec high = _mm_set1_epi32(sampleMax(bitDepth)), largest = _mm_set1_epi32(65535), rounding = _mm_set1_epi32(32);
+  for (int i = 0; i < 8; ++i) {
+    store<16>(pSrcDst + 8 * i, half[0][i]);
+    store<16>(pSrcDst + 8 * i + 4, half[1][i]);
+    const Vec p = load<16>(pred[i]), zero = _mm_setzero_si128();
+    Vec v[2];
+    for (int h = 0; h < 2; ++h) {
+      const Vec samples = _mm_slli_epi32(h ? _mm_unpackhi_epi16(p, zero) : _mm_unpacklo_epi16(p, zero), 6);
+      const Vec sum = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(half[h][i], rounding), samples), 6);
+      const Vec clipped = clamp32(sum, high);
+      v[h] = select(_mm_cmpgt_epi32(clipped, largest), largest, clipped);
+    }
+    store<16>(dst[i], packU16(v[0], v[1]));
+  }
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiDequantTransformResidualAndAdd_H264_16s_C1I, dequantTransformResidualAndAdd)
+OXAVC_EXPORT(oxaiDequantTransformResidual_H264_16s_C1I, dequantTransformResidual)
+OXAVC_EXPORT(oxaiDequantTransformResidual_SISP_H264_16s_C1I, dequantTransformResidualSpSi)
+OXAVC_EXPORT(oxaiQuantInvLuma8x8_H264_32s_C1I, quantInvLuma8x8_32s)
+OXAVC_EXPORT(oxaiQuantLuma8x8Inv_H264_16s_C1I, quantLuma8x8Inv_16s)
+OXAVC_EXPORT(oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR, transformQuantInvAddPred4x4_16s)
+OXAVC_EXPORT(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR, transformQuantInvAddPred4x4_32s)
+OXAVC_EXPORT(oxaiTransformResidual4x4Inv_H264_16s_C1, transformResidual4x4Inv_16s)
+OXAVC_EXPORT(oxaiTransformResidual4x4Inv_H264_32s_C1, transformResidual4x4Inv_32s)
+OXAVC_EXPORT(oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R, transformLuma8x8InvAddPred)
+OXAVC_EXPORT(oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R, transformInvAddPredLuma8x8_32s16u)
+
+}  // namespace oxavc::h264

@@ -1,0 +1,233 @@
+// Chroma reconstruction from records (4:2:0 of high bit depths, 4:2:2) against the model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "h264/recon/picture.h"
+#include "models/h264_recon.h"
+#include "oxavc.h"
+#include "support/compare.h"
+
+namespace oxavc::test {
+namespace {
+
+using I64 = std::int64_t;
+
+enum class Kind { Inter, Intra, Half };
+struct Form {
+  const char* name;
+  bool wide;  // 32s16u
+  int height;  // 8: 4:2:0, 16: 4:2:2
+  Kind kind;
+};
+constexpr Form kForms[] = {
+    {"Inter420 32s16u", true, 8, Kind::Inter},  {"Intra420 32s16u", true, 8, Kind::Intra},  {"Half420 32s16u", true, 8, Kind::Half},
+    {"Inter422 16s8u", false, 16, Kind::Inter}, {"Intra422 16s8u", false, 16, Kind::Intra}, {"Half422 16s8u", false, 16, Kind::Half},
+    {"Inter422 32s16u", true, 16, Kind::Inter}, {"Intra422 32s16u", true, 16, Kind::Intra}, {"Half422 32s16u", true, 16, Kind::Half},
+};
+
+template <class Sample>
+void runCase(const Form& f, Random& random, int trial) {
+  using Level = std::conditional_t<sizeof(Sample) == 2, int32_t, int16_t>;
+  const int depth = sizeof(Sample) == 1 ? 8 : std::array{9, 10, 12, 14}[std::size_t(trial % 4)];
+  const int high = (1 << depth) - 1, mid = 1 << (depth - 1);
+  const int qpMax = f.wide ? 6 * depth - 9 : 39;
+  int qp[2] = {trial % 5 == 0 ? 0 : random.between(0, qpMax), trial % 3 == 0 ? 0 : random.between(0, qpMax)};
+  const bool bypass = random.between(0, 1);
+  const int blocks = f.height / 2;
+  uint32_t cbp[2];
+  for (uint32_t& c : cbp) c = uint32_t(random.between(0, (1 << (blocks + 1)) - 1));
+  const unsigned edges = unsigned(random.between(0, 31)) & 0x15, lower = f.kind == Kind::Half ? unsigned(random.between(0, 1)) : edges;
+  const unsigned mode = f.kind == Kind::Inter ? 0 : unsigned(random.between(0, 3));
+  int16_t ls[2][16];
+  uint32_t dcScale[2];
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < 16; ++i) ls[k][i] = int16_t(random.between(0, 1) ? model::flatLevelScale4x4(qp[k] % 6, i) : random.between(10, 60) * 16);
+    dcScale[k] = uint32_t(model::flatLevelScale4x4((qp[k] + 3) % 6, 0));
+  }
+  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp[0] << "/" << qp[1] << ", bypass "
+                                    << bypass << ", mode " << mode << ", edges " << edges << "/" << lower << ", cbp " << cbp[0] << "/" << cbp[1]);
+
+  const bool rowAbove = f.kind != Kind::Inter && (edges & 0x14) != 0x14;
+  const Layout layout{2 * (trial % 2), false, trial % 3 ? Edge::End : Edge::Start};
+  Neighbourhood<Sample> planes[2] = {Neighbourhood<Sample>(8, f.height, 1, 0, rowAbove, layout),
+                                     Neighbourhood<Sample>(8, f.height, 1, 0, rowAbove, layout)};
+  for (auto& p : planes) p.fill(random, Fill::Uniform, depth);
+  const std::vector<uint8_t> before[2] = {planes[0].bytes(), planes[1].bytes()};
+
+  I64 out[2][16][8];
+  PrimStatus want = StatusOk;
+  for (int k = 0; k < 2; ++k)
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < 8; ++x) out[k][y][x] = planes[k].get(x, y);
+  if (f.kind != Kind::Inter) {
+    const unsigned needs[4] = {0, 1, 4, 21};
+    const bool served = f.kind == Kind::Half ? (mode == 0 || (f.height == 8 && mode == 2)) : true;
+    if (!served || (needs[mode] & edges)) want = StatusIntraNeighbourMissing;
+    for (int k = 0; k < 2 && want == StatusOk; ++k) {
+      const auto p = [&](int x, int y) { return int(planes[k].get(x, y)); };
+      const int whole = mode == 0 ? 2 : mode == 2 ? 0 : int(mode);
+      const int lowerLeft = f.kind == Kind::Half ? int(!(lower & 1)) : -1;
+      if (f.height == 8) {
+        int pred[8][8];
+        model::predictWhole<8>(p, !(edges & 4), !(edges & 1), whole, pred, depth, lowerLeft);
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) out[k][y][x] = pred[y][x];
+      } else {
+        // 8x16 (8.3.4 for ChromaArrayType 2): DC by quarters, plane with yCF = 4.
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 8; ++x) {
+            I64 v;
+            if (whole == 0) v = p(x, -1);
+            else if (whole == 1) v = p(-1, y);
+            else if (whole == 2) {
+              const int xo = x & ~3, yo = y & ~3;
+              const bool top = !(edges & 4), left = yo < 8 ? !(edges & 1) : (lowerLeft < 0 ? !(edges & 1) : lowerLeft != 0);
+              int st = 0, sl = 0;
+              for (int i = 0; i < 4; ++i) st += top ? p(xo + i, -1) : 0, sl += left ? p(-1, yo + i) : 0;
+              const bool both = top && left;
+              if (both && ((xo == 0 && yo == 0) || (xo > 0 && yo > 0))) v = (st + sl + 4) >> 3;
+              else if (both && xo > 0) v = (st + 2) >> 2;
+              else if (both) v = (sl + 2) >> 2;
+              else if (top) v = (st + 2) >> 2;
+              else if (left) v = (sl + 2) >> 2;
+              else v = mid;
+            } else {
+              int h = 0, vv = 0;
+              for (int i = 0; i < 4; ++i) h += (i + 1) * (p(4 + i, -1) - p(2 - i, -1));
+              for (int i = 0; i < 8; ++i) vv += (i + 1) * (p(-1, 8 + i) - p(-1, 6 - i));
+              const int a = 16 * (p(-1, 15) + p(7, -1)), b = (34 * h + 32) >> 6, c = (5 * vv + 32) >> 6;
+              v = model::clip((a + b * (x - 3) + c * (y - 7) + 16) >> 5, high);
+            }
+            out[k][y][x] = v;
+          }
+      }
+    }
+  }
+  std::vector<Level> values;
+  if (want == StatusOk) {
+    I64 dc[2][8] = {};
+    for (int k = 0; k < 2; ++k)
+      if (cbp[k] & 1) {
+        const bool bypassed = bypass && qp[k] == 0;
+        I64 c[8];
+        for (int shrink = 0;; ++shrink) {
+          for (I64& v : c) v = random.between(-30, 30) * (1 << (depth - 8)) / (1 << std::min(shrink, 20));
+          if (bypassed) {
+            std::copy(c, c + 8, dc[k]);
+            break;
+          }
+          if (f.height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), ls[k][0], qp[k], reinterpret_cast<I64(&)[4]>(dc[k]));
+          else model::chromaDc422(c, int(dcScale[k]), qp[k], dc[k]);
+          if (std::all_of(dc[k], dc[k] + blocks, [&](I64 v) { return std::llabs(v) < (600 << (depth - 8)); })) break;
+        }
+        for (int i = 0; i < blocks; ++i) values.push_back(Level(c[i]));
+      }
+    for (int k = 0; k < 2; ++k)
+      for (int b = 0; b < blocks; ++b) {
+        const bool coded = cbp[k] >> (b + 1) & 1, bypassed = bypass && qp[k] == 0;
+        I64 d[16] = {}, r[16] = {};
+        if (coded) {
+          for (int i = 0; i < 16; ++i) {
+            I64 c = random.between(0, 2) ? 0 : random.between(-30, 30) * (1 << (depth - 8));
+            if (bypassed) c = random.between(-300, 300);
+            else
+              while (c && std::llabs(model::dequant4x4(c, ls[k][i], qp[k])) > (2000 << (depth - 8))) c /= 2;
+            values.push_back(Level(c));
+            d[i] = bypassed ? c : model::dequant4x4(c, ls[k][i], qp[k]);
+          }
+          d[0] = dc[k][b];
+          model::residual4x4(d, bypassed, r);
+        } else if (bypassed) {
+          r[0] = dc[k][b];
+        } else {
+          std::fill(r, r + 16, (dc[k][b] + 32) >> 6);
+        }
+        const int x0 = 4 * (b & 1), y0 = 4 * (b >> 1);
+        for (int i = 0; i < 16; ++i) out[k][y0 + i / 4][x0 + i % 4] = model::clip(out[k][y0 + i / 4][x0 + i % 4] + r[i], high);
+      }
+  }
+
+  GuardedBlock memory(int(std::max<std::size_t>(4, sizeof(Level) * values.size())), 1, 0);
+  if (!values.empty()) std::memcpy(memory.origin(), values.data(), sizeof(Level) * values.size());
+  Level* const start = memory.as<Level>();
+  Level* cursor = start;  // one cursor for both records
+  PrimStatus got;
+  if constexpr (sizeof(Sample) == 2) {
+    ReconstructHighParams_32s16u records[2] = {{&cursor, planes[0].block(), planes[0].step() / 2, cbp[0], qp[0], ls[0], bypass ? 1u : 0u, depth},
+                                               {&cursor, planes[1].block(), planes[1].step() / 2, cbp[1], qp[1], ls[1], bypass ? 1u : 0u, 3}};
+    ReconstructHighParams_32s16u* const list[2] = {&records[0], &records[1]};
+    if (f.height == 8)
+      got = f.kind == Kind::Inter   ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
+            : f.kind == Kind::Intra ? oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0)
+                                    : oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, lower | 0xe);
+    else
+      got = f.kind == Kind::Inter   ? oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale[0], dcScale[1])
+            : f.kind == Kind::Intra ? oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, dcScale[0], dcScale[1])
+                                    : oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, lower | 0xe, dcScale[0], dcScale[1]);
+  } else {
+    ReconstructHighParams_16s8u records[2] = {{&cursor, planes[0].block(), planes[0].step(), cbp[0], qp[0], ls[0], bypass ? 1u : 0u},
+                                              {&cursor, planes[1].block(), planes[1].step(), cbp[1], qp[1], ls[1], bypass ? 1u : 0u}};
+    ReconstructHighParams_16s8u* const list[2] = {&records[0], &records[1]};
+    got = f.kind == Kind::Inter   ? oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(list, dcScale[0], dcScale[1])
+          : f.kind == Kind::Intra ? oxaiReconstructChroma422Intra4x4_H264High_16s8u_IP2R(list, mode, edges | 0xe0, dcScale[0], dcScale[1])
+                                  : oxaiReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(list, mode, edges | 0xe0, lower | 0xe, dcScale[0], dcScale[1]);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(cursor - start, std::ptrdiff_t(values.size()));
+  for (int k = 0; k < 2; ++k) {
+    std::vector<uint8_t> expected = before[k];
+    const int rowBytes = 9 * int(sizeof(Sample));
+    for (int y = 0; y < f.height && want == StatusOk; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const Sample v = Sample(out[k][y][x]);
+        std::memcpy(&expected[std::size_t((y + rowAbove) * rowBytes + int(sizeof(Sample)) * (1 + x))], &v, sizeof(Sample));
+      }
+    EXPECT_TRUE(sameSamples(expected, planes[k].bytes(), rowBytes)) << "component " << k;
+    EXPECT_TRUE(planes[k].gapsIntact());
+  }
+}
+
+TEST(ChromaRecords, MatchesModel) {
+  Random random(101);
+  for (const Form& f : kForms)
+    for (int trial = 0; trial < 120; ++trial) {
+      if (f.wide) runCase<uint16_t>(f, random, trial);
+      else runCase<uint8_t>(f, random, trial);
+    }
+}
+
+TEST(ChromaRecords, Statuses) {
+  uint16_t plane[16 * 20] = {};
+  int32_t levels[256] = {};
+  int32_t* cursor = levels;
+  int16_t ls[16] = {};
+  ReconstructHighParams_32s16u cb{&cursor, plane + 17, 16, 31, 0, ls, 0, 10}, cr = cb;
+  ReconstructHighParams_32s16u* list[2] = {&cb, &cr};
+  EXPECT_EQ(oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(nullptr), StatusNullPointer);
+  cr.srcDstStep = 0;
+  EXPECT_EQ(oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list), StatusStepTooSmall);
+  EXPECT_EQ(oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16), StatusOk);  // no step test
+  cursor = levels;
+  std::fill(plane, plane + 16 * 20, uint16_t(0));
+  cr.srcDstStep = 16;
+  cb.QP = 52;
+  EXPECT_EQ(oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, 0, 0), StatusParamOutOfBounds);
+  cb.QP = 51;
+  cr.bitDepth = 8;  // only the Cb record's depth counts
+  cr.QP = 51;
+  cb.cbp = cr.cbp = 0;
+  EXPECT_EQ(oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, 4, 0), StatusParamOutOfBounds);
+  EXPECT_EQ(oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, 3, 16), StatusIntraNeighbourMissing);
+  EXPECT_EQ(oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(list, 1, 0, 0), StatusIntraNeighbourMissing);
+  EXPECT_EQ(oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(list, 2, 0, 0, 16, 16), StatusIntraNeighbourMissing);
+  EXPECT_EQ(cursor, levels);
+  for (uint16_t v : plane) ASSERT_EQ(v, 0);
+  EXPECT_EQ(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, 0, 21, 16, 16), StatusOk);
+  EXPECT_EQ(plane[17], 512);
+}
+
+}  // namespace
+}  // namespace oxavc::test

@@ -1,0 +1,211 @@
+// High bit depth luma macroblock reconstruction against the model, in guarded planes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "h264/recon/picture.h"
+#include "models/h264_recon.h"
+#include "oxavc.h"
+#include "support/compare.h"
+
+namespace oxavc::test {
+namespace {
+
+using I64 = std::int64_t;
+
+enum class Form { Inter4x4, Inter8x8, Intra4x4, IntraHalf4x4, Intra8x8, IntraHalf8x8, Intra16x16 };
+struct FormInfo {
+  const char* name;
+  Form form;
+  int height, blocks, side, maskShift;
+  bool intra;
+};
+constexpr FormInfo kForms[] = {
+    {"Inter4x4", Form::Inter4x4, 16, 16, 4, 1, false},       {"Inter8x8", Form::Inter8x8, 16, 4, 8, 0, false},
+    {"Intra4x4", Form::Intra4x4, 16, 16, 4, 1, true},        {"IntraHalf4x4", Form::IntraHalf4x4, 8, 8, 4, 0, true},
+    {"Intra8x8", Form::Intra8x8, 16, 4, 8, 0, true},         {"IntraHalf8x8", Form::IntraHalf8x8, 8, 2, 8, 0, true},
+    {"Intra16x16", Form::Intra16x16, 16, 16, 4, 1, true},
+};
+
+void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial) {
+  const int depth = std::array{9, 10, 12, 14, 8}[std::size_t(trial % 5)];
+  const int high = (1 << depth) - 1, mid = 1 << (depth - 1);
+  const int qp = trial % 7 == 0 ? 0 : random.between(0, 6 * depth + 3);
+  const bool bypass = random.between(0, 1), bypassed = bypass && qp == 0;
+  const bool is16 = f.form == Form::Intra16x16;
+  const unsigned edges = f.intra ? unsigned(random.between(0, 63)) & 0x35 : 0;
+  int modes[16];
+  for (int& m : modes) m = is16 ? random.between(0, 3) : random.between(0, 8);
+  if (is16 && (std::array{4u, 1u, 0u, 21u}[std::size_t(modes[0])] & edges)) modes[0] = 2;
+  int16_t scale[64];
+  for (int k = 0; k < 64; ++k)
+    scale[k] = int16_t(random.between(0, 1) ? (f.side == 8 ? model::flatLevelScale8x8(qp % 6, k) : model::flatLevelScale4x4(qp % 6, k % 16))
+                                           : random.between(8, 80) * 16);
+  uint32_t mask = (uint32_t(random.between(0, 1 << 16)) & ((1u << f.blocks) - 1)) << f.maskShift;
+  const bool hasDc = is16 && random.between(0, 3);
+  if (hasDc) mask |= 1;
+  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp << ", bypass " << bypass
+                                    << ", edges " << edges << ", mask 0x" << std::hex << mask << ", " << describe(layout));
+
+  model::Macroblock mb;
+  mb.height = f.height;
+  mb.edges = edges;
+  const bool rowAbove = f.intra && (edges & 0x34) != 0x34;
+  Neighbourhood<uint16_t> picture(16, f.height, 1, 8, rowAbove, layout);
+  picture.fill(random, trial % 3 == 0 ? Fill::Extremes : Fill::Uniform, depth);
+  for (int y = rowAbove ? -1 : 0; y < f.height; ++y)
+    for (int x = -1; x < 24; ++x) mb.at(x, y) = picture.get(x, y);
+  const std::vector<uint8_t> before = picture.bytes();
+
+  const auto dequant = [&](int k, I64 c) { return f.side == 8 ? model::dequant8x8(c, scale[k], qp) : model::dequant4x4(c, scale[k], qp); };
+  std::vector<int32_t> levels;
+  I64 dc[16] = {};
+  if (hasDc) {
+    I64 c[16];
+    for (int shrink = 0;; ++shrink) {
+      for (I64& v : c) v = (random.between(-20, 20) * (1 << (depth - 8))) / (1 << std::min(shrink, 20));
+      if (bypassed) {
+        std::copy(c, c + 16, dc);
+        break;
+      }
+      model::lumaDc(c, scale[0], qp, dc);
+      if (std::all_of(dc, dc + 16, [&](I64 v) { return std::llabs(v) <= (600 << (depth - 8)); })) break;
+    }
+    for (I64 v : c) levels.push_back(int32_t(v));
+  }
+  std::vector<std::size_t> first(16, 0);
+  for (int k = 0; k < f.blocks; ++k)
+    if (mask >> (k + f.maskShift) & 1) {
+      first[std::size_t(k)] = levels.size();
+      for (int i = 0; i < f.side * f.side; ++i) {
+        I64 c = random.between(0, 2) || (is16 && i == 0) ? 0 : random.between(-40, 40) << (depth - 8);
+        if (bypassed) c = random.between(-300, 300) << (depth - 8);
+        else
+          while (c && std::llabs(dequant(i, c)) > ((f.side == 8 ? 500 : 2000) << (depth - 8))) c /= 2;
+        levels.push_back(int32_t(c));
+      }
+    }
+
+  PrimStatus want = StatusOk;
+  if (is16) {
+    int pred[16][16];
+    model::predictWhole<16>(mb.around(0, 0), !(edges & 4), !(edges & 1), modes[0], pred, depth);
+    mb.put(0, 0, pred);
+  }
+  for (int k = 0; k < f.blocks; ++k) {
+    const int bx = f.side == 8 ? 8 * (k % 2) : model::blockX(k), by = f.side == 8 ? 8 * (k / 2) : model::blockY(k);
+    const unsigned avail = mb.availability(bx, by, f.side);
+    if (f.intra && f.side == 4 && !is16) {
+      int pred[4][4];
+      if (model::predict4x4(mb.around(bx, by), avail, modes[k], pred, mid)) want = StatusIntraFallback;
+      mb.put(bx, by, pred);
+    } else if (f.intra && f.side == 8) {
+      int pred[8][8];
+      model::predict8x8(mb.around(bx, by), avail, modes[k], pred, mid);
+      mb.put(bx, by, pred);
+    }
+    const bool coded = mask >> (k + f.maskShift) & 1;
+    const int n = f.side * f.side;
+    I64 d[64] = {}, r[64] = {};
+    const int32_t* c = levels.data() + first[std::size_t(k)];
+    for (int i = 0; coded && i < n; ++i) d[i] = bypassed ? c[i] : dequant(i, c[i]);
+    if (is16) {
+      const I64 blockDc = dc[by + bx / 4];
+      if (!(mask & 0x1ffff)) {
+      } else if (coded) {
+        d[0] = blockDc;
+        model::residual4x4(reinterpret_cast<I64(&)[16]>(d), bypassed, reinterpret_cast<I64(&)[16]>(r));
+      } else if (bypassed) {
+        r[0] = blockDc;
+      } else {
+        std::fill(r, r + 16, (blockDc + 32) >> 6);
+      }
+    } else if (coded && f.side == 4) {
+      model::residual4x4(reinterpret_cast<I64(&)[16]>(d), bypassed, reinterpret_cast<I64(&)[16]>(r));
+    } else if (coded) {
+      if (bypassed) std::copy(d, d + 64, r);
+      else {
+        model::inverse8x8(reinterpret_cast<I64(&)[64]>(d), reinterpret_cast<I64(&)[64]>(r));
+        for (I64& v : r) v = (v + 32) >> 6;
+      }
+    }
+    mb.add(bx, by, f.side, r, high);
+  }
+
+  GuardedBlock memory(int(std::max<std::size_t>(4, 4 * levels.size())), 1, 0);
+  if (!levels.empty()) std::memcpy(memory.origin(), levels.data(), 4 * levels.size());
+  int32_t* const start = memory.as<int32_t>();
+  int32_t* cursor = start;
+  const ReconstructHighParams_32s16u record{&cursor, picture.block(), picture.step() / 2, mask, qp, scale, bypass ? 5u : 0u, depth};
+  const unsigned flags = edges | 0xca;
+  PrimStatus got = StatusOk;
+  switch (f.form) {
+    case Form::Inter4x4: got = oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&record); break;
+    case Form::Inter8x8: got = oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&record); break;
+    case Form::Intra4x4: got = oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(&record, modes, flags); break;
+    case Form::IntraHalf4x4: got = oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&record, modes, int(flags)); break;
+    case Form::Intra8x8: got = oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(&record, modes, flags); break;
+    case Form::IntraHalf8x8: got = oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(&record, modes, int(flags)); break;
+    case Form::Intra16x16: got = oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, uint32_t(modes[0]), flags); break;
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(cursor - start, std::ptrdiff_t(levels.size()));
+  std::vector<uint8_t> expected = before;
+  const int rowBytes = 2 * (1 + 16 + 8);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint16_t v = uint16_t(mb.at(x, y));
+      std::memcpy(&expected[std::size_t((y + rowAbove) * rowBytes + 2 * (1 + x))], &v, 2);
+    }
+  EXPECT_TRUE(sameSamples(expected, picture.bytes(), rowBytes));
+  EXPECT_TRUE(picture.gapsIntact());
+}
+
+TEST(LumaHighMacroblock, MatchesModel) {
+  Random random(91);
+  for (const FormInfo& f : kForms)
+    // Steps count samples and are at least 1: even paddings, downwards, against either guard.
+    for (const Layout& layout : {Layout{0, false, Edge::End}, Layout{6, false, Edge::Start}})
+      for (int trial = 0; trial < 50; ++trial) runCase(f, random, layout, trial);
+}
+
+TEST(LumaHighMacroblock, Statuses) {
+  alignas(16) uint16_t plane[32 * 18] = {};
+  int32_t levels[256] = {};
+  int32_t* cursor = levels;
+  int16_t scale[64] = {};
+  int modes[16] = {};
+  int bad[16] = {};
+  bad[0] = 9;
+  const auto record = [&](int step, int qp, int depth) {
+    return ReconstructHighParams_32s16u{&cursor, plane + 33, step, 0x1ffff, qp, scale, 0, depth};
+  };
+  struct Case {
+    const char* name;
+    std::function<PrimStatus()> call;
+    PrimStatus want;
+  };
+  const Case cases[] = {
+      {"no record", [&] { return oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(nullptr); }, StatusNullPointer},
+      {"step 0", [&] { auto r = record(0, 0, 10); return oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&r); }, StatusStepTooSmall},
+      {"QP 64 at 10 bits", [&] { auto r = record(32, 64, 10); return oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&r); }, StatusParamOutOfBounds},
+      {"QP -1", [&] { auto r = record(32, -1, 10); return oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(&r, modes, 0); }, StatusParamOutOfBounds},
+      {"no modes", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(&r, nullptr, 0); }, StatusNullPointer},
+      {"mode 9 first", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&r, bad, 0); }, StatusParamOutOfBounds},
+      {"16x16 mode 4", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, 4, 0); }, StatusParamOutOfBounds},
+      {"16x16 plane without corner", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, 3, 16); }, StatusIntraNeighbourMissing},
+  };
+  for (const Case& c : cases) {
+    cursor = levels;
+    EXPECT_EQ(c.call(), c.want) << c.name;
+    EXPECT_EQ(cursor, levels) << c.name;
+    for (uint16_t v : plane) ASSERT_EQ(v, 0) << c.name;
+  }
+  auto r = record(32, 63, 10);
+  EXPECT_EQ(oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&r), StatusOk);
+}
+
+}  // namespace
+}  // namespace oxavc::test
