@@ -48,63 +48,95 @@ inline Vec mean4(Vec a, Vec b, Vec c, Vec d) {
 
 }  // namespace halfpel
 
-// Calls sink(y, x, prediction) for every packed group of rows y.. of a Width x Height block and every
-// 16-byte column chunk at byte offset x. The reference is read exactly: Width x Height samples, plus
-// one column (Pitch samples further on: 2 in interleaved two-channel rows) where dx is set and one
-// row where dy is set. Rounding down is rounding up of the complements: 255 - avg(255 - a, 255 - b)
-// is (a + b) >> 1, and likewise for four samples, so one rule serves both.
-template <int Width, int Height, HalfPel P, int Pitch = 1, class Sample, class Sink>
-inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
-  constexpr int kBytes = kChunkBytes<Sample, Width>, kRows = kRowsPerVec<kBytes, Height>;
-  constexpr int kNeighbour = Pitch * int(sizeof(Sample));
-  constexpr bool kComplement = P.roundDown && (P.dx || P.dy);
-  const Vec flip = kComplement ? allOnes() : _mm_setzero_si128();
-  const auto fetch = [&](int y, int x) {
-    const Vec row = loadRows<kBytes, Height>(reference, y, x);
-    return kComplement ? _mm_xor_si128(row, flip) : row;
-  };
-  // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
-  // addressed from one pointer with scaled steps, as hand-written kernels do.
-  constexpr int kGroup = 4 * kRows < Height ? 4 * kRows : Height;
-  static_assert(Height % kGroup == 0);
-#pragma GCC unroll 2
-  for (int x = 0; x < Width * int(sizeof(Sample)); x += kBytes) {
-    // Carried from row to row where the rows are not packed; loaded before the first group.
-    Vec left{}, right{};
+// One reference's prediction of a Width x Height block, step by step: next(y, x) gives the packed rows
+// y.. of the 16-byte column chunk at byte offset x. The reference is read exactly: Width x Height
+// samples, plus one column (Pitch samples further on: 2 in interleaved two-channel rows) where dx is
+// set and one row where dy is set. Rounding down is rounding up of the complements: 255 - avg(255 - a,
+// 255 - b) is (a + b) >> 1, and likewise for four samples, so one rule serves both.
+template <int Width, int Height, HalfPel P, int Pitch = 1, class Sample = u8>
+class RowPredictor {
+ public:
+  static constexpr int kBytes = kChunkBytes<Sample, Width>, kRows = kRowsPerVec<kBytes, Height>;
+  static constexpr int kRowBytes = Width * int(sizeof(Sample)), kHeight = Height;
+
+  explicit RowPredictor(Rows<const Sample> reference) : reference_(reference) {}
+
+  // Before the first step of a column chunk: single rows carry the row below from step to step.
+  void start(int x) {
     if constexpr (P.dy && kRows == 1) {
-      left = fetch(0, x);
-      if constexpr (P.dx) right = fetch(0, x + kNeighbour);
-    }
-#pragma GCC unroll 1
-    for (int group = 0; group < Height; group += kGroup) {
-#pragma GCC unroll 16
-      for (int y = group; y < group + kGroup; y += kRows) {
-        Vec prediction;
-        if constexpr (!P.dx && !P.dy) {
-          prediction = fetch(y, x);
-        } else if constexpr (!P.dy) {
-          left = fetch(y, x), right = fetch(y, x + kNeighbour);
-          prediction = halfpel::average<Sample>(left, right);
-        } else {
-          // Packed rows load the rows below afresh; single rows carry them to the next step.
-          if (kRows > 1) {
-            left = fetch(y, x);
-            if constexpr (P.dx) right = fetch(y, x + kNeighbour);
-          }
-          const Vec belowLeft = fetch(y + 1, x);
-          if constexpr (P.dx) {
-            const Vec belowRight = fetch(y + 1, x + kNeighbour);
-            prediction = halfpel::mean4<Sample>(left, right, belowLeft, belowRight);
-            right = belowRight;
-          } else {
-            prediction = halfpel::average<Sample>(left, belowLeft);
-          }
-          left = belowLeft;
-        }
-        sink(y, x, kComplement ? _mm_xor_si128(prediction, flip) : prediction);
-      }
+      left_ = fetch(0, x);
+      if constexpr (P.dx) right_ = fetch(0, x + kNeighbour);
     }
   }
+
+  Vec next(int y, int x) {
+    Vec prediction;
+    if constexpr (!P.dx && !P.dy) {
+      prediction = fetch(y, x);
+    } else if constexpr (!P.dy) {
+      left_ = fetch(y, x), right_ = fetch(y, x + kNeighbour);
+      prediction = halfpel::average<Sample>(left_, right_);
+    } else {
+      // Packed rows load the rows below afresh; single rows carry them to the next step.
+      if (kRows > 1) {
+        left_ = fetch(y, x);
+        if constexpr (P.dx) right_ = fetch(y, x + kNeighbour);
+      }
+      const Vec belowLeft = fetch(y + 1, x);
+      if constexpr (P.dx) {
+        const Vec belowRight = fetch(y + 1, x + kNeighbour);
+        prediction = halfpel::mean4<Sample>(left_, right_, belowLeft, belowRight);
+        right_ = belowRight;
+      } else {
+        prediction = halfpel::average<Sample>(left_, belowLeft);
+      }
+      left_ = belowLeft;
+    }
+    return kComplement ? _mm_xor_si128(prediction, flip_) : prediction;
+  }
+
+ private:
+  static constexpr int kNeighbour = Pitch * int(sizeof(Sample));
+  static constexpr bool kComplement = P.roundDown && (P.dx || P.dy);
+
+  Vec fetch(int y, int x) const {
+    const Vec row = loadRows<kBytes, Height>(reference_, y, x);
+    return kComplement ? _mm_xor_si128(row, flip_) : row;
+  }
+
+  Rows<const Sample> reference_;
+  Vec flip_ = kComplement ? allOnes() : _mm_setzero_si128();
+  Vec left_{}, right_{};
+};
+
+// Calls sink(y, x, prediction...) for every step of the predictors, which share one block shape: one
+// prediction of each, for the same packed rows and column chunk.
+template <class Sink, class First, class... Others>
+inline void forEachStep(Sink&& sink, First& first, Others&... others) {
+  constexpr int kRows = First::kRows, kHeight = First::kHeight;
+  static_assert(((Others::kRows == kRows && Others::kBytes == First::kBytes) && ...));
+  // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
+  // addressed from one pointer with scaled steps, as hand-written kernels do.
+  constexpr int kGroup = 4 * kRows < kHeight ? 4 * kRows : kHeight;
+  static_assert(kHeight % kGroup == 0);
+#pragma GCC unroll 2
+  for (int x = 0; x < First::kRowBytes; x += First::kBytes) {
+    first.start(x);
+    (others.start(x), ...);
+#pragma GCC unroll 1
+    for (int group = 0; group < kHeight; group += kGroup) {
+#pragma GCC unroll 16
+      for (int y = group; y < group + kGroup; y += kRows) sink(y, x, first.next(y, x), others.next(y, x)...);
+    }
+  }
+}
+
+// Calls sink(y, x, prediction) for every packed group of rows y.. of a Width x Height block and every
+// 16-byte column chunk at byte offset x, as RowPredictor forms them.
+template <int Width, int Height, HalfPel P, int Pitch = 1, class Sample, class Sink>
+inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
+  RowPredictor<Width, Height, P, Pitch, Sample> predictor(reference);
+  forEachStep(sink, predictor);
 }
 
 }  // namespace oxavc
