@@ -49,7 +49,8 @@ inline Vec mean4(Vec a, Vec b, Vec c, Vec d) {
 }  // namespace halfpel
 
 // One reference's prediction of a Width x Height block, step by step: next(y, x) gives the packed rows
-// y.. of the 16-byte column chunk at byte offset x. The reference is read exactly: Width x Height
+// y.. of the 16-byte column chunk at byte offset x. Its steps are always inlined, as kernels that hold
+// several of them would otherwise call them. The reference is read exactly: Width x Height
 // samples, plus one column (Pitch samples further on: 2 in interleaved two-channel rows) where dx is
 // set and one row where dy is set. Rounding down is rounding up of the complements: 255 - avg(255 - a,
 // 255 - b) is (a + b) >> 1, and likewise for four samples, so one rule serves both.
@@ -62,14 +63,14 @@ class RowPredictor {
   explicit RowPredictor(Rows<const Sample> reference) : reference_(reference) {}
 
   // Before the first step of a column chunk: single rows carry the row below from step to step.
-  void start(int x) {
+  [[gnu::always_inline]] void start(int x) {
     if constexpr (P.dy && kRows == 1) {
       left_ = fetch(0, x);
       if constexpr (P.dx) right_ = fetch(0, x + kNeighbour);
     }
   }
 
-  Vec next(int y, int x) {
+  [[gnu::always_inline]] Vec next(int y, int x) {
     Vec prediction;
     if constexpr (!P.dx && !P.dy) {
       prediction = fetch(y, x);
@@ -99,7 +100,7 @@ class RowPredictor {
   static constexpr int kNeighbour = Pitch * int(sizeof(Sample));
   static constexpr bool kComplement = P.roundDown && (P.dx || P.dy);
 
-  Vec fetch(int y, int x) const {
+  [[gnu::always_inline]] Vec fetch(int y, int x) const {
     const Vec row = loadRows<kBytes, Height>(reference_, y, x);
     return kComplement ? _mm_xor_si128(row, flip_) : row;
   }
@@ -111,13 +112,13 @@ class RowPredictor {
 
 // Calls sink(y, x, prediction...) for every step of the predictors, which share one block shape: one
 // prediction of each, for the same packed rows and column chunk.
-template <class Sink, class First, class... Others>
-inline void forEachStep(Sink&& sink, First& first, Others&... others) {
+template <int GroupSteps = 4, class Sink, class First, class... Others>
+[[gnu::always_inline]] inline void forEachStep(Sink&& sink, First& first, Others&... others) {
   constexpr int kRows = First::kRows, kHeight = First::kHeight;
   static_assert(((Others::kRows == kRows && Others::kBytes == First::kBytes) && ...));
   // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
   // addressed from one pointer with scaled steps, as hand-written kernels do.
-  constexpr int kGroup = 4 * kRows < kHeight ? 4 * kRows : kHeight;
+  constexpr int kGroup = GroupSteps * kRows < kHeight ? GroupSteps * kRows : kHeight;
   static_assert(kHeight % kGroup == 0);
 #pragma GCC unroll 2
   for (int x = 0; x < First::kRowBytes; x += First::kBytes) {
@@ -134,7 +135,7 @@ inline void forEachStep(Sink&& sink, First& first, Others&... others) {
 // Calls sink(y, x, prediction) for every packed group of rows y.. of a Width x Height block and every
 // 16-byte column chunk at byte offset x, as RowPredictor forms them.
 template <int Width, int Height, HalfPel P, int Pitch = 1, class Sample, class Sink>
-inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
+[[gnu::always_inline]] inline void predictRows(Rows<const Sample> reference, Sink&& sink) {
   RowPredictor<Width, Height, P, Pitch, Sample> predictor(reference);
   forEachStep(sink, predictor);
 }

@@ -47,7 +47,7 @@ struct TwoPlanes {
 // word sum never crosses 0 or 255 on its way and packuswb clamps; a wrapping add would turn 1 + 32767
 // into a negative number.
 template <int Bytes, int Height, class Residual>
-inline void reconstruct(Rows<u8> to, const Residual& residual, int y, int x, Vec prediction) {
+[[gnu::always_inline]] inline void reconstruct(Rows<u8> to, const Residual& residual, int y, int x, Vec prediction) {
   constexpr bool kFull = Bytes * kRowsPerVec<Bytes, Height> == 16;
   const Vec zero = _mm_setzero_si128();
   const ResidualWords r = residual.template words<Bytes, Height>(y, x);
@@ -57,7 +57,7 @@ inline void reconstruct(Rows<u8> to, const Residual& residual, int y, int x, Vec
 }
 
 template <int W, int H, int Pitch, HalfPel P, class Residual>
-inline void compensate(const u8* ref, i32 refStep, const Residual& residual, u8* dst, i32 dstStep) {
+[[gnu::always_inline]] inline void compensate(const u8* ref, i32 refStep, const Residual& residual, u8* dst, i32 dstStep) {
   const Rows<u8> to{dst, dstStep};
   predictRows<W, H, P, Pitch>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
     reconstruct<kChunkBytes<u8, W>, H>(to, residual, y, x, prediction);
@@ -67,12 +67,13 @@ inline void compensate(const u8* ref, i32 refStep, const Residual& residual, u8*
 // Two references: each prediction is rounded on its own, and their average rounds up (pavgb) whatever
 // the rounding flag, as in MPEG-1, MPEG-2 and MPEG-4 bidirectional prediction.
 template <int W, int H, int Pitch, HalfPel PF, HalfPel PB, class Residual>
-inline void compensate(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const Residual& residual,
+[[gnu::always_inline]] inline void compensate(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const Residual& residual,
                        u8* dst, i32 dstStep) {
   const Rows<u8> to{dst, dstStep};
   RowPredictor<W, H, PF, Pitch> forward(Rows<const u8>{refF, refStepF});
   RowPredictor<W, H, PB, Pitch> backward(Rows<const u8>{refB, refStepB});
-  forEachStep(
+  // Pairs of steps: four planes addressed from one pointer each, with no spilled pointer.
+  forEachStep<2>(
       [&](int y, int x, Vec f, Vec b) {
         reconstruct<kChunkBytes<u8, W>, H>(to, residual, y, x, _mm_avg_epu8(f, b));
       },
@@ -95,8 +96,9 @@ inline i32 smallPrediction(Rows<const u8> reference, int x, int y, i32 roundFlag
 // One reference: the prediction (within +-2^30) plus the residual. Two: (pF + pB + 2 x residual + 1)
 // >> 1, wrapping in 32 bits, the shift rounding toward minus infinity.
 template <int W, int H, int TypeF, int TypeB = -1>
-void smallScalar(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual,
-                 i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
+[[gnu::cold, gnu::noinline]] void smallScalar(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB,
+                                              const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
+                                              i32 roundFlag) {
   const Rows<const u8> forward{refF, refStepF}, backward{refB, refStepB};
   const Rows<const i16> values{residual, residualStep};
   const Rows<u8> to{dst, dstStep};
@@ -169,22 +171,19 @@ struct McUVBiParams {
   i32 roundFlag;
 };
 
-using OneReference = void(const u8*, i32, const i16*, i32, u8*, i32);
-using TwoReferences = void(const u8*, i32, const u8*, i32, const i16*, i32, u8*, i32);
-using OneReferenceSmall = void(const u8*, i32, const i16*, i32, u8*, i32, i32);
-using TwoReferencesSmall = void(const u8*, i32, const u8*, i32, const i16*, i32, u8*, i32, i32);
-using OneReferencePlanes = void(const McUVParams&);
-using TwoReferencesPlanes = void(const McUVBiParams&);
-
-// The kernel families.
+// The kernel families. A kernel returns StatusOk, so that the entries end in a jump to it.
+using OneReference = PrimStatus(const u8*, i32, const i16*, i32, u8*, i32);
+using TwoReferences = PrimStatus(const u8*, i32, const u8*, i32, const i16*, i32, u8*, i32);
 template <int W, int H, int Pitch, HalfPel P>
-void ownMCWide(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep) {
+PrimStatus ownMCWide(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep) {
   compensate<W, H, Pitch, P>(ref, refStep, OnePlane{{residual, residualStep}}, dst, dstStep);
+  return StatusOk;
 }
 template <int W, int H, int Pitch, HalfPel PF, HalfPel PB>
-void ownMCWideB(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual, i32 residualStep,
-                u8* dst, i32 dstStep) {
+PrimStatus ownMCWideB(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual,
+                      i32 residualStep, u8* dst, i32 dstStep) {
   compensate<W, H, Pitch, PF, PB>(refF, refStepF, refB, refStepB, OnePlane{{residual, residualStep}}, dst, dstStep);
+  return StatusOk;
 }
 template <int H, HalfPel P>
 inline constexpr OneReference* ownMC16_8u = ownMCWide<16, H, 1, P>;
@@ -200,7 +199,7 @@ template <int H, HalfPel PF, HalfPel PB>
 inline constexpr TwoReferences* ownMC8B_8u = ownMCWideB<8, H, 1, PF, PB>;
 
 template <int W, int H, int Type>
-void ownMCSmall_8u(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
+PrimStatus ownMCSmall_8u(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
                    i32 roundFlag) {
   const OnePlane values{{residual, residualStep}};
   if (Type == 0 || roundFlag == 0)
@@ -209,10 +208,11 @@ void ownMCSmall_8u(const u8* ref, i32 refStep, const i16* residual, i32 residual
     compensate<W, H, 1, position(Type, 1)>(ref, refStep, values, dst, dstStep);
   else
     smallScalar<W, H, Type>(ref, refStep, ref, refStep, residual, residualStep, dst, dstStep, roundFlag);
+  return StatusOk;
 }
 
 template <int W, int H, int TypeF, int TypeB>
-void ownMCSmallB_8u(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual,
+PrimStatus ownMCSmallB_8u(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual,
                     i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
   const OnePlane values{{residual, residualStep}};
   if ((TypeF == 0 && TypeB == 0) || roundFlag == 0)
@@ -224,24 +224,27 @@ void ownMCSmallB_8u(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, 
   else
     smallScalar<W, H, TypeF, TypeB>(refF, refStepF, refB, refStepB, residual, residualStep, dst, dstStep,
                                     roundFlag);
+  return StatusOk;
 }
 
 template <int H, HalfPel P>
-void ownMCUV_16s8u(const McUVParams& p) {
+PrimStatus ownMCUV_16s8u(const McUVParams& p) {
   const TwoPlanes values{{p.residualU, p.residualUVStep}, {p.residualV, p.residualUVStep}};
   withBothHalvesRounding<P>(p.roundFlag, [&]<HalfPel Q>() {
     compensate<16, H, 2, Q>(p.ref, p.refStep, values, p.dst, p.dstStep);
   });
+  return StatusOk;
 }
 
 template <int H, HalfPel PF, HalfPel PB>
-void ownMCBUV_16s8u(const McUVBiParams& p) {
+PrimStatus ownMCBUV_16s8u(const McUVBiParams& p) {
   const TwoPlanes values{{p.residualU, p.residualUVStep}, {p.residualV, p.residualUVStep}};
   withBothHalvesRounding<PF>(p.roundFlag, [&]<HalfPel QF>() {
     withBothHalvesRounding<PB>(p.roundFlag, [&]<HalfPel QB>() {
       compensate<16, H, 2, QF, QB>(p.refF, p.refStepF, p.refB, p.refStepB, values, p.dst, p.dstStep);
     });
   });
+  return StatusOk;
 }
 
 // A constant table of N kernels, make(slot) for each slot.
@@ -292,24 +295,22 @@ template <const auto& Table>
 PrimStatus oneReference(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
                         i32 mcType, i32 roundFlag) {
   if (anyNull(ref, residual, dst)) return StatusNullPointer;
-  Table[oneSlot(mcType, roundFlag)](ref, refStep, residual, residualStep, dst, dstStep);
-  return StatusOk;
+  return Table[oneSlot(mcType, roundFlag)](ref, refStep, residual, residualStep, dst, dstStep);
 }
 
 template <const auto& Table>
 PrimStatus twoReferences(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* refB, i32 refStepB, i32 mcTypeB,
                          const i16* residual, i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
   if (anyNull(refF, refB, residual, dst)) return StatusNullPointer;
-  Table[twoSlot(mcTypeF, mcTypeB, roundFlag)](refF, refStepF, refB, refStepB, residual, residualStep, dst, dstStep);
-  return StatusOk;
+  return Table[twoSlot(mcTypeF, mcTypeB, roundFlag)](refF, refStepF, refB, refStepB, residual, residualStep, dst,
+                                                     dstStep);
 }
 
 template <int W, int H>
 PrimStatus oneReferenceSmall(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst,
                              i32 dstStep, i32 mcType, i32 roundFlag) {
   if (anyNull(ref, residual, dst)) return StatusNullPointer;
-  McTableSmall_8u<W, H>[mcType & 12](ref, refStep, residual, residualStep, dst, dstStep, roundFlag);
-  return StatusOk;
+  return McTableSmall_8u<W, H>[mcType & 12](ref, refStep, residual, residualStep, dst, dstStep, roundFlag);
 }
 
 template <int W, int H>
@@ -317,9 +318,8 @@ PrimStatus twoReferencesSmall(const u8* refF, i32 refStepF, i32 mcTypeF, const u
                               i32 mcTypeB, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
                               i32 roundFlag) {
   if (anyNull(refF, refB, residual, dst)) return StatusNullPointer;
-  McTableSmallB_8u<W, H>[((mcTypeF & 12) >> 2) | (mcTypeB & 12)](refF, refStepF, refB, refStepB, residual,
-                                                                 residualStep, dst, dstStep, roundFlag);
-  return StatusOk;
+  return McTableSmallB_8u<W, H>[((mcTypeF & 12) >> 2) | (mcTypeB & 12)](refF, refStepF, refB, refStepB, residual,
+                                                                        residualStep, dst, dstStep, roundFlag);
 }
 
 template <int H>
@@ -327,8 +327,7 @@ PrimStatus oneReferencePlanes(const u8* ref, i32 refStep, const i16* residualU, 
                               i32 residualUVStep, u8* dst, i32 dstStep, i32 mcType, i32 roundFlag) {
   if (anyNull(ref, residualU, residualV, dst)) return StatusNullPointer;
   const McUVParams params{ref, refStep, residualU, residualV, residualUVStep, dst, dstStep, mcType, roundFlag};
-  McTableUV_16s8u<H>[oneSlot(mcType, roundFlag)](params);
-  return StatusOk;
+  return McTableUV_16s8u<H>[oneSlot(mcType, roundFlag)](params);
 }
 
 template <int H>
@@ -338,8 +337,7 @@ PrimStatus twoReferencesPlanes(const u8* refF, i32 refStepF, i32 mcTypeF, const 
   if (anyNull(refF, refB, residualU, residualV, dst)) return StatusNullPointer;
   const McUVBiParams params{refF,      refStepF,  mcTypeF,        refB, refStepB, mcTypeB,
                             residualU, residualV, residualUVStep, dst,  dstStep,  roundFlag};
-  McTableBUV_16s8u<H>[twoSlot(mcTypeF, mcTypeB, roundFlag)](params);
-  return StatusOk;
+  return McTableBUV_16s8u<H>[twoSlot(mcTypeF, mcTypeB, roundFlag)](params);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace model {
 
@@ -37,9 +36,10 @@ inline std::int64_t mcPrediction(const Reference& r, int x, int y, int pitch, Ro
 }
 
 // Writes the width x height block: one reference when `backward` is null, else the two averaged.
-inline void mc(int width, int height, int pitch, Rounding rounding, const Reference& forward,
-               const Reference* backward, const std::function<std::int32_t(int, int)>& residual,
-               std::uint8_t* dst, int dstStep, int flag) {
+// residual(x, y) gives the value of byte x of row y.
+template <class Residual>
+void mc(int width, int height, int pitch, Rounding rounding, const Reference& forward, const Reference* backward,
+        const Residual& residual, std::uint8_t* dst, int dstStep, int flag) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::int64_t f = mcPrediction(forward, x, y, pitch, rounding, flag), e = residual(x, y);
