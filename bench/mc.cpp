@@ -38,15 +38,16 @@ void blocks(benchmark::State& state, Call&& call) {
 
 void interleaved16x4B(benchmark::State& state) {
   blocks(state, [](Planes& p, int i, int type) {
-    oxaiMC16x4B_8u_C1(p.block(i), kStep, type, p.block(i + 1), kStep, type, p.residual.data(), 32, p.target(i),
-                      kStep, 0);
+    oxaiMC16x4B_8u_C1(p.block(i), kStep, type, p.block(i + 1), kStep, type, p.residual.data(), 32, p.target(i), kStep,
+                      0);
   });
 }
 void interleaved16x4BModel(benchmark::State& state) {
   blocks(state, [](Planes& p, int i, int type) {
     const model::Reference f{p.block(i), kStep, type}, b{p.block(i + 1), kStep, type};
-    model::mc(16, 4, 2, model::Rounding::LowBit, f, &b, [&](int x, int y) { return p.residual[16 * y + x]; },
-              p.target(i), kStep, 0);
+    model::mc(
+        16, 4, 2, model::Rounding::LowBit, f, &b, [&](int x, int y) { return p.residual[16 * y + x]; }, p.target(i),
+        kStep, 0);
   });
 }
 BENCHMARK(interleaved16x4B)->DenseRange(0, 12, 4);
@@ -54,15 +55,16 @@ BENCHMARK(interleaved16x4BModel)->DenseRange(0, 12, 4);
 
 void planes8x4(benchmark::State& state) {
   blocks(state, [](Planes& p, int i, int type) {
-    oxaiMC8x4_16s8u_P2C2R(p.block(i), kStep, p.residual.data(), p.residual.data() + 64, 16, p.target(i), kStep,
-                          type, 1);
+    oxaiMC8x4_16s8u_P2C2R(p.block(i), kStep, p.residual.data(), p.residual.data() + 64, 16, p.target(i), kStep, type,
+                          1);
   });
 }
 void planes8x4Model(benchmark::State& state) {
   blocks(state, [](Planes& p, int i, int type) {
     const model::Reference f{p.block(i), kStep, type};
-    model::mc(16, 4, 2, model::Rounding::PlanesRule, f, nullptr,
-              [&](int x, int y) { return p.residual[8 * y + x / 2 + (x % 2) * 64]; }, p.target(i), kStep, 1);
+    model::mc(
+        16, 4, 2, model::Rounding::PlanesRule, f, nullptr,
+        [&](int x, int y) { return p.residual[8 * y + x / 2 + (x % 2) * 64]; }, p.target(i), kStep, 1);
   });
 }
 BENCHMARK(planes8x4)->DenseRange(0, 12, 4);
@@ -77,8 +79,9 @@ void planes8x4B(benchmark::State& state) {
 void planes8x4BModel(benchmark::State& state) {
   blocks(state, [](Planes& p, int i, int type) {
     const model::Reference f{p.block(i), kStep, type}, b{p.block(i + 1), kStep, type};
-    model::mc(16, 4, 2, model::Rounding::PlanesRule, f, &b,
-              [&](int x, int y) { return p.residual[8 * y + x / 2 + (x % 2) * 64]; }, p.target(i), kStep, 0);
+    model::mc(
+        16, 4, 2, model::Rounding::PlanesRule, f, &b,
+        [&](int x, int y) { return p.residual[8 * y + x / 2 + (x % 2) * 64]; }, p.target(i), kStep, 0);
   });
 }
 BENCHMARK(planes8x4B)->DenseRange(0, 12, 4);

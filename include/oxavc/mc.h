@@ -49,12 +49,10 @@ OXAVC_API PrimStatus oxaiMC16x4_8u_C1(const uint8_t* ref, int32_t refStep, const
 OXAVC_API PrimStatus oxaiMC8x16_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
                                       int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
                                       int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC8x8_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC8x4_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC8x8_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC8x4_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
 /** @} */
 
 /** @name Two references, one residual plane, 16 and 8 bytes wide
@@ -71,24 +69,23 @@ OXAVC_API PrimStatus oxaiMC16x16B_8u_C1(const uint8_t* refF, int32_t refStepF, i
                                         int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
                                         int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC16x8B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                       int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                       int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC16x8BUV_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF,
-                                         const uint8_t* refB, int32_t refStepB, int32_t mcTypeB,
-                                         const int16_t* residual, int32_t residualStep, uint8_t* dst,
-                                         int32_t dstStep, int32_t roundFlag);
+                                       int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC16x8BUV_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
+                                         int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
+                                         int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC16x4B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                       int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                       int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                       int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC8x16B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                       int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                       int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                       int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC8x8B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC8x4B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 /** @} */
 
 /** @name Small blocks, one reference
@@ -103,21 +100,16 @@ OXAVC_API PrimStatus oxaiMC8x4B_8u_C1(const uint8_t* refF, int32_t refStepF, int
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p ref, @p residual or @p dst is null; nothing is read or written
  *  @{ */
-OXAVC_API PrimStatus oxaiMC4x8_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC4x4_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC4x2_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC2x4_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC2x2_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual,
-                                     int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t mcType,
-                                     int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC4x8_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC4x4_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC4x2_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC2x4_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC2x2_8u_C1(const uint8_t* ref, int32_t refStep, const int16_t* residual, int32_t residualStep,
+                                     uint8_t* dst, int32_t dstStep, int32_t mcType, int32_t roundFlag);
 /** @} */
 
 /** @name Small blocks, two references
@@ -132,34 +124,33 @@ OXAVC_API PrimStatus oxaiMC2x2_8u_C1(const uint8_t* ref, int32_t refStep, const 
  *  @retval StatusNullPointer @p refF, @p refB, @p residual or @p dst is null; nothing is read or written
  *  @{ */
 OXAVC_API PrimStatus oxaiMC4x8B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC4x4B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC4x2B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC2x4B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 OXAVC_API PrimStatus oxaiMC2x2B_8u_C1(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
-                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual,
-                                      int32_t residualStep, uint8_t* dst, int32_t dstStep, int32_t roundFlag);
+                                      int32_t refStepB, int32_t mcTypeB, const int16_t* residual, int32_t residualStep,
+                                      uint8_t* dst, int32_t dstStep, int32_t roundFlag);
 /** @} */
 
-/** @name Interleaved chroma with U and V residual planes
+/** @name Interleaved chroma with U and V residual planes, one reference
  *  Blocks of 8 U/V pairs (16 bytes) by 8 or 4 rows, U at the even bytes; a sample's horizontal
  *  neighbour is 2 bytes on. Residual value k of a U row goes to byte 2k and of a V row to byte 2k + 1;
  *  both planes hold 8 values a row and share one step. A vertical or horizontal prediction takes the
  *  rounding of bit 0 of @p roundFlag, a prediction at both positions rounds up only for a @p roundFlag
  *  of 0 (so 2 rounds the first kind up and the second down).
- *  @param ref, refF, refB reference blocks  @param refStep, refStepF, refStepB their row steps
- *  @param mcType, mcTypeF, mcTypeB their positions
+ *  @param ref reference block  @param refStep its row step  @param mcType its position
  *  @param residualU U values  @param residualV V values  @param residualUVStep the row step of both
  *  @param dst destination block  @param dstStep its row step  @param roundFlag the rounding
  *  @retval StatusOk the block is written
- *  @retval StatusNullPointer a reference, @p residualU, @p residualV or @p dst is null; nothing is read or
+ *  @retval StatusNullPointer @p ref, @p residualU, @p residualV or @p dst is null; nothing is read or
  *  written
  *  @{ */
 OXAVC_API PrimStatus oxaiMC8x8_16s8u_P2C2R(const uint8_t* ref, int32_t refStep, const int16_t* residualU,
@@ -168,16 +159,27 @@ OXAVC_API PrimStatus oxaiMC8x8_16s8u_P2C2R(const uint8_t* ref, int32_t refStep, 
 OXAVC_API PrimStatus oxaiMC8x4_16s8u_P2C2R(const uint8_t* ref, int32_t refStep, const int16_t* residualU,
                                            const int16_t* residualV, int32_t residualUVStep, uint8_t* dst,
                                            int32_t dstStep, int32_t mcType, int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC8x8B_16s8u_P2C2R(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF,
-                                            const uint8_t* refB, int32_t refStepB, int32_t mcTypeB,
-                                            const int16_t* residualU, const int16_t* residualV,
-                                            int32_t residualUVStep, uint8_t* dst, int32_t dstStep,
-                                            int32_t roundFlag);
-OXAVC_API PrimStatus oxaiMC8x4B_16s8u_P2C2R(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF,
-                                            const uint8_t* refB, int32_t refStepB, int32_t mcTypeB,
-                                            const int16_t* residualU, const int16_t* residualV,
-                                            int32_t residualUVStep, uint8_t* dst, int32_t dstStep,
-                                            int32_t roundFlag);
+/** @} */
+
+/** @name Interleaved chroma with U and V residual planes, two references
+ *  The blocks above from two references, each at its own position and rounded as in the one-reference
+ *  forms.
+ *  @param refF forward reference block  @param refStepF its row step  @param mcTypeF its position
+ *  @param refB backward reference block  @param refStepB its row step  @param mcTypeB its position
+ *  @param residualU U values  @param residualV V values  @param residualUVStep the row step of both
+ *  @param dst destination block  @param dstStep its row step  @param roundFlag the rounding
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p refF, @p refB, @p residualU, @p residualV or @p dst is null; nothing is
+ *  read or written
+ *  @{ */
+OXAVC_API PrimStatus oxaiMC8x8B_16s8u_P2C2R(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
+                                            int32_t refStepB, int32_t mcTypeB, const int16_t* residualU,
+                                            const int16_t* residualV, int32_t residualUVStep, uint8_t* dst,
+                                            int32_t dstStep, int32_t roundFlag);
+OXAVC_API PrimStatus oxaiMC8x4B_16s8u_P2C2R(const uint8_t* refF, int32_t refStepF, int32_t mcTypeF, const uint8_t* refB,
+                                            int32_t refStepB, int32_t mcTypeB, const int16_t* residualU,
+                                            const int16_t* residualV, int32_t residualUVStep, uint8_t* dst,
+                                            int32_t dstStep, int32_t roundFlag);
 /** @} */
 
 #ifdef __cplusplus

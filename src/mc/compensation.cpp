@@ -2,6 +2,7 @@
 // pass. Every kernel is one template: the half-sample row predictor for each reference, the rounded-up
 // average of two predictions, and a residual policy for one plane or for U and V planes.
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "common/halfpel.h"
@@ -22,13 +23,17 @@ struct OnePlane {
 
   template <int Bytes, int Height>
   ResidualWords words(int y, int x) const {
-    if constexpr (Bytes == 16) return {load<16>(row(y, x)), load<16>(row(y, x) + 8)};
-    else if constexpr (Bytes == 8) return {load<16>(row(y, 0)), load<16>(row(y + 1, 0))};
+    if constexpr (Bytes == 16) return {loadRows<16>(rows, y, 2 * x), loadRows<16>(rows, y, 2 * x + 16)};
+    else if constexpr (Bytes == 8) return {loadRows<16>(rows, y), loadRows<16>(rows, y + 1)};
     else return {loadRows<2 * Bytes, Height>(rows, y), Vec{}};
   }
 
- private:
-  const i16* row(int y, int x) const { return rows[y] + x; }
+  // Value x of row y, for scalar code.
+  i32 at(int x, int y) const {
+    i16 value;
+    std::memcpy(&value, reinterpret_cast<const u8*>(rows[y]) + 2 * x, 2);
+    return value;
+  }
 };
 
 // Interleaved chroma: value k of a U row goes to byte 2k, of a V row to byte 2k + 1.
@@ -57,7 +62,8 @@ template <int Bytes, int Height, class Residual>
 }
 
 template <int W, int H, int Pitch, HalfPel P, class Residual>
-[[gnu::always_inline]] inline void compensate(const u8* ref, i32 refStep, const Residual& residual, u8* dst, i32 dstStep) {
+[[gnu::always_inline]] inline void compensate(const u8* ref, i32 refStep, const Residual& residual, u8* dst,
+                                              i32 dstStep) {
   const Rows<u8> to{dst, dstStep};
   predictRows<W, H, P, Pitch>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
     reconstruct<kChunkBytes<u8, W>, H>(to, residual, y, x, prediction);
@@ -67,16 +73,14 @@ template <int W, int H, int Pitch, HalfPel P, class Residual>
 // Two references: each prediction is rounded on its own, and their average rounds up (pavgb) whatever
 // the rounding flag, as in MPEG-1, MPEG-2 and MPEG-4 bidirectional prediction.
 template <int W, int H, int Pitch, HalfPel PF, HalfPel PB, class Residual>
-[[gnu::always_inline]] inline void compensate(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const Residual& residual,
-                       u8* dst, i32 dstStep) {
+[[gnu::always_inline]] inline void compensate(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB,
+                                              const Residual& residual, u8* dst, i32 dstStep) {
   const Rows<u8> to{dst, dstStep};
   RowPredictor<W, H, PF, Pitch> forward(Rows<const u8>{refF, refStepF});
   RowPredictor<W, H, PB, Pitch> backward(Rows<const u8>{refB, refStepB});
   // Pairs of steps: four planes addressed from one pointer each, with no spilled pointer.
   forEachStep<2>(
-      [&](int y, int x, Vec f, Vec b) {
-        reconstruct<kChunkBytes<u8, W>, H>(to, residual, y, x, _mm_avg_epu8(f, b));
-      },
+      [&](int y, int x, Vec f, Vec b) { reconstruct<kChunkBytes<u8, W>, H>(to, residual, y, x, _mm_avg_epu8(f, b)); },
       forward, backward);
 }
 
@@ -100,11 +104,11 @@ template <int W, int H, int TypeF, int TypeB = -1>
                                               const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
                                               i32 roundFlag) {
   const Rows<const u8> forward{refF, refStepF}, backward{refB, refStepB};
-  const Rows<const i16> values{residual, residualStep};
+  const OnePlane values{{residual, residualStep}};
   const Rows<u8> to{dst, dstStep};
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      const i32 e = values[y][x], f = smallPrediction<TypeF>(forward, x, y, roundFlag);
+      const i32 e = values.at(x, y), f = smallPrediction<TypeF>(forward, x, y, roundFlag);
       i32 sum;
       if constexpr (TypeB < 0) {
         sum = f + e;
@@ -134,12 +138,9 @@ constexpr HalfPel backwardPosition(int slot) { return position(slot >> 3, slot &
 // carries no rounding, and this chooses it once per call.
 template <HalfPel P, class Body>
 inline void withBothHalvesRounding(i32 roundFlag, Body&& body) {
-  if constexpr (!bothHalves(P))
-    body.template operator()<P>();
-  else if (roundFlag == 0)
-    body.template operator()<HalfPel{1, 1, false}>();
-  else
-    body.template operator()<HalfPel{1, 1, true}>();
+  if constexpr (!bothHalves(P)) body.template operator()<P>();
+  else if (roundFlag == 0) body.template operator()<HalfPel{1, 1, false}>();
+  else body.template operator()<HalfPel{1, 1, true}>();
 }
 constexpr HalfPel planesPosition(HalfPel p) { return bothHalves(p) ? HalfPel{1, 1, false} : p; }
 
@@ -180,8 +181,8 @@ PrimStatus ownMCWide(const u8* ref, i32 refStep, const i16* residual, i32 residu
   return StatusOk;
 }
 template <int W, int H, int Pitch, HalfPel PF, HalfPel PB>
-PrimStatus ownMCWideB(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual,
-                      i32 residualStep, u8* dst, i32 dstStep) {
+PrimStatus ownMCWideB(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual, i32 residualStep,
+                      u8* dst, i32 dstStep) {
   compensate<W, H, Pitch, PF, PB>(refF, refStepF, refB, refStepB, OnePlane{{residual, residualStep}}, dst, dstStep);
   return StatusOk;
 }
@@ -200,39 +201,31 @@ inline constexpr TwoReferences* ownMC8B_8u = ownMCWideB<8, H, 1, PF, PB>;
 
 template <int W, int H, int Type>
 PrimStatus ownMCSmall_8u(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
-                   i32 roundFlag) {
+                         i32 roundFlag) {
   const OnePlane values{{residual, residualStep}};
-  if (Type == 0 || roundFlag == 0)
-    compensate<W, H, 1, position(Type, 0)>(ref, refStep, values, dst, dstStep);
-  else if (roundFlag == 1)
-    compensate<W, H, 1, position(Type, 1)>(ref, refStep, values, dst, dstStep);
-  else
-    smallScalar<W, H, Type>(ref, refStep, ref, refStep, residual, residualStep, dst, dstStep, roundFlag);
+  if (Type == 0 || roundFlag == 0) compensate<W, H, 1, position(Type, 0)>(ref, refStep, values, dst, dstStep);
+  else if (roundFlag == 1) compensate<W, H, 1, position(Type, 1)>(ref, refStep, values, dst, dstStep);
+  else smallScalar<W, H, Type>(ref, refStep, ref, refStep, residual, residualStep, dst, dstStep, roundFlag);
   return StatusOk;
 }
 
 template <int W, int H, int TypeF, int TypeB>
 PrimStatus ownMCSmallB_8u(const u8* refF, i32 refStepF, const u8* refB, i32 refStepB, const i16* residual,
-                    i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
+                          i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
   const OnePlane values{{residual, residualStep}};
   if ((TypeF == 0 && TypeB == 0) || roundFlag == 0)
-    compensate<W, H, 1, position(TypeF, 0), position(TypeB, 0)>(refF, refStepF, refB, refStepB, values, dst,
-                                                                 dstStep);
+    compensate<W, H, 1, position(TypeF, 0), position(TypeB, 0)>(refF, refStepF, refB, refStepB, values, dst, dstStep);
   else if (roundFlag == 1)
-    compensate<W, H, 1, position(TypeF, 1), position(TypeB, 1)>(refF, refStepF, refB, refStepB, values, dst,
-                                                                 dstStep);
-  else
-    smallScalar<W, H, TypeF, TypeB>(refF, refStepF, refB, refStepB, residual, residualStep, dst, dstStep,
-                                    roundFlag);
+    compensate<W, H, 1, position(TypeF, 1), position(TypeB, 1)>(refF, refStepF, refB, refStepB, values, dst, dstStep);
+  else smallScalar<W, H, TypeF, TypeB>(refF, refStepF, refB, refStepB, residual, residualStep, dst, dstStep, roundFlag);
   return StatusOk;
 }
 
 template <int H, HalfPel P>
 PrimStatus ownMCUV_16s8u(const McUVParams& p) {
   const TwoPlanes values{{p.residualU, p.residualUVStep}, {p.residualV, p.residualUVStep}};
-  withBothHalvesRounding<P>(p.roundFlag, [&]<HalfPel Q>() {
-    compensate<16, H, 2, Q>(p.ref, p.refStep, values, p.dst, p.dstStep);
-  });
+  withBothHalvesRounding<P>(p.roundFlag,
+                            [&]<HalfPel Q>() { compensate<16, H, 2, Q>(p.ref, p.refStep, values, p.dst, p.dstStep); });
   return StatusOk;
 }
 
@@ -252,7 +245,8 @@ template <int N, class Make>
 consteval auto kernelTable(Make make) {
   return [&]<int... Slot>(std::integer_sequence<int, Slot...>) {
     return std::array{make(std::integral_constant<int, Slot>{})...};
-  }(std::make_integer_sequence<int, N>{});
+  }
+  (std::make_integer_sequence<int, N>{});
 }
 
 template <int H>
@@ -262,24 +256,30 @@ inline constexpr auto McTable16UV_8u = kernelTable<8>([](auto s) { return ownMC1
 template <int H>
 inline constexpr auto McTable8_8u = kernelTable<8>([](auto s) { return ownMC8_8u<H, onlyPosition(s)>; });
 template <int H>
-inline constexpr auto McTable16B_8u =
-    kernelTable<32>([](auto s) { return ownMC16B_8u<H, forwardPosition(s), backwardPosition(s)>; });
+inline constexpr auto McTable16B_8u = kernelTable<32>([](auto s) {
+  return ownMC16B_8u<H, forwardPosition(s), backwardPosition(s)>;
+});
 template <int H>
-inline constexpr auto McTable16BUV_8u =
-    kernelTable<32>([](auto s) { return ownMC16BUV_8u<H, forwardPosition(s), backwardPosition(s)>; });
+inline constexpr auto McTable16BUV_8u = kernelTable<32>([](auto s) {
+  return ownMC16BUV_8u<H, forwardPosition(s), backwardPosition(s)>;
+});
 template <int H>
-inline constexpr auto McTable8B_8u =
-    kernelTable<32>([](auto s) { return ownMC8B_8u<H, forwardPosition(s), backwardPosition(s)>; });
+inline constexpr auto McTable8B_8u = kernelTable<32>([](auto s) {
+  return ownMC8B_8u<H, forwardPosition(s), backwardPosition(s)>;
+});
 // Small blocks: slot mcType & 12 for one reference (four slots for each type), tF + 4 tB for two.
 template <int W, int H>
-inline constexpr auto McTableSmall_8u =
-    kernelTable<16>([](auto s) { return &ownMCSmall_8u<W, H, decltype(s)::value / 4>; });
+inline constexpr auto McTableSmall_8u = kernelTable<16>([](auto s) {
+  return &ownMCSmall_8u<W, H, decltype(s)::value / 4>;
+});
 template <int W, int H>
-inline constexpr auto McTableSmallB_8u =
-    kernelTable<16>([](auto s) { return &ownMCSmallB_8u<W, H, decltype(s)::value & 3, decltype(s)::value / 4>; });
+inline constexpr auto McTableSmallB_8u = kernelTable<16>([](auto s) {
+  return &ownMCSmallB_8u<W, H, decltype(s)::value & 3, decltype(s)::value / 4>;
+});
 template <int H>
-inline constexpr auto McTableUV_16s8u =
-    kernelTable<8>([](auto s) { return &ownMCUV_16s8u<H, planesPosition(onlyPosition(s))>; });
+inline constexpr auto McTableUV_16s8u = kernelTable<8>([](auto s) {
+  return &ownMCUV_16s8u<H, planesPosition(onlyPosition(s))>;
+});
 template <int H>
 inline constexpr auto McTableBUV_16s8u = kernelTable<32>([](auto s) {
   return &ownMCBUV_16s8u<H, planesPosition(forwardPosition(s)), planesPosition(backwardPosition(s))>;
@@ -307,16 +307,15 @@ PrimStatus twoReferences(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* re
 }
 
 template <int W, int H>
-PrimStatus oneReferenceSmall(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst,
-                             i32 dstStep, i32 mcType, i32 roundFlag) {
+PrimStatus oneReferenceSmall(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
+                             i32 mcType, i32 roundFlag) {
   if (anyNull(ref, residual, dst)) return StatusNullPointer;
   return McTableSmall_8u<W, H>[mcType & 12](ref, refStep, residual, residualStep, dst, dstStep, roundFlag);
 }
 
 template <int W, int H>
-PrimStatus twoReferencesSmall(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* refB, i32 refStepB,
-                              i32 mcTypeB, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
-                              i32 roundFlag) {
+PrimStatus twoReferencesSmall(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* refB, i32 refStepB, i32 mcTypeB,
+                              const i16* residual, i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
   if (anyNull(refF, refB, residual, dst)) return StatusNullPointer;
   return McTableSmallB_8u<W, H>[((mcTypeF & 12) >> 2) | (mcTypeB & 12)](refF, refStepF, refB, refStepB, residual,
                                                                         residualStep, dst, dstStep, roundFlag);
@@ -331,9 +330,9 @@ PrimStatus oneReferencePlanes(const u8* ref, i32 refStep, const i16* residualU, 
 }
 
 template <int H>
-PrimStatus twoReferencesPlanes(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* refB, i32 refStepB,
-                               i32 mcTypeB, const i16* residualU, const i16* residualV, i32 residualUVStep,
-                               u8* dst, i32 dstStep, i32 roundFlag) {
+PrimStatus twoReferencesPlanes(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* refB, i32 refStepB, i32 mcTypeB,
+                               const i16* residualU, const i16* residualV, i32 residualUVStep, u8* dst, i32 dstStep,
+                               i32 roundFlag) {
   if (anyNull(refF, refB, residualU, residualV, dst)) return StatusNullPointer;
   const McUVBiParams params{refF,      refStepF,  mcTypeF,        refB, refStepB, mcTypeB,
                             residualU, residualV, residualUVStep, dst,  dstStep,  roundFlag};

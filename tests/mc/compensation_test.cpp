@@ -102,7 +102,8 @@ int16_t residualValue(Random& random, Fill fill) {
   switch (fill) {
     case Fill::Uniform: return int16_t(random.between(-32768, 32767));
     case Fill::Extremes: return int16_t(random.between(0, 1) ? 32767 : -32768);
-    case Fill::Smooth: return int16_t(random.between(0, 7) ? random.between(-300, 300) : random.between(0, 1) ? 16384 : -16385);
+    case Fill::Smooth:
+      return int16_t(random.between(0, 7) ? random.between(-300, 300) : random.between(0, 1) ? 16384 : -16385);
   }
   return 0;
 }
@@ -149,8 +150,8 @@ TEST(MotionCompensation, MatchesModel) {
           const Layout& layout = kLayouts[round % 4];
           const Fill fill = kAllFills[round % 3];
           const int codeF = typeF | kNoise[round % 7], codeB = typeB | kNoise[(round + 3) % 7];
-          SCOPED_TRACE(::testing::Message() << e.name << " types " << codeF << ", " << codeB << " flag " << flag
-                                            << ", " << describe(layout) << ", " << nameOf(fill));
+          SCOPED_TRACE(::testing::Message() << e.name << " types " << codeF << ", " << codeB << " flag " << flag << ", "
+                                            << describe(layout) << ", " << nameOf(fill));
           GuardedBlock refF = referenceFor(e, typeF, layout);
           std::optional<GuardedBlock> refB;
           if (e.twoReferences())
@@ -167,9 +168,18 @@ TEST(MotionCompensation, MatchesModel) {
           fillResidual(random, residual, fill);
           if (residualV) fillResidual(random, *residualV, fill);
 
-          Call call{refF.origin(), refB ? refB->origin() : nullptr, refF.step(), refB ? refB->step() : 0, codeF,
-                    codeB, residual.as<int16_t>(), residualV ? residualV->as<int16_t>() : nullptr,
-                    residual.step(), dst.origin(), dst.step(), flag};
+          Call call{refF.origin(),
+                    refB ? refB->origin() : nullptr,
+                    refF.step(),
+                    refB ? refB->step() : 0,
+                    codeF,
+                    codeB,
+                    residual.as<int16_t>(),
+                    residualV ? residualV->as<int16_t>() : nullptr,
+                    residual.step(),
+                    dst.origin(),
+                    dst.step(),
+                    flag};
           ASSERT_EQ(run(e, call), StatusOk);
 
           const model::Reference forward{refF.origin(), refF.step(), codeF};
@@ -194,21 +204,32 @@ TEST(MotionCompensation, RoundingExamples) {
     uint8_t topLeft, topRight, bottomLeft, bottomRight;  // of each 2x2 cell of the references
     int typeF, typeB, flag, residual, expected;
   } cases[] = {
-      {"MC16x16", 0, 0, 1, 1, 4, -1, 0, 0, 1},         {"MC16x16", 0, 0, 1, 1, 4, -1, 1, 0, 0},
-      {"MC16x16", 2, 0, 0, 0, 12, -1, 0, 0, 1},        {"MC16x16", 2, 0, 0, 0, 12, -1, 1, 0, 0},
-      {"MC8x8", 1, 1, 1, 0, 12, -1, 1, 0, 1},          {"MC8x8", 1, 1, 0, 0, 12, -1, 2, 0, 1},
-      {"MC16x16", 1, 1, 1, 1, 0, -1, 0, 32767, 255},   {"MC16x16", 255, 255, 255, 255, 0, -1, 0, -32768, 0},
-      {"MC8x8", 200, 200, 200, 200, 0, -1, 0, 56, 255}, {"MC8x8", 200, 200, 200, 200, 0, -1, 0, -201, 0},
+      {"MC16x16", 0, 0, 1, 1, 4, -1, 0, 0, 1},
+      {"MC16x16", 0, 0, 1, 1, 4, -1, 1, 0, 0},
+      {"MC16x16", 2, 0, 0, 0, 12, -1, 0, 0, 1},
+      {"MC16x16", 2, 0, 0, 0, 12, -1, 1, 0, 0},
+      {"MC8x8", 1, 1, 1, 0, 12, -1, 1, 0, 1},
+      {"MC8x8", 1, 1, 0, 0, 12, -1, 2, 0, 1},
+      {"MC16x16", 1, 1, 1, 1, 0, -1, 0, 32767, 255},
+      {"MC16x16", 255, 255, 255, 255, 0, -1, 0, -32768, 0},
+      {"MC8x8", 200, 200, 200, 200, 0, -1, 0, 56, 255},
+      {"MC8x8", 200, 200, 200, 200, 0, -1, 0, -201, 0},
       // The average of two predictions rounds up whatever the flag; each prediction is rounded first.
-      {"MC16x16B", 0, 0, 1, 1, 4, 0, 1, 0, 0},         {"MC8x8B", 0, 0, 1, 1, 4, 0, 0, 0, 1},
+      {"MC16x16B", 0, 0, 1, 1, 4, 0, 1, 0, 0},
+      {"MC8x8B", 0, 0, 1, 1, 4, 0, 0, 0, 1},
       // U/V planes: flag 2 rounds a both-halves prediction down and a vertical one up.
-      {"MC8x8_P2", 1, 0, 1, 0, 12, -1, 2, 0, 0},       {"MC8x8_P2", 0, 0, 1, 1, 4, -1, 2, 0, 1},
+      {"MC8x8_P2", 1, 0, 1, 0, 12, -1, 2, 0, 0},
+      {"MC8x8_P2", 0, 0, 1, 1, 4, -1, 2, 0, 1},
       // Small blocks: the flag is a number, the quotient rounds toward zero and is not clamped.
-      {"MC4x4", 0, 0, 0, 0, 4, -1, 2, 1, 1},           {"MC4x4", 0, 0, 0, 0, 12, -1, 6, 0, 0},
-      {"MC2x2", 0, 0, 0, 0, 12, -1, 3, 1, 1},          {"MC4x2", 255, 255, 255, 255, 8, -1, -1, -1, 255},
+      {"MC4x4", 0, 0, 0, 0, 4, -1, 2, 1, 1},
+      {"MC4x4", 0, 0, 0, 0, 12, -1, 6, 0, 0},
+      {"MC2x2", 0, 0, 0, 0, 12, -1, 3, 1, 1},
+      {"MC4x2", 255, 255, 255, 255, 8, -1, -1, -1, 255},
       {"MC4x4", 255, 255, 255, 255, 4, -1, 1000, 300, 56},
-      {"MC4x4B", 0, 0, 0, 0, 4, 4, 3, 2, 1},          {"MC2x4B", 255, 255, 255, 255, 8, 8, -1, -1, 255},
-      {"MC4x8B", 0, 0, 0, 0, 4, 4, INT_MAX, -32768, 255}, {"MC4x8", 0, 0, 0, 0, 4, -1, INT_MAX, -32768, 0},
+      {"MC4x4B", 0, 0, 0, 0, 4, 4, 3, 2, 1},
+      {"MC2x4B", 255, 255, 255, 255, 8, 8, -1, -1, 255},
+      {"MC4x8B", 0, 0, 0, 0, 4, 4, INT_MAX, -32768, 255},
+      {"MC4x8", 0, 0, 0, 0, 4, -1, INT_MAX, -32768, 0},
       {"MC2x2B", 3, 3, 3, 3, 0, 0, 12345, 0, 3},
   };
   for (const auto& c : cases) {
@@ -224,8 +245,18 @@ TEST(MotionCompensation, RoundingExamples) {
     std::vector<int16_t> residual(16 * 16, int16_t(c.residual));
     uint8_t dst[16 * 16];
     // Both-halves and vertical forward references see the pattern from row 0, the others from row 1.
-    Call call{reference, reference, 18, 18, c.typeF, c.typeB < 0 ? 0 : c.typeB, residual.data(), residual.data(),
-              e.planes() ? 16 : 2 * e.width, dst, e.width, c.flag};
+    Call call{reference,
+              reference,
+              18,
+              18,
+              c.typeF,
+              c.typeB < 0 ? 0 : c.typeB,
+              residual.data(),
+              residual.data(),
+              e.planes() ? 16 : 2 * e.width,
+              dst,
+              e.width,
+              c.flag};
     ASSERT_EQ(run(e, call), StatusOk);
     EXPECT_EQ(dst[0], c.expected);
   }
