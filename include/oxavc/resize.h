@@ -16,6 +16,33 @@
 extern "C" {
 #endif
 
+/** Shrinks an interleaved 4:2:2 picture by @p zoom in both directions, converts it to 16-bit RGB and
+ *  turns it. The output grid is wOut = width / zoom by hOut = height / zoom pixels; pixel (c, r) stands
+ *  for the zoom x zoom block at source column zoom c, row zoom r, and output columns 2k and 2k + 1
+ *  share the chroma of their two blocks. Sampling 1 takes the first samples of the band's first row;
+ *  sampling 2 averages the block by rounded-up pairwise means in a fixed grouping (across each row and
+ *  then down for zoom 2 and 4, down first for zoom 8; a last odd column by rounded means of rows). The
+ *  colour is integer BT.601 studio range (1192 (Y - 16), with 2065, 1634, 401 and 833 for the chroma
+ *  terms, in units of 1/1024, truncated). Reads zoom hOut rows of 2 zoom wOut bytes; writes exactly the
+ *  turned wOut x hOut area (hOut x wOut for quarter turns).
+ *  @param pSrc the source  @param srcStep its row step
+ *  @param srcSize the picture in pixels, at least zoom x zoom
+ *  @param pDst the destination  @param dstStep its row step in bytes; an odd step acts as the even step
+ *  next to it toward zero
+ *  @param zoom 2, 4 or 8  @param sampling 1 or 2  @param format 0 for RGB565, any other value for RGB555
+ *  @param rotation the turn, 0 to 3
+ *  @retval StatusOk the picture is written (columns and rows that do not fill a block are left out)
+ *  @retval StatusOddDimension the width or height is odd; the picture is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusSizeNotAllowed the width or height is below @p zoom (tested before @p zoom itself)
+ *  @retval StatusBadZoom @p zoom is not 2, 4 or 8
+ *  @retval StatusBadSamplingMode @p sampling is not 1 or 2
+ *  @retval StatusArgNotAllowed @p rotation is not 0 to 3
+ *  On an error nothing is read or written. */
+OXAVC_API PrimStatus oxaiResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, AreaSize srcSize, uint16_t* pDst,
+                                               int32_t dstStep, int32_t zoom, int32_t sampling, int32_t format,
+                                               int32_t rotation);
+
 /** @name 4:2:2 to 4:2:0 with a turn
  *  Converts the even part of the picture (width and height rounded down to even, w2 x h2 luma samples):
  *  luma is copied, and each chroma sample of the w2/2 x h2/2 chroma planes is (top + bottom + 1) >> 1
