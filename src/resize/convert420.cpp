@@ -123,16 +123,16 @@ inline void convertTile(const Source& source, const Destination& to, int x, int 
   }
 }
 
-// Unturned and half-turned pictures go row pair by row pair. Quarter turns go by blocks of 64 rows,
+// Unturned and half-turned pictures go row pair by row pair. Quarter turns go by blocks of 128 rows,
 // column by column of tiles, so that each destination cache line is filled before the next block.
 template <int Rotation, class Source>
 void convert420(const Source& source, const Destination& to, int width, int height) {
   constexpr bool kQuarter = Rotation == 1 || Rotation == 2;
   const int tileWidth = width & ~15, tileHeight = kQuarter ? height & ~7 : height;
   if constexpr (kQuarter) {
-    for (int block = 0; block < tileHeight; block += 64)
+    for (int block = 0; block < tileHeight; block += 128)
       for (int x = 0; x < tileWidth; x += 16)
-        for (int y = block; y < tileHeight && y < block + 64; y += 8)
+        for (int y = block; y < tileHeight && y < block + 128; y += 8)
           convertTile<Rotation>(source, to, x, y, width, height);
   } else {
     for (int y = 0; y < height; y += 2)
