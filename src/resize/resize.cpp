@@ -60,10 +60,9 @@ inline Vec across8(const Vec* column) {
       const Vec a = column[4 * h + 2 * k], b = column[4 * h + 2 * k + 1];
       level1[k] = avg(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
     }
-    const auto dwords = [&](int order) {
-      return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(level1[0]), _mm_castsi128_ps(level1[1]), order));
-    };
-    level2[h] = avg(dwords(_MM_SHUFFLE(2, 0, 2, 0)), dwords(_MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128 x = _mm_castsi128_ps(level1[0]), y = _mm_castsi128_ps(level1[1]);
+    level2[h] = avg(_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+                    _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))));
   }
   const Vec firstLow = _mm_setr_epi8(1, 5, 9, 13, -1, -1, -1, -1, 0, 8, -1, -1, 2, 10, -1, -1);
   const Vec firstHigh = _mm_setr_epi8(-1, -1, -1, -1, 1, 5, 9, 13, -1, -1, 0, 8, -1, -1, 2, 10);
