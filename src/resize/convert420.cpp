@@ -12,20 +12,20 @@ struct RowPair {
   Vec luma[2], chroma;
 };
 
-// Interleaved Cb, Y0, Cr, Y1.
+// Interleaved Cb, Y0, Cr, Y1. Byte offsets are formed in pointer width: a row may hold 2^31 bytes.
 struct Interleaved {
   Rows<const u8> rows;
 
-  u8 luma(int x, int y) const { return rows[y][2 * x + 1]; }
-  u8 cb(int cx, int y) const { return rows[y][4 * cx]; }
-  u8 cr(int cx, int y) const { return rows[y][4 * cx + 2]; }
+  u8 luma(int x, int y) const { return rows[y][2 * std::ptrdiff_t(x) + 1]; }
+  u8 cb(int cx, int y) const { return rows[y][4 * std::ptrdiff_t(cx)]; }
+  u8 cr(int cx, int y) const { return rows[y][4 * std::ptrdiff_t(cx) + 2]; }
 
   // Luma x..x + 15 of rows y and y + 1, and their chroma x/2..x/2 + 7 averaged: Cb in the low half,
   // Cr in the high half.
   RowPair pair(int x, int y) const {
     const Vec odd = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
     const Vec split = _mm_setr_epi8(0, 4, 8, 12, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1);
-    const u8 *top = rows[y] + 2 * x, *bottom = rows[y + 1] + 2 * x;
+    const u8 *top = rows[y] + 2 * std::ptrdiff_t(x), *bottom = rows[y + 1] + 2 * std::ptrdiff_t(x);
     const Vec a0 = load<16>(top), a1 = load<16>(top + 16), b0 = load<16>(bottom), b1 = load<16>(bottom + 16);
     const auto luma = [&](Vec low, Vec high) {
       return _mm_unpacklo_epi64(_mm_shuffle_epi8(low, odd), _mm_shuffle_epi8(high, odd));

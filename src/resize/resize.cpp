@@ -190,7 +190,8 @@ inline u32 across(Sample&& s) {
   else return avg(avg(avg(s(0), s(2)), avg(s(1), s(3))), avg(avg(s(4), s(6)), avg(s(5), s(7))));
 }
 
-// A block's samples from byte `at` of the band: luma i at 2i + 1, Cb i at 4i, Cr i at 4i + 2.
+// A block's samples from byte `at` of the band (in pointer width: a row may hold 2^31 bytes): luma i at
+// 2i + 1, Cb i at 4i, Cr i at 4i + 2.
 struct Block {
   Rows<const u8> band;
   std::ptrdiff_t at;
@@ -294,17 +295,19 @@ void resizeRows(Rows<const u8> src, const Picture& to) {
   constexpr bool kQuarter = Rotation == 1 || Rotation == 2;
   const int pairs = to.width / 2, groups = pairs / 4;
   const auto band = [&](int r) { return Rows<const u8>{src[Zoom * r], src.step}; };
-  const auto group = [&](int r, int g) { return colour<Format>(groupSamples<Zoom, Sampling>(band(r), 16 * Zoom * g)); };
+  const auto group = [&](int r, int g) {
+    return colour<Format>(groupSamples<Zoom, Sampling>(band(r), std::ptrdiff_t(16 * Zoom) * g));
+  };
   // Pairs past the last group and the single, by the scalar rule.
   const auto rest = [&](int r) {
     for (int k = 4 * groups; k < pairs; ++k) {
       Samples a, b;
-      pairScalar<Zoom, Sampling>(Block{band(r), 4 * Zoom * k}, a, b);
+      pairScalar<Zoom, Sampling>(Block{band(r), std::ptrdiff_t(4 * Zoom) * k}, a, b);
       placeOne<Rotation>(to, 2 * k, r, colour<Format>(a.luma, a.cb, a.cr));
       placeOne<Rotation>(to, 2 * k + 1, r, colour<Format>(b.luma, b.cb, b.cr));
     }
     if (to.width % 2) {
-      const Samples s = singleScalar<Zoom, Sampling>(Block{band(r), 2 * Zoom * (to.width - 1)});
+      const Samples s = singleScalar<Zoom, Sampling>(Block{band(r), std::ptrdiff_t(2 * Zoom) * (to.width - 1)});
       placeOne<Rotation>(to, to.width - 1, r, colour<Format>(s.luma, s.cb, s.cr));
     }
   };
