@@ -23,15 +23,17 @@ struct Interleaved {
   // Luma x..x + 15 of rows y and y + 1, and their chroma x/2..x/2 + 7 averaged: Cb in the low half,
   // Cr in the high half.
   RowPair pair(int x, int y) const {
-    const Vec odd = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
-    const Vec split = _mm_setr_epi8(0, 4, 8, 12, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    // Shifts and packs rather than byte shuffles, which would all queue for one execution port.
     const u8 *top = rows[y] + 2 * std::ptrdiff_t(x), *bottom = rows[y + 1] + 2 * std::ptrdiff_t(x);
     const Vec a0 = load<16>(top), a1 = load<16>(top + 16), b0 = load<16>(bottom), b1 = load<16>(bottom + 16);
-    const auto luma = [&](Vec low, Vec high) {
-      return _mm_unpacklo_epi64(_mm_shuffle_epi8(low, odd), _mm_shuffle_epi8(high, odd));
+    const auto luma = [](Vec low, Vec high) {
+      return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
     };
-    const Vec low = _mm_shuffle_epi8(_mm_avg_epu8(a0, b0), split), high = _mm_shuffle_epi8(_mm_avg_epu8(a1, b1), split);
-    return {{luma(a0, a1), luma(b0, b1)}, _mm_unpacklo_epi32(low, high)};  // Cb 0-3, Cb 4-7, Cr 0-3, Cr 4-7
+    const Vec even = _mm_set1_epi16(0xFF);
+    const Vec chroma = _mm_packus_epi16(_mm_and_si128(_mm_avg_epu8(a0, b0), even),
+                                        _mm_and_si128(_mm_avg_epu8(a1, b1), even));  // Cb 0, Cr 0, Cb 1, ...
+    const Vec split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    return {{luma(a0, a1), luma(b0, b1)}, _mm_shuffle_epi8(chroma, split)};
   }
 };
 
