@@ -103,6 +103,36 @@ TEST(Convert420, WorkedExamples) {
   EXPECT_EQ(std::vector<uint8_t>(cr, cr + 2), (std::vector<uint8_t>{41, 21}));
 }
 
+// Identity: each turn is the unturned planes turned as arrays.
+TEST(Convert420, TurnsTurnTheUnturnedPlanes) {
+  Random random(23);
+  const int width = 68, height = 42;
+  std::vector<uint8_t> packed(2 * width * height);
+  random.fill(packed.data(), packed.size(), Fill::Uniform);
+  std::vector<uint8_t> plain[3], turned[3];
+  for (int i = 0; i < 3; ++i) plain[i].resize(width * height), turned[i].resize(width * height);
+  const auto run = [&](std::vector<uint8_t>* planes, int rotation, int lumaStep) {
+    uint8_t* const dst[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    const int32_t steps[3] = {lumaStep, lumaStep / 2, lumaStep / 2};
+    return oxaiCbYCr422ToYCbCr420_Rotate_8u_C2P3R(packed.data(), 2 * width, {width, height}, dst, steps, rotation);
+  };
+  ASSERT_EQ(run(plain, 0, width), StatusOk);
+  for (int rotation = 1; rotation < 4; ++rotation) {
+    const int step = rotation == 3 ? width : height;
+    ASSERT_EQ(run(turned, rotation, step), StatusOk);
+    for (int i = 0; i < 3; ++i) {
+      const int w = i ? width / 2 : width, h = i ? height / 2 : height, s = i ? step / 2 : step;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int tx, ty;
+          model::turn(rotation, x, y, w, h, tx, ty);
+          ASSERT_EQ(turned[i][ty * s + tx], plain[i][y * (i ? width / 2 : width) + x])
+              << "rotation " << rotation << " plane " << i << " at " << x << ", " << y;
+        }
+    }
+  }
+}
+
 TEST(Convert420, RefusalsWriteNothing) {
   uint8_t packed[64] = {};
   uint8_t y[16], cb[4], cr[4];

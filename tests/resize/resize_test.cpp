@@ -92,6 +92,30 @@ TEST(ResizeCCRotate, PairAndSingleRoundDifferently) {
   EXPECT_EQ(out[2], 0x0000);
 }
 
+// Identity: each turn is the unturned picture turned as an array.
+TEST(ResizeCCRotate, TurnsTurnTheUnturnedPicture) {
+  Random random(19);
+  const int width = 130, height = 70, zoom = 2, outWidth = width / zoom, outHeight = height / zoom;
+  std::vector<uint8_t> picture(2 * width * height);
+  random.fill(picture.data(), picture.size(), Fill::Uniform);
+  std::vector<uint16_t> plain(outWidth * outHeight), turned(outWidth * outHeight);
+  ASSERT_EQ(
+      oxaiResizeCCRotate_8u_C2R(picture.data(), 2 * width, {width, height}, plain.data(), 2 * outWidth, zoom, 2, 0, 0),
+      StatusOk);
+  for (int rotation = 1; rotation < 4; ++rotation) {
+    const int step = rotation == 3 ? outWidth : outHeight;
+    ASSERT_EQ(oxaiResizeCCRotate_8u_C2R(picture.data(), 2 * width, {width, height}, turned.data(), 2 * step, zoom, 2, 0,
+                                        rotation),
+              StatusOk);
+    for (int r = 0; r < outHeight; ++r)
+      for (int c = 0; c < outWidth; ++c) {
+        const int x = rotation == 1 ? r : rotation == 2 ? outHeight - 1 - r : outWidth - 1 - c;
+        const int y = rotation == 1 ? outWidth - 1 - c : rotation == 2 ? c : outHeight - 1 - r;
+        ASSERT_EQ(turned[y * step + x], plain[r * outWidth + c]) << "rotation " << rotation << " at " << c << ", " << r;
+      }
+  }
+}
+
 TEST(ResizeCCRotate, RefusalsWriteNothing) {
   std::vector<uint8_t> picture(16 * 16 * 2, 128);
   uint16_t out[64];
