@@ -142,18 +142,17 @@ inline Vec colour(Vec samples) {
   const Vec y[2] = {_mm_madd_epi16(_mm_unpacklo_epi16(luma, ones), scale),
                     _mm_madd_epi16(_mm_unpackhi_epi16(luma, ones), scale)};
   // A chroma term of each pair, for its two pixels, plus y, shifted, clamped to 0..top.
-  const auto channel = [&](Vec terms, int shift, int top) {
+  const auto channel = [&]<int Shift, int Top>(Vec terms) {
     const Vec byPair = _mm_madd_epi16(uv, terms);
     const Vec low = _mm_add_epi32(y[0], _mm_unpacklo_epi32(byPair, byPair));
     const Vec high = _mm_add_epi32(y[1], _mm_unpackhi_epi32(byPair, byPair));
-    const Vec shifted =
-        _mm_packs_epi32(_mm_sra_epi32(low, _mm_cvtsi32_si128(shift)), _mm_sra_epi32(high, _mm_cvtsi32_si128(shift)));
-    return _mm_min_epi16(_mm_max_epi16(shifted, zero), _mm_set1_epi16(i16(top)));
+    const Vec shifted = _mm_packs_epi32(_mm_srai_epi32(low, Shift), _mm_srai_epi32(high, Shift));
+    return _mm_min_epi16(_mm_max_epi16(shifted, zero), _mm_set1_epi16(Top));
   };
-  const Vec blue = channel(_mm_setr_epi16(2065, 0, 2065, 0, 2065, 0, 2065, 0), 13, 31);
-  const Vec red = channel(_mm_setr_epi16(0, 1634, 0, 1634, 0, 1634, 0, 1634), 13, 31);
-  const Vec green = channel(_mm_setr_epi16(-401, -833, -401, -833, -401, -833, -401, -833), Format == 0 ? 12 : 13,
-                            Format == 0 ? 63 : 31);
+  const Vec blue = channel.template operator()<13, 31>(_mm_setr_epi16(2065, 0, 2065, 0, 2065, 0, 2065, 0));
+  const Vec red = channel.template operator()<13, 31>(_mm_setr_epi16(0, 1634, 0, 1634, 0, 1634, 0, 1634));
+  const Vec green = channel.template operator() < Format == 0 ? 12 : 13,
+            Format == 0 ? 63 : 31 > (_mm_setr_epi16(-401, -833, -401, -833, -401, -833, -401, -833));
   return _mm_or_si128(_mm_or_si128(blue, _mm_slli_epi16(green, 5)), _mm_slli_epi16(red, Format == 0 ? 11 : 10));
 }
 
