@@ -262,6 +262,33 @@ TEST(MotionCompensation, RoundingExamples) {
   }
 }
 
+// Identity: a U/V-plane block is the interleaved one-plane block with its residual interleaved.
+TEST(MotionCompensation, PlanesMatchInterleaved) {
+  Random random(9);
+  uint8_t reference[18 * 9 + 1];  // the backward block starts one byte on
+  random.fill(reference, sizeof reference, Fill::Uniform);
+  int16_t u[8 * 8], v[8 * 8], interleaved[16 * 8];
+  for (int i = 0; i < 64; ++i) {
+    u[i] = int16_t(random.between(-300, 300)), v[i] = int16_t(random.between(-300, 300));
+    interleaved[2 * i] = u[i], interleaved[2 * i + 1] = v[i];
+  }
+  for (int typeF = 0; typeF < 16; typeF += 4)
+    for (int typeB = 0; typeB < 16; typeB += 4)
+      for (int flag : {0, 1}) {
+        uint8_t planes[16 * 8], plane[16 * 8];
+        ASSERT_EQ(oxaiMC8x8B_16s8u_P2C2R(reference, 18, typeF, reference + 1, 18, typeB, u, v, 16, planes, 16, flag),
+                  StatusOk);
+        ASSERT_EQ(oxaiMC16x8BUV_8u_C1(reference, 18, typeF, reference + 1, 18, typeB, interleaved, 32, plane, 16, flag),
+                  StatusOk);
+        ASSERT_EQ(std::memcmp(planes, plane, sizeof plane), 0)
+            << "types " << typeF << ", " << typeB << " flag " << flag;
+        if (typeB) continue;
+        ASSERT_EQ(oxaiMC8x8_16s8u_P2C2R(reference, 18, u, v, 16, planes, 16, typeF, flag), StatusOk);
+        ASSERT_EQ(oxaiMC16x8UV_8u_C1(reference, 18, interleaved, 32, plane, 16, typeF, flag), StatusOk);
+        ASSERT_EQ(std::memcmp(planes, plane, sizeof plane), 0) << "type " << typeF << " flag " << flag;
+      }
+}
+
 // A whole-sample reference may be the destination itself, with the same step.
 TEST(MotionCompensation, WholeSampleInPlace) {
   for (const Export& e : kExports) {
