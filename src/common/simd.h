@@ -53,7 +53,7 @@ inline void store(void* to, Vec value) {
   }
 }
 
-// A register holds two rows of 8 or 4 bytes ("packed rows"): the rows of a 4-wide block fill its low
+// A register holds two rows of 8, 4 or 2 bytes ("packed rows"): the rows of a 4-wide block fill its low
 // half, where one psadbw sums them; packing four would cost more shuffles than it saves.
 template <int Bytes, int Height = 16>
 inline constexpr int kRowsPerVec = Bytes == 16 || Height == 1 ? 1 : 2;
@@ -72,8 +72,10 @@ inline Vec loadRows(Rows<Sample> rows, int y, std::ptrdiff_t offset = 0) {
     return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(at(0))), reinterpret_cast<const double*>(at(1))));
   } else if constexpr (Bytes == 4) {
     return _mm_unpacklo_epi32(load<4>(at(0)), load<4>(at(1)));
+  } else if constexpr (Bytes == 2) {
+    return _mm_unpacklo_epi16(load<2>(at(0)), load<2>(at(1)));
   } else {
-    static_assert(Bytes == 16, "rows of 4, 8 or 16 bytes");
+    static_assert(Bytes == 16, "rows of 2, 4, 8 or 16 bytes");
   }
 }
 
