@@ -43,7 +43,8 @@ void addPred4x4(benchmark::State& state) {
   eachBlock(state, [](Blocks& b, int i) {
     int16_t work[16];
     std::memcpy(work, b.levels16[i], sizeof work);
-    oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(b.pred8 + 4 * i, 64, work, nullptr, b.pred8 + 4 * i + 1024, 64, 28, 1, b.scale);
+    oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(b.pred8 + 4 * i, 64, work, nullptr, b.pred8 + 4 * i + 1024, 64, 28, 1,
+                                                  b.scale);
   });
 }
 void addPred4x4Model(benchmark::State& state) {
@@ -52,7 +53,8 @@ void addPred4x4Model(benchmark::State& state) {
     for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels16[i][k], b.scale[k], 28);
     model::inverse4x4(d, r);
     for (int k = 0; k < 16; ++k)
-      b.pred8[4 * i + 1024 + k / 4 * 64 + k % 4] = uint8_t(model::clip(b.pred8[4 * i + k / 4 * 64 + k % 4] + r[k], 255));
+      b.pred8[4 * i + 1024 + k / 4 * 64 + k % 4] =
+          uint8_t(model::clip(b.pred8[4 * i + k / 4 * 64 + k % 4] + r[k], 255));
   });
 }
 BENCHMARK(addPred4x4);
@@ -62,8 +64,8 @@ void addPred4x4High(benchmark::State& state) {
   eachBlock(state, [](Blocks& b, int i) {
     int32_t work[16];
     std::memcpy(work, b.levels32[i], sizeof work);
-    oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(b.pred16 + 4 * i, 128, work, nullptr, b.pred16 + 4 * i + 1024, 128, 40, 1, 10,
-                                                  b.scale);
+    oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(b.pred16 + 4 * i, 128, work, nullptr, b.pred16 + 4 * i + 1024, 128,
+                                                  40, 1, 10, b.scale);
   });
 }
 void addPred4x4HighModel(benchmark::State& state) {
@@ -72,7 +74,8 @@ void addPred4x4HighModel(benchmark::State& state) {
     for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels32[i][k], b.scale[k], 40);
     model::inverse4x4(d, r);
     for (int k = 0; k < 16; ++k)
-      b.pred16[4 * i + 1024 + k / 4 * 64 + k % 4] = uint16_t(model::clip(b.pred16[4 * i + k / 4 * 64 + k % 4] + r[k], 1023));
+      b.pred16[4 * i + 1024 + k / 4 * 64 + k % 4] =
+          uint16_t(model::clip(b.pred16[4 * i + k / 4 * 64 + k % 4] + r[k], 1023));
   });
 }
 BENCHMARK(addPred4x4High);
@@ -109,7 +112,8 @@ void addPred8x8HighModel(benchmark::State& state) {
     for (int k = 0; k < 64; ++k) d[k] = b.levels32[i][k];
     model::inverse8x8(d, x);
     for (int k = 0; k < 64; ++k)
-      b.pred16[8 * i + 1024 + k / 8 * 64 + k % 8] = uint16_t(model::clip(b.pred16[8 * i + k / 8 * 64 + k % 8] + ((x[k] + 32) >> 6), 1023));
+      b.pred16[8 * i + 1024 + k / 8 * 64 + k % 8] =
+          uint16_t(model::clip(b.pred16[8 * i + k / 8 * 64 + k % 8] + ((x[k] + 32) >> 6), 1023));
   });
 }
 BENCHMARK(addPred8x8High);
@@ -152,7 +156,8 @@ void chroma422HighModel(benchmark::State& state) {
         d[0] = dc[k][blk];
         model::inverse4x4(d, r);
         uint16_t* block = b.pred16 + 32 * k + 4 * (blk & 1) + 4 * (blk >> 1) * 64;
-        for (int i = 0; i < 16; ++i) block[i / 4 * 64 + i % 4] = uint16_t(model::clip(block[i / 4 * 64 + i % 4] + r[i], 1023));
+        for (int i = 0; i < 16; ++i)
+          block[i / 4 * 64 + i % 4] = uint16_t(model::clip(block[i / 4 * 64 + i % 4] + r[i], 1023));
       }
     benchmark::ClobberMemory();
   }

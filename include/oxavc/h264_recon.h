@@ -53,8 +53,11 @@ typedef struct ReconstructHighParams_16s8u {
  *  ::StatusIntraFallback. With the row above missing and the above-right present, modes 3 and 7 use
  *  128 for the row above and the real samples above-right. The 16x16 and chroma forms never
  *  substitute: DC uses what is present (128 with neither side), the other modes refuse.
- *  @param pSrcDst the block's top-left sample  @param srcDstStep row step in bytes (may be negative,
- *  except for chroma)  @param mode the prediction mode  @param availability IntraAvailFlags
+ *  @param pSrcDst the block's top-left sample
+ *  @param srcDstStep row step in bytes (may be negative,
+ *  except for chroma)
+ *  @param mode the prediction mode
+ *  @param availability IntraAvailFlags
  *  @retval StatusOk the block is predicted
  *  @retval StatusIntraFallback (4x4) the block is predicted with 128 for a missing neighbour
  *  @retval StatusNullPointer @p pSrcDst is null
@@ -93,8 +96,8 @@ OXAVC_API PrimStatus oxaiDequantTransformResidualAndAdd_H264_16s_C1I(const uint8
                                                                      const int16_t* pDC, uint8_t* pDst,
                                                                      int32_t predStep, int32_t dstStep, int32_t QP,
                                                                      int32_t hasAC);
-OXAVC_API PrimStatus oxaiDequantTransformResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t srcDstStep,
-                                                               const int16_t* pDC, int32_t hasAC, int32_t QP);
+OXAVC_API PrimStatus oxaiDequantTransformResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t srcDstStep, const int16_t* pDC,
+                                                               int32_t hasAC, int32_t QP);
 /** @} */
 
 /** Reconstructs one 4x4 block of an SP or SI macroblock (8.6.1): levels and prediction meet in the
@@ -108,6 +111,11 @@ OXAVC_API PrimStatus oxaiDequantTransformResidual_H264_16s_C1I(int16_t* pSrcDst,
  *  where the rounding of the requantisation falls differently.
  *  @param pSrcDst the 16 levels in; the 16 samples (0..255) out, raster order
  *  @param pPredCoeffs the 16 unscaled coefficients of the forward core transform of the prediction
+ *  @param pDC the dequantised DC coefficient, or null to take coefficient 0 from the levels
+ *  @param hasAC 0 where the block has no AC levels
+ *  @param QP the quantiser parameter of the levels, 0..51
+ *  @param QS the requantisation parameter, 0..51
+ *  @param isSwitching non-zero for SI and switching SP blocks, whose levels are dequantised with QS
  *  @retval StatusNullPointer @p pSrcDst or @p pPredCoeffs is null
  *  @retval StatusParamOutOfBounds @p QS is outside 0..51, or @p QP is while @p isSwitching is 0
  *  On an error nothing is written. */
@@ -121,7 +129,8 @@ OXAVC_API PrimStatus oxaiDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSr
  *  QP'/6 up to 14 and wraps modulo 2^32; the 16-bit form takes QP/6 up to 8, saturates rounded results to
  *  16 bits and keeps the low 16 bits of the product before a left shift.
  *  @param pSrcDst 64 levels in raster order, replaced by the scaled values
- *  @param qpPer QP / 6  @param pLevelScale 64 LevelScale8x8 values for QP % 6
+ *  @param qpPer QP / 6
+ *  @param pLevelScale 64 LevelScale8x8 values for QP % 6
  *  @retval StatusNullPointer @p pSrcDst or @p pLevelScale is null
  *  @retval StatusBadQuantiser @p qpPer is above 14 (32-bit) or 8 (16-bit), unsigned compare
  *  @{ */
@@ -142,14 +151,13 @@ OXAVC_API PrimStatus oxaiQuantLuma8x8Inv_H264_16s_C1I(int16_t* pSrcDst, int32_t 
  *  On an error nothing is read or written.
  *  @{ */
 OXAVC_API PrimStatus oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t* pPred, int32_t predStep,
-                                                                   int16_t* pSrcDst, const int16_t* pDC,
-                                                                   uint8_t* pDst, int32_t dstStep, int32_t QP,
-                                                                   int32_t acFlag, const int16_t* pLevelScale);
-OXAVC_API PrimStatus oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t* pPred, int32_t predStep,
-                                                                   int32_t* pSrcDst, const int32_t* pDC,
-                                                                   uint16_t* pDst, int32_t dstStep, int32_t QP,
-                                                                   int32_t acFlag, int32_t bitDepth,
+                                                                   int16_t* pSrcDst, const int16_t* pDC, uint8_t* pDst,
+                                                                   int32_t dstStep, int32_t QP, int32_t acFlag,
                                                                    const int16_t* pLevelScale);
+OXAVC_API PrimStatus oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t* pPred, int32_t predStep,
+                                                                   int32_t* pSrcDst, const int32_t* pDC, uint16_t* pDst,
+                                                                   int32_t dstStep, int32_t QP, int32_t acFlag,
+                                                                   int32_t bitDepth, const int16_t* pLevelScale);
 /** @} */
 
 /** @name 4x4 inverse transform of scaled coefficients
@@ -171,11 +179,10 @@ OXAVC_API PrimStatus oxaiTransformResidual4x4Inv_H264_32s_C1(const int32_t* pSrc
  *  @retval StatusNullPointer @p pPred, the coefficients or @p pDst is null; nothing is written
  *  @{ */
 OXAVC_API PrimStatus oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, int32_t predStep,
-                                                                   const int16_t* pSrc, uint8_t* pDst,
-                                                                   int32_t dstStep);
+                                                                   const int16_t* pSrc, uint8_t* pDst, int32_t dstStep);
 OXAVC_API PrimStatus oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(const uint16_t* pPred, int32_t predStep,
-                                                                    int32_t* pSrcDst, uint16_t* pDst,
-                                                                    int32_t dstStep, int32_t bitDepth);
+                                                                    int32_t* pSrcDst, uint16_t* pDst, int32_t dstStep,
+                                                                    int32_t bitDepth);
 /** @} */
 
 /** @name Inverse DC transforms with dequantisation
@@ -216,8 +223,12 @@ OXAVC_API PrimStatus oxaiTransformQuantInvLumaDC4x4_H264_32s_C1I(int32_t* pSrcDs
  *  the prediction, requantised and dequantised with @p QS, and transformed; the four results, ready for
  *  the DC pointer of oxaiDequantTransformResidual_SISP_H264_16s_C1I, replace the levels. The sum is
  *  formed before requantising, which departs from 8.6.2 where the rounding falls differently.
- *  @param pSrcDst the 4 DC levels in, the 4 DC values out  @param pDCPredict the 4 DC coefficients of
+ *  @param pSrcDst the 4 DC levels in, the 4 DC values out
+ *  @param pDCPredict the 4 DC coefficients of
  *  the forward core transforms of the component's four prediction blocks, raster order
+ *  @param QP the quantiser parameter of the levels, 0..51
+ *  @param QS the requantisation parameter, 0..51
+ *  @param switchFlag non-zero where the levels are dequantised with QS
  *  @retval StatusNullPointer @p pSrcDst (tested first) or @p pDCPredict is null
  *  @retval StatusParamOutOfBounds @p QS is above 51, or @p QP is while @p switchFlag is 0 (unsigned)
  *  On an error the block is unchanged. */
@@ -266,66 +277,62 @@ OXAVC_API PrimStatus oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSr
  *  read them.
  *  @{ */
 /** Inter, flat dequantisation (Main profile), 4x4 blocks. */
-OXAVC_API PrimStatus oxaiReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                              int32_t srcDstStep, uint32_t codedBlockMask,
-                                                              int32_t QP);
+OXAVC_API PrimStatus oxaiReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst, int32_t srcDstStep,
+                                                               uint32_t codedBlockMask, int32_t QP);
 /** Inter, LevelScale4x4 dequantisation or bypass. */
 OXAVC_API PrimStatus oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                 int32_t srcDstStep, uint32_t codedBlockMask,
-                                                                 int32_t QP, const int16_t* pLevelScale,
-                                                                 uint8_t bypass);
+                                                                  int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                  int32_t QP, const int16_t* pLevelScale,
+                                                                  uint8_t bypass);
 /** Inter, 8x8 blocks with LevelScale8x8 dequantisation or bypass. */
 OXAVC_API PrimStatus oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                 int32_t srcDstStep, uint32_t codedBlockMask,
-                                                                 int32_t QP, const int16_t* pLevelScale,
-                                                                 uint8_t bypass);
+                                                                  int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                  int32_t QP, const int16_t* pLevelScale,
+                                                                  uint8_t bypass);
 /** Intra_4x4, flat dequantisation; @p pModes holds 16 Intra4x4PredMode values in decoding order. */
-OXAVC_API PrimStatus oxaiReconstructLumaIntraMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                              int32_t srcDstStep, const int32_t* pModes,
-                                                              uint32_t codedBlockMask, uint32_t QP,
-                                                              uint8_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntraMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst, int32_t srcDstStep,
+                                                               const int32_t* pModes, uint32_t codedBlockMask,
+                                                               uint32_t QP, uint8_t edgeFlags);
 /** Intra_4x4 half macroblock, flat dequantisation; 8 modes; @p srcDstStep at least 1. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                  int32_t srcDstStep, const int32_t* pModes,
-                                                                  uint32_t codedBlockMask, uint32_t QP,
-                                                                  uint8_t edgeFlags);
+                                                                   int32_t srcDstStep, const int32_t* pModes,
+                                                                   uint32_t codedBlockMask, uint32_t QP,
+                                                                   uint8_t edgeFlags);
 /** Intra_4x4 half macroblock, LevelScale4x4 dequantisation or bypass; 8 modes. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                     int32_t srcDstStep, const int32_t* pModes,
-                                                                     uint32_t codedBlockMask, uint32_t QP,
-                                                                     uint8_t edgeFlags,
-                                                                     const int16_t* pLevelScale,
-                                                                     uint8_t bypassFlag);
+                                                                      int32_t srcDstStep, const int32_t* pModes,
+                                                                      uint32_t codedBlockMask, uint32_t QP,
+                                                                      uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                      uint8_t bypassFlag);
 /** Intra_4x4, LevelScale4x4 dequantisation or bypass; 16 modes. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                 int32_t srcDstStep, const int32_t* pPredModes,
-                                                                 uint32_t codedBlockMask, int32_t QP,
-                                                                 uint8_t edgeFlags, const int16_t* pLevelScale,
-                                                                 uint8_t bypass);
+                                                                  int32_t srcDstStep, const int32_t* pPredModes,
+                                                                  uint32_t codedBlockMask, int32_t QP,
+                                                                  uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                  uint8_t bypass);
 /** Intra_8x8 (8.3.2.2), LevelScale8x8 dequantisation or bypass; 4 Intra8x8PredMode values. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                 int32_t srcDstStep, const int32_t* pPredModes,
-                                                                 uint32_t codedBlockMask, int32_t QP,
-                                                                 uint8_t edgeFlags, const int16_t* pLevelScale,
-                                                                 uint8_t bypass);
+                                                                  int32_t srcDstStep, const int32_t* pPredModes,
+                                                                  uint32_t codedBlockMask, int32_t QP,
+                                                                  uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                  uint8_t bypass);
 /** Intra_8x8 half macroblock; 2 modes; the step may be negative. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                     int32_t srcDstStep, const int32_t* pModes,
-                                                                     uint32_t codedBlockMask, uint32_t QP,
-                                                                     uint8_t edgeFlags,
-                                                                     const int16_t* pLevelScale,
-                                                                     uint8_t bypassFlag);
+                                                                      int32_t srcDstStep, const int32_t* pModes,
+                                                                      uint32_t codedBlockMask, uint32_t QP,
+                                                                      uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                      uint8_t bypassFlag);
 /** Intra_16x16, flat dequantisation; @p predMode16x16 is Intra16x16PredMode. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst,
-                                                                   int32_t srcDstStep, int32_t predMode16x16,
-                                                                   uint32_t codedBlockMask, int32_t QP,
-                                                                   uint8_t edgeFlags);
+                                                                    int32_t srcDstStep, int32_t predMode16x16,
+                                                                    uint32_t codedBlockMask, int32_t QP,
+                                                                    uint8_t edgeFlags);
 /** Intra_16x16, LevelScale4x4 dequantisation (entry 0 also scales the DC block) or bypass. */
 OXAVC_API PrimStatus oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8_t* pSrcDst,
-                                                                    int32_t srcDstStep, uint32_t mode,
-                                                                    uint32_t codedBlockMask, uint32_t QP,
-                                                                    uint8_t edgeFlags, const int16_t* pLevelScale,
-                                                                    uint8_t bypassFlag);
+                                                                     int32_t srcDstStep, uint32_t mode,
+                                                                     uint32_t codedBlockMask, uint32_t QP,
+                                                                     uint8_t edgeFlags, const int16_t* pLevelScale,
+                                                                     uint8_t bypassFlag);
 /** @} */
 
 /** @name 8-bit 4:2:0 chroma macroblock reconstruction
@@ -359,40 +366,40 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** p
  *  3). On any error nothing is written and the cursor does not move.
  *  @{ */
 OXAVC_API PrimStatus oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
-                                                                   uint8_t* pSrcDstV, int32_t srcDstStep,
-                                                                   uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
-                                                                   const int16_t* pLevelScaleU,
-                                                                   const int16_t* pLevelScaleV, uint8_t bypass);
+                                                                    uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                    uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
+                                                                    const int16_t* pLevelScaleU,
+                                                                    const int16_t* pLevelScaleV, uint8_t bypass);
 OXAVC_API PrimStatus oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
-                                                                   int32_t srcDstStep, uint32_t codedBlockMask,
-                                                                   int32_t QPU, int32_t QPV,
-                                                                   const int16_t* pLevelScaleU,
-                                                                   const int16_t* pLevelScaleV, int32_t bypass);
+                                                                    int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                    int32_t QPU, int32_t QPV,
+                                                                    const int16_t* pLevelScaleU,
+                                                                    const int16_t* pLevelScaleV, int32_t bypass);
 OXAVC_API PrimStatus oxaiReconstructChromaInterMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
-                                                                uint8_t* pSrcDstV, int32_t srcDstStep,
-                                                                uint32_t codedBlockMask, int32_t QP);
+                                                                 uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                 uint32_t codedBlockMask, int32_t QP);
 OXAVC_API PrimStatus oxaiReconstructChromaInterMB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
-                                                                int32_t srcDstStep, uint32_t codedBlockMask,
-                                                                int32_t QP);
+                                                                 int32_t srcDstStep, uint32_t codedBlockMask,
+                                                                 int32_t QP);
 OXAVC_API PrimStatus oxaiReconstructChromaIntra4x4MB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
-                                                                   uint8_t* pSrcDstV, int32_t srcDstStep,
-                                                                   uint32_t intraChromaPredMode,
-                                                                   uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
-                                                                   uint8_t edgeFlags, const int16_t* pLevelScaleU,
-                                                                   const int16_t* pLevelScaleV, uint8_t bypass);
+                                                                    uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                    uint32_t intraChromaPredMode,
+                                                                    uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
+                                                                    uint8_t edgeFlags, const int16_t* pLevelScaleU,
+                                                                    const int16_t* pLevelScaleV, uint8_t bypass);
 OXAVC_API PrimStatus oxaiReconstructChromaIntra4x4MB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
-                                                                   int32_t srcDstStep, uint32_t intraChromaPredMode,
-                                                                   uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
-                                                                   int32_t edgeFlags, const int16_t* pLevelScaleU,
-                                                                   const int16_t* pLevelScaleV, int32_t bypass);
+                                                                    int32_t srcDstStep, uint32_t intraChromaPredMode,
+                                                                    uint32_t codedBlockMask, int32_t QPU, int32_t QPV,
+                                                                    int32_t edgeFlags, const int16_t* pLevelScaleU,
+                                                                    const int16_t* pLevelScaleV, int32_t bypass);
 OXAVC_API PrimStatus oxaiReconstructChromaIntraMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
-                                                                uint8_t* pSrcDstV, int32_t srcDstStep,
-                                                                uint32_t intraChromaPredMode, uint32_t codedBlockMask,
-                                                                int32_t QP, uint8_t edgeFlags);
+                                                                 uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                 uint32_t intraChromaPredMode, uint32_t codedBlockMask,
+                                                                 int32_t QP, uint8_t edgeFlags);
 OXAVC_API PrimStatus oxaiReconstructChromaIntraMB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
-                                                                int32_t srcDstStep, uint32_t intraChromaPredMode,
-                                                                uint32_t codedBlockMask, int32_t QP,
-                                                                int32_t edgeFlags);
+                                                                 int32_t srcDstStep, uint32_t intraChromaPredMode,
+                                                                 uint32_t codedBlockMask, int32_t QP,
+                                                                 int32_t edgeFlags);
 OXAVC_API PrimStatus oxaiReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(
     int16_t** ppCoeff, uint8_t* pSrcDstU, uint8_t* pSrcDstV, int32_t srcDstStep, uint32_t intraChromaPredMode,
     uint32_t codedBlockMask, int32_t QPU, int32_t QPV, uint8_t edgeFlags, uint8_t edgeFlagsLower,
@@ -402,20 +409,19 @@ OXAVC_API PrimStatus oxaiReconstructChromaIntraHalves4x4MB_H264_16s8u_P2R(
     uint32_t codedBlockMask, int32_t QPU, int32_t QPV, uint8_t edgeFlags, uint8_t edgeFlagsLower,
     const int16_t* pLevelScaleU, const int16_t* pLevelScaleV, uint8_t bypass);
 OXAVC_API PrimStatus oxaiReconstructChromaIntraHalfsMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
-                                                                     uint8_t* pSrcDstV, int32_t srcDstStep,
-                                                                     uint32_t intraChromaPredMode,
-                                                                     uint32_t codedBlockMask, int32_t QP,
-                                                                     uint8_t edgeFlags, uint8_t edgeFlagsLower);
-OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
                                                                       uint8_t* pSrcDstV, int32_t srcDstStep,
                                                                       uint32_t intraChromaPredMode,
                                                                       uint32_t codedBlockMask, int32_t QP,
                                                                       uint8_t edgeFlags, uint8_t edgeFlagsLower);
+OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(int16_t** ppCoeff, uint8_t* pSrcDstU,
+                                                                       uint8_t* pSrcDstV, int32_t srcDstStep,
+                                                                       uint32_t intraChromaPredMode,
+                                                                       uint32_t codedBlockMask, int32_t QP,
+                                                                       uint8_t edgeFlags, uint8_t edgeFlagsLower);
 OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(int16_t** ppCoeff, uint8_t* pSrcDstUV,
-                                                                      int32_t srcDstStep,
-                                                                      uint32_t intraChromaPredMode,
-                                                                      uint32_t codedBlockMask, int32_t QP,
-                                                                      int32_t edgeFlags, int32_t edgeFlagsLower);
+                                                                       int32_t srcDstStep, uint32_t intraChromaPredMode,
+                                                                       uint32_t codedBlockMask, int32_t QP,
+                                                                       int32_t edgeFlags, int32_t edgeFlagsLower);
 /** @} */
 
 /** @name High bit depth luma macroblock reconstruction
@@ -438,15 +444,15 @@ OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(int16_t**
 OXAVC_API PrimStatus oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams);
 OXAVC_API PrimStatus oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams);
 OXAVC_API PrimStatus oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
-                                                                     const int32_t* pPredModes, uint32_t edgeFlags);
-OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(
-    const ReconstructHighParams_32s16u* pParams, const int32_t* pModes, int32_t edgeFlags);
+                                                                      const int32_t* pPredModes, uint32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
+                                                                          const int32_t* pModes, int32_t edgeFlags);
 OXAVC_API PrimStatus oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
-                                                                     const int32_t* pPredModes, uint32_t edgeFlags);
-OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(
-    const ReconstructHighParams_32s16u* pParams, const int32_t* pModes, int32_t edgeFlags);
+                                                                      const int32_t* pPredModes, uint32_t edgeFlags);
+OXAVC_API PrimStatus oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
+                                                                          const int32_t* pModes, int32_t edgeFlags);
 OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(const ReconstructHighParams_32s16u* pParams,
-                                                                       uint32_t predMode16x16, uint32_t edgeFlags);
+                                                                        uint32_t predMode16x16, uint32_t edgeFlags);
 /** @} */
 
 /** @name Chroma macroblock reconstruction from records: 4:2:0 of high bit depths, 4:2:2
@@ -472,17 +478,20 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(const Re
  *  @{ */
 OXAVC_API PrimStatus oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(ReconstructHighParams_32s16u* const* ppRecords);
 OXAVC_API PrimStatus oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(ReconstructHighParams_32s16u* const* ppRecords,
-                                                                       uint32_t intraChromaPredMode, uint32_t edgeFlags);
+                                                                        uint32_t intraChromaPredMode,
+                                                                        uint32_t edgeFlags);
 OXAVC_API PrimStatus oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(
     ReconstructHighParams_32s16u* const* ppRecords, uint32_t intraChromaPredMode, uint32_t edgeFlags,
     uint32_t edgeFlagsLower);
 OXAVC_API PrimStatus oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(ReconstructHighParams_16s8u* const* ppRecords,
-                                                                         uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+                                                                          uint32_t levelScaleDcCb,
+                                                                          uint32_t levelScaleDcCr);
 OXAVC_API PrimStatus oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(
     ReconstructHighParams_32s16u* const* ppRecords, uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
 OXAVC_API PrimStatus oxaiReconstructChroma422Intra4x4_H264High_16s8u_IP2R(ReconstructHighParams_16s8u* const* ppRecords,
-                                                                         uint32_t intraChromaPredMode, uint32_t edgeFlags,
-                                                                         uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);
+                                                                          uint32_t intraChromaPredMode,
+                                                                          uint32_t edgeFlags, uint32_t levelScaleDcCb,
+                                                                          uint32_t levelScaleDcCr);
 OXAVC_API PrimStatus oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(
     ReconstructHighParams_32s16u* const* ppRecords, uint32_t intraChromaPredMode, uint32_t edgeFlags,
     uint32_t levelScaleDcCb, uint32_t levelScaleDcCr);

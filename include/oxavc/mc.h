@@ -27,10 +27,14 @@ extern "C" {
  *  W x H blocks: 16x16, 16x8 and 8x16, 8x8, 8x4 of one channel; 16x8UV and 16x4 of interleaved chroma
  *  (U and V alternate byte by byte, and a sample's horizontal neighbour is 2 bytes on; the residual
  *  alternates likewise). Only bit 0 of @p roundFlag counts (2 acts as 0, -1 as 1).
- *  @param ref reference block at the whole-sample position  @param refStep its row step
- *  @param residual W signed 16-bit values a row, one per destination byte  @param residualStep its row step
- *  @param dst destination block  @param dstStep its row step
- *  @param mcType the reference's position  @param roundFlag the rounding
+ *  @param ref reference block at the whole-sample position
+ *  @param refStep its row step
+ *  @param residual W signed 16-bit values a row, one per destination byte
+ *  @param residualStep its row step
+ *  @param dst destination block
+ *  @param dstStep its row step
+ *  @param mcType the reference's position
+ *  @param roundFlag the rounding
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p ref, @p residual or @p dst is null; nothing is read or written
  *  @{ */
@@ -58,10 +62,17 @@ OXAVC_API PrimStatus oxaiMC8x4_8u_C1(const uint8_t* ref, int32_t refStep, const 
 /** @name Two references, one residual plane, 16 and 8 bytes wide
  *  The blocks of the one-reference forms above (16x8BUV and 16x4B are interleaved chroma), each
  *  reference at its own type and both with the rounding of bit 0 of @p roundFlag.
- *  @param refF forward reference block  @param refStepF its row step  @param mcTypeF its position
- *  @param refB backward reference block  @param refStepB its row step  @param mcTypeB its position
- *  @param residual W signed 16-bit values a row  @param residualStep its row step
- *  @param dst destination block  @param dstStep its row step  @param roundFlag the rounding
+ *  @param refF forward reference block
+ *  @param refStepF its row step
+ *  @param mcTypeF its position
+ *  @param refB backward reference block
+ *  @param refStepB its row step
+ *  @param mcTypeB its position
+ *  @param residual W signed 16-bit values a row
+ *  @param residualStep its row step
+ *  @param dst destination block
+ *  @param dstStep its row step
+ *  @param roundFlag the rounding
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p refF, @p refB, @p residual or @p dst is null; nothing is read or written
  *  @{ */
@@ -93,10 +104,14 @@ OXAVC_API PrimStatus oxaiMC8x4B_8u_C1(const uint8_t* refF, int32_t refStepF, int
  *  number: a half-sample prediction is (sum + 1 - roundFlag) / 2 or (sum + 2 - roundFlag) / 4, the sum
  *  of the numerator wrapping in 32 bits and the quotient rounded toward zero and not clamped, so that
  *  0 and 1 give the usual roundings and other values shift the prediction before the residual is added.
- *  @param ref reference block  @param refStep its row step
- *  @param residual W signed 16-bit values a row  @param residualStep its row step
- *  @param dst destination block  @param dstStep its row step
- *  @param mcType the reference's position  @param roundFlag the rounding term
+ *  @param ref reference block
+ *  @param refStep its row step
+ *  @param residual W signed 16-bit values a row
+ *  @param residualStep its row step
+ *  @param dst destination block
+ *  @param dstStep its row step
+ *  @param mcType the reference's position
+ *  @param roundFlag the rounding term
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p ref, @p residual or @p dst is null; nothing is read or written
  *  @{ */
@@ -116,10 +131,17 @@ OXAVC_API PrimStatus oxaiMC2x2_8u_C1(const uint8_t* ref, int32_t refStep, const 
  *  The small blocks above from two references, each predicted with the whole @p roundFlag as in the
  *  one-reference forms; the byte is clamp((pF + pB + 2 x residual + 1) >> 1, 0, 255), the sum wrapping
  *  in 32 bits and the shift rounding toward minus infinity.
- *  @param refF forward reference block  @param refStepF its row step  @param mcTypeF its position
- *  @param refB backward reference block  @param refStepB its row step  @param mcTypeB its position
- *  @param residual W signed 16-bit values a row  @param residualStep its row step
- *  @param dst destination block  @param dstStep its row step  @param roundFlag the rounding term
+ *  @param refF forward reference block
+ *  @param refStepF its row step
+ *  @param mcTypeF its position
+ *  @param refB backward reference block
+ *  @param refStepB its row step
+ *  @param mcTypeB its position
+ *  @param residual W signed 16-bit values a row
+ *  @param residualStep its row step
+ *  @param dst destination block
+ *  @param dstStep its row step
+ *  @param roundFlag the rounding term
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p refF, @p refB, @p residual or @p dst is null; nothing is read or written
  *  @{ */
@@ -146,9 +168,15 @@ OXAVC_API PrimStatus oxaiMC2x2B_8u_C1(const uint8_t* refF, int32_t refStepF, int
  *  both planes hold 8 values a row and share one step. A vertical or horizontal prediction takes the
  *  rounding of bit 0 of @p roundFlag, a prediction at both positions rounds up only for a @p roundFlag
  *  of 0 (so 2 rounds the first kind up and the second down).
- *  @param ref reference block  @param refStep its row step  @param mcType its position
- *  @param residualU U values  @param residualV V values  @param residualUVStep the row step of both
- *  @param dst destination block  @param dstStep its row step  @param roundFlag the rounding
+ *  @param ref reference block
+ *  @param refStep its row step
+ *  @param mcType its position
+ *  @param residualU U values
+ *  @param residualV V values
+ *  @param residualUVStep the row step of both
+ *  @param dst destination block
+ *  @param dstStep its row step
+ *  @param roundFlag the rounding
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p ref, @p residualU, @p residualV or @p dst is null; nothing is read or
  *  written
@@ -164,10 +192,18 @@ OXAVC_API PrimStatus oxaiMC8x4_16s8u_P2C2R(const uint8_t* ref, int32_t refStep, 
 /** @name Interleaved chroma with U and V residual planes, two references
  *  The blocks above from two references, each at its own position and rounded as in the one-reference
  *  forms.
- *  @param refF forward reference block  @param refStepF its row step  @param mcTypeF its position
- *  @param refB backward reference block  @param refStepB its row step  @param mcTypeB its position
- *  @param residualU U values  @param residualV V values  @param residualUVStep the row step of both
- *  @param dst destination block  @param dstStep its row step  @param roundFlag the rounding
+ *  @param refF forward reference block
+ *  @param refStepF its row step
+ *  @param mcTypeF its position
+ *  @param refB backward reference block
+ *  @param refStepB its row step
+ *  @param mcTypeB its position
+ *  @param residualU U values
+ *  @param residualV V values
+ *  @param residualUVStep the row step of both
+ *  @param dst destination block
+ *  @param dstStep its row step
+ *  @param roundFlag the rounding
  *  @retval StatusOk the block is written
  *  @retval StatusNullPointer @p refF, @p refB, @p residualU, @p residualV or @p dst is null; nothing is
  *  read or written

@@ -191,9 +191,12 @@ OXAVC_API PrimStatus oxaiGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t src
  *  Write d = a - b of two W x H blocks as signed 16-bit values, with no interpolation: byte forms
  *  exactly (-255..255), 16-bit forms modulo 65536 (65535 - 0 gives -1, 32768 - 0 gives -32768).
  *  Reads exactly the two blocks and writes exactly the difference block (rows of W values, 2W bytes).
- *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
- *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
- *  @param pDst difference block  @param dstStep its row step
+ *  @param pSrc1 first block a (the block being coded)
+ *  @param src1Step its row step
+ *  @param pSrc2 second block b (its prediction)
+ *  @param src2Step its row step
+ *  @param pDst difference block
+ *  @param dstStep its row step
  *  @retval StatusOk the differences are written
  *  @retval StatusNullPointer a pointer is null (tested in argument order); nothing is written
  *  @{ */
@@ -211,9 +214,12 @@ OXAVC_API PrimStatus oxaiSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1St
 
 /** The 8x8 byte subtraction d = a - b with the SAD of the two blocks (0..16320), written after the
  *  differences. Reads exactly the two blocks; writes the difference block and 4 bytes at @p pSAD.
- *  @param pSrc1 first block a (the block being coded)  @param src1Step its row step
- *  @param pSrc2 second block b (its prediction)  @param src2Step its row step
- *  @param pDst difference block  @param dstStep its row step
+ *  @param pSrc1 first block a (the block being coded)
+ *  @param src1Step its row step
+ *  @param pSrc2 second block b (its prediction)
+ *  @param src2Step its row step
+ *  @param pDst difference block
+ *  @param dstStep its row step
  *  @param pSAD receives the SAD
  *  @retval StatusOk the outputs are written
  *  @retval StatusNullPointer a pointer (@p pSAD included) is null, tested in argument order; nothing is
@@ -222,7 +228,8 @@ OXAVC_API PrimStatus oxaiSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1S
                                              int32_t src2Step, int16_t* pDst, int32_t dstStep, int32_t* pSAD);
 
 /** Counts the coefficients equal to 0 among 64 contiguous signed 16-bit values (128 bytes, any order).
- *  @param pSrc the coefficients  @param pCount receives the count, 0..64
+ *  @param pSrc the coefficients
+ *  @param pCount receives the count, 0..64
  *  @retval StatusOk the count is written
  *  @retval StatusNullPointer @p pCount (tested first) or @p pSrc is null; nothing is written */
 OXAVC_API PrimStatus oxaiCountZeros8x8_16s_C1(const int16_t* pSrc, int32_t* pCount);
@@ -245,9 +252,12 @@ OXAVC_API PrimStatus oxaiMeanAbsDev8x8_8u32s_C1R(const uint8_t* pSrc, int32_t sr
  *  differences, 16-bit sums (within -4080..4080). 16-bit samples: differences modulo 65536 read as
  *  signed (32768 - 0 gives -32768), their exact 32-bit sums; the steps' lowest bits are ignored (33
  *  acts as 32, -33 as -34). Reads exactly the two blocks.
- *  @param pSrc source block  @param srcStep its row step
- *  @param pPred prediction block  @param predStep its row step
- *  @param pSums receives (N / 4)^2 sums  @param pDiff receives N^2 differences, or null
+ *  @param pSrc source block
+ *  @param srcStep its row step
+ *  @param pPred prediction block
+ *  @param predStep its row step
+ *  @param pSums receives (N / 4)^2 sums
+ *  @param pDiff receives N^2 differences, or null
  *  @retval StatusOk the sums (and differences) are written
  *  @retval StatusNullPointer @p pSrc, @p pPred or @p pSums is null (tested in that order); nothing is
  *  written

@@ -25,11 +25,15 @@ extern "C" {
  *  colour is integer BT.601 studio range (1192 (Y - 16), with 2065, 1634, 401 and 833 for the chroma
  *  terms, in units of 1/1024, truncated). Reads zoom hOut rows of 2 zoom wOut bytes; writes exactly the
  *  turned wOut x hOut area (hOut x wOut for quarter turns).
- *  @param pSrc the source  @param srcStep its row step
+ *  @param pSrc the source
+ *  @param srcStep its row step
  *  @param srcSize the picture in pixels, at least zoom x zoom
- *  @param pDst the destination  @param dstStep its row step in bytes; an odd step acts as the even step
+ *  @param pDst the destination
+ *  @param dstStep its row step in bytes; an odd step acts as the even step
  *  next to it toward zero
- *  @param zoom 2, 4 or 8  @param sampling 1 or 2  @param format 0 for RGB565, any other value for RGB555
+ *  @param zoom 2, 4 or 8
+ *  @param sampling 1 or 2
+ *  @param format 0 for RGB565, any other value for RGB555
  *  @param rotation the turn, 0 to 3
  *  @retval StatusOk the picture is written (columns and rows that do not fill a block are left out)
  *  @retval StatusOddDimension the width or height is odd; the picture is written
@@ -51,9 +55,11 @@ OXAVC_API PrimStatus oxaiResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcS
  *  the three turned areas. On an error nothing is read or written.
  *  @{ */
 /** From an interleaved source.
- *  @param pSrc the source  @param srcStep its row step
+ *  @param pSrc the source
+ *  @param srcStep its row step
  *  @param srcSize the picture in luma samples, at least 2 x 2
- *  @param pDst destination planes in the order Y, Cb, Cr  @param dstStep their row steps
+ *  @param pDst destination planes in the order Y, Cb, Cr
+ *  @param dstStep their row steps
  *  @param rotation the turn, 0 to 3
  *  @retval StatusOk the planes are written
  *  @retval StatusOddDimension the width or height is odd: the even part is written
@@ -64,9 +70,11 @@ OXAVC_API PrimStatus oxaiCbYCr422ToYCbCr420_Rotate_8u_C2P3R(const uint8_t* pSrc,
                                                             uint8_t* const pDst[3], const int32_t dstStep[3],
                                                             int32_t rotation);
 /** From three source planes; each chroma plane holds one sample per two luma columns on every row.
- *  @param pSrc source planes in the order Cb, Y, Cr  @param srcStep their row steps
+ *  @param pSrc source planes in the order Cb, Y, Cr
+ *  @param srcStep their row steps
  *  @param srcSize the picture in luma samples, at least 2 x 2
- *  @param pDst destination planes in the order Y, Cb, Cr  @param dstStep their row steps
+ *  @param pDst destination planes in the order Y, Cb, Cr
+ *  @param dstStep their row steps
  *  @param rotation the turn, 0 to 3
  *  @retval StatusOk the planes are written
  *  @retval StatusOddDimension the width or height is odd: the even part is written

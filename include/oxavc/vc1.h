@@ -298,8 +298,12 @@ OXAVC_API PrimStatus oxaiSmoothingChroma_VerEdge_VC1_16s8u_P2C2R(int16_t* pSrcLe
 /** Range mapping of a region (SMPTE 421M 8.1.1.5): every sample s becomes
  *  clamp((((s - 128)(@p rangeMap + 9) + 4) >> 3) + 128, 0, 255), the shift flooring. Reads and writes
  *  exactly the region; the destination may be the source itself with the same step. Steps are signed.
- *  @param pSrc source region  @param srcStep its row step  @param pDst destination  @param dstStep its row step
- *  @param size width and height in samples  @param rangeMap RANGE_MAPY or RANGE_MAPUV, 0..7
+ *  @param pSrc source region
+ *  @param srcStep its row step
+ *  @param pDst destination
+ *  @param dstStep its row step
+ *  @param size width and height in samples
+ *  @param rangeMap RANGE_MAPY or RANGE_MAPUV, 0..7
  *  @retval StatusOk the region is mapped, or it is empty (a side of 0 or less) and nothing is written
  *  @retval StatusNullPointer @p pSrc (tested first) or @p pDst is null
  *  @retval StatusParamOutOfBounds @p rangeMap is outside 0..7 (tested after the pointers)
@@ -314,7 +318,10 @@ OXAVC_API PrimStatus oxaiRangeMapping_VC1_8u_C1R(const uint8_t* pSrc, int32_t sr
  *  coefficients to @p pDst row by row (Y[u][v] at 8u + v; no step) and to @p pSum the sum over the
  *  columns v of min(32767, the sum of |Y[u][v]|), -32768 counting as 32767. The 8-bit form widens its
  *  samples without sign and never saturates. Reads exactly the block; the step must be positive.
- *  @param pSrc block  @param srcStep its row step  @param pDst 64 coefficients  @param pSum the sum
+ *  @param pSrc block
+ *  @param srcStep its row step
+ *  @param pDst 64 coefficients
+ *  @param pSum the sum
  *  @retval StatusOk the coefficients and the sum are written
  *  @retval StatusNullPointer @p pSrc, @p pDst or @p pSum is null; nothing is read or written
  *  @{ */

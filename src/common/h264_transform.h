@@ -25,7 +25,9 @@ constexpr int positionClass4x4(int k) {
   return i == j ? i : 2;
 }
 constexpr int normAdjust4x4(int m, int k) { return kNormAdjust4x4[m][positionClass4x4(k)]; }
-constexpr int normAdjust8x8(int m, int k) { return kNormAdjust8x8ByClass[6 * m + kNormAdjust8x8Class[4 * (k / 8 % 4) + k % 4]]; }
+constexpr int normAdjust8x8(int m, int k) {
+  return kNormAdjust8x8ByClass[6 * m + kNormAdjust8x8Class[4 * (k / 8 % 4) + k % 4]];
+}
 
 // The flat dequantisation factor of each 4x4 position for QP 0..51: normAdjust4x4 << QP / 6, which is
 // LevelScale4x4 of a flat list (weights 16) with the shift of 8.5.12.1 folded in.
@@ -56,7 +58,9 @@ struct Lanes16 {
   static Vec add(Vec a, Vec b) { return Saturating ? _mm_adds_epi16(a, b) : _mm_add_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return Saturating ? _mm_subs_epi16(a, b) : _mm_sub_epi16(a, b); }
   template <int N>
-  static Vec sar(Vec a) { return _mm_srai_epi16(a, N); }
+  static Vec sar(Vec a) {
+    return _mm_srai_epi16(a, N);
+  }
   static Vec splat(i16 v) { return _mm_set1_epi16(v); }
 };
 using Saturate16 = Lanes16<true>;
@@ -65,7 +69,9 @@ struct Wrap32 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
   template <int N>
-  static Vec sar(Vec a) { return _mm_srai_epi32(a, N); }
+  static Vec sar(Vec a) {
+    return _mm_srai_epi32(a, N);
+  }
   static Vec splat(i32 v) { return _mm_set1_epi32(v); }
 };
 
@@ -179,8 +185,7 @@ template <class A, class T>
 inline void hadamard4(T* x, int stride) {
   const i32 a = A::add(x[0], x[stride]), b = A::sub(x[0], x[stride]);
   const i32 c = A::add(x[2 * stride], x[3 * stride]), d = A::sub(x[2 * stride], x[3 * stride]);
-  x[0] = T(A::add(a, c)), x[stride] = T(A::sub(a, c)), x[2 * stride] = T(A::sub(b, d)),
-  x[3 * stride] = T(A::add(b, d));
+  x[0] = T(A::add(a, c)), x[stride] = T(A::sub(a, c)), x[2 * stride] = T(A::sub(b, d)), x[3 * stride] = T(A::add(b, d));
 }
 
 // f = M c M of the 16 luma DC values in raster order of the blocks, in place; Columns first runs the

@@ -47,8 +47,14 @@ inline bool predict4x4(const Sample& p, unsigned avail, int mode, int (&pred)[4]
     for (int x = 0; x < 4; ++x) {
       int v = 0;
       switch (mode) {
-        case 0: v = t[x]; missing = !top; break;
-        case 1: v = l[y]; missing = !left; break;
+        case 0:
+          v = t[x];
+          missing = !top;
+          break;
+        case 1:
+          v = l[y];
+          missing = !left;
+          break;
         case 2: {
           int s = 0;
           for (int k = 0; k < 4; ++k) s += (top ? t[k] : 0) + (left ? l[k] : 0);
@@ -107,7 +113,8 @@ inline bool predict4x4(const Sample& p, unsigned avail, int mode, int (&pred)[4]
 // Intra16x16PredMode (0 vertical, 1 horizontal, 2 DC, 3 plane). Neighbours are present as the mode
 // needs; for DC, top and left say which sides are.
 template <int N>
-void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N][N], int bitDepth = 8, int leftLower = -1) {
+void predictWhole(const Sample& p, bool top, bool left, int mode, int (&pred)[N][N], int bitDepth = 8,
+                  int leftLower = -1) {
   const bool upperLeft = left;
   const int high = (1 << bitDepth) - 1, mid = 1 << (bitDepth - 1);
   for (int y = 0; y < N; ++y)
@@ -266,7 +273,8 @@ inline void predict8x8(const Sample& p, unsigned avail, int mode, int (&pred)[8]
           break;
         }
         case 3:
-          v = x == 7 && y == 7 ? (ft[14] + 3 * ft[15] + 2) >> 2 : (ft[x + y] + 2 * ft[x + y + 1] + ft[x + y + 2] + 2) >> 2;
+          v = x == 7 && y == 7 ? (ft[14] + 3 * ft[15] + 2) >> 2
+                               : (ft[x + y] + 2 * ft[x + y + 1] + ft[x + y + 2] + 2) >> 2;
           break;
         case 4:
           v = x > y   ? (T(x - y - 2) + 2 * T(x - y - 1) + T(x - y) + 2) >> 2
@@ -310,7 +318,7 @@ inline void predict8x8(const Sample& p, unsigned avail, int mode, int (&pred)[8]
 // sample follows from where it lies and from what has been decoded.
 struct Macroblock {
   int height = 16;
-  unsigned edges = 0;  // 1 left, 4 above, 16 above-left, 32 above-right macroblock unavailable
+  unsigned edges = 0;           // 1 left, 4 above, 16 above-left, 32 above-right macroblock unavailable
   std::int64_t s[17][25] = {};  // s[y + 1][x + 1] for x = -1..23, y = -1..15
   bool decoded[16][16] = {};
 

@@ -16,27 +16,26 @@ struct BlockAvail {
   u8 always, withTop, withLeft, withCorner, withTopRight;
 };
 inline constexpr u8 kTopAll = u8(kAvailTop | kAvailCorner | kAvailTopRight), kInside = 0x63, kNoRight = 0x23;
-inline constexpr BlockAvail kAvail4x4[16] = {
-    {0, u8(kAvailTop | kAvailTopRight), kAvailLeft, kAvailCorner, 0},
-    {kAvailLeft, kTopAll, 0, 0, 0},
-    {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {kAvailLeft, kTopAll, 0, 0, 0},
-    {kAvailLeft, u8(kAvailTop | kAvailCorner), 0, 0, kAvailTopRight},
-    {kInside, 0, 0, 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-    {kInside, 0, 0, 0, 0},
-    {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {kInside, 0, 0, 0, 0},
-    {kNoRight, 0, 0, 0, 0},
-    {kInside, 0, 0, 0, 0},
-    {kNoRight, 0, 0, 0, 0}};
+inline constexpr BlockAvail kAvail4x4[16] = {{0, u8(kAvailTop | kAvailTopRight), kAvailLeft, kAvailCorner, 0},
+                                             {kAvailLeft, kTopAll, 0, 0, 0},
+                                             {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
+                                             {kNoRight, 0, 0, 0, 0},
+                                             {kAvailLeft, kTopAll, 0, 0, 0},
+                                             {kAvailLeft, u8(kAvailTop | kAvailCorner), 0, 0, kAvailTopRight},
+                                             {kInside, 0, 0, 0, 0},
+                                             {kNoRight, 0, 0, 0, 0},
+                                             {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
+                                             {kInside, 0, 0, 0, 0},
+                                             {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
+                                             {kNoRight, 0, 0, 0, 0},
+                                             {kInside, 0, 0, 0, 0},
+                                             {kNoRight, 0, 0, 0, 0},
+                                             {kInside, 0, 0, 0, 0},
+                                             {kNoRight, 0, 0, 0, 0}};
 inline constexpr BlockAvail kAvail8x8[4] = {{0, u8(kAvailTop | kAvailTopRight), kAvailLeft, kAvailCorner, 0},
-                                     {kAvailLeft, u8(kAvailTop | kAvailCorner), 0, 0, kAvailTopRight},
-                                     {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
-                                     {kNoRight, 0, 0, 0, 0}};
+                                            {kAvailLeft, u8(kAvailTop | kAvailCorner), 0, 0, kAvailTopRight},
+                                            {u8(kAvailTop | kAvailTopRight), 0, u8(kAvailLeft | kAvailCorner), 0, 0},
+                                            {kNoRight, 0, 0, 0, 0}};
 
 constexpr u32 availOf(const BlockAvail& a, u32 edges) {
   return a.always | (edges & kNoTop ? 0 : a.withTop) | (edges & kNoLeft ? 0 : a.withLeft) |

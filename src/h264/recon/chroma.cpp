@@ -133,10 +133,12 @@ PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, con
 
 PrimStatus inter4x4P2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep, u32 codedBlockMask, i32 QPU, i32 QPV,
                       const i16* pLevelScaleU, const i16* pLevelScaleV, u8 bypass) {
-  if (anyNull(ppCoeff, pSrcDstU, pSrcDstV) || !*ppCoeff || anyNull(pLevelScaleU, pLevelScaleV)) return StatusNullPointer;
+  if (anyNull(ppCoeff, pSrcDstU, pSrcDstV) || !*ppCoeff || anyNull(pLevelScaleU, pLevelScaleV))
+    return StatusNullPointer;
   if (u32(QPU) > 39 || u32(QPV) > 39) return StatusParamOutOfBounds;
   const Component c[2] = {{pLevelScaleU, QPU, bypass && QPU == 0}, {pLevelScaleV, QPV, bypass && QPV == 0}};
-  return chromaResidual<false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep}, codedBlockMask, c);
+  return chromaResidual<false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep}, codedBlockMask,
+                               c);
 }
 
 PrimStatus inter4x4C2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBlockMask, i32 QPU, i32 QPV,
@@ -152,7 +154,8 @@ PrimStatus interFlatP2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep
   if (anyNull(ppCoeff, pSrcDstU, pSrcDstV) || !*ppCoeff) return StatusNullPointer;
   if (u32(QP) > 39) return StatusParamOutOfBounds;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
-  return chromaResidual<false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep}, codedBlockMask, c);
+  return chromaResidual<false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep}, codedBlockMask,
+                               c);
 }
 
 PrimStatus interFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBlockMask, i32 QP) {
@@ -169,7 +172,8 @@ PrimStatus interFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBl
 
 template <bool Interleaved>
 PrimStatus predictChroma(Rows<u8> cb, Rows<u8> cr, u32 mode, u32 edges, u32 lowerEdges, bool split) {
-  if (split ? (mode != kChromaDc && mode != kChromaVertical) : mode > 3) return split ? StatusIntraNeighbourMissing : StatusParamOutOfBounds;
+  if (split ? (mode != kChromaDc && mode != kChromaVertical) : mode > 3)
+    return split ? StatusIntraNeighbourMissing : StatusParamOutOfBounds;
   if (kNeedsChroma[mode] & edges) return StatusIntraNeighbourMissing;
   ownPredictIntraChroma8x8<Interleaved>(cb, cr, int(mode), chromaEdges(edges, split ? lowerEdges : edges));
   return StatusOk;
@@ -178,7 +182,8 @@ PrimStatus predictChroma(Rows<u8> cb, Rows<u8> cr, u32 mode, u32 edges, u32 lowe
 PrimStatus intra4x4P2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep, u32 intraChromaPredMode,
                       u32 codedBlockMask, i32 QPU, i32 QPV, u8 edgeFlags, const i16* pLevelScaleU,
                       const i16* pLevelScaleV, u8 bypass) {
-  if (anyNull(ppCoeff, pSrcDstU, pSrcDstV) || !*ppCoeff || anyNull(pLevelScaleU, pLevelScaleV)) return StatusNullPointer;
+  if (anyNull(ppCoeff, pSrcDstU, pSrcDstV) || !*ppCoeff || anyNull(pLevelScaleU, pLevelScaleV))
+    return StatusNullPointer;
   if (u32(QPU) > 39 || u32(QPV) > 39) return StatusParamOutOfBounds;
   const Rows<u8> cb{pSrcDstU, srcDstStep}, cr{pSrcDstV, srcDstStep};
   if (const PrimStatus s = predictChroma<false>(cb, cr, intraChromaPredMode, edgeFlags, edgeFlags, false)) return s;
@@ -244,7 +249,8 @@ PrimStatus halvesFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraC
   if (u32(QP) > 39) return StatusParamOutOfBounds;
   if (srcDstStep < 1) return StatusStepTooSmall;
   const Rows<u8> plane{pSrcDstUV, srcDstStep};
-  if (const PrimStatus s = predictChroma<true>(plane, plane, intraChromaPredMode, u32(edgeFlags), u32(edgeFlagsLower), true))
+  if (const PrimStatus s =
+          predictChroma<true>(plane, plane, intraChromaPredMode, u32(edgeFlags), u32(edgeFlagsLower), true))
     return s;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
   return chromaResidual<true>(ppCoeff, plane, plane, codedBlockMask, c);

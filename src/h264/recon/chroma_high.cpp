@@ -66,7 +66,8 @@ void dc422(Level* c, i32 qp, u32 scale) {
 // The residual stage of both components: DC sets (Cb, then Cr), then each component's blocks.
 
 template <class Sample, class Level, int Height>
-void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, const u32 (&dcScale)[2], i32 high, i32 limit) {
+void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, const u32 (&dcScale)[2], i32 high,
+                           i32 limit) {
   constexpr int kBlocks = Height / 2;
   Level dc[2][8] = {};
   for (int k = 0; k < 2; ++k) {
@@ -224,7 +225,10 @@ void predictBoth(Record* const* records, u32 mode, ChromaEdges e) {
 
 // Mode tests of the plain (Split false) and split intra forms.
 PrimStatus checkChromaMode(u32 mode, u32 edges, bool split, bool verticalSplit) {
-  if (split) return mode == kChromaDc || (verticalSplit && mode == kChromaVertical && !(edges & kNoTop)) ? StatusOk : StatusIntraNeighbourMissing;
+  if (split)
+    return mode == kChromaDc || (verticalSplit && mode == kChromaVertical && !(edges & kNoTop))
+               ? StatusOk
+               : StatusIntraNeighbourMissing;
   if (mode > 3) return StatusParamOutOfBounds;
   return kNeedsChroma[mode] & edges ? StatusIntraNeighbourMissing : StatusOk;
 }
@@ -262,7 +266,8 @@ PrimStatus inter422(Record* const* ppRecords, u32 levelScaleDcCb, u32 levelScale
 }
 
 template <class Record>
-PrimStatus intra422(Record* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 levelScaleDcCb, u32 levelScaleDcCr) {
+PrimStatus intra422(Record* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 levelScaleDcCb,
+                    u32 levelScaleDcCr) {
   if (const PrimStatus s = check422(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
   predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));

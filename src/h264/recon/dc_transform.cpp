@@ -71,7 +71,9 @@ PrimStatus transformDequantChromaDcSpSi(i16* pSrcDst, const i16* pDCPredict, i32
 }
 
 // The scale of the DC position: the caller's LevelScale4x4(q % 6, 0, 0), or the flat one.
-inline i32 dcScale(const i16* pLevelScale, int q) { return pLevelScale ? *pLevelScale : kFlatLevelScale4x4[std::size_t(q % 6)][0]; }
+inline i32 dcScale(const i16* pLevelScale, int q) {
+  return pLevelScale ? *pLevelScale : kFlatLevelScale4x4[std::size_t(q % 6)][0];
+}
 
 template <class Level>
 PrimStatus quantInvChromaDc2x2(Level* pSrcDst, i32 QP, const i16* pLevelScale) {
@@ -83,10 +85,8 @@ PrimStatus quantInvChromaDc2x2(Level* pSrcDst, i32 QP, const i16* pLevelScale) {
   hadamard2x2<ScalarWrap32>(pSrcDst, f);
   for (int k = 0; k < 4; ++k) {
     const i32 p = wrapMul32(f[k], scale);
-    if constexpr (kWide)
-      pSrcDst[k] = q6 < 5 ? p >> (5 - q6) : i32(u32(p) << (q6 - 5));
-    else
-      pSrcDst[k] = q6 < 5 ? wrap16(p >> (5 - q6)) : i16(clampTo(i32(u32(p) << (q6 - 5)), -32768, 32767));
+    if constexpr (kWide) pSrcDst[k] = q6 < 5 ? p >> (5 - q6) : i32(u32(p) << (q6 - 5));
+    else pSrcDst[k] = q6 < 5 ? wrap16(p >> (5 - q6)) : i16(clampTo(i32(u32(p) << (q6 - 5)), -32768, 32767));
   }
   return StatusOk;
 }

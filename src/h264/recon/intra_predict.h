@@ -59,8 +59,9 @@ inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
   const Vec topRow = _mm_shuffle_epi8(_mm_unpacklo_epi32(load<4>(topSource), load<4>(rightSource)), spread);
   const u32 low = u32(leftSource[3 * leftStep]) | u32(leftSource[2 * leftStep]) << 8 | u32(leftSource[leftStep]) << 16 |
                   u32(leftSource[0]) << 24;
-  const Vec e = _mm_or_si128(_mm_and_si128(topRow, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                             _mm_cvtsi64_si128(i64(u64(low) | u64(*cornerSource) << 32)));
+  const Vec e =
+      _mm_or_si128(_mm_and_si128(topRow, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                   _mm_cvtsi64_si128(i64(u64(low) | u64(*cornerSource) << 32)));
   return {e, avail};
 }
 
@@ -294,7 +295,8 @@ inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdge
       const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
       const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
       // (34 H + 32) >> 6 = (17 H + 16) >> 5.
-      planeRows<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height, store);
+      planeRows<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
+                                   store);
     }
   }
 }
@@ -336,7 +338,8 @@ inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaE
       top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
     const bool plane = mode == kChromaPlane;
     Vec rowsCb[8];
-    predictChroma8x8(top, chromaLeft(in, 2, e), plane ? in[-1][-2] : 0, mode, e, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8(top, chromaLeft(in, 2, e), plane ? in[-1][-2] : 0, mode, e,
+                     [&](int y, Vec row) { rowsCb[y] = row; });
     predictChroma8x8(_mm_srli_si128(top, 8), chromaLeft(in, 1, e), plane ? in[-1][-1] : 0, mode, e,
                      [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
   }
@@ -385,7 +388,8 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   }
   const int c = corner ? block[-1][-1] : 128;
   // The unfiltered Q[0..15] = l7 .. l0 c t0 .. t6 and Q[16..31] = t7 .. t15 t15 ...
-  const Vec a = _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column)), _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
+  const Vec a =
+      _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column)), _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
   const Vec b = _mm_shuffle_epi8(topRow, _mm_setr_epi8(7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15, 15, 15, 15, 15, 15));
   const Vec first = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const Vec prevA = _mm_or_si128(_mm_slli_si128(a, 1), _mm_and_si128(a, first));  // Q[-1] = l7
@@ -419,12 +423,13 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
 inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
   const Vec lo = ref.lo, hi = ref.hi;
   // two[i] = (P[i] + P[i + 1] + 1) >> 1 and three[i] centred on P[i], as register pairs.
-  const Vec nextLo = _mm_alignr_epi8(hi, lo, 1), nextHi = _mm_or_si128(_mm_srli_si128(hi, 1), _mm_slli_si128(_mm_srli_si128(hi, 15), 15));
+  const Vec nextLo = _mm_alignr_epi8(hi, lo, 1),
+            nextHi = _mm_or_si128(_mm_srli_si128(hi, 1), _mm_slli_si128(_mm_srli_si128(hi, 15), 15));
   const Vec twoLo = _mm_avg_epu8(lo, nextLo), twoHi = _mm_avg_epu8(hi, nextHi);
-  const Vec threeLo = threeTap(_mm_slli_si128(lo, 1), lo, nextLo), threeHi = threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi);
+  const Vec threeLo = threeTap(_mm_slli_si128(lo, 1), lo, nextLo),
+            threeHi = threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi);
   switch (mode) {
-    case kVertical:
-      return windowRows<9, 0>(block, lo, hi);
+    case kVertical: return windowRows<9, 0>(block, lo, hi);
     case kHorizontal:
       for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
       return;
@@ -432,15 +437,14 @@ inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8
       const bool top = avail & kAvailTop, left = avail & kAvailLeft;
       const Vec zero = _mm_setzero_si128();
       const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
-      const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)), sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
+      const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)),
+                sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
       const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
       for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
       return;
     }
-    case kDiagDownLeft:
-      return windowRows<10, 1>(block, threeLo, threeHi);
-    case kDiagDownRight:
-      return windowRows<8, -1>(block, threeLo, threeHi);
+    case kDiagDownLeft: return windowRows<10, 1>(block, threeLo, threeHi);
+    case kDiagDownRight: return windowRows<8, -1>(block, threeLo, threeHi);
     case kVertLeft: {
       // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
       store<8>(block[0], window<9>(twoLo, twoHi)), store<8>(block[1], window<10>(threeLo, threeHi));

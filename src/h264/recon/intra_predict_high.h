@@ -161,8 +161,11 @@ struct Means16 {
 inline Means16 meansOf16(const Vec (&v)[4]) {
   Means16 m;
   for (int i = 0; i < 4; ++i) {
-    const Vec next = i < 3 ? _mm_alignr_epi8(v[i + 1], v[i], 2) : _mm_or_si128(_mm_srli_si128(v[3], 2), _mm_slli_si128(_mm_srli_si128(v[3], 14), 14));
-    const Vec prev = i ? _mm_alignr_epi8(v[i], v[i - 1], 14) : _mm_or_si128(_mm_slli_si128(v[0], 2), _mm_and_si128(v[0], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)));
+    const Vec next = i < 3 ? _mm_alignr_epi8(v[i + 1], v[i], 2)
+                           : _mm_or_si128(_mm_srli_si128(v[3], 2), _mm_slli_si128(_mm_srli_si128(v[3], 14), 14));
+    const Vec prev =
+        i ? _mm_alignr_epi8(v[i], v[i - 1], 14)
+          : _mm_or_si128(_mm_slli_si128(v[0], 2), _mm_and_si128(v[0], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)));
     m.two[i] = _mm_avg_epu16(v[i], next);
     m.three[i] = threeTap16(prev, v[i], next);
   }
@@ -177,17 +180,21 @@ inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
   Vec l = mids;
   if (left) {
     l = _mm_cvtsi32_si128(block[7][-1]);
-    l = _mm_insert_epi16(l, block[6][-1], 1), l = _mm_insert_epi16(l, block[5][-1], 2), l = _mm_insert_epi16(l, block[4][-1], 3);
-    l = _mm_insert_epi16(l, block[3][-1], 4), l = _mm_insert_epi16(l, block[2][-1], 5), l = _mm_insert_epi16(l, block[1][-1], 6);
+    l = _mm_insert_epi16(l, block[6][-1], 1), l = _mm_insert_epi16(l, block[5][-1], 2),
+    l = _mm_insert_epi16(l, block[4][-1], 3);
+    l = _mm_insert_epi16(l, block[3][-1], 4), l = _mm_insert_epi16(l, block[2][-1], 5),
+    l = _mm_insert_epi16(l, block[1][-1], 6);
     l = _mm_insert_epi16(l, block[0][-1], 7);
   }
   const int c = corner ? block[-1][-1] : mid;
-  const Vec q[4] = {l, _mm_alignr_epi8(t0, _mm_slli_si128(_mm_cvtsi32_si128(c), 14), 14), _mm_alignr_epi8(t1, t0, 14), splatLane16(t1, 7)};
+  const Vec q[4] = {l, _mm_alignr_epi8(t0, _mm_slli_si128(_mm_cvtsi32_si128(c), 14), 14), _mm_alignr_epi8(t1, t0, 14),
+                    splatLane16(t1, 7)};
   Ref8x8High ref;
   const Means16 m = meansOf16(q);
   for (int i = 0; i < 4; ++i) ref.v[i] = m.three[i];
   if (!top) {
-    ref.v[1] = _mm_or_si128(_mm_and_si128(q[1], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)), _mm_andnot_si128(_mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0), mids));
+    ref.v[1] = _mm_or_si128(_mm_and_si128(q[1], _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0)),
+                            _mm_andnot_si128(_mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0), mids));
     ref.v[2] = _mm_insert_epi16(q[2], mid, 0);  // t7 stands in as mid; t8..t14 unfiltered
     ref.v[3] = q[3];
   }
@@ -209,8 +216,7 @@ inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8Hi
   const Vec* v = ref.v;
   const Means16 m = meansOf16(ref.v);
   switch (mode) {
-    case kVertical:
-      return windowRows16<9, 0>(block, v);
+    case kVertical: return windowRows16<9, 0>(block, v);
     case kHorizontal:
       for (int y = 0; y < 8; ++y) store<16>(block[y], splatLane16(v[0], 7 - y));
       return;
@@ -226,10 +232,8 @@ inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8Hi
       for (int y = 0; y < 8; ++y) store<16>(block[y], _mm_set1_epi16(i16(dc)));
       return;
     }
-    case kDiagDownLeft:
-      return windowRows16<10, 1>(block, m.three);
-    case kDiagDownRight:
-      return windowRows16<8, -1>(block, m.three);
+    case kDiagDownLeft: return windowRows16<10, 1>(block, m.three);
+    case kDiagDownRight: return windowRows16<8, -1>(block, m.three);
     case kVertLeft:
       store<16>(block[0], window16<9>(m.two)), store<16>(block[1], window16<10>(m.three));
       store<16>(block[2], window16<10>(m.two)), store<16>(block[3], window16<11>(m.three));
@@ -253,13 +257,14 @@ inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8Hi
     }
     case kHorDown: {
       const Vec three1 = window16<1>(m.three);
-      const Vec h[4] = {_mm_unpacklo_epi16(m.two[0], three1), _mm_unpackhi_epi16(m.two[0], three1), window16<9>(m.three),
-                        window16<17>(m.three)};
+      const Vec h[4] = {_mm_unpacklo_epi16(m.two[0], three1), _mm_unpackhi_epi16(m.two[0], three1),
+                        window16<9>(m.three), window16<17>(m.three)};
       return windowRows16<14, -2>(block, h);
     }
     default: {
       const Vec reverse = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
-      const Vec d[4] = {_mm_shuffle_epi8(v[0], reverse), splatLane16(v[0], 0), splatLane16(v[0], 0), splatLane16(v[0], 0)};
+      const Vec d[4] = {_mm_shuffle_epi8(v[0], reverse), splatLane16(v[0], 0), splatLane16(v[0], 0),
+                        splatLane16(v[0], 0)};
       const Means16 down = meansOf16(d);  // three[j] centred on down[j]
       const Vec f0 = window16<1>(down.three), f1 = window16<9>(down.three);
       const Vec h[4] = {_mm_unpacklo_epi16(down.two[0], f0), _mm_unpackhi_epi16(down.two[0], f0),
@@ -294,7 +299,7 @@ inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDep
     case kWholeDc: {
       // Sums of four samples above (exact for 16-bit samples: pmaddwd of biased words, bias added back).
       const Vec bias = _mm_set1_epi16(i16(-32768)), ones = _mm_set1_epi16(1);
-      const auto fours = [&](const u16* row, i32 (&out)[4]) {
+      const auto fours = [&](const u16* row, i32(&out)[4]) {
         const Vec s = _mm_madd_epi16(_mm_xor_si128(load<16>(row), bias), ones);  // pairs, each less 65536
         const Vec pairs = _mm_add_epi32(_mm_shuffle_epi32(s, 0xa0), _mm_shuffle_epi32(s, 0xf5));
         out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
@@ -310,7 +315,10 @@ inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDep
           for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
       if constexpr (W == 16) {
         const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
-        const u32 dc = e.top && e.leftUpper ? (sumTop + sumLeft + 16) >> 5 : e.top ? (sumTop + 8) >> 4 : e.leftUpper ? (sumLeft + 8) >> 4 : mid;
+        const u32 dc = e.top && e.leftUpper ? (sumTop + sumLeft + 16) >> 5
+                       : e.top              ? (sumTop + 8) >> 4
+                       : e.leftUpper        ? (sumLeft + 8) >> 4
+                                            : mid;
         for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
       } else {
         // 8.3.4.1-3 by quarters, as for 8 bits but with the mid value of the depth.
@@ -319,7 +327,8 @@ inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDep
           int q[2];
           for (int xo = 0; xo < 2; ++xo) {
             const bool both = (xo == 0) == (yo == 0);
-            const int useTop = e.top && (!hasLeft || both || xo), useLeft = hasLeft && (!e.top || both || !xo), n = useTop + useLeft;
+            const int useTop = e.top && (!hasLeft || both || xo), useLeft = hasLeft && (!e.top || both || !xo),
+                      n = useTop + useLeft;
             q[xo] = n ? (top[xo] * useTop + left[yo / 4] * useLeft + 2 * n) >> (n + 1) : mid;
           }
           const Vec row = _mm_unpacklo_epi64(_mm_set1_epi16(i16(q[0])), _mm_set1_epi16(i16(q[1])));

@@ -2,8 +2,8 @@
 // transform bypass) and the intra forms (Intra_4x4, Intra_8x8, Intra_16x16; whole and half
 // macroblocks), which predict and add block by block in decoding order.
 #include "frame/export.h"
-#include "h264/recon/dc.h"
 #include "h264/recon/blocks.h"
+#include "h264/recon/dc.h"
 #include "h264/recon/intra_predict.h"
 
 namespace oxavc::h264 {
@@ -44,7 +44,9 @@ PrimStatus interFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockM
         ownReconstructBlock4x4Flat<2, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP);
         return true;
       },
-      [&](int k, const i16* c) { ownReconstructBlock4x4Flat<1, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP); });
+      [&](int k, const i16* c) {
+        ownReconstructBlock4x4Flat<1, false>(in(block4x4(mb, k)), block4x4(mb, k), c, nullptr, QP);
+      });
   return StatusOk;
 }
 
@@ -60,7 +62,8 @@ PrimStatus inter4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMa
   *ppCoeff = walkPairs(
       coded, *ppCoeff,
       [&](int k, i16* c) {
-        if (!bypassed) ownReconstructBlocks4x4Scaled<2>(in(block4x4(mb, k)), c, pLevelScale, nullptr, block4x4(mb, k), terms);
+        if (!bypassed)
+          ownReconstructBlocks4x4Scaled<2>(in(block4x4(mb, k)), c, pLevelScale, nullptr, block4x4(mb, k), terms);
         return !bypassed;
       },
       [&](int k, i16* c) {
@@ -244,8 +247,7 @@ PrimStatus intra16x16Flat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, i32 predMo
         ownReconstructBlock4x4Flat<1, true>(in(right), right, cursor, pairDc + 1, QP);
         cursor += 16;
         break;
-      default:
-        addDcOnly<2>(in(left), left, pairDc[0], pairDc[1]);
+      default: addDcOnly<2>(in(left), left, pairDc[0], pairDc[1]);
     }
   }
   *ppCoeff = cursor;

@@ -11,7 +11,8 @@ using Record = ReconstructHighParams_32s16u;
 
 // The record's tests: pointers (the modes too, where given), step, then QP' against 6 bitDepth + 3.
 PrimStatus checkRecord(const Record* p, bool needModes, const void* modes) {
-  if (!p || !p->ppCoeff || !p->pSrcDst || (needModes && !modes) || !*p->ppCoeff || !p->pLevelScale) return StatusNullPointer;
+  if (!p || !p->ppCoeff || !p->pSrcDst || (needModes && !modes) || !*p->ppCoeff || !p->pLevelScale)
+    return StatusNullPointer;
   if (p->srcDstStep < 1) return StatusStepTooSmall;
   if (p->QP < 0 || p->QP > wrapAdd32(wrapMul32(6, p->bitDepth), 3)) return StatusParamOutOfBounds;
   return StatusOk;

@@ -32,7 +32,8 @@ inline void storeBlockRows(i16* left, i16* right, const Rows4& r, bool pair) {
 // Flat dequantisation: the low 16 bits of c x normAdjust << QP / 6.
 inline void dequantFlat(Rows4& r, int qp) {
   const i16* factors = reinterpret_cast<const i16*>(kFlatDequant4x4[std::size_t(qp)].data());
-  for (int i = 0; i < 4; ++i) r[i] = _mm_mullo_epi16(r[i], _mm_unpacklo_epi64(load<8>(factors + 4 * i), load<8>(factors + 4 * i)));
+  for (int i = 0; i < 4; ++i)
+    r[i] = _mm_mullo_epi16(r[i], _mm_unpacklo_epi64(load<8>(factors + 4 * i), load<8>(factors + 4 * i)));
 }
 
 // How a LevelScale dequantisation narrows t = (c x LS + rounding) >> shiftRight to 16 bits and
@@ -72,7 +73,8 @@ inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
 
 template <Narrow N>
 inline void dequantScaled(Rows4& r, const i16* levelScale, const ScaleTerms& t) {
-  for (int i = 0; i < 4; ++i) r[i] = scaleRow<N>(r[i], _mm_unpacklo_epi64(load<8>(levelScale + 4 * i), load<8>(levelScale + 4 * i)), t);
+  for (int i = 0; i < 4; ++i)
+    r[i] = scaleRow<N>(r[i], _mm_unpacklo_epi64(load<8>(levelScale + 4 * i), load<8>(levelScale + 4 * i)), t);
 }
 
 // Coefficient 0 of the left and the right block.
@@ -107,7 +109,8 @@ constexpr int dcOnlyResidual(int dc) { return (dc + 32) >> 6; }
 
 template <int Blocks>
 inline void addDcOnly(Rows<const u8> pred, Rows<u8> dst, int leftDc, int rightDc) {
-  const Vec r = _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
+  const Vec r =
+      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
   const Rows4 rows = {r, r, r, r};
   addToPrediction<Blocks>(pred, dst, rows);
 }
@@ -324,7 +327,8 @@ inline void inverse4x4Wrapped(const i32 (&d)[16], i32 (&r)[16]) {
   for (int i = 0; i < 4; ++i) {
     const i32* x = d + 4 * i;
     const i32 e0 = x[0] + x[2], e1 = x[0] - x[2], e2 = (x[1] >> 1) - x[3], e3 = x[1] + (x[3] >> 1);
-    f[4 * i] = wrap16(e0 + e3), f[4 * i + 1] = wrap16(e1 + e2), f[4 * i + 2] = wrap16(e1 - e2), f[4 * i + 3] = wrap16(e0 - e3);
+    f[4 * i] = wrap16(e0 + e3), f[4 * i + 1] = wrap16(e1 + e2), f[4 * i + 2] = wrap16(e1 - e2),
+          f[4 * i + 3] = wrap16(e0 - e3);
   }
   for (int j = 0; j < 4; ++j) {
     const i32 e0 = wrap16(f[j] + f[8 + j]), e1 = wrap16(f[j] - f[8 + j]);
@@ -333,7 +337,6 @@ inline void inverse4x4Wrapped(const i32 (&d)[16], i32 (&r)[16]) {
     for (int i = 0; i < 4; ++i) r[4 * i + j] = ((WrapLast ? wrap16(h[i]) : h[i]) + 32) >> 6;
   }
 }
-
 
 // The 4x4 inverse transform of a packed block with 16-bit rows and 16-bit column terms and a last
 // stage widened to 32 bits: (e + h + 32) >> 6 and so on, whose low 16 bits are kept.
@@ -345,7 +348,8 @@ inline void inverseTransformWideLast(Packed4x4& b) {
   const Vec x = b.r01, y = b.r23;
   const Vec sum = _mm_add_epi16(x, y), difference = _mm_sub_epi16(x, y);
   const Vec odd = _mm_unpackhi_epi64(x, y), half = _mm_srai_epi16(odd, 1);
-  const Vec h = _mm_add_epi16(odd, _mm_shuffle_epi32(half, 0x4e)), g = _mm_sub_epi16(half, _mm_shuffle_epi32(odd, 0x4e));
+  const Vec h = _mm_add_epi16(odd, _mm_shuffle_epi32(half, 0x4e)),
+            g = _mm_sub_epi16(half, _mm_shuffle_epi32(odd, 0x4e));
   const auto widen = [](Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
   const Vec e = widen(sum), f = widen(difference), h32 = widen(h), g32 = widen(g), bias = _mm_set1_epi32(32);
   const auto out = [&](Vec v) {

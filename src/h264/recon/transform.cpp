@@ -48,8 +48,8 @@ constexpr i32 kSpFactor[3] = {16, 25, 20};
 
 // SP and SI blocks (8.6.1). For SI and switching SP the level is dequantised with QS and added to
 // the prediction before requantisation, which departs from 8.6.2 where the rounding falls apart.
-PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, const i16* pDC, i32 hasAC, i32 QP,
-                                        i32 QS, i32 isSwitching) {
+PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, const i16* pDC, i32 hasAC, i32 QP, i32 QS,
+                                        i32 isSwitching) {
   if (anyNull(pSrcDst, pPredCoeffs)) return StatusNullPointer;
   if (u32(QS) > 51 || (!isSwitching && u32(QP) > 51)) return StatusParamOutOfBounds;
   const i32 q = isSwitching ? QS : QP;
@@ -77,7 +77,8 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
 // 8x8 dequantisation (8.5.13.1) of 32-bit and 16-bit levels.
 
 void ownQuantInvLuma8x8_32s(i32* levels, u32 qpPer, const i16* levelScale) {
-  const ScaleTerms32 t = qpPer < 6 ? scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0) : scaleTerms32(0, 0, int(qpPer - 6));
+  const ScaleTerms32 t =
+      qpPer < 6 ? scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0) : scaleTerms32(0, 0, int(qpPer - 6));
   Vec out[16];
   scaleLevels32(levels, levelScale, t, out, 64);
   for (int k = 0; k < 16; ++k) store<16>(levels + 4 * k, out[k]);
@@ -148,7 +149,8 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
   const ScaleTerms32 terms = scaleTerms32For4x4(QP);
   const i32 high = sampleMax(bitDepth);
   if (!(acFlag & 1)) {
-    const i32 dc = pDC ? *pDC : _mm_cvtsi128_si32(scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]), terms));
+    const i32 dc =
+        pDC ? *pDC : _mm_cvtsi128_si32(scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]), terms));
     const i64 r = (i64(dc) + 32) >> 6;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) dst[y][x] = u16(clampTo<i64>(pred[y][x] + r, 0, high));

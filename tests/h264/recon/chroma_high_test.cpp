@@ -18,14 +18,16 @@ using I64 = std::int64_t;
 enum class Kind { Inter, Intra, Half };
 struct Form {
   const char* name;
-  bool wide;  // 32s16u
+  bool wide;   // 32s16u
   int height;  // 8: 4:2:0, 16: 4:2:2
   Kind kind;
 };
 constexpr Form kForms[] = {
-    {"Inter420 32s16u", true, 8, Kind::Inter},  {"Intra420 32s16u", true, 8, Kind::Intra},  {"Half420 32s16u", true, 8, Kind::Half},
-    {"Inter422 16s8u", false, 16, Kind::Inter}, {"Intra422 16s8u", false, 16, Kind::Intra}, {"Half422 16s8u", false, 16, Kind::Half},
-    {"Inter422 32s16u", true, 16, Kind::Inter}, {"Intra422 32s16u", true, 16, Kind::Intra}, {"Half422 32s16u", true, 16, Kind::Half},
+    {"Inter420 32s16u", true, 8, Kind::Inter},  {"Intra420 32s16u", true, 8, Kind::Intra},
+    {"Half420 32s16u", true, 8, Kind::Half},    {"Inter422 16s8u", false, 16, Kind::Inter},
+    {"Intra422 16s8u", false, 16, Kind::Intra}, {"Half422 16s8u", false, 16, Kind::Half},
+    {"Inter422 32s16u", true, 16, Kind::Inter}, {"Intra422 32s16u", true, 16, Kind::Intra},
+    {"Half422 32s16u", true, 16, Kind::Half},
 };
 
 template <class Sample>
@@ -39,16 +41,19 @@ void runCase(const Form& f, Random& random, int trial) {
   const int blocks = f.height / 2;
   uint32_t cbp[2];
   for (uint32_t& c : cbp) c = uint32_t(random.between(0, (1 << (blocks + 1)) - 1));
-  const unsigned edges = unsigned(random.between(0, 31)) & 0x15, lower = f.kind == Kind::Half ? unsigned(random.between(0, 1)) : edges;
+  const unsigned edges = unsigned(random.between(0, 31)) & 0x15,
+                 lower = f.kind == Kind::Half ? unsigned(random.between(0, 1)) : edges;
   const unsigned mode = f.kind == Kind::Inter ? 0 : unsigned(random.between(0, 3));
   int16_t ls[2][16];
   uint32_t dcScale[2];
   for (int k = 0; k < 2; ++k) {
-    for (int i = 0; i < 16; ++i) ls[k][i] = int16_t(random.between(0, 1) ? model::flatLevelScale4x4(qp[k] % 6, i) : random.between(10, 60) * 16);
+    for (int i = 0; i < 16; ++i)
+      ls[k][i] = int16_t(random.between(0, 1) ? model::flatLevelScale4x4(qp[k] % 6, i) : random.between(10, 60) * 16);
     dcScale[k] = uint32_t(model::flatLevelScale4x4((qp[k] + 3) % 6, 0));
   }
-  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp[0] << "/" << qp[1] << ", bypass "
-                                    << bypass << ", mode " << mode << ", edges " << edges << "/" << lower << ", cbp " << cbp[0] << "/" << cbp[1]);
+  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp[0] << "/"
+                                    << qp[1] << ", bypass " << bypass << ", mode " << mode << ", edges " << edges << "/"
+                                    << lower << ", cbp " << cbp[0] << "/" << cbp[1]);
 
   const bool rowAbove = f.kind != Kind::Inter && (edges & 0x14) != 0x14;
   const Layout layout{2 * (trial % 2), false, trial % 3 ? Edge::End : Edge::Start};
@@ -84,7 +89,8 @@ void runCase(const Form& f, Random& random, int trial) {
             else if (whole == 1) v = p(-1, y);
             else if (whole == 2) {
               const int xo = x & ~3, yo = y & ~3;
-              const bool top = !(edges & 4), left = yo < 8 ? !(edges & 1) : (lowerLeft < 0 ? !(edges & 1) : lowerLeft != 0);
+              const bool top = !(edges & 4),
+                         left = yo < 8 ? !(edges & 1) : (lowerLeft < 0 ? !(edges & 1) : lowerLeft != 0);
               int st = 0, sl = 0;
               for (int i = 0; i < 4; ++i) st += top ? p(xo + i, -1) : 0, sl += left ? p(-1, yo + i) : 0;
               const bool both = top && left;
@@ -119,7 +125,8 @@ void runCase(const Form& f, Random& random, int trial) {
             std::copy(c, c + 8, dc[k]);
             break;
           }
-          if (f.height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), ls[k][0], qp[k], reinterpret_cast<I64(&)[4]>(dc[k]));
+          if (f.height == 8)
+            model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), ls[k][0], qp[k], reinterpret_cast<I64(&)[4]>(dc[k]));
           else model::chromaDc422(c, int(dcScale[k]), qp[k], dc[k]);
           if (std::all_of(dc[k], dc[k] + blocks, [&](I64 v) { return std::llabs(v) < (600 << (depth - 8)); })) break;
         }
@@ -146,7 +153,8 @@ void runCase(const Form& f, Random& random, int trial) {
           std::fill(r, r + 16, (dc[k][b] + 32) >> 6);
         }
         const int x0 = 4 * (b & 1), y0 = 4 * (b >> 1);
-        for (int i = 0; i < 16; ++i) out[k][y0 + i / 4][x0 + i % 4] = model::clip(out[k][y0 + i / 4][x0 + i % 4] + r[i], high);
+        for (int i = 0; i < 16; ++i)
+          out[k][y0 + i / 4][x0 + i % 4] = model::clip(out[k][y0 + i / 4][x0 + i % 4] + r[i], high);
       }
   }
 
@@ -156,24 +164,31 @@ void runCase(const Form& f, Random& random, int trial) {
   Level* cursor = start;  // one cursor for both records
   PrimStatus got;
   if constexpr (sizeof(Sample) == 2) {
-    ReconstructHighParams_32s16u records[2] = {{&cursor, planes[0].block(), planes[0].step() / 2, cbp[0], qp[0], ls[0], bypass ? 1u : 0u, depth},
-                                               {&cursor, planes[1].block(), planes[1].step() / 2, cbp[1], qp[1], ls[1], bypass ? 1u : 0u, 3}};
+    ReconstructHighParams_32s16u records[2] = {
+        {&cursor, planes[0].block(), planes[0].step() / 2, cbp[0], qp[0], ls[0], bypass ? 1u : 0u, depth},
+        {&cursor, planes[1].block(), planes[1].step() / 2, cbp[1], qp[1], ls[1], bypass ? 1u : 0u, 3}};
     ReconstructHighParams_32s16u* const list[2] = {&records[0], &records[1]};
     if (f.height == 8)
-      got = f.kind == Kind::Inter   ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
-            : f.kind == Kind::Intra ? oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0)
-                                    : oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, lower | 0xe);
+      got = f.kind == Kind::Inter ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
+            : f.kind == Kind::Intra
+                ? oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0)
+                : oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, lower | 0xe);
     else
-      got = f.kind == Kind::Inter   ? oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale[0], dcScale[1])
-            : f.kind == Kind::Intra ? oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, dcScale[0], dcScale[1])
-                                    : oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0, lower | 0xe, dcScale[0], dcScale[1]);
+      got = f.kind == Kind::Inter ? oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale[0], dcScale[1])
+            : f.kind == Kind::Intra ? oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, mode, edges | 0xe0,
+                                                                                            dcScale[0], dcScale[1])
+                                    : oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(
+                                          list, mode, edges | 0xe0, lower | 0xe, dcScale[0], dcScale[1]);
   } else {
-    ReconstructHighParams_16s8u records[2] = {{&cursor, planes[0].block(), planes[0].step(), cbp[0], qp[0], ls[0], bypass ? 1u : 0u},
-                                              {&cursor, planes[1].block(), planes[1].step(), cbp[1], qp[1], ls[1], bypass ? 1u : 0u}};
+    ReconstructHighParams_16s8u records[2] = {
+        {&cursor, planes[0].block(), planes[0].step(), cbp[0], qp[0], ls[0], bypass ? 1u : 0u},
+        {&cursor, planes[1].block(), planes[1].step(), cbp[1], qp[1], ls[1], bypass ? 1u : 0u}};
     ReconstructHighParams_16s8u* const list[2] = {&records[0], &records[1]};
-    got = f.kind == Kind::Inter   ? oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(list, dcScale[0], dcScale[1])
-          : f.kind == Kind::Intra ? oxaiReconstructChroma422Intra4x4_H264High_16s8u_IP2R(list, mode, edges | 0xe0, dcScale[0], dcScale[1])
-                                  : oxaiReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(list, mode, edges | 0xe0, lower | 0xe, dcScale[0], dcScale[1]);
+    got = f.kind == Kind::Inter ? oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(list, dcScale[0], dcScale[1])
+          : f.kind == Kind::Intra
+              ? oxaiReconstructChroma422Intra4x4_H264High_16s8u_IP2R(list, mode, edges | 0xe0, dcScale[0], dcScale[1])
+              : oxaiReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(list, mode, edges | 0xe0, lower | 0xe,
+                                                                         dcScale[0], dcScale[1]);
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(cursor - start, std::ptrdiff_t(values.size()));
@@ -183,7 +198,8 @@ void runCase(const Form& f, Random& random, int trial) {
     for (int y = 0; y < f.height && want == StatusOk; ++y)
       for (int x = 0; x < 8; ++x) {
         const Sample v = Sample(out[k][y][x]);
-        std::memcpy(&expected[std::size_t((y + rowAbove) * rowBytes + int(sizeof(Sample)) * (1 + x))], &v, sizeof(Sample));
+        std::memcpy(&expected[std::size_t((y + rowAbove) * rowBytes + int(sizeof(Sample)) * (1 + x))], &v,
+                    sizeof(Sample));
       }
     EXPECT_TRUE(sameSamples(expected, planes[k].bytes(), rowBytes)) << "component " << k;
     EXPECT_TRUE(planes[k].gapsIntact());
@@ -222,7 +238,8 @@ TEST(ChromaRecords, Statuses) {
   EXPECT_EQ(oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, 4, 0), StatusParamOutOfBounds);
   EXPECT_EQ(oxaiReconstructChromaIntra4x4_H264High_32s16u_IP2R(list, 3, 16), StatusIntraNeighbourMissing);
   EXPECT_EQ(oxaiReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(list, 1, 0, 0), StatusIntraNeighbourMissing);
-  EXPECT_EQ(oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(list, 2, 0, 0, 16, 16), StatusIntraNeighbourMissing);
+  EXPECT_EQ(oxaiReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(list, 2, 0, 0, 16, 16),
+            StatusIntraNeighbourMissing);
   EXPECT_EQ(cursor, levels);
   for (uint16_t v : plane) ASSERT_EQ(v, 0);
   EXPECT_EQ(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, 0, 21, 16, 16), StatusOk);

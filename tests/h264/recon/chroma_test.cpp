@@ -18,64 +18,71 @@ using I64 = std::int64_t;
 struct Form {
   const char* name;
   bool interleaved, intra, scaled, split;
-  std::function<PrimStatus(int16_t**, uint8_t*, uint8_t*, int, unsigned mode, uint32_t mask, int qpu, int qpv, unsigned edges,
-                           unsigned lower, const int16_t* lsu, const int16_t* lsv, bool bypass)>
+  std::function<PrimStatus(int16_t**, uint8_t*, uint8_t*, int, unsigned mode, uint32_t mask, int qpu, int qpv,
+                           unsigned edges, unsigned lower, const int16_t* lsu, const int16_t* lsv, bool bypass)>
       call;
 };
 
 const Form kForms[] = {
     {"Inter4x4MB_P2R", false, false, true, false,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned, uint32_t m, int qu, int qv, unsigned, unsigned, const int16_t* lu, const int16_t* lv, bool b) {
-       return oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(c, u, v, s, m, qu, qv, lu, lv, b);
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned, uint32_t m, int qu, int qv, unsigned, unsigned,
+        const int16_t* lu, const int16_t* lv,
+        bool b) { return oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(c, u, v, s, m, qu, qv, lu, lv, b); }},
     {"Inter4x4MB_C2R", true, false, true, false,
-     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned, uint32_t m, int qu, int qv, unsigned, unsigned, const int16_t* lu, const int16_t* lv, bool b) {
-       return oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(c, u, s, m, qu, qv, lu, lv, b ? 7 : 0);
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned, uint32_t m, int qu, int qv, unsigned, unsigned,
+        const int16_t* lu, const int16_t* lv,
+        bool b) { return oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(c, u, s, m, qu, qv, lu, lv, b ? 7 : 0); }},
     {"InterMB_P2R", false, false, false, false,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned, uint32_t m, int qu, int, unsigned, unsigned, const int16_t*, const int16_t*, bool) {
-       return oxaiReconstructChromaInterMB_H264_16s8u_P2R(c, u, v, s, m, qu);
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned, uint32_t m, int qu, int, unsigned, unsigned,
+        const int16_t*, const int16_t*,
+        bool) { return oxaiReconstructChromaInterMB_H264_16s8u_P2R(c, u, v, s, m, qu); }},
     {"InterMB_C2R", true, false, false, false,
-     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned, uint32_t m, int qu, int, unsigned, unsigned, const int16_t*, const int16_t*, bool) {
-       return oxaiReconstructChromaInterMB_H264_16s8u_C2R(c, u, s, m, qu);
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned, uint32_t m, int qu, int, unsigned, unsigned, const int16_t*,
+        const int16_t*, bool) { return oxaiReconstructChromaInterMB_H264_16s8u_C2R(c, u, s, m, qu); }},
     {"Intra4x4MB_P2R", false, true, true, false,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned, const int16_t* lu, const int16_t* lv, bool b) {
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned,
+        const int16_t* lu, const int16_t* lv, bool b) {
        return oxaiReconstructChromaIntra4x4MB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, qv, uint8_t(e), lu, lv, b);
      }},
     {"Intra4x4MB_C2R", true, true, true, false,
-     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned, const int16_t* lu, const int16_t* lv, bool b) {
+     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned,
+        const int16_t* lu, const int16_t* lv, bool b) {
        return oxaiReconstructChromaIntra4x4MB_H264_16s8u_C2R(c, u, s, mode, m, qu, qv, int(e), lu, lv, b);
      }},
     {"IntraMB_P2R", false, true, false, false,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned, const int16_t*, const int16_t*, bool) {
-       return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, uint8_t(e));
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned,
+        const int16_t*, const int16_t*,
+        bool) { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, uint8_t(e)); }},
     {"IntraMB_C2R", true, true, false, false,
-     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned, const int16_t*, const int16_t*, bool) {
-       return oxaiReconstructChromaIntraMB_H264_16s8u_C2R(c, u, s, mode, m, qu, int(e));
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned,
+        const int16_t*, const int16_t*,
+        bool) { return oxaiReconstructChromaIntraMB_H264_16s8u_C2R(c, u, s, mode, m, qu, int(e)); }},
     {"IntraHalfs4x4MB_P2R", false, true, true, true,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned l, const int16_t* lu, const int16_t* lv, bool b) {
-       return oxaiReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, qv, uint8_t(e), uint8_t(l), lu, lv, b);
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned l,
+        const int16_t* lu, const int16_t* lv, bool b) {
+       return oxaiReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, qv, uint8_t(e), uint8_t(l),
+                                                                  lu, lv, b);
      }},
     {"IntraHalves4x4MB_P2R", false, true, true, true,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned l, const int16_t* lu, const int16_t* lv, bool b) {
-       return oxaiReconstructChromaIntraHalves4x4MB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, qv, uint8_t(e), uint8_t(l), lu, lv, b);
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int qv, unsigned e, unsigned l,
+        const int16_t* lu, const int16_t* lv, bool b) {
+       return oxaiReconstructChromaIntraHalves4x4MB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, qv, uint8_t(e), uint8_t(l),
+                                                                   lu, lv, b);
      }},
     {"IntraHalfsMB_P2R", false, true, false, true,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned l, const int16_t*, const int16_t*, bool) {
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned l,
+        const int16_t*, const int16_t*, bool) {
        return oxaiReconstructChromaIntraHalfsMB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, uint8_t(e), uint8_t(l));
      }},
     {"IntraHalvesMB_P2R", false, true, false, true,
-     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned l, const int16_t*, const int16_t*, bool) {
+     [](int16_t** c, uint8_t* u, uint8_t* v, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned l,
+        const int16_t*, const int16_t*, bool) {
        return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(c, u, v, s, mode, m, qu, uint8_t(e), uint8_t(l));
      }},
     {"IntraHalvesMB_C2R", true, true, false, true,
-     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned l, const int16_t*, const int16_t*, bool) {
-       return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(c, u, s, mode, m, qu, int(e), int(l));
-     }},
+     [](int16_t** c, uint8_t* u, uint8_t*, int s, unsigned mode, uint32_t m, int qu, int, unsigned e, unsigned l,
+        const int16_t*, const int16_t*,
+        bool) { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(c, u, s, mode, m, qu, int(e), int(l)); }},
 };
 
 void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
@@ -83,21 +90,25 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
   int qps[2] = {qp[0], f.scaled ? (trial % 3 == 0 ? 0 : random.between(0, 39)) : qp[0]};
   const bool bypass = f.scaled && random.between(0, 1);
   const uint32_t mask = uint32_t(random.between(0, (1 << 10) - 1)) << 17 | uint32_t(random.between(0, 1)) << 30;
-  const unsigned edges = unsigned(random.between(0, 31)) & 0x15, lower = f.split ? unsigned(random.between(0, 1)) : edges;
+  const unsigned edges = unsigned(random.between(0, 31)) & 0x15,
+                 lower = f.split ? unsigned(random.between(0, 1)) : edges;
   const unsigned mode = f.intra ? unsigned(random.between(0, 3)) : 0;
   int16_t ls[2][16];
   for (int k = 0; k < 2; ++k)
-    for (int i = 0; i < 16; ++i) ls[k][i] = int16_t(random.between(0, 1) ? model::flatLevelScale4x4(qps[k] % 6, i) : random.between(10, 60) * 16);
-  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", QP " << qps[0] << "/" << qps[1] << ", bypass " << bypass
-                                    << ", mode " << mode << ", edges " << edges << "/" << lower << ", mask 0x" << std::hex << mask << ", "
-                                    << describe(layout));
+    for (int i = 0; i < 16; ++i)
+      ls[k][i] = int16_t(random.between(0, 1) ? model::flatLevelScale4x4(qps[k] % 6, i) : random.between(10, 60) * 16);
+  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", QP " << qps[0] << "/" << qps[1]
+                                    << ", bypass " << bypass << ", mode " << mode << ", edges " << edges << "/" << lower
+                                    << ", mask 0x" << std::hex << mask << ", " << describe(layout));
 
   const bool rowAbove = f.intra && (edges & 0x14) != 0x14;
   const int pitch = f.interleaved ? 2 : 1;
   Neighbourhood<uint8_t> cb(8 * pitch, 8, pitch, 0, rowAbove, layout), cr(8, 8, 1, 0, rowAbove, layout);
   cb.fill(random, Fill::Uniform);
   cr.fill(random, Fill::Uniform);
-  const auto sample = [&](int k, int x, int y) { return f.interleaved ? int(cb.get(2 * x + k, y)) : int(k ? cr.get(x, y) : cb.get(x, y)); };
+  const auto sample = [&](int k, int x, int y) {
+    return f.interleaved ? int(cb.get(2 * x + k, y)) : int(k ? cr.get(x, y) : cb.get(x, y));
+  };
   const std::vector<uint8_t> beforeCb = cb.bytes(), beforeCr = cr.bytes();
 
   // The model: prediction, then each component's residual.
@@ -113,8 +124,8 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
       for (int k = 0; k < 2; ++k) {
         int pred[8][8];
         const int wholeMode = mode == 0 ? 2 : mode == 2 ? 0 : int(mode);
-        model::predictWhole<8>([&](int x, int y) { return sample(k, x, y); }, !(edges & 4), !(edges & 1), wholeMode, pred, 8,
-                               f.split ? int(!(lower & 1)) : -1);
+        model::predictWhole<8>([&](int x, int y) { return sample(k, x, y); }, !(edges & 4), !(edges & 1), wholeMode,
+                               pred, 8, f.split ? int(!(lower & 1)) : -1);
         for (int y = 0; y < 8; ++y)
           for (int x = 0; x < 8; ++x) out[k][y][x] = pred[y][x];
       }
@@ -147,9 +158,13 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
             I64 c = random.between(0, 2) ? 0 : random.between(-30, 30);
             if (bypassed) c = random.between(-300, 300);
             else
-              while (c && std::llabs(model::dequant4x4(c, f.scaled ? ls[k][i] : model::flatLevelScale4x4(qps[k] % 6, i), qps[k])) > 2000) c /= 2;
+              while (c && std::llabs(model::dequant4x4(c, f.scaled ? ls[k][i] : model::flatLevelScale4x4(qps[k] % 6, i),
+                                                       qps[k])) > 2000)
+                c /= 2;
             levels.push_back(int16_t(c));
-            d[i] = bypassed ? c : model::dequant4x4(c, f.scaled ? ls[k][i] : model::flatLevelScale4x4(qps[k] % 6, i), qps[k]);
+            d[i] = bypassed
+                       ? c
+                       : model::dequant4x4(c, f.scaled ? ls[k][i] : model::flatLevelScale4x4(qps[k] % 6, i), qps[k]);
           }
           d[0] = dc[k][b];
           model::residual4x4(d, bypassed, r);
@@ -159,7 +174,8 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
           std::fill(r, r + 16, (dc[k][b] + 32) >> 6);
         }
         const int x0 = 4 * (b & 1), y0 = 4 * (b >> 1);
-        for (int i = 0; i < 16; ++i) out[k][y0 + i / 4][x0 + i % 4] = model::clip(out[k][y0 + i / 4][x0 + i % 4] + r[i], 255);
+        for (int i = 0; i < 16; ++i)
+          out[k][y0 + i / 4][x0 + i % 4] = model::clip(out[k][y0 + i / 4][x0 + i % 4] + r[i], 255);
       }
     // Levels are read Cb DC, Cr DC, then Cb blocks, then Cr blocks: already in that order.
   }
@@ -168,8 +184,8 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
   if (!levels.empty()) std::memcpy(memory.origin(), levels.data(), 2 * levels.size());
   int16_t* const first = memory.as<int16_t>();
   int16_t* cursor = first;
-  EXPECT_EQ(f.call(&cursor, cb.block(), f.interleaved ? nullptr : cr.block(), cb.step(), mode, mask, qps[0], qps[1], edges | 0xe0, lower | 0xe,
-                   ls[0], ls[1], bypass),
+  EXPECT_EQ(f.call(&cursor, cb.block(), f.interleaved ? nullptr : cr.block(), cb.step(), mode, mask, qps[0], qps[1],
+                   edges | 0xe0, lower | 0xe, ls[0], ls[1], bypass),
             want);
   EXPECT_EQ(cursor - first, std::ptrdiff_t(levels.size()));
   std::vector<uint8_t> wantCb = beforeCb, wantCr = beforeCr;
@@ -177,7 +193,8 @@ void runCase(const Form& f, Random& random, const Layout& layout, int trial) {
   for (int y = 0; y < 8 && want == StatusOk; ++y)
     for (int x = 0; x < 8; ++x) {
       if (f.interleaved) {
-        for (int k = 0; k < 2; ++k) wantCb[std::size_t((y + rowAbove) * cbRow + pitch + 2 * x + k)] = uint8_t(out[k][y][x]);
+        for (int k = 0; k < 2; ++k)
+          wantCb[std::size_t((y + rowAbove) * cbRow + pitch + 2 * x + k)] = uint8_t(out[k][y][x]);
       } else {
         wantCb[std::size_t((y + rowAbove) * 9 + 1 + x)] = uint8_t(out[0][y][x]);
         wantCr[std::size_t((y + rowAbove) * 9 + 1 + x)] = uint8_t(out[1][y][x]);
@@ -209,20 +226,51 @@ TEST(ChromaMacroblock, Statuses) {
   };
   const uint32_t all = 0x7fe0000;
   const Case cases[] = {
-      {"inter, empty cursor", [&] { return oxaiReconstructChromaInterMB_H264_16s8u_P2R(&empty, u + 10, v + 10, 9, all, 0); }, StatusNullPointer},
-      {"inter, QP 40", [&] { return oxaiReconstructChromaInterMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, all, 40); }, StatusParamOutOfBounds},
-      {"inter C2, step 0", [&] { return oxaiReconstructChromaInterMB_H264_16s8u_C2R(&cursor, u + 10, 0, all, 0); }, StatusStepTooSmall},
-      {"inter 4x4, no Cr scale", [&] { return oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, all, 0, 0, ls, nullptr, 0); }, StatusNullPointer},
-      {"inter 4x4 C2, QPV -1", [&] { return oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(&cursor, u + 10, 18, all, 0, -1, ls, ls, 0); }, StatusParamOutOfBounds},
-      {"intra, mode 4", [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 4, all, 0, 0); }, StatusParamOutOfBounds},
-      {"intra, plane without corner", [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 3, all, 0, 16); }, StatusIntraNeighbourMissing},
-      {"intra C2, QP 40", [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_C2R(&cursor, u + 10, 0, 0, all, 40, 0); }, StatusParamOutOfBounds},
-      {"intra C2, step 0", [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_C2R(&cursor, u + 10, 0, 0, all, 0, 0); }, StatusStepTooSmall},
-      {"split, horizontal", [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 1, all, 0, 0, 0); }, StatusIntraNeighbourMissing},
-      {"split, vertical without top", [&] { return oxaiReconstructChromaIntraHalfsMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 2, all, 0, 4, 0); }, StatusIntraNeighbourMissing},
-      {"split, QP 45", [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 0, all, 45, 0, 0); }, StatusParamOutOfBounds},
-      {"split 4x4, scale before cursor", [&] { return oxaiReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(&empty, u + 10, v + 10, 9, 0, all, 0, 0, 0, 0, nullptr, ls, 0); }, StatusNullPointer},
-      {"split C2, mode 3", [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(&cursor, u + 10, 18, 3, all, 0, 0, 0); }, StatusIntraNeighbourMissing},
+      {"inter, empty cursor",
+       [&] { return oxaiReconstructChromaInterMB_H264_16s8u_P2R(&empty, u + 10, v + 10, 9, all, 0); },
+       StatusNullPointer},
+      {"inter, QP 40", [&] { return oxaiReconstructChromaInterMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, all, 40); },
+       StatusParamOutOfBounds},
+      {"inter C2, step 0", [&] { return oxaiReconstructChromaInterMB_H264_16s8u_C2R(&cursor, u + 10, 0, all, 0); },
+       StatusStepTooSmall},
+      {"inter 4x4, no Cr scale",
+       [&] {
+         return oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, all, 0, 0, ls, nullptr, 0);
+       },
+       StatusNullPointer},
+      {"inter 4x4 C2, QPV -1",
+       [&] { return oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(&cursor, u + 10, 18, all, 0, -1, ls, ls, 0); },
+       StatusParamOutOfBounds},
+      {"intra, mode 4",
+       [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 4, all, 0, 0); },
+       StatusParamOutOfBounds},
+      {"intra, plane without corner",
+       [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 3, all, 0, 16); },
+       StatusIntraNeighbourMissing},
+      {"intra C2, QP 40",
+       [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_C2R(&cursor, u + 10, 0, 0, all, 40, 0); },
+       StatusParamOutOfBounds},
+      {"intra C2, step 0",
+       [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_C2R(&cursor, u + 10, 0, 0, all, 0, 0); },
+       StatusStepTooSmall},
+      {"split, horizontal",
+       [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 1, all, 0, 0, 0); },
+       StatusIntraNeighbourMissing},
+      {"split, vertical without top",
+       [&] { return oxaiReconstructChromaIntraHalfsMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 2, all, 0, 4, 0); },
+       StatusIntraNeighbourMissing},
+      {"split, QP 45",
+       [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 0, all, 45, 0, 0); },
+       StatusParamOutOfBounds},
+      {"split 4x4, scale before cursor",
+       [&] {
+         return oxaiReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(&empty, u + 10, v + 10, 9, 0, all, 0, 0, 0, 0,
+                                                                    nullptr, ls, 0);
+       },
+       StatusNullPointer},
+      {"split C2, mode 3",
+       [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(&cursor, u + 10, 18, 3, all, 0, 0, 0); },
+       StatusIntraNeighbourMissing},
   };
   for (const Case& c : cases) {
     std::memset(u, 7, sizeof u);

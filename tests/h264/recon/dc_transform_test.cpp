@@ -28,7 +28,8 @@ TEST(DcTransform, MatchesModelOnConformingLevels) {
     const int16_t* pls = scaled ? &ls : nullptr;
     // The 16-bit forms agree with the standard where its values fit 16 bits.
     const auto fits = [](const auto& values) {
-      return std::all_of(std::begin(values), std::end(values), [](std::int64_t v) { return v >= -32768 && v <= 32767; });
+      return std::all_of(std::begin(values), std::end(values),
+                         [](std::int64_t v) { return v >= -32768 && v <= 32767; });
     };
 
     model::lumaDc(c16, scaleOf(qpLuma), qpLuma, want16);
@@ -96,24 +97,66 @@ TEST(DcTransform, WorkedExamples) {
   };
   const int16_t one = 1;
   const Case cases[] = {
-      {"chroma QP 0, one level", {1, 0, 0, 0}, {5, 5, 5, 5}, [](int16_t* b) { return oxaiTransformDequantChromaDC_H264_16s_C1I(b, 0); }},
-      {"chroma QP 0, flat levels", {1, 1, 1, 1}, {20, 0, 0, 0}, [](int16_t* b) { return oxaiTransformDequantChromaDC_H264_16s_C1I(b, 0); }},
-      {"luma QP 11", {1}, std::vector<int>(16, 9), [](int16_t* b) { return oxaiTransformDequantLumaDC_H264_16s_C1I(b, 11); }},
-      {"luma QP 51", {1}, std::vector<int>(16, 896), [](int16_t* b) { return oxaiTransformDequantLumaDC_H264_16s_C1I(b, 51); }},
-      {"2x2 QP 39 saturates", {1000, 0, 0, 0}, {32767, 32767, 32767, 32767},
+      {"chroma QP 0, one level",
+       {1, 0, 0, 0},
+       {5, 5, 5, 5},
+       [](int16_t* b) { return oxaiTransformDequantChromaDC_H264_16s_C1I(b, 0); }},
+      {"chroma QP 0, flat levels",
+       {1, 1, 1, 1},
+       {20, 0, 0, 0},
+       [](int16_t* b) { return oxaiTransformDequantChromaDC_H264_16s_C1I(b, 0); }},
+      {"luma QP 11",
+       {1},
+       std::vector<int>(16, 9),
+       [](int16_t* b) { return oxaiTransformDequantLumaDC_H264_16s_C1I(b, 11); }},
+      {"luma QP 51",
+       {1},
+       std::vector<int>(16, 896),
+       [](int16_t* b) { return oxaiTransformDequantLumaDC_H264_16s_C1I(b, 51); }},
+      {"2x2 QP 39 saturates",
+       {1000, 0, 0, 0},
+       {32767, 32767, 32767, 32767},
        [](int16_t* b) { return oxaiTransformQuantInvChromaDC2x2_H264_16s_C1I(b, 39, nullptr); }},
-      {"2x4 QP 33", {1}, std::vector<int>(8, 160), [](int16_t* b) { return oxaiTransformQuantInvChromaDC2x4_H264_16s_C1I(b, 33, nullptr); }},
-      {"2x4 row stage saturates", {-16384, -16384, 0, 0, 30000, 10000, 0, 0}, {0, 313, 0, -312, 0, -312, 0, 313},
+      {"2x4 QP 33",
+       {1},
+       std::vector<int>(8, 160),
+       [](int16_t* b) { return oxaiTransformQuantInvChromaDC2x4_H264_16s_C1I(b, 33, nullptr); }},
+      {"2x4 row stage saturates",
+       {-16384, -16384, 0, 0, 30000, 10000, 0, 0},
+       {0, 313, 0, -312, 0, -312, 0, 313},
        [&](int16_t* b) { return oxaiTransformQuantInvChromaDC2x4_H264_16s_C1I(b, 0, &one); }},
-      {"luma 4x4 QP 36", {1}, std::vector<int>(16, 160), [](int16_t* b) { return oxaiTransformQuantInvLumaDC4x4_H264_16s_C1I(b, 36, nullptr); }},
-      {"SP, QP = QS = 28", {1, 0, 0, 0}, {128, 128, 128, 128},
-       [](int16_t* b) { const int16_t z[4] = {}; return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, z, 28, 28, 0); }},
-      {"SP, QP 0", {1, 0, 0, 0}, {0, 0, 0, 0},
-       [](int16_t* b) { const int16_t z[4] = {}; return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, z, 0, 28, 0); }},
-      {"SI, QS 28", {1, 0, 0, 0}, {128, 128, 128, 128},
-       [](int16_t* b) { const int16_t z[4] = {}; return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, z, 0, 28, 1); }},
-      {"SP, prediction only", {0, 0, 0, 0}, {416, 0, 0, 0},
-       [](int16_t* b) { const int16_t p[4] = {100, 0, 0, 0}; return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, p, 20, 20, 0); }},
+      {"luma 4x4 QP 36",
+       {1},
+       std::vector<int>(16, 160),
+       [](int16_t* b) { return oxaiTransformQuantInvLumaDC4x4_H264_16s_C1I(b, 36, nullptr); }},
+      {"SP, QP = QS = 28",
+       {1, 0, 0, 0},
+       {128, 128, 128, 128},
+       [](int16_t* b) {
+         const int16_t z[4] = {};
+         return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, z, 28, 28, 0);
+       }},
+      {"SP, QP 0",
+       {1, 0, 0, 0},
+       {0, 0, 0, 0},
+       [](int16_t* b) {
+         const int16_t z[4] = {};
+         return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, z, 0, 28, 0);
+       }},
+      {"SI, QS 28",
+       {1, 0, 0, 0},
+       {128, 128, 128, 128},
+       [](int16_t* b) {
+         const int16_t z[4] = {};
+         return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, z, 0, 28, 1);
+       }},
+      {"SP, prediction only",
+       {0, 0, 0, 0},
+       {416, 0, 0, 0},
+       [](int16_t* b) {
+         const int16_t p[4] = {100, 0, 0, 0};
+         return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, p, 20, 20, 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,15 +180,24 @@ TEST(DcTransform, Statuses) {
       {"luma, null", [] { return oxaiTransformDequantLumaDC_H264_16s_C1I(nullptr, 0); }, StatusNullPointer},
       {"luma, QP 52", [&] { return oxaiTransformDequantLumaDC_H264_16s_C1I(b, 52); }, StatusParamOutOfBounds},
       {"chroma, QP -1", [&] { return oxaiTransformDequantChromaDC_H264_16s_C1I(b, -1); }, StatusParamOutOfBounds},
-      {"SP, no prediction", [&] { return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, nullptr, 0, 0, 0); }, StatusNullPointer},
-      {"SP, QS 52", [&] { return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, p, 0, 52, 1); }, StatusParamOutOfBounds},
-      {"SP, QP 52", [&] { return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, p, 52, 0, 0); }, StatusParamOutOfBounds},
-      {"2x2 16s, QP 40", [&] { return oxaiTransformQuantInvChromaDC2x2_H264_16s_C1I(b, 40, nullptr); }, StatusParamOutOfBounds},
-      {"2x2 32s, QP 76", [&] { return oxaiTransformQuantInvChromaDC2x2_H264_32s_C1I(w, 76, nullptr); }, StatusParamOutOfBounds},
-      {"2x4 16s, QP 40", [&] { return oxaiTransformQuantInvChromaDC2x4_H264_16s_C1I(b, 40, nullptr); }, StatusParamOutOfBounds},
-      {"2x4 32s, null", [] { return oxaiTransformQuantInvChromaDC2x4_H264_32s_C1I(nullptr, 0, nullptr); }, StatusNullPointer},
-      {"4x4 16s, QP 52", [&] { return oxaiTransformQuantInvLumaDC4x4_H264_16s_C1I(b, 52, nullptr); }, StatusParamOutOfBounds},
-      {"4x4 32s, QP 88", [&] { return oxaiTransformQuantInvLumaDC4x4_H264_32s_C1I(w, 88, nullptr); }, StatusParamOutOfBounds},
+      {"SP, no prediction", [&] { return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, nullptr, 0, 0, 0); },
+       StatusNullPointer},
+      {"SP, QS 52", [&] { return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, p, 0, 52, 1); },
+       StatusParamOutOfBounds},
+      {"SP, QP 52", [&] { return oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(b, p, 52, 0, 0); },
+       StatusParamOutOfBounds},
+      {"2x2 16s, QP 40", [&] { return oxaiTransformQuantInvChromaDC2x2_H264_16s_C1I(b, 40, nullptr); },
+       StatusParamOutOfBounds},
+      {"2x2 32s, QP 76", [&] { return oxaiTransformQuantInvChromaDC2x2_H264_32s_C1I(w, 76, nullptr); },
+       StatusParamOutOfBounds},
+      {"2x4 16s, QP 40", [&] { return oxaiTransformQuantInvChromaDC2x4_H264_16s_C1I(b, 40, nullptr); },
+       StatusParamOutOfBounds},
+      {"2x4 32s, null", [] { return oxaiTransformQuantInvChromaDC2x4_H264_32s_C1I(nullptr, 0, nullptr); },
+       StatusNullPointer},
+      {"4x4 16s, QP 52", [&] { return oxaiTransformQuantInvLumaDC4x4_H264_16s_C1I(b, 52, nullptr); },
+       StatusParamOutOfBounds},
+      {"4x4 32s, QP 88", [&] { return oxaiTransformQuantInvLumaDC4x4_H264_32s_C1I(w, 88, nullptr); },
+       StatusParamOutOfBounds},
   };
   for (const Case& c : cases) {
     std::fill(b, b + 16, int16_t(3));

@@ -23,9 +23,9 @@ struct FormInfo {
   bool intra;
 };
 constexpr FormInfo kForms[] = {
-    {"Inter4x4", Form::Inter4x4, 16, 16, 4, 1, false},       {"Inter8x8", Form::Inter8x8, 16, 4, 8, 0, false},
-    {"Intra4x4", Form::Intra4x4, 16, 16, 4, 1, true},        {"IntraHalf4x4", Form::IntraHalf4x4, 8, 8, 4, 0, true},
-    {"Intra8x8", Form::Intra8x8, 16, 4, 8, 0, true},         {"IntraHalf8x8", Form::IntraHalf8x8, 8, 2, 8, 0, true},
+    {"Inter4x4", Form::Inter4x4, 16, 16, 4, 1, false},    {"Inter8x8", Form::Inter8x8, 16, 4, 8, 0, false},
+    {"Intra4x4", Form::Intra4x4, 16, 16, 4, 1, true},     {"IntraHalf4x4", Form::IntraHalf4x4, 8, 8, 4, 0, true},
+    {"Intra8x8", Form::Intra8x8, 16, 4, 8, 0, true},      {"IntraHalf8x8", Form::IntraHalf8x8, 8, 2, 8, 0, true},
     {"Intra16x16", Form::Intra16x16, 16, 16, 4, 1, true},
 };
 
@@ -41,13 +41,15 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   if (is16 && (std::array{4u, 1u, 0u, 21u}[std::size_t(modes[0])] & edges)) modes[0] = 2;
   int16_t scale[64];
   for (int k = 0; k < 64; ++k)
-    scale[k] = int16_t(random.between(0, 1) ? (f.side == 8 ? model::flatLevelScale8x8(qp % 6, k) : model::flatLevelScale4x4(qp % 6, k % 16))
-                                           : random.between(8, 80) * 16);
+    scale[k] = int16_t(random.between(0, 1) ? (f.side == 8 ? model::flatLevelScale8x8(qp % 6, k)
+                                                           : model::flatLevelScale4x4(qp % 6, k % 16))
+                                            : random.between(8, 80) * 16);
   uint32_t mask = (uint32_t(random.between(0, 1 << 16)) & ((1u << f.blocks) - 1)) << f.maskShift;
   const bool hasDc = is16 && random.between(0, 3);
   if (hasDc) mask |= 1;
-  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp << ", bypass " << bypass
-                                    << ", edges " << edges << ", mask 0x" << std::hex << mask << ", " << describe(layout));
+  SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp
+                                    << ", bypass " << bypass << ", edges " << edges << ", mask 0x" << std::hex << mask
+                                    << ", " << describe(layout));
 
   model::Macroblock mb;
   mb.height = f.height;
@@ -59,7 +61,9 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
     for (int x = -1; x < 24; ++x) mb.at(x, y) = picture.get(x, y);
   const std::vector<uint8_t> before = picture.bytes();
 
-  const auto dequant = [&](int k, I64 c) { return f.side == 8 ? model::dequant8x8(c, scale[k], qp) : model::dequant4x4(c, scale[k], qp); };
+  const auto dequant = [&](int k, I64 c) {
+    return f.side == 8 ? model::dequant8x8(c, scale[k], qp) : model::dequant4x4(c, scale[k], qp);
+  };
   std::vector<int32_t> levels;
   I64 dc[16] = {};
   if (hasDc) {
@@ -138,17 +142,24 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   if (!levels.empty()) std::memcpy(memory.origin(), levels.data(), 4 * levels.size());
   int32_t* const start = memory.as<int32_t>();
   int32_t* cursor = start;
-  const ReconstructHighParams_32s16u record{&cursor, picture.block(), picture.step() / 2, mask, qp, scale, bypass ? 5u : 0u, depth};
+  const ReconstructHighParams_32s16u record{&cursor, picture.block(), picture.step() / 2, mask,
+                                            qp,      scale,           bypass ? 5u : 0u,   depth};
   const unsigned flags = edges | 0xca;
   PrimStatus got = StatusOk;
   switch (f.form) {
     case Form::Inter4x4: got = oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&record); break;
     case Form::Inter8x8: got = oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&record); break;
     case Form::Intra4x4: got = oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(&record, modes, flags); break;
-    case Form::IntraHalf4x4: got = oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&record, modes, int(flags)); break;
+    case Form::IntraHalf4x4:
+      got = oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&record, modes, int(flags));
+      break;
     case Form::Intra8x8: got = oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(&record, modes, flags); break;
-    case Form::IntraHalf8x8: got = oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(&record, modes, int(flags)); break;
-    case Form::Intra16x16: got = oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, uint32_t(modes[0]), flags); break;
+    case Form::IntraHalf8x8:
+      got = oxaiReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(&record, modes, int(flags));
+      break;
+    case Form::Intra16x16:
+      got = oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, uint32_t(modes[0]), flags);
+      break;
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(cursor - start, std::ptrdiff_t(levels.size()));
@@ -189,13 +200,48 @@ TEST(LumaHighMacroblock, Statuses) {
   };
   const Case cases[] = {
       {"no record", [&] { return oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(nullptr); }, StatusNullPointer},
-      {"step 0", [&] { auto r = record(0, 0, 10); return oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&r); }, StatusStepTooSmall},
-      {"QP 64 at 10 bits", [&] { auto r = record(32, 64, 10); return oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&r); }, StatusParamOutOfBounds},
-      {"QP -1", [&] { auto r = record(32, -1, 10); return oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(&r, modes, 0); }, StatusParamOutOfBounds},
-      {"no modes", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(&r, nullptr, 0); }, StatusNullPointer},
-      {"mode 9 first", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&r, bad, 0); }, StatusParamOutOfBounds},
-      {"16x16 mode 4", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, 4, 0); }, StatusParamOutOfBounds},
-      {"16x16 plane without corner", [&] { auto r = record(32, 0, 10); return oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, 3, 16); }, StatusIntraNeighbourMissing},
+      {"step 0",
+       [&] {
+         auto r = record(0, 0, 10);
+         return oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&r);
+       },
+       StatusStepTooSmall},
+      {"QP 64 at 10 bits",
+       [&] {
+         auto r = record(32, 64, 10);
+         return oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&r);
+       },
+       StatusParamOutOfBounds},
+      {"QP -1",
+       [&] {
+         auto r = record(32, -1, 10);
+         return oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(&r, modes, 0);
+       },
+       StatusParamOutOfBounds},
+      {"no modes",
+       [&] {
+         auto r = record(32, 0, 10);
+         return oxaiReconstructLumaIntra4x4_H264High_32s16u_IP1R(&r, nullptr, 0);
+       },
+       StatusNullPointer},
+      {"mode 9 first",
+       [&] {
+         auto r = record(32, 0, 10);
+         return oxaiReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&r, bad, 0);
+       },
+       StatusParamOutOfBounds},
+      {"16x16 mode 4",
+       [&] {
+         auto r = record(32, 0, 10);
+         return oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, 4, 0);
+       },
+       StatusParamOutOfBounds},
+      {"16x16 plane without corner",
+       [&] {
+         auto r = record(32, 0, 10);
+         return oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, 3, 16);
+       },
+       StatusIntraNeighbourMissing},
   };
   for (const Case& c : cases) {
     cursor = levels;

@@ -15,7 +15,19 @@ namespace {
 
 using I64 = std::int64_t;
 
-enum class Form { InterFlat, Inter4x4, Inter8x8, IntraFlat, IntraHalfFlat, IntraHalf4x4, Intra4x4, Intra8x8, IntraHalf8x8, Intra16x16Flat, Intra16x16 };
+enum class Form {
+  InterFlat,
+  Inter4x4,
+  Inter8x8,
+  IntraFlat,
+  IntraHalfFlat,
+  IntraHalf4x4,
+  Intra4x4,
+  Intra8x8,
+  IntraHalf8x8,
+  Intra16x16Flat,
+  Intra16x16
+};
 struct FormInfo {
   const char* name;
   Form form;
@@ -53,7 +65,8 @@ I64 dequant(const FormInfo& f, const Draw& d, int k, I64 c) {
 }
 
 // Levels of one block whose dequantised values keep every 16-bit sum of the transform in range.
-void drawBlock(Random& random, const FormInfo& f, const Draw& d, bool bypassed, std::vector<int16_t>& out, bool skipDc) {
+void drawBlock(Random& random, const FormInfo& f, const Draw& d, bool bypassed, std::vector<int16_t>& out,
+               bool skipDc) {
   const int n = f.side * f.side, bound = f.side == 8 ? 500 : 2000;
   for (int k = 0; k < n; ++k) {
     I64 c = random.between(0, 2) || (skipDc && k == 0) ? 0 : random.between(-40, 40);
@@ -71,14 +84,16 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   d.bypass = !f.flat && random.between(0, 1);
   const bool bypassed = d.bypass && d.qp == 0;
   d.edges = unsigned(random.between(0, 63)) & 0x35;
-  for (int& m : d.modes) m = f.form == Form::Intra16x16Flat || f.form == Form::Intra16x16 ? random.between(0, 3) : random.between(0, 8);
+  for (int& m : d.modes)
+    m = f.form == Form::Intra16x16Flat || f.form == Form::Intra16x16 ? random.between(0, 3) : random.between(0, 8);
   if (f.form == Form::Intra16x16Flat || f.form == Form::Intra16x16) {
     // Only modes whose neighbours are present.
     const unsigned needs[4] = {4, 1, 0, 21};
     if (needs[d.modes[0]] & d.edges) d.modes[0] = 2;
   }
   for (int k = 0; k < 64; ++k)
-    d.scale[k] = int16_t(random.between(0, 1) ? (f.side == 8 ? model::flatLevelScale8x8(d.qp % 6, k) : model::flatLevelScale4x4(d.qp % 6, k % 16))
+    d.scale[k] = int16_t(random.between(0, 1) ? (f.side == 8 ? model::flatLevelScale8x8(d.qp % 6, k)
+                                                             : model::flatLevelScale4x4(d.qp % 6, k % 16))
                                               : random.between(8, 80) * 16);
   const uint32_t blockBits = (1u << f.blocks) - 1;
   d.mask = (uint32_t(random.between(0, 1 << 16)) & blockBits) << f.maskShift;
@@ -87,7 +102,8 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   d.mask |= uint32_t(random.between(0, 1)) << 28;  // ignored bits
 
   SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", QP " << d.qp << ", bypass " << d.bypass
-                                    << ", edges " << d.edges << ", mask 0x" << std::hex << d.mask << ", " << describe(layout));
+                                    << ", edges " << d.edges << ", mask 0x" << std::hex << d.mask << ", "
+                                    << describe(layout));
 
   // The model's macroblock and the coefficients.
   model::Macroblock mb;
@@ -184,25 +200,40 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
   PrimStatus got = StatusOk;
   switch (f.form) {
     case Form::InterFlat: got = oxaiReconstructLumaInterMB_H264_16s8u_C1R(&cursor, p, step, d.mask, d.qp); break;
-    case Form::Inter4x4: got = oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R(&cursor, p, step, d.mask, d.qp, d.scale, d.bypass); break;
-    case Form::Inter8x8: got = oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(&cursor, p, step, d.mask, d.qp, d.scale, d.bypass); break;
-    case Form::IntraFlat: got = oxaiReconstructLumaIntraMB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges); break;
-    case Form::IntraHalfFlat: got = oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges); break;
+    case Form::Inter4x4:
+      got = oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R(&cursor, p, step, d.mask, d.qp, d.scale, d.bypass);
+      break;
+    case Form::Inter8x8:
+      got = oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(&cursor, p, step, d.mask, d.qp, d.scale, d.bypass);
+      break;
+    case Form::IntraFlat:
+      got = oxaiReconstructLumaIntraMB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges);
+      break;
+    case Form::IntraHalfFlat:
+      got = oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges);
+      break;
     case Form::IntraHalf4x4:
-      got = oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale, d.bypass);
+      got = oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale,
+                                                             d.bypass);
       break;
     case Form::Intra4x4:
-      got = oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale, d.bypass);
+      got = oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale,
+                                                         d.bypass);
       break;
     case Form::Intra8x8:
-      got = oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale, d.bypass);
+      got = oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale,
+                                                         d.bypass);
       break;
     case Form::IntraHalf8x8:
-      got = oxaiReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale, d.bypass);
+      got = oxaiReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(&cursor, p, step, d.modes, d.mask, d.qp, edges, d.scale,
+                                                             d.bypass);
       break;
-    case Form::Intra16x16Flat: got = oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, p, step, d.modes[0], d.mask, d.qp, edges); break;
+    case Form::Intra16x16Flat:
+      got = oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, p, step, d.modes[0], d.mask, d.qp, edges);
+      break;
     case Form::Intra16x16:
-      got = oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, step, uint32_t(d.modes[0]), d.mask, uint32_t(d.qp), edges, d.scale, d.bypass);
+      got = oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, step, uint32_t(d.modes[0]), d.mask,
+                                                            uint32_t(d.qp), edges, d.scale, d.bypass);
       break;
   }
   EXPECT_EQ(got, want);
@@ -243,23 +274,51 @@ TEST(LumaMacroblock, Statuses) {
     PrimStatus want;
   };
   const Case cases[] = {
-      {"inter, no cursor", [&] { return oxaiReconstructLumaInterMB_H264_16s8u_C1R(nullptr, p, 26, 2, 0); }, StatusNullPointer},
-      {"inter, empty cursor", [&] { return oxaiReconstructLumaInterMB_H264_16s8u_C1R(&empty, p, 26, 2, 0); }, StatusNullPointer},
-      {"inter, QP -1", [&] { return oxaiReconstructLumaInterMB_H264_16s8u_C1R(&cursor, p, 26, 2, -1); }, StatusParamOutOfBounds},
-      {"inter 4x4, no scale", [&] { return oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R(&cursor, p, 26, 2, 0, nullptr, 1); }, StatusNullPointer},
-      {"inter 8x8, QP 52", [&] { return oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(&cursor, p, 26, 1, 52, scale, 0); }, StatusParamOutOfBounds},
-      {"intra, no modes", [&] { return oxaiReconstructLumaIntraMB_H264_16s8u_C1R(&cursor, p, 26, nullptr, 2, 0, 0); }, StatusNullPointer},
-      {"intra, mode 9 at block 15", [&] { return oxaiReconstructLumaIntraMB_H264_16s8u_C1R(&cursor, p, 26, bad, 2, 0, 0); }, StatusParamOutOfBounds},
-      {"intra half 4x4, mode 9", [&] { return oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(&cursor, p, 26, bad + 8, 1, 0, 0, scale, 0); }, StatusParamOutOfBounds},
-      {"intra half, step 0", [&] { return oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(&cursor, p, 0, modes, 1, 52, 0); }, StatusStepTooSmall},
-      {"intra half, QP 52", [&] { return oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(&cursor, p, 26, modes, 1, 52, 0); }, StatusParamOutOfBounds},
-      {"intra 4x4, no scale", [&] { return oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R(&cursor, p, 26, modes, 2, 0, 0, nullptr, 0); }, StatusNullPointer},
-      {"intra 8x8, QP 52", [&] { return oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(&cursor, p, 26, modes, 1, 52, 0, scale, 0); }, StatusParamOutOfBounds},
-      {"16x16, mode 4", [&] { return oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, p, 26, 4, 1, 0, 0); }, StatusParamOutOfBounds},
-      {"16x16, plane without corner", [&] { return oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, p, 26, 3, 1, 0, 16); }, StatusIntraNeighbourMissing},
-      {"16x16, vertical without top", [&] { return oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, 26, 0, 1, 0, 4, scale, 0); }, StatusIntraNeighbourMissing},
-      {"16x16, horizontal without left", [&] { return oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, 26, 1, 1, 0, 1, scale, 0); }, StatusIntraNeighbourMissing},
-      {"16x16 scaled, QP 52", [&] { return oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, 26, 2, 1, 52, 0, scale, 0); }, StatusParamOutOfBounds},
+      {"inter, no cursor", [&] { return oxaiReconstructLumaInterMB_H264_16s8u_C1R(nullptr, p, 26, 2, 0); },
+       StatusNullPointer},
+      {"inter, empty cursor", [&] { return oxaiReconstructLumaInterMB_H264_16s8u_C1R(&empty, p, 26, 2, 0); },
+       StatusNullPointer},
+      {"inter, QP -1", [&] { return oxaiReconstructLumaInterMB_H264_16s8u_C1R(&cursor, p, 26, 2, -1); },
+       StatusParamOutOfBounds},
+      {"inter 4x4, no scale",
+       [&] { return oxaiReconstructLumaInter4x4MB_H264_16s8u_C1R(&cursor, p, 26, 2, 0, nullptr, 1); },
+       StatusNullPointer},
+      {"inter 8x8, QP 52",
+       [&] { return oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(&cursor, p, 26, 1, 52, scale, 0); },
+       StatusParamOutOfBounds},
+      {"intra, no modes", [&] { return oxaiReconstructLumaIntraMB_H264_16s8u_C1R(&cursor, p, 26, nullptr, 2, 0, 0); },
+       StatusNullPointer},
+      {"intra, mode 9 at block 15",
+       [&] { return oxaiReconstructLumaIntraMB_H264_16s8u_C1R(&cursor, p, 26, bad, 2, 0, 0); }, StatusParamOutOfBounds},
+      {"intra half 4x4, mode 9",
+       [&] { return oxaiReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(&cursor, p, 26, bad + 8, 1, 0, 0, scale, 0); },
+       StatusParamOutOfBounds},
+      {"intra half, step 0",
+       [&] { return oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(&cursor, p, 0, modes, 1, 52, 0); },
+       StatusStepTooSmall},
+      {"intra half, QP 52",
+       [&] { return oxaiReconstructLumaIntraHalfMB_H264_16s8u_C1R(&cursor, p, 26, modes, 1, 52, 0); },
+       StatusParamOutOfBounds},
+      {"intra 4x4, no scale",
+       [&] { return oxaiReconstructLumaIntra4x4MB_H264_16s8u_C1R(&cursor, p, 26, modes, 2, 0, 0, nullptr, 0); },
+       StatusNullPointer},
+      {"intra 8x8, QP 52",
+       [&] { return oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(&cursor, p, 26, modes, 1, 52, 0, scale, 0); },
+       StatusParamOutOfBounds},
+      {"16x16, mode 4", [&] { return oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, p, 26, 4, 1, 0, 0); },
+       StatusParamOutOfBounds},
+      {"16x16, plane without corner",
+       [&] { return oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, p, 26, 3, 1, 0, 16); },
+       StatusIntraNeighbourMissing},
+      {"16x16, vertical without top",
+       [&] { return oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, 26, 0, 1, 0, 4, scale, 0); },
+       StatusIntraNeighbourMissing},
+      {"16x16, horizontal without left",
+       [&] { return oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, 26, 1, 1, 0, 1, scale, 0); },
+       StatusIntraNeighbourMissing},
+      {"16x16 scaled, QP 52",
+       [&] { return oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(&cursor, p, 26, 2, 1, 52, 0, scale, 0); },
+       StatusParamOutOfBounds},
   };
   for (const Case& c : cases) {
     reset();
@@ -282,7 +341,8 @@ TEST(LumaMacroblock, Statuses) {
   cursor = levels;
   int eight[4] = {2, 2, 9, 2};
   plane[27 + 26 * 9] = 1;  // inside block 2
-  EXPECT_EQ(oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(&cursor, p, 26, eight, 0xf, 0, 0, scale, 0), StatusParamOutOfBounds);
+  EXPECT_EQ(oxaiReconstructLumaIntra8x8MB_H264_16s8u_C1R(&cursor, p, 26, eight, 0xf, 0, 0, scale, 0),
+            StatusParamOutOfBounds);
   EXPECT_EQ(cursor, levels);
   EXPECT_EQ(plane[27 + 26 * 9], 1);
 }

@@ -22,13 +22,15 @@ void expectPrediction(Predict* predict, int mode, int avail, const Layout& layou
   int pred[N][N];
   bool fallback = false;
   if constexpr (N == 4) fallback = model::predict4x4(p, unsigned(avail), mode, pred);
-  else if (expected >= 0) model::predictWhole<N>(p, top, avail & 2, N == 8 ? (mode == 0 ? 2 : mode == 2 ? 0 : mode) : mode, pred);
+  else if (expected >= 0)
+    model::predictWhole<N>(p, top, avail & 2, N == 8 ? (mode == 0 ? 2 : mode == 2 ? 0 : mode) : mode, pred);
   std::vector<uint8_t> want = picture.bytes();
   const int rowBytes = 1 + N + (N == 4 ? 4 : 0);
   if (expected >= 0)
     for (int y = 0; y < N; ++y)
       for (int x = 0; x < N; ++x) want[std::size_t((y + rowAbove) * rowBytes + 1 + x)] = uint8_t(pred[y][x]);
-  EXPECT_EQ(predict(picture.block(), picture.step(), mode, avail), fallbackModel && fallback ? StatusIntraFallback : expected);
+  EXPECT_EQ(predict(picture.block(), picture.step(), mode, avail),
+            fallbackModel && fallback ? StatusIntraFallback : expected);
   EXPECT_TRUE(sameSamples(want, picture.bytes(), rowBytes));
   EXPECT_TRUE(picture.gapsIntact());
 }
@@ -40,8 +42,8 @@ TEST(PredictIntra, FourByFourMatchesModelForEveryAvailability) {
       if (avail & 0x1c) continue;  // bits 2..4 are ignored; tested below
       for (const Layout& layout : kLayouts)
         for (Fill fill : kAllFills) {
-          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", availability " << avail << ", "
-                                            << describe(layout) << ", " << nameOf(fill));
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", availability " << avail << ", " << describe(layout)
+                                            << ", " << nameOf(fill));
           expectPrediction<4>(oxaiPredictIntra_4x4_H264_8u_C1IR, mode, avail, layout, fill, random, StatusOk, true);
         }
     }
@@ -75,12 +77,9 @@ TEST(PredictIntra, WholeBlocksMatchModelOrRefuse) {
             if (form.size == 8 && layout.upwards) continue;  // the chroma entry takes steps of 8 and more
             SCOPED_TRACE(::testing::Message() << form.name << " mode " << mode << ", availability " << avail << ", "
                                               << describe(layout) << ", " << nameOf(fill));
-            const PrimStatus expected =
-                (form.needs[mode] & ~avail) ? StatusIntraNeighbourMissing : StatusOk;
-            if (form.size == 16)
-              expectPrediction<16>(form.predict, mode, avail, layout, fill, random, expected, false);
-            else
-              expectPrediction<8>(form.predict, mode, avail, layout, fill, random, expected, false);
+            const PrimStatus expected = (form.needs[mode] & ~avail) ? StatusIntraNeighbourMissing : StatusOk;
+            if (form.size == 16) expectPrediction<16>(form.predict, mode, avail, layout, fill, random, expected, false);
+            else expectPrediction<8>(form.predict, mode, avail, layout, fill, random, expected, false);
           }
 }
 

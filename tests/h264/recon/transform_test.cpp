@@ -17,7 +17,8 @@ using I64s16 = std::int64_t[16];
 // Levels whose dequantised values stay within `bound`, so that no 16-bit sum of a transform
 // saturates: the 4x4 transform grows a value at most 12.25 times, the 8x8 one 64 times.
 template <class T, int N>
-void drawLevels(Random& random, T (&levels)[N], int bound, const std::function<std::int64_t(int, std::int64_t)>& scale) {
+void drawLevels(Random& random, T (&levels)[N], int bound,
+                const std::function<std::int64_t(int, std::int64_t)>& scale) {
   for (int k = 0; k < N; ++k) {
     levels[k] = 0;
     if (random.between(0, 2) == 0) continue;
@@ -35,12 +36,14 @@ TEST(TransformFlat4x4, MatchesModelWithAndWithoutPrediction) {
         SCOPED_TRACE(::testing::Message() << "QP " << qp << ", form " << form << ", " << describe(layout));
         const bool hasAc = form & 1, hasDc = form & 2;
         int16_t levels[16];
-        drawLevels(random, levels, 2600, [&](int k, std::int64_t c) { return c * (model::normAdjust4x4(qp % 6, k / 4, k % 4) << qp / 6); });
+        drawLevels(random, levels, 2600,
+                   [&](int k, std::int64_t c) { return c * (model::normAdjust4x4(qp % 6, k / 4, k % 4) << qp / 6); });
         const int16_t dc = int16_t(random.between(-2600, 2600));
         GuardedBlock pred = blockFor(layout, 4, 4), dst = blockFor(kLayouts[(&layout - kLayouts + 1) % 4], 4, 4);
         random.fill<uint8_t>(pred, Fill::Uniform);
         std::int64_t d[16], r[16];
-        for (int k = 0; k < 16; ++k) d[k] = std::int64_t(levels[k]) * (model::normAdjust4x4(qp % 6, k / 4, k % 4) << qp / 6);
+        for (int k = 0; k < 16; ++k)
+          d[k] = std::int64_t(levels[k]) * (model::normAdjust4x4(qp % 6, k / 4, k % 4) << qp / 6);
         if (hasDc) d[0] = dc;
         if (hasAc) model::inverse4x4(d, r);
         else std::fill(r, r + 16, (d[0] + 32) >> 6);
@@ -59,7 +62,8 @@ TEST(TransformFlat4x4, MatchesModelWithAndWithoutPrediction) {
         std::memcpy(coeffs, levels, sizeof coeffs);
         std::vector<int16_t> rows(4 * 6, int16_t(0x5a5a));
         for (int k = 0; k < 16; ++k) rows[std::size_t(k / 4 * 6 + k % 4)] = levels[k];
-        ASSERT_EQ(oxaiDequantTransformResidual_H264_16s_C1I(rows.data(), 13, hasDc ? &dc : nullptr, hasAc, qp), StatusOk);
+        ASSERT_EQ(oxaiDequantTransformResidual_H264_16s_C1I(rows.data(), 13, hasDc ? &dc : nullptr, hasAc, qp),
+                  StatusOk);
         for (int k = 0; k < 16; ++k) EXPECT_EQ(rows[std::size_t(k / 4 * 6 + k % 4)], r[k]) << k;
         EXPECT_EQ(rows[4], 0x5a5a);
       }
@@ -79,8 +83,8 @@ TEST(TransformFlat4x4, DcOnlyExamples) {
     uint8_t pred[16], dst[16];
     std::fill(pred, pred + 16, uint8_t(c.pred));
     int16_t coeffs[16] = {c.c0};
-    EXPECT_EQ(oxaiDequantTransformResidualAndAdd_H264_16s_C1I(pred, c.hasDc ? nullptr : coeffs, c.hasDc ? &c.dc : nullptr,
-                                                              dst, 4, 4, c.qp, 0),
+    EXPECT_EQ(oxaiDequantTransformResidualAndAdd_H264_16s_C1I(pred, c.hasDc ? nullptr : coeffs,
+                                                              c.hasDc ? &c.dc : nullptr, dst, 4, 4, c.qp, 0),
               StatusOk);
     for (uint8_t v : dst) EXPECT_EQ(v, c.want);
   }
@@ -116,15 +120,17 @@ TEST(TransformSpSi, MatchesModel) {
       }
       std::int64_t s = pred[k];
       if (k == 0 || hasAc) s += (levels[k] * kA[cls] * (std::int64_t(model::normAdjust4x4(q % 6, i, j)) << q / 6)) >> 6;
-      const std::int64_t level = (std::llabs(s) * kQ[qs % 6][cls] + (std::int64_t(1) << (14 + qs / 6))) >> (15 + qs / 6);
+      const std::int64_t level =
+          (std::llabs(s) * kQ[qs % 6][cls] + (std::int64_t(1) << (14 + qs / 6))) >> (15 + qs / 6);
       w[k] = (s < 0 ? -level : level) * (std::int64_t(model::normAdjust4x4(qs % 6, i, j)) << qs / 6);
     }
     if (std::any_of(w, w + 16, [](std::int64_t v) { return std::llabs(v) > 2600; })) continue;  // 16 bits would wrap
     model::inverse4x4(w, r);
     int16_t block[16];
     std::memcpy(block, levels, sizeof block);
-    ASSERT_EQ(oxaiDequantTransformResidual_SISP_H264_16s_C1I(block, pred, hasDc ? &dc : nullptr, hasAc, qp, qs, switching),
-              StatusOk);
+    ASSERT_EQ(
+        oxaiDequantTransformResidual_SISP_H264_16s_C1I(block, pred, hasDc ? &dc : nullptr, hasAc, qp, qs, switching),
+        StatusOk);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(block[k], model::clip(r[k], 255)) << k;
   }
 }
@@ -145,7 +151,8 @@ TEST(Dequant8x8, MatchesModelAndWrapsAsStated) {
     ASSERT_EQ(oxaiQuantInvLuma8x8_H264_32s_C1I(out32, qpPer, scale), StatusOk);
     for (int k = 0; k < 64; ++k) {
       const std::uint32_t p = std::uint32_t(levels32[k]) * std::uint32_t(int32_t(scale[k]));
-      const std::uint32_t want = qpPer < 6 ? std::uint32_t(int32_t(p + (1u << (5 - qpPer))) >> (6 - qpPer)) : p << (qpPer - 6);
+      const std::uint32_t want =
+          qpPer < 6 ? std::uint32_t(int32_t(p + (1u << (5 - qpPer))) >> (6 - qpPer)) : p << (qpPer - 6);
       EXPECT_EQ(std::uint32_t(out32[k]), want) << k;
     }
     if (qpPer > 8) continue;
@@ -169,7 +176,8 @@ TEST(TransformAddPred4x4, MatchesModel) {
         SCOPED_TRACE(::testing::Message() << "depth " << depth << ", QP " << qp << ", form " << form);
         const int hasAc = form & 1;
         int16_t scale[16];
-        for (int k = 0; k < 16; ++k) scale[k] = int16_t(form & 4 ? random.between(0, 400) : model::flatLevelScale4x4(qp % 6, k));
+        for (int k = 0; k < 16; ++k)
+          scale[k] = int16_t(form & 4 ? random.between(0, 400) : model::flatLevelScale4x4(qp % 6, k));
         const int bound = 2600 << (depth - 8);
         int16_t levels[16];
         drawLevels(random, levels, bound, [&](int k, std::int64_t c) { return model::dequant4x4(c, scale[k], qp); });
@@ -186,8 +194,8 @@ TEST(TransformAddPred4x4, MatchesModel) {
           int16_t coeffs[16];
           std::memcpy(coeffs, levels, sizeof coeffs);
           const int16_t dc16 = int16_t(dc);
-          ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(pred, 5, coeffs, form & 2 ? &dc16 : nullptr, dst, 5, qp,
-                                                                 hasAc ? 3 : 2, form & 4 ? scale : nullptr),
+          ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(pred, 5, coeffs, form & 2 ? &dc16 : nullptr, dst, 5,
+                                                                  qp, hasAc ? 3 : 2, form & 4 ? scale : nullptr),
                     StatusOk);
           for (int k = 0; k < 16; ++k) {
             EXPECT_EQ(dst[k / 4 * 5 + k % 4], model::clip(pred[k / 4 * 5 + k % 4] + r[k], high)) << k;
@@ -200,7 +208,7 @@ TEST(TransformAddPred4x4, MatchesModel) {
           int32_t coeffs[16];
           for (int k = 0; k < 16; ++k) coeffs[k] = levels[k];
           ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred, 8, coeffs, form & 2 ? &dc : nullptr, dst, 8, qp,
-                                                                 hasAc ? 1 : 0, depth, form & 4 ? scale : nullptr),
+                                                                  hasAc ? 1 : 0, depth, form & 4 ? scale : nullptr),
                     StatusOk);
           for (int k = 0; k < 16; ++k) {
             EXPECT_EQ(dst[k], model::clip(pred[k] + r[k], high)) << k;
@@ -217,7 +225,8 @@ TEST(TransformAddPred4x4, WorkedExamples) {
     uint8_t pred[16], dst[16];
     std::fill(pred, pred + 16, uint8_t(100));
     int16_t coeffs[16] = {1};
-    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(pred, 4, coeffs, nullptr, dst, 4, qp, acFlag, nullptr), StatusOk);
+    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(pred, 4, coeffs, nullptr, dst, 4, qp, acFlag, nullptr),
+              StatusOk);
     for (uint8_t v : dst) EXPECT_EQ(v, want);
     EXPECT_EQ(coeffs[1], acFlag & 1 ? coeffs[0] : 0);
   }
@@ -235,7 +244,8 @@ TEST(TransformAddPred4x4, WorkedExamples) {
     uint16_t pred16[16], dst16[16];
     std::fill(pred16, pred16 + 16, uint16_t(0));
     int32_t c32[16] = {};
-    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred16, 8, c32, &dc, dst16, 8, 87, 0, 14, nullptr), StatusOk);
+    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred16, 8, c32, &dc, dst16, 8, 87, 0, 14, nullptr),
+              StatusOk);
     for (uint16_t v : dst16) EXPECT_EQ(v, want);
   }
 }
@@ -269,9 +279,11 @@ TEST(TransformAddPred8x8, MatchesModel) {
         int16_t c16[64];
         int32_t c32[64];
         for (int k = 0; k < 64; ++k)
-          d[k] = random.between(0, 2) ? 0 : random.between(-500, 500) << (depth - 8), c16[k] = int16_t(d[k]), c32[k] = int32_t(d[k]);
+          d[k] = random.between(0, 2) ? 0 : random.between(-500, 500) << (depth - 8), c16[k] = int16_t(d[k]),
+          c32[k] = int32_t(d[k]);
         model::inverse8x8(d, x);
-        GuardedBlock pred = blockFor(layout, 8 * bytes, 8), dst = blockFor(kLayouts[(&layout - kLayouts + 2) % 4], 8 * bytes, 8);
+        GuardedBlock pred = blockFor(layout, 8 * bytes, 8),
+                     dst = blockFor(kLayouts[(&layout - kLayouts + 2) % 4], 8 * bytes, 8);
         random.fill<uint8_t>(pred, Fill::Uniform);
         if (bytes == 2) random.fill<uint16_t>(pred, Fill::Uniform, depth);
         std::vector<uint8_t> want(64 * std::size_t(bytes));
@@ -286,11 +298,12 @@ TEST(TransformAddPred8x8, MatchesModel) {
           }
         }
         if (bytes == 1) {
-          ASSERT_EQ(oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred.origin(), pred.step(), c16, dst.origin(), dst.step()),
-                    StatusOk);
+          ASSERT_EQ(
+              oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred.origin(), pred.step(), c16, dst.origin(), dst.step()),
+              StatusOk);
         } else {
-          ASSERT_EQ(oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(pred.as<uint16_t>(), pred.step(), c32, dst.as<uint16_t>(),
-                                                                   dst.step(), depth),
+          ASSERT_EQ(oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(pred.as<uint16_t>(), pred.step(), c32,
+                                                                   dst.as<uint16_t>(), dst.step(), depth),
                     StatusOk);
           for (int k = 0; k < 64; ++k) EXPECT_EQ(c32[k], x[k]) << k;
         }
@@ -330,26 +343,52 @@ TEST(TransformStandAlone, Statuses) {
     PrimStatus want;
   };
   const Case cases[] = {
-      {"add, no prediction", [&] { return oxaiDequantTransformResidualAndAdd_H264_16s_C1I(nullptr, c, nullptr, p, 4, 4, 0, 1); }, StatusNullPointer},
-      {"add, QP 52", [&] { return oxaiDequantTransformResidualAndAdd_H264_16s_C1I(p, c, nullptr, p, 4, 4, 52, 1); }, StatusParamOutOfBounds},
-      {"add, no coefficients", [&] { return oxaiDequantTransformResidualAndAdd_H264_16s_C1I(p, nullptr, &dc, p, 4, 4, 0, 1); }, StatusNullPointer},
-      {"residual, QP -1", [&] { return oxaiDequantTransformResidual_H264_16s_C1I(c, 7, nullptr, 1, -1); }, StatusParamOutOfBounds},
-      {"residual, step 7", [&] { return oxaiDequantTransformResidual_H264_16s_C1I(c, 7, nullptr, 1, 0); }, StatusStepTooSmall},
-      {"SP, no prediction", [&] { return oxaiDequantTransformResidual_SISP_H264_16s_C1I(c, nullptr, nullptr, 1, 0, 0, 0); }, StatusNullPointer},
-      {"SP, QS 52", [&] { return oxaiDequantTransformResidual_SISP_H264_16s_C1I(c, ls, nullptr, 1, 0, 52, 1); }, StatusParamOutOfBounds},
-      {"SP, QP 52", [&] { return oxaiDequantTransformResidual_SISP_H264_16s_C1I(c, ls, nullptr, 1, 52, 0, 0); }, StatusParamOutOfBounds},
+      {"add, no prediction",
+       [&] { return oxaiDequantTransformResidualAndAdd_H264_16s_C1I(nullptr, c, nullptr, p, 4, 4, 0, 1); },
+       StatusNullPointer},
+      {"add, QP 52", [&] { return oxaiDequantTransformResidualAndAdd_H264_16s_C1I(p, c, nullptr, p, 4, 4, 52, 1); },
+       StatusParamOutOfBounds},
+      {"add, no coefficients",
+       [&] { return oxaiDequantTransformResidualAndAdd_H264_16s_C1I(p, nullptr, &dc, p, 4, 4, 0, 1); },
+       StatusNullPointer},
+      {"residual, QP -1", [&] { return oxaiDequantTransformResidual_H264_16s_C1I(c, 7, nullptr, 1, -1); },
+       StatusParamOutOfBounds},
+      {"residual, step 7", [&] { return oxaiDequantTransformResidual_H264_16s_C1I(c, 7, nullptr, 1, 0); },
+       StatusStepTooSmall},
+      {"SP, no prediction",
+       [&] { return oxaiDequantTransformResidual_SISP_H264_16s_C1I(c, nullptr, nullptr, 1, 0, 0, 0); },
+       StatusNullPointer},
+      {"SP, QS 52", [&] { return oxaiDequantTransformResidual_SISP_H264_16s_C1I(c, ls, nullptr, 1, 0, 52, 1); },
+       StatusParamOutOfBounds},
+      {"SP, QP 52", [&] { return oxaiDequantTransformResidual_SISP_H264_16s_C1I(c, ls, nullptr, 1, 52, 0, 0); },
+       StatusParamOutOfBounds},
       {"8x8 32s, qpPer 15", [&] { return oxaiQuantInvLuma8x8_H264_32s_C1I(c32, 15, ls); }, StatusBadQuantiser},
       {"8x8 32s, no scale", [&] { return oxaiQuantInvLuma8x8_H264_32s_C1I(c32, 0, nullptr); }, StatusNullPointer},
       {"8x8 16s, qpPer 9", [&] { return oxaiQuantLuma8x8Inv_H264_16s_C1I(c, 9, ls); }, StatusBadQuantiser},
-      {"4x4 16s, QP 52", [&] { return oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(p, 4, c, &dc, p, 4, 52, 1, nullptr); }, StatusParamOutOfBounds},
-      {"4x4 16s, no coefficients", [&] { return oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(p, 4, nullptr, &dc, p, 4, 0, 0, nullptr); }, StatusNullPointer},
-      {"4x4 32s, QP 88", [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 88, 1, 14, nullptr); }, StatusParamOutOfBounds},
-      {"4x4 32s, depth 8", [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 0, 1, 8, nullptr); }, StatusParamOutOfBounds},
-      {"4x4 32s, depth 15", [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 0, 1, 15, nullptr); }, StatusParamOutOfBounds},
-      {"residual 16s, no destination", [&] { return oxaiTransformResidual4x4Inv_H264_16s_C1(c, nullptr); }, StatusNullPointer},
-      {"residual 32s, no source", [&] { return oxaiTransformResidual4x4Inv_H264_32s_C1(nullptr, c32); }, StatusNullPointer},
-      {"8x8 add, no coefficients", [&] { return oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(p, 8, nullptr, p, 8); }, StatusNullPointer},
-      {"8x8 add 32s, no destination", [&] { return oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(p16, 16, c32, nullptr, 16, 10); }, StatusNullPointer},
+      {"4x4 16s, QP 52",
+       [&] { return oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(p, 4, c, &dc, p, 4, 52, 1, nullptr); },
+       StatusParamOutOfBounds},
+      {"4x4 16s, no coefficients",
+       [&] { return oxaiTransformQuantInvAddPred4x4_H264_16s_C1IR(p, 4, nullptr, &dc, p, 4, 0, 0, nullptr); },
+       StatusNullPointer},
+      {"4x4 32s, QP 88",
+       [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 88, 1, 14, nullptr); },
+       StatusParamOutOfBounds},
+      {"4x4 32s, depth 8",
+       [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 0, 1, 8, nullptr); },
+       StatusParamOutOfBounds},
+      {"4x4 32s, depth 15",
+       [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 0, 1, 15, nullptr); },
+       StatusParamOutOfBounds},
+      {"residual 16s, no destination", [&] { return oxaiTransformResidual4x4Inv_H264_16s_C1(c, nullptr); },
+       StatusNullPointer},
+      {"residual 32s, no source", [&] { return oxaiTransformResidual4x4Inv_H264_32s_C1(nullptr, c32); },
+       StatusNullPointer},
+      {"8x8 add, no coefficients", [&] { return oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(p, 8, nullptr, p, 8); },
+       StatusNullPointer},
+      {"8x8 add 32s, no destination",
+       [&] { return oxaiTransformInvAddPredLuma8x8_H264_32s16u_C1R(p16, 16, c32, nullptr, 16, 10); },
+       StatusNullPointer},
   };
   for (const Case& c0 : cases) {
     std::fill(c, c + 64, int16_t(7));
