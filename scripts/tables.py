@@ -21,6 +21,10 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "8x8 alternate horizontal", "inline constexpr u8 kAlternateHorizontalScan8x8[64]"),
         ("scans-and-matrices.txt", "8x8 alternate vertical", "inline constexpr u8 kAlternateVerticalScan8x8[64]"),
     ]),
+    ("src/common/tables/h264_norm_adjust.inc", [
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[6][6]"),
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[4][4]"),
+    ]),
 ]
 
 

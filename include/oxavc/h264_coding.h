@@ -101,6 +101,111 @@ OXAVC_API PrimStatus oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const Deb
 OXAVC_API PrimStatus oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR(const DeblockParams16u* pParams);
 /** @} */
 
+/** @name Forward transforms and quantisers: common conventions
+ *  Blocks are contiguous, in raster order (value k at row k / 4, column k % 4, or k / 8, k % 8); a
+ *  coefficient's row is its vertical frequency. Nothing needs alignment. Quantisation follows
+ *  level = sign(c) ((|c| scale + f) >> s), the magnitude formed before the sign: the built-in
+ *  multipliers of QP % 6 with s = 15 + QP / 6 (4x4; DC blocks 16 + QP / 6), or the caller's scale
+ *  levels (oxaiGenScaleLevel4x4_H264_8u16s_C1, ..8x8..) with s = 11 + QP / 6 (DC 12 + QP / 6, 8x8
+ *  12 + QPdiv6). The offset f is floor(2^s / 3) for intra blocks and floor(2^s / 6) otherwise, except
+ *  where a group names 682 or 342 times 2^(s - 11). @p pScanPos holds, for each raster coefficient,
+ *  its position in the coding scan; the last position is the largest such entry among the non-zero
+ *  levels, 0 when there is none. QP is compared as an unsigned number, so negative values are out of
+ *  range. Arguments are tested in the order listed: pointers (StatusNullPointer), then QP
+ *  (StatusParamOutOfBounds, or StatusBadQuantiser for QPdiv6); nothing is written on failure.
+ *  @{ */
+/** @} */
+
+/** @name Forward 4x4 core transforms
+ *  Y = Cf X CfT, unscaled, rows first. The 8-bit form reads four rows of four samples @p srcStep bytes
+ *  apart (any sign) and is exact. The 16-bit form saturates every sum (2u as u + u, u - 2v as
+ *  (u - v) - v); the 32-bit form wraps. Source and destination may be the same block.
+ *  @retval StatusOk  @retval StatusNullPointer the source (tested first) or the destination is null
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformPrediction_H264_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst);
+OXAVC_API PrimStatus oxaiTransformResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst);
+OXAVC_API PrimStatus oxaiTransformResidual4x4Fwd_H264_32s_C1(const int32_t* pSrc, int32_t* pDst);
+/** @} */
+
+/** @name Forward transform and quantisation of a 4x4 residual
+ *  Transforms 16 residual values and quantises them; @p pNumLevels receives the count of non-zero
+ *  levels, negated when level 0 is non-zero, @p pLastPos the last scan position. @p pQuantScale (16
+ *  scale levels, may be null for the built-in multipliers). The 16s form saturates the transform's
+ *  sums (doublings wrap) and the magnitudes to 32767, QP 0..51; the 16s32s form is exact, QP 0..87
+ *  (high bit depths), levels unsaturated. The in-place form (QP 0..51, built-in multipliers, intra when
+ *  the byte is non-zero) wraps, and stops with StatusLevelOverflow when a magnitude of coefficients
+ *  0..7, or then 8..15, exceeds 2063: that group's levels, the count and the last position are not
+ *  written (the block holds the coefficients, or levels 0..7 and coefficients 8..15); the count is a
+ *  signed byte and the last position a byte.
+ *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds
+ *  @retval StatusLevelOverflow (in-place form)
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformQuantFwd4x4_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint32_t QP, int32_t* pNumLevels, int32_t intra, const int16_t* pScanPos, int32_t* pLastPos, const uint16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwd4x4_H264_16s32s_C1(const int16_t* pSrc, int32_t* pDst, uint32_t QP, int32_t* pNumLevels, int32_t intra, const int16_t* pScanPos, int32_t* pLastPos, const uint16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t QP, int8_t* pNumLevels, uint8_t intra, const int16_t* pScanPos, uint8_t* pLastPos);
+/** @} */
+
+/** @name Quantisation of a transformed 4x4 block
+ *  The count is never negated. 16s: 16-bit scale levels (may be null), magnitudes saturated, QP 0..51.
+ *  16s32s: 32-bit scale levels, required, levels stored as their low 16 bits, QP 0..51. 32s: 32-bit
+ *  scale levels (may be null), QP 0..87. The 32-bit forms form a x scale + f in 64 bits. Source and
+ *  destination may be the same block.
+ *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels, int32_t* pLastPos, const int16_t* pQuantScale, const int16_t* pScanPos, int32_t QP, int32_t intra);
+OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels, int32_t* pLastPos, const int32_t* pQuantScale, const int16_t* pScanPos, int32_t QP, int32_t intra);
+OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, int32_t* pNumLevels, int32_t* pLastPos, const int32_t* pQuantScale, const int16_t* pScanPos, int32_t QP, int32_t intra);
+/** @} */
+
+/** @name 8x8 forward transform and quantisation
+ *  The 8x8 forward transform (the counterpart of H.264 8.5.13), unscaled, rows first: 16s32s exact,
+ *  16s and in place saturating every sum. The quantisers take 64 scale levels (required), s = 12 +
+ *  @p QPdiv6 (0..8 for 16s, 0..14 for 32s, else StatusBadQuantiser) and f = 682 (intra) or 342 times
+ *  2^(QPdiv6 + 1); the count is negated when level 0 is non-zero. 16s: |c| saturated to 32767,
+ *  magnitudes to 32767; 32s: exact in 64 bits. Source and destination may be the same block.
+ *  @retval StatusOk  @retval StatusNullPointer  @retval StatusBadQuantiser
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformFwdLuma8x8_H264_16s32s_C1(const int16_t* pSrc, int32_t* pDst);
+OXAVC_API PrimStatus oxaiTransformFwdLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst);
+OXAVC_API PrimStatus oxaiTransformLuma8x8Fwd_H264_16s_C1I(int16_t* pSrcDst);
+OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t QPdiv6, int32_t intra, const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels, int32_t* pLastPos);
+OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, int32_t QPdiv6, int32_t intra, const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels, int32_t* pLastPos);
+/** @} */
+
+/** @name Scale levels of a scaling list
+ *  From weights in raster order (16 flat) and QP % 6: LevelScale = normAdjust x weight (H.264 8.5.9)
+ *  for the dequantisers, and the forward scale levels floor(multiplier / weight) for the quantisers; a
+ *  weight of 0 gives 0 and 1 (4x4) or 2 (8x8). The 8x8 form reads eight rows of eight weights
+ *  @p listStep bytes apart (any sign). qpRem above 5: StatusParamOutOfBounds (4x4),
+ *  StatusBadQuantiser (8x8).
+ *  @{ */
+OXAVC_API PrimStatus oxaiGenScaleLevel4x4_H264_8u16s_C1(const uint8_t* pScalingList, int16_t* pLevelScale, uint16_t* pQuantScale, uint32_t qpRem);
+OXAVC_API PrimStatus oxaiGenScaleLevel8x8_H264_8u16s_D2(const uint8_t* pScalingList, int32_t listStep, int16_t* pLevelScale, int16_t* pQuantScale, int32_t qpRem);
+/** @} */
+
+/** @name Forward transform and quantisation of DC blocks
+ *  With @p doTransform non-zero, the DC values of @p pSrcDst (2x2: 4, 2x4 (4:2:2): 8, 4x4 luma: 16)
+ *  are transformed into @p pTransformed; otherwise the caller's values there are used. The levels go
+ *  to @p pSrcDst (which may equal @p pTransformed). 2x2: the Hadamard of H.264 8.5.11.1, unscaled
+ *  (16s: saturating sums); 2x4: the 4:2:2 DC transform, QP used as QP + 3, f = 682 or 342 x 2^(s - 11);
+ *  4x4 luma: the Hadamard with the row sums halved, always intra rounding (with scale levels
+ *  f = 682 x 2^(s - 11)), the count negated when the transformed DC is non-zero (the byte form: when
+ *  level 0 is); the other forms negate it when level 0 is non-zero. Chroma QP 0..39 (16s) or 0..75
+ *  (32s), luma 0..51 or 0..87. Byte forms: built-in multipliers; the chroma one (intra when non-zero)
+ *  writes everything and then returns StatusLevelOverflow when a magnitude exceeds 2063; the luma one
+ *  stops as the in-place 4x4 form does, @p pSrcDst keeping its input for the group that overflowed.
+ *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds  @retval StatusLevelOverflow
+ *  @{ */
+OXAVC_API PrimStatus oxaiTransformQuantChromaDC_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int8_t* pNumLevels, uint8_t intra, uint8_t doTransform);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x4_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantLumaDC_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int8_t* pNumLevels, uint8_t doTransform, const int16_t* pScanPos, uint8_t* pLastPos);
+OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t doTransform, const int16_t* pScanPos, int32_t* pLastPos, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t doTransform, const int16_t* pScanPos, int32_t* pLastPos, const int16_t* pQuantScale);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -93,3 +93,114 @@ void edge(S* first, std::ptrdiff_t along, std::ptrdiff_t across, int lines, bool
 }
 
 }  // namespace model
+
+namespace model {
+
+// Forward transforms and quantisers.
+
+// How a transform's sums are narrowed: exact, wrapping to 16 or 32 bits, or saturating to 16 bits
+// (SatSums16 saturates sums but wraps the 4x4 doublings; Sat16 saturates those too).
+enum class Arith { Exact, Wrap16, Wrap32, SatSums16, Sat16 };
+
+inline long long narrow(Arith a, long long v) {
+  switch (a) {
+    case Arith::Wrap16: return std::int16_t(std::uint16_t(v));
+    case Arith::Wrap32: return std::int32_t(std::uint32_t(v));
+    case Arith::SatSums16:
+    case Arith::Sat16: return std::clamp(v, -32768LL, 32767LL);
+    default: return v;
+  }
+}
+
+// The 4x4 core transform Y = Cf X CfT, rows first.
+inline std::vector<long long> forward4x4(const std::vector<long long>& x, Arith a) {
+  auto butterfly = [a](long long* v, int stride) {
+    const long long s = narrow(a, v[0] + v[3 * stride]), t = narrow(a, v[stride] + v[2 * stride]);
+    const long long u = narrow(a, v[0] - v[3 * stride]), w = narrow(a, v[stride] - v[2 * stride]);
+    long long twiceU = 2 * u, uMinusTwiceW = u - 2 * w;
+    if (a == Arith::Sat16) twiceU = narrow(a, u + u), uMinusTwiceW = narrow(a, narrow(a, u - w) - w);
+    if (a == Arith::SatSums16) twiceU = std::int16_t(std::uint16_t(2 * u)), uMinusTwiceW = u - std::int16_t(std::uint16_t(2 * w));
+    v[0] = narrow(a, s + t), v[stride] = narrow(a, twiceU + w), v[2 * stride] = narrow(a, s - t);
+    v[3 * stride] = narrow(a, uMinusTwiceW);
+  };
+  std::vector<long long> y = x;
+  for (int r = 0; r < 4; ++r) butterfly(&y[4 * r], 1);
+  for (int c = 0; c < 4; ++c) butterfly(&y[c], 4);
+  return y;
+}
+
+// The 8x8 forward transform, rows first; with Sat16 every partial sum saturates.
+inline std::vector<long long> forward8x8(const std::vector<long long>& x, Arith a) {
+  auto n = [a](long long v) { return narrow(a, v); };
+  auto butterfly = [&](long long* c, int stride) {
+    long long v[8];
+    for (int k = 0; k < 8; ++k) v[k] = c[k * stride];
+    const long long a0 = n(v[0] + v[7]), a1 = n(v[1] + v[6]), a2 = n(v[2] + v[5]), a3 = n(v[3] + v[4]);
+    const long long a4 = n(v[0] - v[7]), a5 = n(v[1] - v[6]), a6 = n(v[2] - v[5]), a7 = n(v[3] - v[4]);
+    const long long b0 = n(a0 + a3), b1 = n(a1 + a2), b2 = n(a0 - a3), b3 = n(a1 - a2);
+    const long long b4 = n(n(a5 + a6) + n((a4 >> 1) + a4)), b5 = n(n(a4 - a7) - n((a6 >> 1) + a6));
+    const long long b6 = n(n(a4 + a7) - n((a5 >> 1) + a5)), b7 = n(n(a5 - a6) + n((a7 >> 1) + a7));
+    const long long out[8] = {n(b0 + b1), n(b4 + (b7 >> 2)), n(b2 + (b3 >> 1)), n(b5 + (b6 >> 2)),
+                              n(b0 - b1), n(b6 - (b5 >> 2)), n((b2 >> 1) - b3), n((b4 >> 2) - b7)};
+    for (int k = 0; k < 8; ++k) c[k * stride] = out[k];
+  };
+  std::vector<long long> y = x;
+  for (int r = 0; r < 8; ++r) butterfly(&y[8 * r], 1);
+  for (int c = 0; c < 8; ++c) butterfly(&y[c], 8);
+  return y;
+}
+
+// The forward multipliers of H.264 by QP % 6 and class (both even, both odd, other), and of 8x8.
+inline int quantMF4x4(int m, int k) {
+  static const int v[6][3] = {{13107, 5243, 8066}, {11916, 4660, 7490}, {10082, 4194, 6554},
+                              {9362, 3647, 5825},  {8192, 3355, 5243},  {7282, 2893, 4559}};
+  const int i = k / 4, j = k % 4;
+  return v[m][i % 2 == 0 && j % 2 == 0 ? 0 : i % 2 && j % 2 ? 1 : 2];
+}
+
+// sign(c) ((|c| scale + f) >> s), exact; `saturate` limits the magnitude to 32767.
+inline long long quantise(long long c, long long scale, long long f, int s, bool saturate) {
+  long long m = ((c < 0 ? -c : c) * scale + f) >> s;
+  if (saturate) m = std::min(m, 32767LL);
+  return c < 0 ? -m : c == 0 ? 0 : m;
+}
+
+// The 2x2, 2x4 (4:2:2) and 4x4 luma DC transforms, with the narrowing of each step.
+inline std::vector<long long> hadamard2x2(const std::vector<long long>& c, Arith a) {
+  const long long s0 = narrow(a, c[0] + c[1]), s1 = narrow(a, c[2] + c[3]);
+  const long long d0 = narrow(a, c[0] - c[1]), d1 = narrow(a, c[2] - c[3]);
+  return {narrow(a, s0 + s1), narrow(a, d0 + d1), narrow(a, s0 - s1), narrow(a, d0 - d1)};
+}
+inline std::vector<long long> chroma422Dc(const std::vector<long long>& c, Arith terms, Arith sums) {
+  static const int h[4][4] = {{1, 1, 1, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -1, 1, -1}};
+  std::vector<long long> f(8);
+  for (int k = 0; k < 4; ++k)
+    for (int half = 0; half < 2; ++half) {
+      long long sum = 0;
+      for (int r = 0; r < 4; ++r) {
+        const long long v = narrow(terms, half ? c[2 * r] - c[2 * r + 1] : c[2 * r] + c[2 * r + 1]);
+        sum += narrow(terms, h[k][r] * v);
+      }
+      f[2 * k + half] = narrow(sums, sum);
+    }
+  return f;
+}
+inline std::vector<long long> lumaDc(const std::vector<long long>& x, Arith a) {
+  static const int h[4][4] = {{1, 1, 1, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -1, 1, -1}};
+  std::vector<long long> first(16), y(16);
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j) {
+      long long sum = 0;
+      for (int i = 0; i < 4; ++i) sum += h[k][i] * x[4 * i + j];
+      first[4 * k + j] = narrow(a, sum);
+    }
+  for (int k = 0; k < 4; ++k)
+    for (int m = 0; m < 4; ++m) {
+      long long sum = 0;
+      for (int j = 0; j < 4; ++j) sum += h[m][j] * first[4 * k + j];
+      y[4 * k + m] = narrow(a, sum >> 1);
+    }
+  return y;
+}
+
+}  // namespace model
