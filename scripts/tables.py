@@ -25,6 +25,11 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[6][6]"),
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[4][4]"),
     ]),
+    ("tests/h264/coding/cavlc_codes.inc", [
+        ("h264-cavlc-coeff-token.txt", "H.264 Table 9-5", "inline constexpr CoeffTokenCode kCoeffTokenCodes[]"),
+        ("h264-cavlc-total-zeros.txt", "H.264 Tables 9-7", "inline constexpr TotalZerosCode kTotalZerosCodes[]"),
+        ("h264-cavlc-run-before.txt", "H.264 Table 9-10", "inline constexpr RunBeforeCode kRunBeforeCodes[]"),
+    ]),
 ]
 
 
@@ -55,6 +60,11 @@ def value(field, column):
         if not re.fullmatch(r"[01]+", field):
             raise ValueError(f"not a code: {field}")
         return f"{{0b{field}, {len(field)}}}"
+    # A range 'a..b' or an open range 'a+' stands for its first value; a block 'WxH' for its size.
+    if m := re.fullmatch(r"(-?\d+)(\.\.-?\d+|\+)", field):
+        return str(int(m.group(1)))
+    if m := re.fullmatch(r"(\d+)x(\d+)", field):
+        return str(int(m.group(1)) * int(m.group(2)))
     return str(int(field))
 
 

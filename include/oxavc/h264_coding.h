@@ -206,6 +206,84 @@ OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(int16_t* pSrcDs
 OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t doTransform, const int16_t* pScanPos, int32_t* pLastPos, const int16_t* pQuantScale);
 /** @} */
 
+#ifndef OXAVC_VLC_DECODE_TABLE_DEFINED
+#define OXAVC_VLC_DECODE_TABLE_DEFINED
+/** A multi-level VLC look-up table, an array of words: word 0 is the bit count b of the first level;
+ *  the entry of a b-bit look-ahead v is word v + 1; an entry is value << 8 | n, n being the look-ahead
+ *  bits to give back, or, with bit 7 of n set, a link whose value is the index of a sub-table (whose
+ *  word 0 is its own bit count). The value 0xF0F1 marks bits that start no code. */
+typedef uint32_t VlcDecodeTable;
+#endif
+
+/** @name Exp-Golomb codes
+ *  Read one ue(v) (@p isSigned 0) or se(v) code of H.264 9.1 at the word-stream position
+ *  (@p ppBitStream, @p pOffset): 32-bit words in machine order, bit 31 first, @p pOffset the index
+ *  31..0 of the next bit; the position moves past the code. A word is read only when the code reaches
+ *  it. The 16-bit form uses the low byte of @p isSigned, keeps codeNum to 16 bits for 16 leading zeros
+ *  and reads a code of 17..31 leading zeros as 0 (consumed, StatusOk); the 32-bit form reads every
+ *  code of up to 31 leading zeros.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer, or *ppBitStream, is null  @retval StatusArgNotAllowed *pOffset
+ *  is not 0..31  @retval StatusCodeNotInTable 32 leading zeros; nothing is written or moved
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pDst, int32_t isSigned);
+OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int32_t* pDst, int32_t isSigned);
+/** @} */
+
+/** @name CAVLC coefficient blocks
+ *  Read one residual_block_cavlc (H.264 7.3.5.3.2, 9.2) at the word-stream position and write its
+ *  coefficients at *ppPosCoefbuf: 16 (4x4 forms), 4 (4:2:0 chroma DC, in scan order) or 8 (4:2:2 chroma
+ *  DC, placed by the scan 0, 2, 1, 4, 6, 3, 5, 7) values, all zeroed first, and advance the cursor past
+ *  them; *pNumCoeff receives TotalCoeff. A block of TotalCoeff 0 writes nothing and leaves the cursor.
+ *  The caller's tables hold the standard's codes: coeff_token (value TotalCoeff << 8 | TrailingOnes;
+ *  @p ppTblCoeffToken [0] for nC 0..1, [1] 2..3, [2] 4..7; nC 8 and more reads six bits), total_zeros
+ *  indexed by tzVlcIndex, run_before indexed by zerosLeft 1..14. @p pScanMatrix maps scan index to
+ *  raster index (low four bits used); 15-coefficient blocks start at scan index 1. The Idxs form reads
+ *  a block of scan indices @p startIdx..@p endIdx (0 <= start <= end <= 15, @p maxNumCoeff 1..16,
+ *  coeff_token ranked into the pairs that fit the range). The 1u16s forms keep levels to 16 bits.
+ *  Reads at most 33 words from *ppBitStream (a whole block, and one word of look-ahead past its last
+ *  bit); level_prefix above 25 is refused.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer or a pointed-to pointer is null; a table is tested when it is
+ *  needed, and then the position is left where decoding stopped
+ *  @retval StatusParamOutOfBounds @p maxNumCoeff not 15 or 16, @p nC negative, or (Idxs) the range
+ *  @retval StatusArgNotAllowed *pOffset is not 0..31
+ *  @retval StatusCodeNotInTable bits that no code starts, TrailingOnes above TotalCoeff, TotalCoeff or
+ *  TotalCoeff + total_zeros beyond the block, or level_prefix above 25: the position is put back;
+ *  *pNumCoeff and the zeroed block may have been written, the cursor is not advanced
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix);
+OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int32_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix);
+OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix, int32_t startIdx, uint32_t endIdx);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int32_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int32_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
+/** @} */
+
+/** @name CAVLC symbols of a block, for an encoder
+ *  Derive the symbols of H.264 7.3.5.3.2 from quantised coefficients, writing no bits: TrailingOnes
+ *  (0..3); their signs, the first trailing one (highest scan index) in the most significant of the
+ *  TrailingOnes low bits, 1 for -1; TotalCoeff; TotalZeros, the zeros below the highest non-zero
+ *  coefficient (the whole range when all are zero); @p pLevels, the other non-zero coefficients in
+ *  decreasing scan order (TotalCoeff - TrailingOnes written); @p pRuns, element k the run_before of
+ *  the k-th non-zero coefficient in decreasing scan order, k = 0..TotalCoeff - 2 written. The 4x4
+ *  forms scan raster coefficients @p pScan[lastScanIdx] down to @p pScan[firstScanIdx] (raster
+ *  indices, their low four bits used); 4:2:0 chroma DC takes coefficients 3..0, 4:2:2 chroma DC the
+ *  reverse of the scan 0, 2, 1, 4, 6, 3, 5, 7 of its 2-wide, 4-high array.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @retval StatusParamOutOfBounds (4x4) @p lastScanIdx above 15 or below @p firstScanIdx, or (32s)
+ *  @p firstScanIdx negative; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstScanIdx, const int32_t* pScan, uint8_t lastScanIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLC_H264_32s(const int32_t* pSrc, int32_t firstScanIdx, const int32_t* pScan, int32_t lastScanIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeChromaDcCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x2_H264_32s(const int32_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_32s(const int32_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
