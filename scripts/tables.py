@@ -25,6 +25,15 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[6][6]"),
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[4][4]"),
     ]),
+    ("src/h264/coding/tables/cabac.inc", [
+        ("h264-cabac-init.txt", "H.264 Tables 9-12", "inline constexpr i16 kCabacInitPairs[460][9]"),
+        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr u8 kCabacStateTables[64][7]"),
+        ("h264-cabac-8x8-contexts.txt", "H.264 Table 9-43", "inline constexpr u8 kCabac8x8Increments[63][4]"),
+    ]),
+    ("tests/models/h264_cabac_states.inc", [
+        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr int kCabacStates[64][7]"),
+        ("h264-cabac-8x8-contexts.txt", "H.264 Table 9-43", "inline constexpr int kCabac8x8Contexts[63][4]"),
+    ]),
     ("tests/h264/coding/cavlc_codes.inc", [
         ("h264-cavlc-coeff-token.txt", "H.264 Table 9-5", "inline constexpr CoeffTokenCode kCoeffTokenCodes[]"),
         ("h264-cavlc-total-zeros.txt", "H.264 Tables 9-7", "inline constexpr TotalZerosCode kTotalZerosCodes[]"),
@@ -69,7 +78,8 @@ def value(field, column):
 
 
 def render(columns, rows):
-    if columns is None:  # a grid of numbers, kept in its rows
+    # A grid of numbers, kept in its rows: also a table whose named columns hold several numbers each.
+    if columns is None or any(len(row) != len(columns) for row in rows):
         return "{\n" + "".join("    " + ", ".join(str(int(f)) for f in row) + ",\n" for row in rows) + "}"
     names = [re.sub(r"\W+", "", c) for c in columns]
     out = []

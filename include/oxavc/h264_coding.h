@@ -206,6 +206,75 @@ OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(int16_t* pSrcDs
 OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t doTransform, const int16_t* pScanPos, int32_t* pLastPos, const int16_t* pQuantScale);
 /** @} */
 
+/** The state of a CABAC encoder (H.264 9.3.4), held by the caller: 504 bytes, no alignment needed.
+ *  Between calls it names the output word into which the next bits go; the buffer holds every bit
+ *  before it, in stream byte order. A state is Coding from Init until TerminateSlice, which leaves it
+ *  Finished (pointers null): bins and SetStream then report StatusNullPointer. After I_PCM the caller
+ *  may copy @p ctxState of an earlier state into a new Init's. */
+typedef struct CabacEncState {
+  uint32_t* pCurWord;      /**< the output word that takes the next bits */
+  uint8_t* pBufStart;      /**< start of the output buffer, 4-byte aligned */
+  uint8_t* pBufEnd;        /**< start + size - 4 rounded up to a word: no word is opened at or past it */
+  uint32_t codILow;        /**< the low register, 0..1023 */
+  uint32_t codIRange;      /**< the range register, 256..510 */
+  uint32_t freeBits;       /**< open bit positions of the current word (the next bit goes to bit freeBits - 1) */
+  uint32_t curWord;        /**< the current word as a big-endian number, open positions zero */
+  uint32_t startBitOffset; /**< the bit offset given to Init */
+  uint8_t ctxState[460];   /**< per ctxIdx: pStateIdx in bits 0..5, valMPS in bit 6 */
+} CabacEncState;
+OXAVC_STATIC_ASSERT(sizeof(CabacEncState) == 504, "CabacEncState layout");
+
+/** @name CABAC encoder: state and stream
+ *  GetSize writes 504. Init opens a slice at @p bitOffset bits into @p pStream (4-byte aligned; the
+ *  rest of a partial byte becomes cabac_alignment_one_bit values) with the contexts of H.264 9.3.1.1
+ *  for @p SliceQP (clipped to 0..51) and @p cabacInitIdc (-1 an I slice, 0..2 P and B; the contexts
+ *  the slice type does not cover keep what the record held, zero after InitAlloc). InitAlloc does the
+ *  same in a block of the core library, released by Free. SetStream moves the coder to a larger
+ *  buffer (the caller copies the bytes written so far). GetStreamSize reports the bits from the
+ *  buffer's start through the last bit output, at least the header's whole bytes. GetContexts copies
+ *  @p count states from @p firstIdx. TerminateSlice, after the bin end_of_slice_flag = 1 on ctxIdx 276,
+ *  flushes the coder, writes the byte count through the stop bit and leaves the state Finished.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null, or the state is Finished
+ *  @retval StatusParamOutOfBounds @p cabacInitIdc outside -1..2; GetContexts beyond the 460 states
+ *  @retval StatusSizeNotAllowed @p bufSize 0, or too small for @p bitOffset (the word holding the byte
+ *  before the slice data must lie inside), or SetStream to a buffer not larger
+ *  @retval StatusStreamUnaligned (positive) @p pStream not 4-byte aligned; nothing done
+ *  @retval StatusOutOfMemory InitAlloc's block could not be had
+ *  @retval StatusAllocFailed TerminateSlice needs a word past the end (the current word is written,
+ *  the state stays Coding)
+ *  @{ */
+OXAVC_API PrimStatus oxaiCABACGetSize_H264(uint32_t* pSize);
+OXAVC_API PrimStatus oxaiCABACInit_H264(CabacEncState* pState, uint8_t* pStream, uint32_t bitOffset, uint32_t bufSize, int32_t SliceQP, int32_t cabacInitIdc);
+OXAVC_API PrimStatus oxaiCABACInitAlloc_H264(CabacEncState** ppState, uint8_t* pStream, uint32_t bitOffset, uint32_t bufSize, int32_t SliceQP, int32_t cabacInitIdc);
+OXAVC_API PrimStatus oxaiCABACFree_H264(CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACSetStream_H264(uint8_t* pStream, uint32_t bufSize, CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACGetStreamSize_H264(uint32_t* pBitCount, const CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACGetContexts_H264(const CabacEncState* pState, uint32_t firstIdx, uint8_t* pDst, uint32_t count);
+OXAVC_API PrimStatus oxaiCABACTerminateSlice_H264(uint32_t* pByteCount, CabacEncState* pState);
+/** @} */
+
+/** @name CABAC encoder: bins and residual blocks
+ *  EncodeBin codes @p binVal with the context @p ctxIdx (0..459; 276 codes terminate bins), BinBypass
+ *  an equiprobable bin. The residual coder codes the significance map and the levels of one block
+ *  (H.264 7.3.5.3.3) of category @p ctxBlockCat 0..5 (Table 9-42; category 3 holds 4 << @p numC8x8Shift
+ *  coefficients), coefficients in scan order, @p lastIdx the last non-zero one (negative: a map of zero
+ *  flags only), @p frameFlag 1 for frame and 0 for field macroblocks.
+ *  @retval StatusOk
+ *  @retval StatusNullPointer a pointer is null, or the state is Finished
+ *  @retval StatusParamOutOfBounds @p binVal above 1, @p ctxIdx above 459, @p ctxBlockCat above 5 or
+ *  @p frameFlag above 1
+ *  @retval StatusArgNotAllowed @p numC8x8Shift not 0 outside category 3, above 1, @p lastIdx beyond the
+ *  block, or a zero coefficient at @p lastIdx
+ *  @retval StatusOutputFull the bits need a word past the end: the state, and every byte before its
+ *  current word, are as before the call; grow the buffer with SetStream and call again
+ *  @{ */
+OXAVC_API PrimStatus oxaiCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACEncodeBinBypass_H264(uint32_t binVal, CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_16s(const int16_t* pCoeffs, int32_t lastIdx, uint32_t ctxBlockCat, uint32_t numC8x8Shift, uint32_t frameFlag, CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_32s(const int32_t* pCoeffs, int32_t lastIdx, uint32_t ctxBlockCat, uint32_t numC8x8Shift, uint32_t frameFlag, CabacEncState* pState);
+/** @} */
+
 #ifndef OXAVC_VLC_DECODE_TABLE_DEFINED
 #define OXAVC_VLC_DECODE_TABLE_DEFINED
 /** A multi-level VLC look-up table, an array of words: word 0 is the bit count b of the first level;

@@ -204,3 +204,133 @@ inline std::vector<long long> lumaDc(const std::vector<long long>& x, Arith a) {
 }
 
 }  // namespace model
+
+namespace model {
+
+#include "models/h264_cabac_states.inc"
+
+// The CABAC encoder of H.264 9.3.4, bit by bit: PutBit with outstanding bits, RenormE, and the
+// decision, bypass and terminate bins, over context states pStateIdx | valMPS << 6.
+class CabacModel {
+ public:
+  std::vector<int> bits;  // the slice data, one entry per bit
+  int longestOutstanding = 0;
+
+  void decision(std::uint8_t& state, int bin) {
+    int index = state & 63, mps = state >> 6;
+    if (index == 63) {  // ctxIdx 276: the terminate bin
+      range_ -= 2;
+      if (bin) {
+        low_ += range_;
+        flush();
+      } else {
+        renorm();
+      }
+      return;
+    }
+    const int lps = kCabacStates[index][1 + ((range_ >> 6) & 3)];
+    range_ -= lps;
+    if (bin != mps) {
+      low_ += range_;
+      range_ = lps;
+      if (index == 0) mps = 1 - mps;
+      index = kCabacStates[index][5];
+    } else {
+      index = kCabacStates[index][6];
+    }
+    state = std::uint8_t(index | mps << 6);
+    renorm();
+  }
+  void bypass(int bin) {
+    low_ <<= 1;
+    if (bin) low_ += range_;
+    if (low_ >= 1024) {
+      put(1);
+      low_ -= 1024;
+    } else if (low_ < 512) {
+      put(0);
+    } else {
+      low_ -= 512;
+      ++outstanding_;
+    }
+  }
+
+ private:
+  void flush() {
+    range_ = 2;
+    renorm();
+    put((low_ >> 9) & 1);
+    bits.push_back((low_ >> 8) & 1);
+    bits.push_back(1);  // rbsp_stop_one_bit
+  }
+  void renorm() {
+    while (range_ < 256) {
+      if (low_ < 256) {
+        put(0);
+      } else if (low_ >= 512) {
+        low_ -= 512;
+        put(1);
+      } else {
+        low_ -= 256;
+        ++outstanding_;
+      }
+      range_ <<= 1;
+      low_ <<= 1;
+    }
+  }
+  void put(int b) {
+    if (first_) first_ = false;
+    else bits.push_back(b);
+    longestOutstanding = std::max(longestOutstanding, outstanding_);
+    for (; outstanding_ > 0; --outstanding_) bits.push_back(1 - b);
+  }
+  int low_ = 0, range_ = 510, outstanding_ = 0;
+  bool first_ = true;
+};
+
+// residual_block_cabac (H.264 7.3.5.3.3) after coded_block_flag, with the ctxIdx of 9.3.3.1.3.
+template <class Coef>
+void cabacResidual(CabacModel& m, std::uint8_t* ctx, const Coef* c, int lastIdx, int cat, int numC8x8, bool frame) {
+  static const int kMax[6] = {16, 15, 16, 4, 15, 64}, kMapCat[6] = {0, 15, 29, 44, 47, 0},
+                   kLevelCat[6] = {0, 10, 20, 30, 39, 0};
+  const int max = cat == 3 ? 4 * numC8x8 : kMax[cat];
+  const int sig = cat == 5 ? (frame ? 402 : 436) : (frame ? 105 : 277) + kMapCat[cat];
+  const int last = cat == 5 ? (frame ? 417 : 451) : (frame ? 166 : 338) + kMapCat[cat];
+  const int level = cat == 5 ? 426 : 227 + kLevelCat[cat];
+  for (int i = 0; i < max - 1 || (i < max && lastIdx != max - 1); ++i) {
+    const int inc = cat == 5 ? kCabac8x8Contexts[std::min(i, 62)][frame ? 1 : 2] : cat == 3 ? std::min(i / numC8x8, 2) : i;
+    m.decision(ctx[sig + inc], c[i] != 0);
+    if (c[i] == 0) continue;
+    m.decision(ctx[last + (cat == 5 ? kCabac8x8Contexts[std::min(i, 62)][3] : inc)], i == lastIdx);
+    if (i == lastIdx) break;
+  }
+  if (lastIdx < 0) return;
+  int eq1 = 0, gt1 = 0;
+  for (int i = lastIdx; i >= 0; --i) {
+    if (c[i] == 0) continue;
+    const long long a = c[i] < 0 ? -static_cast<long long>(c[i]) : c[i];
+    // coeff_abs_level_minus1: TU prefix of cMax 14, then an Exp-Golomb suffix of order 0 (9.3.2.3).
+    const long long v = a - 1;
+    for (long long k = 0; k < std::min(v + 1, 14LL); ++k) {
+      const int bin = k < v ? 1 : 0;
+      const int inc = k == 0 ? (gt1 ? 0 : std::min(4, 1 + eq1)) : 5 + std::min(gt1, 4 - (cat == 3));
+      m.decision(ctx[level + inc], bin);
+    }
+    if (v >= 14) {
+      long long s = v - 14;
+      int k = 0;
+      while (s >= (1LL << k)) {
+        m.bypass(1);
+        s -= 1LL << k;
+        ++k;
+      }
+      m.bypass(0);
+      while (k--) m.bypass(int((s >> k) & 1));
+    }
+    if (a == 1) ++eq1;
+    else ++gt1;
+    m.bypass(c[i] < 0);
+  }
+}
+
+}  // namespace model
