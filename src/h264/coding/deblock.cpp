@@ -112,6 +112,107 @@ inline int filterChroma(Vec (&s)[4], const EdgeLanes& k, Vec top) {
   return any;
 }
 
+// Bytes: sixteen 8-bit lines at once, exact with unsigned byte arithmetic for tC up to 95.
+
+struct ByteLanes {
+  Vec alpha, beta, tc0;
+  Vec normal, strong;
+};
+
+inline Vec notBelowBytes(Vec a, Vec limit) { return _mm_cmpeq_epi8(_mm_subs_epu8(limit, a), _mm_setzero_si128()); }
+
+inline Vec filteredBytes(Vec p1, Vec p0, Vec q0, Vec q1, const ByteLanes& k) {
+  const Vec off = _mm_or_si128(notBelowBytes(absDiffU8(p0, q0), k.alpha),
+                               _mm_or_si128(notBelowBytes(absDiffU8(p1, p0), k.beta), notBelowBytes(absDiffU8(q1, q0), k.beta)));
+  return _mm_andnot_si128(off, _mm_or_si128(k.normal, k.strong));
+}
+
+// floor((a + b) / 2) of bytes: pavgb rounds up, so take back the odd bit.
+inline Vec halfSum(Vec a, Vec b) {
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// The normal filter's unclipped step d = (4 (q0 - p0) + (p1 - q1) + 4) >> 3 as its positive and
+// negative parts. With D = q0 - p0 and E = p1 - q1, d = floor(D / 2) + floor((floor(E / 2) + 2 + 2 (D & 1)) / 4);
+// pavgb forms 128 + floor(D / 2) and 128 + floor(E / 2) from a byte and a complement, and the second
+// term as 32 + h in 0..64 by two more averages. 160 + d saturates only beyond any clip to +-tC.
+inline void normalStepBytes(Vec p1, Vec p0, Vec q0, Vec q1, Vec& up, Vec& down) {
+  const Vec ones = allOnes(), high = _mm_set1_epi8(i8(0x80)), base = _mm_set1_epi8(i8(160));
+  const Vec halfE = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones));
+  const Vec halfD = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones));
+  const Vec oddD = _mm_or_si128(_mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1)), high);
+  const Vec rest = _mm_xor_si128(_mm_avg_epu8(_mm_avg_epu8(halfE, ones), oddD), high);
+  const Vec sum = _mm_adds_epu8(halfD, rest);
+  up = _mm_subs_epu8(sum, base);
+  down = _mm_subs_epu8(base, sum);
+}
+
+// p0 + d and q0 - d, clipped to 0..255 by the saturation, in the lanes of `lanes` with d clipped to +-tc.
+inline void applyStep(Vec& p0, Vec& q0, Vec up, Vec down, Vec tc, Vec lanes) {
+  up = _mm_and_si128(_mm_min_epu8(up, tc), lanes);
+  down = _mm_and_si128(_mm_min_epu8(down, tc), lanes);
+  p0 = _mm_adds_epu8(_mm_subs_epu8(p0, down), up);
+  q0 = _mm_adds_epu8(_mm_subs_epu8(q0, up), down);
+}
+
+inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
+  const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
+  const Vec on = filteredBytes(p1, p0, q0, q1, k);
+  const int any = _mm_movemask_epi8(on);
+  if (any == 0) return 0;
+  const Vec strong = _mm_and_si128(on, k.strong);
+  Vec up, down;
+  normalStepBytes(p1, p0, q0, q1, up, down);
+  Vec np0 = p0, nq0 = q0;
+  applyStep(np0, nq0, up, down, _mm_adds_epu8(k.tc0, _mm_set1_epi8(1)), _mm_and_si128(on, k.normal));
+  // (2 p1 + p0 + q1 + 2) >> 2 = (p1 + floor((p0 + q1) / 2) + 1) >> 1.
+  s[1] = select(strong, _mm_avg_epu8(p1, halfSum(p0, q1)), np0);
+  s[2] = select(strong, _mm_avg_epu8(q1, halfSum(q0, p1)), nq0);
+  return any;
+}
+
+// Luma: the normal filter in bytes; lanes of the strong filter are widened to 16 bits.
+inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
+  const Vec p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6];
+  const Vec on = filteredBytes(p1, p0, q0, q1, k);
+  const int any = _mm_movemask_epi8(on);
+  if (any == 0) return 0;
+  const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
+  Vec out[8] = {s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
+  if (_mm_movemask_epi8(normal) != 0) {
+    const Vec apLarge = notBelowBytes(absDiffU8(p2, p0), k.beta), aqLarge = notBelowBytes(absDiffU8(q2, q0), k.beta);
+    // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
+    const Vec tc = _mm_sub_epi8(_mm_sub_epi8(k.tc0, _mm_andnot_si128(apLarge, allOnes())), _mm_andnot_si128(aqLarge, allOnes()));
+    Vec up, down;
+    normalStepBytes(p1, p0, q0, q1, up, down);
+    applyStep(out[3], out[4], up, down, tc, normal);
+    // p1 + Clip3(-tC0, tC0, floor((p2 + ((p0 + q0 + 1) >> 1)) / 2) - p1), as a clip to p1 -+ tC0.
+    const Vec mean = _mm_avg_epu8(p0, q0);
+    const Vec p1Target = halfSum(p2, mean), q1Target = halfSum(q2, mean);
+    const Vec np1 = _mm_max_epu8(_mm_min_epu8(p1Target, _mm_adds_epu8(p1, k.tc0)), _mm_subs_epu8(p1, k.tc0));
+    const Vec nq1 = _mm_max_epu8(_mm_min_epu8(q1Target, _mm_adds_epu8(q1, k.tc0)), _mm_subs_epu8(q1, k.tc0));
+    out[2] = select(_mm_andnot_si128(apLarge, normal), np1, p1);
+    out[5] = select(_mm_andnot_si128(aqLarge, normal), nq1, q1);
+  }
+  if (_mm_movemask_epi8(strong) != 0) {
+    const Vec zero = _mm_setzero_si128();
+    Vec low[8], high[8];
+    for (int i = 0; i < 8; ++i) low[i] = _mm_unpacklo_epi8(s[i], zero), high[i] = _mm_unpackhi_epi8(s[i], zero);
+    EdgeLanes wide;
+    wide.tc0 = zero, wide.normal = zero;
+    const Vec top = _mm_set1_epi16(255);
+    wide.alpha = _mm_unpacklo_epi8(k.alpha, zero), wide.beta = _mm_unpacklo_epi8(k.beta, zero);
+    wide.strong = _mm_unpacklo_epi8(strong, strong);
+    filterLuma(low, wide, top);
+    wide.alpha = _mm_unpackhi_epi8(k.alpha, zero), wide.beta = _mm_unpackhi_epi8(k.beta, zero);
+    wide.strong = _mm_unpackhi_epi8(strong, strong);
+    filterLuma(high, wide, top);
+    for (int i = 1; i < 7; ++i) out[i] = select(strong, _mm_packus_epi16(low[i], high[i]), out[i]);
+  }
+  for (int i = 1; i < 7; ++i) s[i] = out[i];
+  return any;
+}
+
 // Gathering thresholds into lanes
 
 // Lane i takes entry i >> Shift of entries of Width bytes held at the low end of a register.
@@ -412,6 +513,186 @@ inline void pairedColumnEdges(Plane<u8> plane, const PairedThresholds& t, const 
   }
 }
 
+// Byte edges of the 8-bit forms
+
+// Lane j of sixteen takes entry j >> 2 of four (luma segments, interleaved chroma pairs), or j >> 1 of
+// eight (two chroma edges of four pairs each), or j >> 3 of two (the two chroma edges).
+alignas(16) constexpr i8 kQuarters[16] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
+alignas(16) constexpr i8 kEighths[16] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+alignas(16) constexpr i8 kHalves[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+
+inline Vec spreadBytes(Vec entries, const i8 (&pattern)[16]) {
+  return _mm_shuffle_epi8(entries, _mm_load_si128(reinterpret_cast<const Vec*>(pattern)));
+}
+
+inline void chooseBytes(ByteLanes& k, Vec bs, Vec strongAllowed) {
+  const Vec active = _mm_andnot_si128(_mm_cmpeq_epi8(bs, _mm_setzero_si128()), allOnes());
+  k.strong = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bs, _mm_set1_epi8(4)), strongAllowed), active);
+  k.normal = _mm_andnot_si128(k.strong, active);
+}
+
+// Eight rows of eight bytes into four vectors of two columns each: pairs[m] = columns 2m, 2m + 1.
+inline void transposeBytes8x8(const Vec (&rows)[8], Vec (&pairs)[4]) {
+  Vec a[4];
+  for (int k = 0; k < 4; ++k) a[k] = _mm_unpacklo_epi8(rows[2 * k], rows[2 * k + 1]);
+  const Vec b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
+  const Vec b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
+  pairs[0] = _mm_unpacklo_epi32(b0, b2), pairs[1] = _mm_unpackhi_epi32(b0, b2);
+  pairs[2] = _mm_unpacklo_epi32(b1, b3), pairs[3] = _mm_unpackhi_epi32(b1, b3);
+}
+
+// Sixteen rows of eight bytes into eight columns of sixteen; applied to columns (as rows 0..7 in the
+// low halves and 8..15 in the high halves) it gives the rows back, row r with row r + 8.
+inline void transposeBytes16x8(const Vec (&rows)[16], Vec (&columns)[8]) {
+  Vec top[4], bottom[4];
+  transposeBytes8x8(reinterpret_cast<const Vec(&)[8]>(rows[0]), top);
+  transposeBytes8x8(reinterpret_cast<const Vec(&)[8]>(rows[8]), bottom);
+  for (int m = 0; m < 4; ++m) {
+    columns[2 * m] = _mm_unpacklo_epi64(top[m], bottom[m]);
+    columns[2 * m + 1] = _mm_unpackhi_epi64(top[m], bottom[m]);
+  }
+}
+
+// The four luma edges of a macroblock, sixteen lines each.
+template <bool kVertical>
+void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0, const u8* bs) {
+  for (int e = 0; e < 4; ++e) {
+    const u32 four = entries4(bs + 4 * e);
+    if (four == 0) continue;
+    ByteLanes k;
+    k.alpha = _mm_set1_epi8(i8(alpha[e > 0]));
+    k.beta = _mm_set1_epi8(i8(beta[e > 0]));
+    k.tc0 = spreadBytes(load<4>(tc0 + 4 * e), kQuarters);
+    // Edge 0 only: the horizontal form is strong when all four entries are 4, the vertical form for
+    // each half whose two are.
+    Vec allowed = _mm_setzero_si128();
+    if (e == 0)
+      allowed = kVertical ? _mm_unpacklo_epi64(maskIf((four & 0xFFFF) == 0x0404), maskIf(four >> 16 == 0x0404))
+                          : maskIf(four == kAllStrong);
+    chooseBytes(k, spreadBytes(load<4>(bs + 4 * e), kQuarters), allowed);
+    Vec s[8];
+    if constexpr (kVertical) {
+      Vec rows[16];
+      for (int r = 0; r < 16; ++r) rows[r] = load<8>(plane.at(r, 4 * e - 4));
+      transposeBytes16x8(rows, s);
+      if (!filterLumaBytes(s, k)) continue;
+      for (int c = 0; c < 8; ++c) rows[c] = s[c], rows[8 + c] = _mm_unpackhi_epi64(s[c], s[c]);
+      Vec back[8];
+      transposeBytes16x8(rows, back);
+      for (int r = 0; r < 8; ++r) {
+        store<8>(plane.at(r, 4 * e - 4), back[r]);
+        store<8>(plane.at(r + 8, 4 * e - 4), _mm_unpackhi_epi64(back[r], back[r]));
+      }
+    } else {
+      // Only the strong filter reads q3; the last edge's q3 is outside the macroblock.
+      for (int i = 0; i < 7; ++i) s[i] = load<16>(plane.at(4 * e - 4 + i, 0));
+      s[7] = e == 0 ? load<16>(plane.at(3, 0)) : s[6];
+      if (!filterLumaBytes(s, k)) continue;
+      for (int i = 1; i < 7; ++i) store<16>(plane.at(4 * e - 4 + i, 0), s[i]);
+    }
+  }
+}
+
+// The two chroma edges of an 8x8 block together: lanes 0..7 edge 0, 8..15 edge 1 (entries 8..11).
+// A p side whose edge has only zero strengths is neither read nor written.
+template <bool kVertical>
+void chromaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0, const u8* bs) {
+  const u32 first = entries4(bs), second = entries4(bs + 8);
+  if ((first | second) == 0) return;
+  if (first == 0) {
+    // Edge 1 alone, in the 16-bit kernels.
+    EdgeLanes k;
+    k.alpha = _mm_set1_epi16(alpha[1]), k.beta = _mm_set1_epi16(beta[1]);
+    k.tc0 = entryLanes<1>(tc0 + 4);
+    chooseFilters(k, entryLanes<1>(bs + 8), _mm_setzero_si128());
+    if constexpr (kVertical) chromaAcrossColumns(plane, 0, 4, k, _mm_set1_epi16(255));
+    else chromaAcrossRows(plane, 4, 0, k, _mm_set1_epi16(255));
+    return;
+  }
+  ByteLanes k;
+  k.alpha = spreadBytes(load<2>(alpha), kHalves);
+  k.beta = spreadBytes(load<2>(beta), kHalves);
+  k.tc0 = spreadBytes(load<8>(tc0), kEighths);
+  const Vec allowed = _mm_unpacklo_epi64(maskIf(first == kAllStrong), _mm_setzero_si128());
+  chooseBytes(k, spreadBytes(_mm_unpacklo_epi32(load<4>(bs), load<4>(bs + 8)), kEighths), allowed);
+  Vec s[4];
+  if constexpr (kVertical) {
+    // Columns -2..5 of each row hold both edges' lines.
+    Vec rows[8], pairs[4];
+    for (int r = 0; r < 8; ++r) rows[r] = load<8>(plane.at(r, -2));
+    transposeBytes8x8(rows, pairs);
+    s[0] = _mm_unpacklo_epi64(pairs[0], pairs[2]), s[1] = _mm_unpackhi_epi64(pairs[0], pairs[2]);
+    s[2] = _mm_unpacklo_epi64(pairs[1], pairs[3]), s[3] = _mm_unpackhi_epi64(pairs[1], pairs[3]);
+    if (!filterChromaBytes(s, k)) return;
+    const Vec columns[4] = {_mm_unpacklo_epi64(s[0], s[1]), _mm_unpacklo_epi64(s[2], s[3]),
+                            _mm_unpackhi_epi64(s[0], s[1]), _mm_unpackhi_epi64(s[2], s[3])};
+    for (int m = 0; m < 4; ++m) rows[2 * m] = columns[m], rows[2 * m + 1] = _mm_unpackhi_epi64(columns[m], columns[m]);
+    transposeBytes8x8(rows, pairs);
+    for (int m = 0; m < 4; ++m) {
+      store<8>(plane.at(2 * m, -2), pairs[m]);
+      store<8>(plane.at(2 * m + 1, -2), _mm_unpackhi_epi64(pairs[m], pairs[m]));
+    }
+  } else {
+    for (int i = 0; i < 4; ++i) s[i] = _mm_unpacklo_epi64(load<8>(plane.at(i - 2, 0)), load<8>(plane.at(i + 2, 0)));
+    if (!filterChromaBytes(s, k)) return;
+    store<8>(plane.at(-1, 0), s[1]);
+    store<8>(plane.at(0, 0), s[2]);
+    store<8>(plane.at(3, 0), _mm_unpackhi_epi64(s[1], s[1]));
+    store<8>(plane.at(4, 0), _mm_unpackhi_epi64(s[2], s[2]));
+  }
+}
+
+// Interleaved chroma in bytes: lanes alternate Cb and Cr, both components with the line's bS.
+inline void pairedLanes(ByteLanes& k, const PairedThresholds& t, int e, const u8* bs, Vec allowed) {
+  const Vec cr = _mm_set1_epi16(i16(0xFF00));
+  k.alpha = _mm_set1_epi16(i16(t.cbAlpha[e] | t.crAlpha[e] << 8));
+  k.beta = _mm_set1_epi16(i16(t.cbBeta[e] | t.crBeta[e] << 8));
+  k.tc0 = select(cr, spreadBytes(load<4>(t.crTc0 + 4 * e), kQuarters), spreadBytes(load<4>(t.cbTc0 + 4 * e), kQuarters));
+  chooseBytes(k, spreadBytes(load<4>(bs + 8 * e), kQuarters), allowed);
+}
+
+inline void pairedRowEdges8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
+  for (int e = 0; e < 2; ++e) {
+    const u32 four = entries4(bs + 8 * e);
+    if (four == 0) continue;
+    ByteLanes k;
+    const Vec allowed = e == 0 ? _mm_unpacklo_epi64(maskIf((four & 0xFFFF) == 0x0404), maskIf(four >> 16 == 0x0404))
+                               : _mm_setzero_si128();
+    pairedLanes(k, t, e, bs, allowed);
+    Vec s[4];
+    for (int i = 0; i < 4; ++i) s[i] = load<16>(plane.at(4 * e - 2 + i, 0));
+    if (!filterChromaBytes(s, k)) continue;
+    store<16>(plane.at(4 * e - 1, 0), s[1]);
+    store<16>(plane.at(4 * e, 0), s[2]);
+  }
+}
+
+inline void pairedColumnEdges8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
+  const u32 first = entries4(bs), second = entries4(bs + 8);
+  if (first == 0) {
+    if (second != 0) pairedColumnEdges(plane, t, bs);  // edge 1 alone, in the 16-bit kernels
+    return;
+  }
+  // Bytes -4..11 of a row hold both edges; as 16-bit units (a Cb, Cr pair) they transpose into
+  // columns -2..5 of the eight rows.
+  Vec u[8];
+  for (int r = 0; r < 8; ++r) u[r] = load<16>(plane.at(r, -4));
+  transpose8x8_16(u);
+  bool changed = false;
+  for (int e = 0; e < 2; ++e) {
+    if (entries4(bs + 8 * e) == 0) continue;
+    ByteLanes k;
+    pairedLanes(k, t, e, bs, maskIf(e == 0 && first == kAllStrong));
+    Vec s[4] = {u[4 * e], u[4 * e + 1], u[4 * e + 2], u[4 * e + 3]};
+    if (!filterChromaBytes(s, k)) continue;
+    u[4 * e + 1] = s[1], u[4 * e + 2] = s[2];
+    changed = true;
+  }
+  if (!changed) return;
+  transpose8x8_16(u);
+  for (int r = 0; r < 8; ++r) store<16>(plane.at(r, -4), u[r]);
+}
+
 // Argument checks and exports
 
 inline Vec topOf(i32 bitDepth) { return _mm_set1_epi16(i16((1 << (u32(bitDepth) & 15)) - 1)); }
@@ -420,8 +701,7 @@ template <bool kVertical>
 PrimStatus luma8u(u8* pSrcDst, i32 srcDstStep, const u8* pAlpha, const u8* pBeta, const u8* pThresholds,
                   const u8* pBS) {
   if (anyNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS)) return StatusNullPointer;
-  lumaEdges<u8, kVertical, kVertical ? Strong::HalfEdge : Strong::WholeEdge>({pSrcDst, srcDstStep}, pAlpha, pBeta,
-                                                                            pThresholds, pBS, _mm_set1_epi16(255));
+  lumaEdges8u<kVertical>({pSrcDst, srcDstStep}, pAlpha, pBeta, pThresholds, pBS);
   return StatusOk;
 }
 
@@ -462,11 +742,7 @@ template <bool kVertical>
 PrimStatus chroma8u(u8* pSrcDst, i32 srcDstStep, const u8* pAlpha, const u8* pBeta, const u8* pThresholds,
                     const u8* pBS) {
   if (anyNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS)) return StatusNullPointer;
-  const Plane<u8> plane{pSrcDst, srcDstStep};
-  if constexpr (kVertical)
-    chromaColumnEdges<u8, 8, ChromaStrong::WholeEdge>(plane, pAlpha, pBeta, pThresholds, pBS, _mm_set1_epi16(255));
-  else
-    chromaRowEdges<u8, 2, 8, ChromaStrong::WholeEdge>(plane, pAlpha, pBeta, pThresholds, pBS, _mm_set1_epi16(255));
+  chromaEdges8u<kVertical>({pSrcDst, srcDstStep}, pAlpha, pBeta, pThresholds, pBS);
   return StatusOk;
 }
 
@@ -475,8 +751,8 @@ PrimStatus paired8u(u8* pSrcDst, i32 srcDstStep, const u8* pAlpha, const u8* pBe
                     const u8* pBS) {
   if (anyNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS)) return StatusNullPointer;
   const PairedThresholds t{pAlpha, pBeta, pThresholds, pAlpha, pBeta, pThresholds};
-  if constexpr (kVertical) pairedColumnEdges({pSrcDst, srcDstStep}, t, pBS);
-  else pairedRowEdges({pSrcDst, srcDstStep}, t, pBS);
+  if constexpr (kVertical) pairedColumnEdges8u({pSrcDst, srcDstStep}, t, pBS);
+  else pairedRowEdges8u({pSrcDst, srcDstStep}, t, pBS);
   return StatusOk;
 }
 
@@ -485,8 +761,8 @@ PrimStatus pairedRecord8u(const DeblockParams8u* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const DeblockParams8u& p = *pParams;
   const PairedThresholds t{p.pAlpha, p.pBeta, p.pThresholds, p.pAlpha + 2, p.pBeta + 2, p.pThresholds + 8};
-  if constexpr (kVertical) pairedColumnEdges(planeOf(pParams), t, p.pBS);
-  else pairedRowEdges(planeOf(pParams), t, p.pBS);
+  if constexpr (kVertical) pairedColumnEdges8u(planeOf(pParams), t, p.pBS);
+  else pairedRowEdges8u(planeOf(pParams), t, p.pBS);
   return StatusOk;
 }
 
