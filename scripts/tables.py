@@ -22,16 +22,16 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "8x8 alternate vertical", "inline constexpr u8 kAlternateVerticalScan8x8[64]"),
     ]),
     ("src/common/tables/h264_norm_adjust.inc", [
-        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[6][6]"),
-        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[4][4]"),
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClassFlat[36]"),
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8ClassFlat[16]"),
     ]),
     ("src/h264/coding/tables/cabac.inc", [
-        ("h264-cabac-init.txt", "H.264 Tables 9-12", "inline constexpr i16 kCabacInitPairs[460][9]"),
-        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr u8 kCabacStateTables[64][7]"),
+        ("h264-cabac-init.txt", "H.264 Tables 9-12", "inline constexpr i16 kCabacInitPairs[460 * 9]"),
+        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr u8 kCabacStateTables[64 * 7]"),
         ("h264-cabac-8x8-contexts.txt", "H.264 Table 9-43", "inline constexpr u8 kCabac8x8Increments[63][4]"),
     ]),
     ("tests/models/h264_cabac_states.inc", [
-        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr int kCabacStates[64][7]"),
+        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr int kCabacStates[64 * 7]"),
         ("h264-cabac-8x8-contexts.txt", "H.264 Table 9-43", "inline constexpr int kCabac8x8Contexts[63][4]"),
     ]),
     ("tests/h264/coding/cavlc_codes.inc", [

@@ -10,6 +10,13 @@ namespace oxavc {
 
 #include "common/tables/h264_norm_adjust.inc"
 
+// The generated rows, by QP % 6 and class, and the class of (i % 4, j % 4).
+inline constexpr auto kNormAdjust8x8ByClass = [] {
+  std::array<std::array<u8, 6>, 6> t{};
+  for (int k = 0; k < 36; ++k) t[std::size_t(k / 6)][std::size_t(k % 6)] = kNormAdjust8x8ByClassFlat[k];
+  return t;
+}();
+
 // normAdjust4x4 (H.264 8.5.9) by QP % 6 and position class: 0 when row and column are both even,
 // 1 when both are odd, 2 otherwise.
 inline constexpr u8 kNormAdjust4x4ByClass[6][3] = {{10, 16, 13}, {11, 18, 14}, {13, 20, 16},
@@ -29,14 +36,14 @@ constexpr int class4x4(int k) {
   const int i = k / 4, j = k % 4;
   return i % 2 == 0 && j % 2 == 0 ? 0 : i % 2 == 1 && j % 2 == 1 ? 1 : 2;
 }
-constexpr int class8x8(int k) { return kNormAdjust8x8Class[k / 8 % 4][k % 8 % 4]; }
+constexpr int class8x8(int k) { return kNormAdjust8x8ClassFlat[k / 8 % 4 * 4 + k % 8 % 4]; }
 
 // The same tables spread over the positions of a block in raster order.
-template <class T, int N, int Classes>
-constexpr auto spreadByClass(const T (&byClass)[6][Classes], int (*classOf)(int)) {
+template <class T, int N, class Table>
+constexpr auto spreadByClass(const Table& byClass, int (*classOf)(int)) {
   std::array<std::array<T, N>, 6> rows{};
   for (int m = 0; m < 6; ++m)
-    for (int k = 0; k < N; ++k) rows[m][k] = byClass[m][classOf(k)];
+    for (int k = 0; k < N; ++k) rows[std::size_t(m)][std::size_t(k)] = T(byClass[std::size_t(m)][std::size_t(classOf(k))]);
   return rows;
 }
 inline constexpr auto kNormAdjust4x4 = spreadByClass<u8, 16>(kNormAdjust4x4ByClass, class4x4);

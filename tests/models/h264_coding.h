@@ -228,15 +228,15 @@ class CabacModel {
       }
       return;
     }
-    const int lps = kCabacStates[index][1 + ((range_ >> 6) & 3)];
+    const int lps = kCabacStates[index * 7 + 1 + ((range_ >> 6) & 3)];
     range_ -= lps;
     if (bin != mps) {
       low_ += range_;
       range_ = lps;
       if (index == 0) mps = 1 - mps;
-      index = kCabacStates[index][5];
+      index = kCabacStates[index * 7 + 5];
     } else {
-      index = kCabacStates[index][6];
+      index = kCabacStates[index * 7 + 6];
     }
     state = std::uint8_t(index | mps << 6);
     renorm();

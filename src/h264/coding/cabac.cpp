@@ -20,7 +20,7 @@ static_assert(sizeof(CabacEncState) == 504);
 constexpr auto kRangeLPS = [] {
   std::array<u8, 512> t{};
   for (int s = 0; s < 128; ++s)
-    for (int q = 0; q < 4; ++q) t[std::size_t(4 * s + q)] = kCabacStateTables[s % 64][1 + q];
+    for (int q = 0; q < 4; ++q) t[std::size_t(4 * s + q)] = kCabacStateTables[s % 64 * 7 + 1 + q];
   return t;
 }();
 
@@ -32,8 +32,8 @@ constexpr auto kNextState = [] {
       const int index = s & 63, mps = s >> 6;
       int next;
       if (index == 63) next = s;
-      else if (b == mps) next = kCabacStateTables[index][6] | mps << 6;
-      else next = kCabacStateTables[index][5] | (index == 0 ? 1 - mps : mps) << 6;
+      else if (b == mps) next = kCabacStateTables[index * 7 + 6] | mps << 6;
+      else next = kCabacStateTables[index * 7 + 5] | (index == 0 ? 1 - mps : mps) << 6;
       t[std::size_t(128 * b + s)] = u8(next);
     }
   return t;
@@ -51,7 +51,7 @@ constexpr auto k8x8Increments = [] {
 void initContexts(u8* states, int first, int last, int column, i32 sliceQp) {
   const int q = std::clamp(sliceQp, 0, 51);
   for (int k = first; k <= last; ++k) {
-    const int m = kCabacInitPairs[k][1 + 2 * column], n = kCabacInitPairs[k][2 + 2 * column];
+    const int m = kCabacInitPairs[9 * k + 1 + 2 * column], n = kCabacInitPairs[9 * k + 2 + 2 * column];
     const int pre = std::clamp(((m * q) >> 4) + n, 1, 126);
     states[k] = u8(pre <= 63 ? 63 - pre : (pre - 64) | 64);
   }
@@ -72,46 +72,51 @@ void ownCabacInitContextsPB_H264(CabacEncState* state, i32 sliceQp, i32 cabacIni
 inline u32 bigEndian(u32 v) { return __builtin_bswap32(v); }
 inline std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// The registers of a state, in locals while bins are coded. Addresses are numbers: at bit offset 0
-// the current word lies just before the buffer and is never read or stored.
+// The registers of a state, in locals while bins are coded; the word pointer stays in the record, as
+// only a completed word or a carry needs it. Addresses are numbers: at bit offset 0 the current word
+// lies just before the buffer and is never read or stored.
 struct Coder {
-  std::uintptr_t cur, start, end;
+  CabacEncState& st;
   u32 low, range, freeBits, word;
 
-  explicit Coder(const CabacEncState& s)
-      : cur(address(s.pCurWord)), start(address(s.pBufStart)), end(address(s.pBufEnd)), low(s.codILow),
-        range(s.codIRange), freeBits(s.freeBits), word(s.curWord) {}
-  void storeTo(CabacEncState& s) const {
-    s.pCurWord = reinterpret_cast<u32*>(cur);
-    s.codILow = low, s.codIRange = range, s.freeBits = freeBits, s.curWord = word;
-  }
+  explicit Coder(CabacEncState& s) : st(s), low(s.codILow), range(s.codIRange), freeBits(s.freeBits), word(s.curWord) {}
+  void store() const { st.codILow = low, st.codIRange = range, st.freeBits = freeBits, st.curWord = word; }
 
+  std::uintptr_t cur() const { return address(st.pCurWord); }
+  std::uintptr_t start() const { return address(st.pBufStart); }
   void storeWord(std::uintptr_t at, u32 value) const {
-    if (at >= start) {
+    if (at >= start()) {
       const u32 bytes = bigEndian(value);
       std::memcpy(reinterpret_cast<void*>(at), &bytes, 4);
     }
   }
-  // A carry out of the word at `at` into the bytes before it; it stops at the first byte that does
+  // A carry out of the current word into the bytes before it; it stops at the first byte that does
   // not wrap, at the latest at the always-0 first bit before the slice data.
-  void carryInto(std::uintptr_t at) const {
-    for (std::uintptr_t p = at - 1; p >= start; --p)
+  [[gnu::noinline]] void carry() const {
+    for (std::uintptr_t p = cur() - 1, first = start(); p >= first; --p)
       if (++*reinterpret_cast<u8*>(p) != 0) break;
   }
 
-  // Puts the bits that leave the low register: L holds low' already shifted by n, n of its bits
-  // (and a carry above them) leave. False when the bits would open a word at or past the end.
+  // Puts the bits that leave the low register: `shifted` is low' shifted by n, and n of its bits (with
+  // a carry above them) leave. A word goes to the buffer when it is complete; until then its bits live
+  // in `word` alone. False, before anything in the record changes, when the bits would open a word at
+  // or past the end.
   bool output(u32 shifted, int n) {
+    const u32 bits = shifted >> 10;
     const int left = int(freeBits) - n;
-    if (left < 0 && cur + 4 >= end) return false;
-    const u64 above = u64(word) << 32;
-    const u64 t = above + (u64(shifted >> 10) << (left + 32));
-    storeWord(cur, u32(t >> 32));
-    if (t < above) carryInto(cur);
-    if (left < 0) {
-      cur += 4, word = u32(t), freeBits = u32(left + 32);
+    if (left >= 0) [[likely]] {
+      // The bits and their carry end at bit freeBits <= 31: a 32-bit sum, whose overflow is the carry.
+      u32 sum;
+      if (__builtin_add_overflow(word, bits << left, &sum)) carry();
+      word = sum, freeBits = u32(left);
     } else {
-      word = u32(t >> 32), freeBits = u32(left);
+      if (cur() + 4 >= address(st.pBufEnd)) return false;
+      const u64 above = u64(word) << 32;
+      const u64 t = above + (u64(bits) << (left + 32));
+      if (t < above) carry();
+      storeWord(cur(), u32(t >> 32));
+      st.pCurWord += 1;
+      word = u32(t), freeBits = u32(left + 32);
     }
     low = shifted & 0x3FF;
     return true;
@@ -239,15 +244,16 @@ PrimStatus cabacGetContexts(const CabacEncState* pState, u32 firstIdx, u8* pDst,
 
 PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   if (anyNull(pByteCount, pState) || pState->pCurWord == nullptr) return StatusNullPointer;
-  const Coder c(*pState);
+  Coder c(*pState);
+  const std::uintptr_t cur = c.cur(), start = c.start(), end = address(pState->pBufEnd);
   // EncodeFlush (9.3.4.5): bits 9 and 8 of low, then the stop bit, in the next three positions.
   const u64 t = (u64(c.word) << 32) + (u64(((c.low >> 7) | 1) & 7) << (c.freeBits + 29));
-  c.storeWord(c.cur, u32(t >> 32));
+  c.storeWord(cur, u32(t >> 32));
   if (c.freeBits < 3) {
-    if (c.cur + 4 >= c.end) return StatusAllocFailed;
-    c.storeWord(c.cur + 4, u32(t));
+    if (cur + 4 >= end) return StatusAllocFailed;
+    c.storeWord(cur + 4, u32(t));
   }
-  *pByteCount = u32(std::intptr_t(c.cur - c.start) + std::intptr_t((42 - c.freeBits) / 8));
+  *pByteCount = u32(std::intptr_t(cur - start) + std::intptr_t((42 - c.freeBits) / 8));
   pState->codIRange = pState->codILow = pState->freeBits = pState->curWord = 0;
   pState->pCurWord = nullptr, pState->pBufStart = pState->pBufEnd = nullptr;
   return StatusOk;
@@ -258,11 +264,10 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
   if (binVal > 1 || ctxIdx >= 460) return StatusParamOutOfBounds;
+  u8& state = pState->ctxState[ctxIdx];
   Coder c(*pState);
-  u8 state = pState->ctxState[ctxIdx];
   if (!c.decision(state, binVal)) return StatusOutputFull;
-  c.storeTo(*pState);
-  pState->ctxState[ctxIdx] = state;
+  c.store();
   return StatusOk;
 }
 
@@ -271,7 +276,7 @@ PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
   if (binVal > 1) return StatusParamOutOfBounds;
   Coder c(*pState);
   if (!c.bypass(binVal)) return StatusOutputFull;
-  c.storeTo(*pState);
+  c.store();
   return StatusOk;
 }
 
@@ -304,20 +309,20 @@ PrimStatus encodeResidual(const Coef* pCoeffs, i32 lastIdx, u32 ctxBlockCat, u32
 
   // A copy of the state only when the room left might not hold the block.
   Coder c(*pState);
-  const bool mayFill = c.end - c.cur < u64(maxCoeff) * kWorstBytesPerCoeff + 8;
+  const bool mayFill = address(pState->pBufEnd) - c.cur() < u64(maxCoeff) * kWorstBytesPerCoeff + 8;
   alignas(16) CabacEncState saved;
   if (mayFill) std::memcpy(&saved, pState, sizeof saved);
   const auto fail = [&] {
     if (!mayFill) return StatusOutputFull;  // the room checked above holds every block
     // Take back a carry that left the entry's current word, then the whole state.
-    const Coder entry(saved);
+    const std::uintptr_t entry = address(saved.pCurWord), first = address(saved.pBufStart);
     u32 now = c.word;
-    if (c.cur != entry.cur && entry.cur >= entry.start) {
-      std::memcpy(&now, reinterpret_cast<const void*>(entry.cur), 4);
+    if (c.cur() != entry && entry >= first) {
+      std::memcpy(&now, reinterpret_cast<const void*>(entry), 4);
       now = bigEndian(now);
     }
-    if (now < entry.word)
-      for (std::uintptr_t p = entry.cur - 1; p >= entry.start; --p)
+    if (now < saved.curWord)
+      for (std::uintptr_t p = entry - 1; p >= first; --p)
         if ((*reinterpret_cast<u8*>(p))-- != 0) break;
     std::memcpy(pState, &saved, sizeof saved);
     return StatusOutputFull;
@@ -367,7 +372,7 @@ PrimStatus encodeResidual(const Coef* pCoeffs, i32 lastIdx, u32 ctxBlockCat, u32
       if (!c.bypass(value < 0)) return fail();
     }
   }
-  c.storeTo(*pState);
+  c.store();
   return StatusOk;
 }
 

@@ -127,7 +127,11 @@ inline void storeRows4(i16* to, const Vec (&x)[4]) {
 
 // Rounding offsets: floor(2^s / 3) or floor(2^s / 6); 682 or 342 times 2^(s - 11), which lie just
 // below a third and just above a sixth.
-constexpr i32 thirdOrSixth(int shift, bool intra) { return i32((i64(1) << shift) / (intra ? 3 : 6)); }
+// floor(2^s / 6) is floor(2^s / 3) halved; dividing by the constant 3 compiles to a multiplication.
+constexpr i32 thirdOrSixth(int shift, bool intra) {
+  const i32 third = i32((i64(1) << shift) / 3);
+  return intra ? third : third >> 1;
+}
 constexpr i32 fixedOffset(int shift, bool intra) { return (intra ? 682 : 342) << (shift - 11); }
 
 enum class Narrow { Saturate, Wrap };
@@ -537,27 +541,54 @@ inline T sat16Or32(i64 v) {
   else return i32(u32(u64(v)));
 }
 
+// The 16-bit 2x2 form in one register: pair sums and differences, then theirs, all saturating.
+inline Vec hadamard2x2Saturating(Vec c) {
+  const Vec even = _mm_shufflelo_epi16(c, 0x88), odd = _mm_shufflelo_epi16(c, 0xDD);  // c0 c2, c1 c3
+  const Vec pairs = _mm_unpacklo_epi16(_mm_adds_epi16(even, odd), _mm_subs_epi16(even, odd));  // a d b e
+  const Vec first = _mm_shufflelo_epi16(pairs, 0x44), second = _mm_shufflelo_epi16(pairs, 0xEE);
+  return _mm_unpacklo_epi32(_mm_adds_epi16(first, second), _mm_subs_epi16(first, second));
+}
+
+// The number of non-zero 16-bit lanes among the low four.
+inline i32 nonZero4(Vec level) {
+  const int zero = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(level, _mm_setzero_si128()), level)) & 15;
+  return 4 - ((zero & 1) + (zero >> 1 & 1) + (zero >> 2 & 1) + (zero >> 3));
+}
+
 template <class T>
 PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32 intra, i32 doTransform,
                        const i16* pQuantScale) {
   if (anyNull(pSrcDst, pTransformed, pNumLevels)) return StatusNullPointer;
   if (u32(QP) > (sizeof(T) == 2 ? 39u : 75u)) return StatusParamOutOfBounds;
-  T t[4];
-  if (doTransform) {
-    const T c[4] = {pSrcDst[0], pSrcDst[1], pSrcDst[2], pSrcDst[3]};
-    // 16-bit: each pair sum and each final sum saturated; 32-bit: wrapping.
-    hadamard2x2(c, t, [](i64 v) { return sat16Or32<T>(v); });
-    std::copy_n(t, 4, pTransformed);
-  } else {
-    std::copy_n(pTransformed, 4, t);
-  }
   const DcQuantiser q = dcQuantiser(pQuantScale, QP);
   const i64 offset = thirdOrSixth(q.shift, intra != 0);
-  i32 found = 0;
-  T level[4];
-  for (int k = 0; k < 4; ++k) level[k] = dcLevel(t[k], q, offset), found += level[k] != 0;
-  std::copy_n(level, 4, pSrcDst);
-  *pNumLevels = level[0] ? -found : found;
+  if constexpr (sizeof(T) == 2) {
+    Vec t;
+    if (doTransform) {
+      t = hadamard2x2Saturating(load<8>(pSrcDst));
+      store<8>(pTransformed, t);
+    } else {
+      t = load<8>(pTransformed);
+    }
+    const Vec level = levels(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
+    store<8>(pSrcDst, level);
+    const i32 found = nonZero4(level);
+    *pNumLevels = i16(_mm_cvtsi128_si32(level)) ? -found : found;
+  } else {
+    T t[4];
+    if (doTransform) {
+      const T c[4] = {pSrcDst[0], pSrcDst[1], pSrcDst[2], pSrcDst[3]};
+      hadamard2x2(c, t, [](i64 v) { return sat16Or32<T>(v); });
+      std::copy_n(t, 4, pTransformed);
+    } else {
+      std::copy_n(pTransformed, 4, t);
+    }
+    i32 found = 0;
+    T level[4];
+    for (int k = 0; k < 4; ++k) level[k] = dcLevel(t[k], q, offset), found += level[k] != 0;
+    std::copy_n(level, 4, pSrcDst);
+    *pNumLevels = level[0] ? -found : found;
+  }
   return StatusOk;
 }
 
