@@ -274,13 +274,11 @@ inline void store8(Sample* at, Vec lanes) {
   else store<16>(at, lanes);
 }
 
-// Eight lines across a horizontal edge: columns of the rows around row `row`. Only the strong filter
-// reads q3, so edges without it leave row + 3 unread (the last edge's q3 is outside the macroblock).
+// Eight lines across a horizontal edge: columns of the rows around row `row`.
 template <class Sample>
-void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top, bool strongMayApply) {
+void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
   Vec s[8];
-  for (int i = 0; i < 7; ++i) s[i] = load8(plane.at(row - 4 + i, column));
-  s[7] = strongMayApply ? load8(plane.at(row + 3, column)) : s[6];
+  for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row - 4 + i, column));
   if (filterLuma(s, k, top))
     for (int i = 1; i < 7; ++i) store8(plane.at(row - 4 + i, column), s[i]);
 }
@@ -355,12 +353,9 @@ inline Vec maskIf(bool condition) { return condition ? allOnes() : _mm_setzero_s
 
 // Edges
 
-// How the luma forms pick the strong filter: when the edge's four entries are all 4, when the half
-// edge's two are, or for each segment. The first two apply to edge 0 only.
-enum class Strong { WholeEdge, HalfEdge, EachSegment };
-
-// The four edges of a luma macroblock, in halves of eight lines.
-template <class Sample, bool kVertical, Strong kStrong>
+// The four edges of a 16-bit luma macroblock, in halves of eight lines; every segment whose bS is 4
+// takes the strong filter.
+template <class Sample, bool kVertical>
 void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
                Vec top) {
   for (int e = 0; e < 4; ++e) {
@@ -372,12 +367,10 @@ void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, con
     for (int h = 0; h < 2; ++h) {
       const u32 pair = entries2(bs + 4 * e + 2 * h);
       if (pair == 0) continue;
-      const bool strong = kStrong == Strong::EachSegment || (e == 0 && (kStrong == Strong::WholeEdge ? four == kAllStrong
-                                                                                                    : pair == 0x0404));
       k.tc0 = entryLanes<2>(tc0 + 4 * e + 2 * h);
-      chooseFilters(k, entryLanes<2>(bs + 4 * e + 2 * h), maskIf(strong));
+      chooseFilters(k, entryLanes<2>(bs + 4 * e + 2 * h), allOnes());
       if constexpr (kVertical) lumaAcrossColumns(plane, 8 * h, 4 * e, k, top);
-      else lumaAcrossRows(plane, 4 * e, 8 * h, k, top, strong);
+      else lumaAcrossRows(plane, 4 * e, 8 * h, k, top);
     }
   }
 }
@@ -410,22 +403,18 @@ void chromaMbaffEdge(Plane<Sample> plane, u32 alpha, u32 beta, const Sample* tc0
   chromaAcrossColumns<Sample, 4>(plane, 0, 0, k, top);
 }
 
-// How the chroma forms pick the strong filter on an edge whose first entries are `four` (and, on
-// interleaved half edges, `pair`).
+// How the 16-bit and 4:2:2 chroma forms pick the strong filter on an edge whose entries are `four`.
 enum class ChromaStrong {
   WholeEdge,    // edge 0, when its four entries are all 4
-  HalfEdge,     // edge 0, for each half edge whose two entries are 4
   FirstEntry,   // every line of edge 0 when its first entry is 4, even lines whose own entry is 0
   AnyFirstEntry,// the same on every edge
   EachLine      // each line group whose entry is 4, on every edge
 };
 
-inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 four, u32 pair) {
+inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 four) {
   switch (rule) {
     case ChromaStrong::WholeEdge:
       return chooseFilters(k, bs, maskIf(e == 0 && four == kAllStrong));
-    case ChromaStrong::HalfEdge:
-      return chooseFilters(k, bs, maskIf(e == 0 && pair == 0x0404));
     case ChromaStrong::FirstEntry:
     case ChromaStrong::AnyFirstEntry:
       if ((four & 0xFF) == 4 && (e == 0 || rule == ChromaStrong::AnyFirstEntry)) {
@@ -450,7 +439,7 @@ void chromaRowEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta
     k.alpha = _mm_set1_epi16(i16(alpha[e > 0]));
     k.beta = _mm_set1_epi16(i16(beta[e > 0]));
     k.tc0 = entryLanes<1>(tc0 + 4 * e);
-    chooseChroma(k, entryLanes<1>(bs + kBsStride * e), kRule, e, four, 0);
+    chooseChroma(k, entryLanes<1>(bs + kBsStride * e), kRule, e, four);
     chromaAcrossRows(plane, 4 * e, 0, k, top);
   }
 }
@@ -470,7 +459,7 @@ void chromaColumnEdges(Plane<Sample> plane, const Sample* alpha, const Sample* b
     for (int h = 0; h < kRows / 8; ++h) {
       const int entry = 2 * h;  // 16 rows: rows 8..15 take entries 2 and 3
       k.tc0 = entryLanes<kShift>(tc0 + 4 * e + entry);
-      chooseChroma(k, entryLanes<kShift>(bs + 8 * e + entry), kRule, e, four, 0);
+      chooseChroma(k, entryLanes<kShift>(bs + 8 * e + entry), kRule, e, four);
       chromaAcrossColumns(plane, 8 * h, 4 * e, k, top);
     }
   }
@@ -482,22 +471,6 @@ struct PairedThresholds {
   const u8 *cbAlpha, *cbBeta, *cbTc0, *crAlpha, *crBeta, *crTc0;
 };
 
-// Lanes alternate Cb, Cr: bytes 8h..8h+7 of a row are columns 4h..4h+3 of both.
-inline void pairedRowEdges(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
-  const Vec top = _mm_set1_epi16(255), crLanes = _mm_set1_epi32(i32(0xFFFF0000u));
-  for (int e = 0; e < 2; ++e)
-    for (int h = 0; h < 2; ++h) {
-      const u32 pair = entries2(bs + 8 * e + 2 * h);
-      if (pair == 0) continue;
-      EdgeLanes k;
-      k.alpha = select(crLanes, _mm_set1_epi16(t.crAlpha[e]), _mm_set1_epi16(t.cbAlpha[e]));
-      k.beta = select(crLanes, _mm_set1_epi16(t.crBeta[e]), _mm_set1_epi16(t.cbBeta[e]));
-      k.tc0 = select(crLanes, entryLanes<2>(t.crTc0 + 4 * e + 2 * h), entryLanes<2>(t.cbTc0 + 4 * e + 2 * h));
-      chooseChroma(k, entryLanes<2>(bs + 8 * e + 2 * h), ChromaStrong::HalfEdge, e, 0, pair);
-      chromaAcrossRows(plane, 4 * e, 8 * h, k, top);
-    }
-}
-
 inline void pairedColumnEdges(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
   for (int e = 0; e < 2; ++e) {
     const u32 four = entries4(bs + 8 * e);
@@ -507,8 +480,8 @@ inline void pairedColumnEdges(Plane<u8> plane, const PairedThresholds& t, const 
     cb.alpha = _mm_set1_epi16(t.cbAlpha[e]), cb.beta = _mm_set1_epi16(t.cbBeta[e]);
     cr.alpha = _mm_set1_epi16(t.crAlpha[e]), cr.beta = _mm_set1_epi16(t.crBeta[e]);
     cb.tc0 = entryLanes<1>(t.cbTc0 + 4 * e), cr.tc0 = entryLanes<1>(t.crTc0 + 4 * e);
-    chooseChroma(cb, lanes, ChromaStrong::WholeEdge, e, four, 0);
-    chooseChroma(cr, lanes, ChromaStrong::WholeEdge, e, four, 0);
+    chooseChroma(cb, lanes, ChromaStrong::WholeEdge, e, four);
+    chooseChroma(cr, lanes, ChromaStrong::WholeEdge, e, four);
     pairedAcrossColumns(plane, 8 * e, cb, cr);
   }
 }
@@ -725,7 +698,7 @@ template <bool kVertical>
 PrimStatus luma16u(const DeblockParams16u* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const DeblockParams16u& p = *pParams;
-  lumaEdges<u16, kVertical, Strong::EachSegment>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
+  lumaEdges<u16, kVertical>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
                                                  topOf(p.bitDepth));
   return StatusOk;
 }

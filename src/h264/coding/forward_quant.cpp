@@ -647,20 +647,25 @@ inline void lumaDcTransform(const T* c, Vec (&x)[4]) {
   transpose4x4_32(x[0], x[1], x[2], x[3]);
 }
 
+// The transformed 16-bit luma DC block: transformed from pSrcDst into pTransformed, or the caller's.
+inline void lumaDcInput(const i16* dc, i16* transformed, bool doTransform, Vec (&t)[2]) {
+  if (doTransform) {
+    Vec x[4];
+    lumaDcTransform(dc, x);
+    t[0] = narrowWrap(x[0], x[1]), t[1] = narrowWrap(x[2], x[3]);
+    store<16>(transformed, t[0]);
+    store<16>(transformed + 8, t[1]);
+  } else {
+    t[0] = load<16>(transformed), t[1] = load<16>(transformed + 8);
+  }
+}
+
 PrimStatus transformQuantLumaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNumLevels, u8 doTransform,
                                 const i16* pScanPos, u8* pLastPos) {
   if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   Vec t[2];
-  if (doTransform) {
-    Vec x[4];
-    lumaDcTransform(pSrcDst, x);
-    t[0] = narrowWrap(x[0], x[1]), t[1] = narrowWrap(x[2], x[3]);
-    store<16>(pTransformed, t[0]);
-    store<16>(pTransformed + 8, t[1]);
-  } else {
-    t[0] = load<16>(pTransformed), t[1] = load<16>(pTransformed + 8);
-  }
+  lumaDcInput(pSrcDst, pTransformed, doTransform != 0, t);
   const int shift = 16 + QP / 6;
   const Vec scale = _mm_set1_epi16(i16(kQuantMF4x4[QP % 6][0]));
   const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, true)), count = shiftCount(shift);
@@ -681,15 +686,7 @@ PrimStatus lumaDc4x4_16s(i16* pSrcDst, i16* pTransformed, i32 QP, i32* pNumLevel
   if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   Vec t[2];
-  if (doTransform) {
-    Vec x[4];
-    lumaDcTransform(pSrcDst, x);
-    t[0] = narrowWrap(x[0], x[1]), t[1] = narrowWrap(x[2], x[3]);
-    store<16>(pTransformed, t[0]);
-    store<16>(pTransformed + 8, t[1]);
-  } else {
-    t[0] = load<16>(pTransformed), t[1] = load<16>(pTransformed + 8);
-  }
+  lumaDcInput(pSrcDst, pTransformed, doTransform != 0, t);
   const DcQuantiser q = dcQuantiser(pQuantScale, QP);
   const i32 f = pQuantScale ? fixedOffset(q.shift, true) : thirdOrSixth(q.shift, true);
   const Vec scale = _mm_set1_epi16(i16(q.scale)), offset = _mm_set1_epi32(f), count = shiftCount(q.shift);

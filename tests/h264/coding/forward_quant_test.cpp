@@ -65,6 +65,18 @@ std::vector<int16_t> scanPositions(Random& random, int count) {
   return p;
 }
 
+// What an in-place form with the level limit leaves: levels for each group of eight up to the first
+// whose magnitude exceeds 2063, the input from there on; and whether it stopped.
+std::pair<Values, bool> limited(const Values& levels, const Values& input) {
+  Values out = input;
+  for (int g = 0; g < 2; ++g) {
+    const auto first = levels.begin() + 8 * g;
+    if (std::any_of(first, first + 8, [](long long v) { return std::abs(v) > 2063; })) return {out, true};
+    std::copy_n(first, 8, out.begin() + 8 * g);
+  }
+  return {out, false};
+}
+
 TEST(ForwardTransform, FourByFourFormsMatchModel) {
   Random random(3);
   for (int round = 0; round < 300; ++round) {
@@ -172,14 +184,10 @@ TEST(ForwardQuant, InPlaceTransformQuantStopsAtLimit) {
     const Values y = model::forward4x4(x, Arith::Wrap16);
     const int s = 15 + qp / 6;
     const Values levels = quantised(y, builtIn4x4(qp), (1LL << s) / (intra ? 3 : 6), s, true);
-    const bool low = std::any_of(levels.begin(), levels.begin() + 8, [](long long v) { return std::abs(v) > 2063; });
-    const bool high = std::any_of(levels.begin() + 8, levels.end(), [](long long v) { return std::abs(v) > 2063; });
-    Values expected = y;
-    if (!low) std::copy_n(levels.begin(), 8, expected.begin());
-    if (!low && !high) std::copy_n(levels.begin() + 8, 8, expected.begin() + 8);
-    EXPECT_EQ(status, low || high ? StatusLevelOverflow : StatusOk);
+    const auto [expected, stopped] = limited(levels, y);
+    EXPECT_EQ(status, stopped ? StatusLevelOverflow : StatusOk);
     EXPECT_EQ(values(block.data(), 16), expected);
-    if (low || high) {
+    if (stopped) {
       EXPECT_EQ(count, 99);
       EXPECT_EQ(last, 99);
     } else {
@@ -457,14 +465,10 @@ TEST(ForwardQuant, DcFormsMatchModel) {
       const int s8 = 16 + qp / 6;
       const Values byteLevels =
           quantised(tf, std::vector<int>(16, model::quantMF4x4(qp % 6, 0)), (1LL << s8) / 3, s8, true);
-      const bool low = std::any_of(byteLevels.begin(), byteLevels.begin() + 8, [](long long v) { return std::abs(v) > 2063; });
-      const bool high = std::any_of(byteLevels.begin() + 8, byteLevels.end(), [](long long v) { return std::abs(v) > 2063; });
-      Values expected = c;
-      if (!low) std::copy_n(byteLevels.begin(), 8, expected.begin());
-      if (!low && !high) std::copy_n(byteLevels.begin() + 8, 8, expected.begin() + 8);
-      EXPECT_EQ(status, low || high ? StatusLevelOverflow : StatusOk);
+      const auto [expected, stopped] = limited(byteLevels, c);
+      EXPECT_EQ(status, stopped ? StatusLevelOverflow : StatusOk);
       EXPECT_EQ(values(block.data(), 16), expected);
-      if (!low && !high) {
+      if (!stopped) {
         const Summary s8sum = summarise(byteLevels, scanPos.data(), byteLevels[0] != 0);
         EXPECT_EQ(count8, s8sum.count);
         EXPECT_EQ(last8, s8sum.last);
