@@ -154,14 +154,14 @@ inline Vec levels(Vec x, Vec scale, Vec offset, Vec shift) {
   return _mm_sign_epi16(magnitudes<kNarrow>(_mm_abs_epi16(x), scale, offset, shift), x);
 }
 
-// The number of non-zero levels and the largest scan index among them (at least 0).
+// The number of non-zero levels and the largest scan index among them (at least 0), from the masks
+// of the zero levels, eight 16-bit lanes each.
 template <int N>
-inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
+inline void countAndLastOfZeros(const Vec (&zero)[N], const i16* scanPos, i32& count, i32& last) {
   Vec zeros = _mm_setzero_si128(), top = _mm_setzero_si128();
   for (int k = 0; k < N; ++k) {
-    const Vec zero = _mm_cmpeq_epi16(level[k], _mm_setzero_si128());
-    zeros = _mm_sub_epi16(zeros, zero);
-    top = _mm_max_epi16(top, _mm_andnot_si128(zero, load<16>(scanPos + 8 * k)));
+    zeros = _mm_sub_epi16(zeros, zero[k]);
+    top = _mm_max_epi16(top, _mm_andnot_si128(zero[k], load<16>(scanPos + 8 * k)));
   }
   top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
   top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
@@ -170,20 +170,64 @@ inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, 
   last = i16(_mm_cvtsi128_si32(top));
 }
 
-// Scalar forms of the rule for 32-bit data: the product in 64 bits.
+template <int N>
+inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
+  Vec zero[N];
+  for (int k = 0; k < N; ++k) zero[k] = _mm_cmpeq_epi16(level[k], _mm_setzero_si128());
+  countAndLastOfZeros(zero, scanPos, count, last);
+}
+
+// The rule on four 32-bit lanes: |x| and the scale as unsigned 32-bit numbers, product and sum exact
+// in 64 bits (pmuludq on the even and the odd lanes), the level the low 32 bits of the magnitude with
+// the sign of x (psignd gives 0 for a zero coefficient).
+inline Vec levels32(Vec x, Vec scale, Vec offset, Vec shift) {
+  const Vec a = _mm_abs_epi32(x);
+  const Vec even = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(a, scale), offset), shift);
+  const Vec odd = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(scale, 32)), offset), shift);
+  const Vec magnitude = _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+  return _mm_sign_epi32(magnitude, x);
+}
+
+// Levels of 4N coefficients in 32-bit lanes, with their count and last scan position.
+template <int N>
+inline void wideLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N],
+                       const i16* scanPos, i32& count, i32& last) {
+  const Vec f = _mm_set1_epi64x(offset), s = _mm_cvtsi32_si128(shift);
+  Vec zero[N / 2];
+  for (int k = 0; k < N; ++k) level[k] = levels32(x[k], scale[k], f, s);
+  for (int k = 0; k < N / 2; ++k)
+    zero[k] = _mm_packs_epi32(_mm_cmpeq_epi32(level[2 * k], _mm_setzero_si128()),
+                              _mm_cmpeq_epi32(level[2 * k + 1], _mm_setzero_si128()));
+  countAndLastOfZeros(zero, scanPos, count, last);
+}
+
+// Four 32-bit scales from unsigned 16-bit entries (built-in multipliers, scale levels) or 32-bit ones.
+inline Vec scales4(const u16* s) { return _mm_unpacklo_epi16(load<8>(s), _mm_setzero_si128()); }
+inline Vec scales4(const i16* s) { return scales4(reinterpret_cast<const u16*>(s)); }
+inline Vec scales4(const i32* s) { return load<16>(s); }
+inline Vec coefficients4(const i16* c) { return widen16(load<8>(c)); }
+inline Vec coefficients4(const i32* c) { return load<16>(c); }
+
+// The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits.
+template <int N, class In, class Out, class Scale>
+inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift, const i16* scanPos,
+                        i32& count, i32& last) {
+  Vec x[N], factor[N], level[N];
+  for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
+  wideLevels(x, factor, offset, shift, level, scanPos, count, last);
+  for (int k = 0; k < N; ++k) {
+    if constexpr (sizeof(Out) == 4) store<16>(dst + 4 * k, level[k]);
+    else if (k % 2) store<16>(dst + 4 * k - 4, narrowWrap(level[k - 1], level[k]));
+  }
+  return _mm_cvtsi128_si32(level[0]);
+}
+
+// The scalar rule for 32-bit data (the few DC values): the product in 64 bits.
 inline i64 magnitude64(u32 a, i64 scale, i64 offset, int shift) { return (i64(a) * scale + offset) >> shift; }
 inline u32 absU32(i32 x) { return x < 0 ? 0u - u32(x) : u32(x); }
 inline i32 withSign(i64 magnitude, i32 x) {
   const u32 low = u32(u64(magnitude));
   return x < 0 ? i32(0u - low) : x == 0 ? 0 : i32(low);
-}
-
-// Count and last position of 32-bit levels.
-template <int N>
-inline void countAndLast32(const i32* level, const i16* scanPos, i32& count, i32& last) {
-  count = 0, last = 0;
-  for (int k = 0; k < N; ++k)
-    if (level[k] != 0) ++count, last = std::max<i32>(last, scanPos[k]);
 }
 
 inline Vec shiftCount(int s) { return _mm_cvtsi32_si128(s); }
@@ -259,13 +303,12 @@ PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNu
   Vec x[4];
   for (int r = 0; r < 4; ++r) x[r] = widen16(load<8>(pSrc + 4 * r));
   forward4x4_32(x);
-  alignas(16) i32 y[16], level[16];
-  for (int r = 0; r < 4; ++r) _mm_store_si128(reinterpret_cast<Vec*>(y + 4 * r), x[r]);
-  for (int k = 0; k < 16; ++k) level[k] = withSign(magnitude64(absU32(y[k]), scale[k], offset, shift), y[k]);
-  std::copy_n(level, 16, pDst);
+  const Vec factor[4] = {scales4(scale), scales4(scale + 4), scales4(scale + 8), scales4(scale + 12)};
+  Vec level[4];
   i32 found, last;
-  countAndLast32<16>(level, pScanPos, found, last);
-  *pNumLevels = level[0] ? -found : found;
+  wideLevels(x, factor, offset, shift, level, pScanPos, found, last);
+  for (int r = 0; r < 4; ++r) store<16>(pDst + 4 * r, level[r]);
+  *pNumLevels = _mm_cvtsi128_si32(level[0]) ? -found : found;
   *pLastPos = last;
   return StatusOk;
 }
@@ -321,27 +364,12 @@ PrimStatus quantize4x4_16s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLa
   return StatusOk;
 }
 
-// The 32-bit rule on sixteen coefficients, one by one; 32-bit scale levels may be of either sign.
-template <class In, class Out>
-void quantize32(const In* src, Out* dst, const i32* scale, const u16* builtIn, i64 offset, int shift, i32& count,
-                i32& last, const i16* scanPos) {
-  count = 0, last = 0;
-  for (int k = 0; k < 16; ++k) {
-    const i32 x = src[k];
-    const i64 magnitude = magnitude64(absU32(x), scale ? i64(scale[k]) : i64(builtIn[k]), offset, shift);
-    const i32 level = withSign(magnitude, x);
-    dst[k] = Out(sizeof(Out) == 2 ? wrap16(level) : level);
-    if (magnitude != 0 && x != 0) ++count, last = std::max<i32>(last, scanPos[k]);
-  }
-}
-
 PrimStatus quantize4x4_16s32s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLastPos, const i32* pQuantScale,
                               const i16* pScanPos, i32 QP, i32 intra) {
   if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos, pQuantScale)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   const int shift = 11 + QP / 6;
-  quantize32(pSrc, pDst, pQuantScale, nullptr, thirdOrSixth(shift, intra != 0), shift, *pNumLevels, *pLastPos,
-             pScanPos);
+  quantiseWide<4>(pSrc, pDst, pQuantScale, thirdOrSixth(shift, intra != 0), shift, pScanPos, *pNumLevels, *pLastPos);
   return StatusOk;
 }
 
@@ -350,8 +378,9 @@ PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLa
   if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos)) return StatusNullPointer;
   if (u32(QP) > 87) return StatusParamOutOfBounds;
   const int shift = (pQuantScale ? 11 : 15) + QP / 6;
-  quantize32(pSrc, pDst, pQuantScale, kQuantMF4x4[QP % 6].data(), thirdOrSixth(shift, intra != 0), shift,
-             *pNumLevels, *pLastPos, pScanPos);
+  const i32 offset = thirdOrSixth(shift, intra != 0);
+  if (pQuantScale) quantiseWide<4>(pSrc, pDst, pQuantScale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
+  else quantiseWide<4>(pSrc, pDst, kQuantMF4x4[QP % 6].data(), offset, shift, pScanPos, *pNumLevels, *pLastPos);
   return StatusOk;
 }
 
@@ -434,17 +463,10 @@ PrimStatus quant8x8_32s(const i32* pSrc, i32* pDst, i32 QPdiv6, i32 intra, const
   if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
   if (u32(QPdiv6) > 14) return StatusBadQuantiser;
   const int shift = 12 + QPdiv6;
-  const i64 offset = fixedOffset(shift, intra != 0);
-  i32 found = 0, last = 0, first = 0;
-  for (int k = 0; k < 64; ++k) {
-    const i32 x = pSrc[k];
-    const i32 level = withSign(magnitude64(absU32(x), u16(pQuantScale[k]), offset, shift), x);
-    pDst[k] = level;
-    if (k == 0) first = level;
-    if (level != 0) ++found, last = std::max<i32>(last, pScanPos[k]);
-  }
+  i32 found;
+  const i32 first = quantiseWide<16>(pSrc, pDst, pQuantScale, fixedOffset(shift, intra != 0), shift, pScanPos, found,
+                                     *pLastPos);
   *pNumLevels = first ? -found : found;
-  *pLastPos = last;
   return StatusOk;
 }
 
@@ -704,23 +726,22 @@ PrimStatus lumaDc4x4_32s(i32* pSrcDst, i32* pTransformed, i32 QP, i32* pNumLevel
                          const i16* pScanPos, i32* pLastPos, const i16* pQuantScale) {
   if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 87) return StatusParamOutOfBounds;
-  alignas(16) i32 t[16];
+  Vec t[4];
   if (doTransform) {
-    Vec x[4];
-    lumaDcTransform(pSrcDst, x);
-    for (int r = 0; r < 4; ++r) _mm_store_si128(reinterpret_cast<Vec*>(t + 4 * r), x[r]);
-    std::copy_n(t, 16, pTransformed);
+    lumaDcTransform(pSrcDst, t);
+    for (int r = 0; r < 4; ++r) store<16>(pTransformed + 4 * r, t[r]);
   } else {
-    std::copy_n(pTransformed, 16, t);
+    for (int r = 0; r < 4; ++r) t[r] = load<16>(pTransformed + 4 * r);
   }
   const DcQuantiser q = dcQuantiser(pQuantScale, QP);
   const i64 f = pQuantScale ? fixedOffset(q.shift, true) : thirdOrSixth(q.shift, true);
-  i32 level[16];
-  for (int k = 0; k < 16; ++k) level[k] = withSign(magnitude64(absU32(t[k]), q.scale, f, q.shift), t[k]);
-  std::copy_n(level, 16, pSrcDst);
+  const Vec scale = _mm_set1_epi32(i32(u16(q.scale)));
+  const Vec factor[4] = {scale, scale, scale, scale};
+  Vec level[4];
   i32 found;
-  countAndLast32<16>(level, pScanPos, found, *pLastPos);
-  *pNumLevels = t[0] ? -found : found;
+  wideLevels(t, factor, f, q.shift, level, pScanPos, found, *pLastPos);
+  for (int r = 0; r < 4; ++r) store<16>(pSrcDst + 4 * r, level[r]);
+  *pNumLevels = _mm_cvtsi128_si32(t[0]) ? -found : found;
   return StatusOk;
 }
 
