@@ -13,13 +13,11 @@ namespace {
 
 // Encoder symbols
 
-// The symbols of coefficients held in increasing scan order, `count` of them (H.264 7.3.5.3.2):
-// walked from the highest non-zero one down, over the bits of the non-zero mask.
-template <class Level>
-void deriveSymbols(const i32* scanned, int count, u8* trailingOnes, u8* signs, u8* totalCoeff, u8* totalZeros,
-                   Level* levels, u8* runs) {
-  u32 mask = 0;
-  for (int i = 0; i < count; ++i) mask |= u32(scanned[i] != 0) << i;
+// The symbols of coefficients held in increasing scan order, `count` of them, whose non-zero ones are
+// the bits of `mask` (H.264 7.3.5.3.2): walked from the highest non-zero one down.
+template <class Scanned, class Level>
+void deriveSymbols(const Scanned* scanned, int count, u32 mask, u8* trailingOnes, u8* signs, u8* totalCoeff,
+                   u8* totalZeros, Level* levels, u8* runs) {
   int ones = 0, total = 0;
   u32 signBits = 0;
   bool counting = true;
@@ -45,6 +43,34 @@ void deriveSymbols(const i32* scanned, int count, u8* trailingOnes, u8* signs, u
   *totalZeros = u8(total ? top + 1 - total : count);
 }
 
+// The frame zigzag scan of 4x4 blocks (H.264 8.5.6), which encoders pass most: gathered by two byte
+// shuffles of each half of the raster block.
+constexpr i32 kZigzag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+
+inline bool isZigzag(const i32* scan) {
+  Vec same = allOnes();
+  for (int k = 0; k < 4; ++k) same = _mm_and_si128(same, _mm_cmpeq_epi32(load<16>(scan + 4 * k), load<16>(kZigzag4x4 + 4 * k)));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+// Byte shuffles that take 16-bit raster coefficients k < 8 from the low and k >= 8 from the high half.
+constexpr auto kZigzagShuffles = [] {
+  struct alignas(16) Shuffles { i8 bytes[4][16]; } t{};
+  for (int half = 0; half < 2; ++half)
+    for (int lane = 0; lane < 8; ++lane) {
+      const int raster = kZigzag4x4[8 * half + lane];
+      for (int b = 0; b < 2; ++b) {
+        t.bytes[2 * half][2 * lane + b] = raster < 8 ? i8(2 * raster + b) : i8(-128);
+        t.bytes[2 * half + 1][2 * lane + b] = raster >= 8 ? i8(2 * (raster - 8) + b) : i8(-128);
+      }
+    }
+  return t;
+}();
+
+inline Vec shuffle(Vec v, const i8 (&pattern)[16]) {
+  return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const Vec*>(pattern)));
+}
+
 template <class Coef>
 PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, u8, i32> firstScanIdx,
                         const i32* pScan, std::conditional_t<sizeof(Coef) == 2, u8, i32> lastScanIdx,
@@ -54,11 +80,32 @@ PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, 
     return StatusNullPointer;
   const i32 first = firstScanIdx, last = lastScanIdx;
   if (last > 15 || last < first || first < 0) return StatusParamOutOfBounds;
+  const int count = last - first + 1;
+  if constexpr (sizeof(Coef) == 2) {
+    if (isZigzag(pScan)) {
+      alignas(16) i16 scanned[16];
+      const Vec low = load<16>(pSrc), high = load<16>(pSrc + 8);
+      const auto& z = kZigzagShuffles.bytes;
+      const Vec a = _mm_or_si128(shuffle(low, z[0]), shuffle(high, z[1]));
+      const Vec b = _mm_or_si128(shuffle(low, z[2]), shuffle(high, z[3]));
+      _mm_store_si128(reinterpret_cast<Vec*>(scanned), a);
+      _mm_store_si128(reinterpret_cast<Vec*>(scanned + 8), b);
+      const Vec zero = _mm_setzero_si128();
+      const u32 nonZero = ~u32(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)))) & 0xFFFF;
+      const u32 range = ((1u << count) - 1) << first;
+      deriveSymbols(scanned + first, count, (nonZero & range) >> first, pTrailingOnes, pTrailingOneSigns, pTotalCoeff,
+                    pTotalZeros, pLevels, pRuns);
+      return StatusOk;
+    }
+  }
   i32 scanned[16];
+  u32 mask = 0;
   // Scan entries are raster indices of a 4x4 block: only their low four bits are used.
-  for (int i = first; i <= last; ++i) scanned[i - first] = pSrc[pScan[i] & 15];
-  deriveSymbols(scanned, last - first + 1, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels,
-                pRuns);
+  for (int i = 0; i < count; ++i) {
+    scanned[i] = pSrc[pScan[first + i] & 15];
+    mask |= u32(scanned[i] != 0) << i;
+  }
+  deriveSymbols(scanned, count, mask, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
   return StatusOk;
 }
 
@@ -71,8 +118,12 @@ PrimStatus encodeChromaDc(const Coef* pSrc, u8* pTrailingOnes, u8* pTrailingOneS
   if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns))
     return StatusNullPointer;
   i32 scanned[kCount];
-  for (int i = 0; i < kCount; ++i) scanned[i] = pSrc[kCount == 8 ? kScan422[i] : i];
-  deriveSymbols(scanned, kCount, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
+  u32 mask = 0;
+  for (int i = 0; i < kCount; ++i) {
+    scanned[i] = pSrc[kCount == 8 ? kScan422[i] : i];
+    mask |= u32(scanned[i] != 0) << i;
+  }
+  deriveSymbols(scanned, kCount, mask, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
   return StatusOk;
 }
 
@@ -90,9 +141,10 @@ struct LazyBits {
     if (n <= bit + 1) return here;
     return here | (word[1] >> (bit + 1));
   }
-  void skip(int n) {
+  void skip(int n) {  // n <= 64
     bit -= n;
-    while (bit < 0) bit += 32, ++word;
+    if (bit < 0) bit += 32, ++word;
+    if (bit < 0) bit += 32, ++word;
   }
   u32 read(int n) {
     if (n == 0) return 0;
@@ -128,10 +180,18 @@ PrimStatus expGolomb(u32** ppBitStream, i32* pOffset, Out* pDst, Signed isSigned
   if (u32(*pOffset) > 31) return StatusArgNotAllowed;
   LazyBits bits{*ppBitStream, *pOffset};
   u32 codeNum;
-  bool fits;
-  // The 16-bit form keeps up to 16 leading zeros (truncating codeNum to 16 bits); a longer code is
-  // consumed and read as 0.
-  if (!readCodeNum(bits, sizeof(Out) == 2 ? 16 : 31, codeNum, fits)) return StatusCodeNotInTable;
+  bool fits = true;
+  // Most codes lie in the current word: 2z + 1 bits, 0^z 1 and z bits of info, read as codeNum + 1.
+  const u32 here = bits.word[0] << (31 - bits.bit);
+  const int zeros = here ? std::countl_zero(here) : 32, length = 2 * zeros + 1;
+  if (length <= bits.bit + 1) {
+    codeNum = (here >> (32 - length)) - 1;
+    bits.skip(length);
+  } else if (!readCodeNum(bits, sizeof(Out) == 2 ? 16 : 31, codeNum, fits)) {
+    // The 16-bit form keeps up to 16 leading zeros (truncating codeNum to 16 bits); a longer code is
+    // consumed and read as 0.
+    return StatusCodeNotInTable;
+  }
   u32 value = codeNum;
   if (isSigned != 0 && fits) value = codeNum & 1 ? (codeNum >> 1) + 1 : 0u - (codeNum >> 1);
   *pDst = Out(sizeof(Out) == 2 ? u32(u16(value)) : value);
