@@ -93,7 +93,7 @@ class BitWriter {
   void put(uint32_t bits, int n) {
     for (int k = n - 1; k >= 0; --k) {
       if (count_ % 32 == 0) words_.push_back(0);
-      words_.back() |= ((bits >> k) & 1u) << (31 - count_ % 32);
+      words_.back() |= (k < 32 ? (bits >> k) & 1u : 0u) << (31 - count_ % 32);
       ++count_;
     }
   }

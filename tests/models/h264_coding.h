@@ -28,10 +28,11 @@ inline int clip3(int low, int high, int v) { return v < low ? low : v > high ? h
 // One luma line with strength bS (non-zero); `strong` selects 8.7.2.4, otherwise 8.7.2.3.
 template <class S>
 void lumaLine(Line<S> l, bool strong, Thresholds t, int maxValue) {
-  const int p0 = l[-1], p1 = l[-2], p2 = l[-3], p3 = l[-4], q0 = l[0], q1 = l[1], q2 = l[2], q3 = l[3];
+  const int p0 = l[-1], p1 = l[-2], p2 = l[-3], q0 = l[0], q1 = l[1], q2 = l[2];
   if (!(std::abs(p0 - q0) < t.alpha && std::abs(p1 - p0) < t.beta && std::abs(q1 - q0) < t.beta)) return;
   const bool ap = std::abs(p2 - p0) < t.beta, aq = std::abs(q2 - q0) < t.beta;
-  if (strong) {
+  if (strong) {  // only the strong filter reads p3 and q3
+    const int p3 = l[-4], q3 = l[3];
     const bool near = std::abs(p0 - q0) < (t.alpha >> 2) + 2;
     if (ap && near) {
       l[-1] = S((p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1 + 4) >> 3);

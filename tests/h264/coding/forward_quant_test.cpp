@@ -18,7 +18,7 @@ constexpr int16_t kZigzag4x4Pos[16] = {0, 1, 5, 6, 2, 4, 7, 12, 3, 8, 11, 13, 9,
 
 // Random blocks: residuals of 8-bit samples, full 16-bit values, or extremes only.
 Values draw(Random& random, int count, int kind, int bits = 16) {
-  const int top = (1 << (bits - 1)) - 1;
+  const int top = int((1LL << (bits - 1)) - 1);
   Values v(static_cast<std::size_t>(count));
   for (auto& x : v) {
     x = kind == 0 ? random.between(-255, 255) : kind == 1 ? random.between(-top - 1, top)
