@@ -42,31 +42,12 @@ inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
   return _mm_srai_epi16(_mm_adds_epi16(sum, _mm_set1_epi16(2)), 2);
 }
 
-// Luma lines p3 p2 p1 p0 q0 q1 q2 q3 in s[0..7] (8.7.2.3, 8.7.2.4). Sums of up to eight samples are
-// formed halved where needed, in unsigned words, so that they are exact for samples of up to 14 bits.
-// Returns the byte mask of the lanes that were filtered.
-inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
-  const Vec p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
-  const Vec on = filtered(p1, p0, q0, q1, k);
-  const int any = _mm_movemask_epi8(on);
-  if (any == 0) return 0;
-  const Vec apLarge = notBelow(absDiffU16(p2, p0), k.beta), aqLarge = notBelow(absDiffU16(q2, q0), k.beta);
-  const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
+// The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apLarge and
+// aqLarge mark |p2 - p0| and |q2 - q0| not below beta.
+inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apLarge, Vec aqLarge, Vec alpha) {
+  const Vec p3 = in[0], p2 = in[1], p1 = in[2], p0 = in[3], q0 = in[4], q1 = in[5], q2 = in[6], q3 = in[7];
   const Vec two = _mm_set1_epi16(2);
-  if (_mm_movemask_epi8(normal) != 0) {
-    // tC = tC0 + (ap < beta) + (aq < beta); a mask is -1 where large, so tC0 + 2 + both masks.
-    const Vec tc = _mm_add_epi16(_mm_add_epi16(k.tc0, two), _mm_add_epi16(apLarge, aqLarge));
-    const Vec delta = clipToBound(normalStep(p1, p0, q0, q1), tc);
-    const Vec mean = _mm_avg_epu16(p0, q0);
-    const Vec p1Step = clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
-    const Vec q1Step = clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
-    s[2] = select(normal, _mm_add_epi16(p1, _mm_andnot_si128(apLarge, p1Step)), p1);
-    s[3] = select(normal, clipSample(_mm_adds_epi16(p0, delta), top), p0);
-    s[4] = select(normal, clipSample(_mm_subs_epi16(q0, delta), top), q0);
-    s[5] = select(normal, _mm_add_epi16(q1, _mm_andnot_si128(aqLarge, q1Step)), q1);
-  }
-  if (_mm_movemask_epi8(strong) != 0) {
-    const Vec near = notBelow(absDiffU16(p0, q0), _mm_add_epi16(_mm_srli_epi16(k.alpha, 2), two));
+    const Vec near = notBelow(absDiffU16(p0, q0), _mm_add_epi16(_mm_srli_epi16(alpha, 2), two));
     const Vec pFull = _mm_andnot_si128(_mm_or_si128(apLarge, near), strong);
     const Vec qFull = _mm_andnot_si128(_mm_or_si128(aqLarge, near), strong);
     const Vec centre = _mm_add_epi16(p0, q0);
@@ -92,7 +73,32 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
     s[4] = select(strong, select(qFull, qFull0, qShort), s[4]);
     s[5] = select(qFull, qFull1, s[5]);
     s[6] = select(qFull, qFull2, s[6]);
+}
+
+// Luma lines p3 p2 p1 p0 q0 q1 q2 q3 in s[0..7] (8.7.2.3, 8.7.2.4). Sums of up to eight samples are
+// formed halved where needed, in unsigned words, so that they are exact for samples of up to 14 bits.
+// Returns the byte mask of the lanes that were filtered.
+inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
+  const Vec p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
+  const Vec on = filtered(p1, p0, q0, q1, k);
+  const int any = _mm_movemask_epi8(on);
+  if (any == 0) return 0;
+  const Vec apLarge = notBelow(absDiffU16(p2, p0), k.beta), aqLarge = notBelow(absDiffU16(q2, q0), k.beta);
+  const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
+  const Vec two = _mm_set1_epi16(2);
+  if (_mm_movemask_epi8(normal) != 0) {
+    // tC = tC0 + (ap < beta) + (aq < beta); a mask is -1 where large, so tC0 + 2 + both masks.
+    const Vec tc = _mm_add_epi16(_mm_add_epi16(k.tc0, two), _mm_add_epi16(apLarge, aqLarge));
+    const Vec delta = clipToBound(normalStep(p1, p0, q0, q1), tc);
+    const Vec mean = _mm_avg_epu16(p0, q0);
+    const Vec p1Step = clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
+    const Vec q1Step = clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
+    s[2] = select(normal, _mm_add_epi16(p1, _mm_andnot_si128(apLarge, p1Step)), p1);
+    s[3] = select(normal, clipSample(_mm_adds_epi16(p0, delta), top), p0);
+    s[4] = select(normal, clipSample(_mm_subs_epi16(q0, delta), top), q0);
+    s[5] = select(normal, _mm_add_epi16(q1, _mm_andnot_si128(aqLarge, q1Step)), q1);
   }
+  if (_mm_movemask_epi8(strong) != 0) strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apLarge, aqLarge, k.alpha);
   return any;
 }
 
@@ -195,19 +201,19 @@ inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
     out[5] = select(_mm_andnot_si128(aqLarge, normal), nq1, q1);
   }
   if (_mm_movemask_epi8(strong) != 0) {
+    // Widened to 16 bits: sums of up to eight samples.
     const Vec zero = _mm_setzero_si128();
-    Vec low[8], high[8];
-    for (int i = 0; i < 8; ++i) low[i] = _mm_unpacklo_epi8(s[i], zero), high[i] = _mm_unpackhi_epi8(s[i], zero);
-    EdgeLanes wide;
-    wide.tc0 = zero, wide.normal = zero;
-    const Vec top = _mm_set1_epi16(255);
-    wide.alpha = _mm_unpacklo_epi8(k.alpha, zero), wide.beta = _mm_unpacklo_epi8(k.beta, zero);
-    wide.strong = _mm_unpacklo_epi8(strong, strong);
-    filterLuma(low, wide, top);
-    wide.alpha = _mm_unpackhi_epi8(k.alpha, zero), wide.beta = _mm_unpackhi_epi8(k.beta, zero);
-    wide.strong = _mm_unpackhi_epi8(strong, strong);
-    filterLuma(high, wide, top);
-    for (int i = 1; i < 7; ++i) out[i] = select(strong, _mm_packus_epi16(low[i], high[i]), out[i]);
+    const Vec apLarge = notBelowBytes(absDiffU8(p2, p0), k.beta), aqLarge = notBelowBytes(absDiffU8(q2, q0), k.beta);
+    Vec low[8], high[8], lowOut[8], highOut[8];
+    for (int i = 0; i < 8; ++i) {
+      low[i] = lowOut[i] = _mm_unpacklo_epi8(s[i], zero);
+      high[i] = highOut[i] = _mm_unpackhi_epi8(s[i], zero);
+    }
+    strongLuma(low, lowOut, _mm_unpacklo_epi8(strong, strong), _mm_unpacklo_epi8(apLarge, apLarge),
+               _mm_unpacklo_epi8(aqLarge, aqLarge), _mm_unpacklo_epi8(k.alpha, zero));
+    strongLuma(high, highOut, _mm_unpackhi_epi8(strong, strong), _mm_unpackhi_epi8(apLarge, apLarge),
+               _mm_unpackhi_epi8(aqLarge, aqLarge), _mm_unpackhi_epi8(k.alpha, zero));
+    for (int i = 1; i < 7; ++i) out[i] = select(strong, _mm_packus_epi16(lowOut[i], highOut[i]), out[i]);
   }
   for (int i = 1; i < 7; ++i) s[i] = out[i];
   return any;

@@ -2,6 +2,7 @@
 // Hadamard transforms, the quantisation rule level = sign(c) ((|c| scale + f) >> s) with the count of
 // non-zero levels and the last scan position, and the scale levels of scaling lists (H.264 8.5.9).
 #include <algorithm>
+#include <array>
 
 #include "common/h264_quant.h"
 #include "common/simd.h"
@@ -127,9 +128,14 @@ inline void storeRows4(i16* to, const Vec (&x)[4]) {
 
 // Rounding offsets: floor(2^s / 3) or floor(2^s / 6); 682 or 342 times 2^(s - 11), which lie just
 // below a third and just above a sixth.
-// floor(2^s / 6) is floor(2^s / 3) halved; dividing by the constant 3 compiles to a multiplication.
-constexpr i32 thirdOrSixth(int shift, bool intra) {
-  const i32 third = i32((i64(1) << shift) / 3);
+// floor(2^s / 3) for every shift; floor(2^s / 6) is that halved.
+inline constexpr auto kThirds = [] {
+  std::array<i32, 32> t{};
+  for (int s = 0; s < 32; ++s) t[std::size_t(s)] = i32((i64(1) << s) / 3);
+  return t;
+}();
+inline i32 thirdOrSixth(int shift, bool intra) {
+  const i32 third = kThirds[std::size_t(shift)];
   return intra ? third : third >> 1;
 }
 constexpr i32 fixedOffset(int shift, bool intra) { return (intra ? 682 : 342) << (shift - 11); }
@@ -573,8 +579,16 @@ inline Vec hadamard2x2Saturating(Vec c) {
 
 // The number of non-zero 16-bit lanes among the low four.
 inline i32 nonZero4(Vec level) {
-  const int zero = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(level, _mm_setzero_si128()), level)) & 15;
-  return 4 - ((zero & 1) + (zero >> 1 & 1) + (zero >> 2 & 1) + (zero >> 3));
+  static constexpr u8 kCount[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+  return kCount[_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(level, _mm_setzero_si128()), level)) & 15];
+}
+
+// The rule on the low four 16-bit lanes only.
+inline Vec levels4(Vec x, Vec scale, Vec offset, Vec shift) {
+  const Vec a = _mm_abs_epi16(x);
+  const Vec p = _mm_unpacklo_epi16(_mm_mullo_epi16(a, scale), _mm_mulhi_epu16(a, scale));
+  const Vec magnitude = _mm_sra_epi32(_mm_add_epi32(p, offset), shift);
+  return _mm_sign_epi16(_mm_packs_epi32(magnitude, magnitude), x);
 }
 
 template <class T>
@@ -592,7 +606,7 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
     } else {
       t = load<8>(pTransformed);
     }
-    const Vec level = levels(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
+    const Vec level = levels4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
     store<8>(pSrcDst, level);
     const i32 found = nonZero4(level);
     *pNumLevels = i16(_mm_cvtsi128_si32(level)) ? -found : found;
