@@ -148,7 +148,8 @@ OXAVC_API PrimStatus oxaiTransformQuantResidual_H264_16s_C1I(int16_t* pSrcDst, i
 /** @name Quantisation of a transformed 4x4 block
  *  The count is never negated. 16s: 16-bit scale levels (may be null), magnitudes saturated, QP 0..51.
  *  16s32s: 32-bit scale levels, required, levels stored as their low 16 bits, QP 0..51. 32s: 32-bit
- *  scale levels (may be null), QP 0..87. The 32-bit forms form a x scale + f in 64 bits. Source and
+ *  scale levels (may be null), QP 0..87. The 32-bit forms read 32-bit scale levels as unsigned numbers
+ *  and form |c| x scale + f exactly in 64 bits, the level being the low 32 bits. Source and
  *  destination may be the same block.
  *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds
  *  @{ */
@@ -208,7 +209,8 @@ OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDs
 
 /** The state of a CABAC encoder (H.264 9.3.4), held by the caller: 504 bytes, no alignment needed.
  *  Between calls it names the output word into which the next bits go; the buffer holds every bit
- *  before it, in stream byte order. A state is Coding from Init until TerminateSlice, which leaves it
+ *  before it, in stream byte order, and the current word's bits live in @p curWord until the word is
+ *  complete (or TerminateSlice writes it). A state is Coding from Init until TerminateSlice, which leaves it
  *  Finished (pointers null): bins and SetStream then report StatusNullPointer. After I_PCM the caller
  *  may copy @p ctxState of an earlier state into a new Init's. */
 typedef struct CabacEncState {
