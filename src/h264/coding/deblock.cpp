@@ -109,12 +109,16 @@ inline int filterChroma(Vec (&s)[4], const EdgeLanes& k, Vec top) {
   const int any = _mm_movemask_epi8(on);
   if (any == 0) return 0;
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  const Vec two = _mm_set1_epi16(2);
-  const Vec delta = clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1)));
-  const Vec pStrong = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
-  const Vec qStrong = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), _mm_add_epi16(q0, p1)), two), 2);
-  s[1] = select(normal, clipSample(_mm_adds_epi16(p0, delta), top), select(strong, pStrong, p0));
-  s[2] = select(normal, clipSample(_mm_subs_epi16(q0, delta), top), select(strong, qStrong, q0));
+  const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
+  s[1] = clipSample(_mm_adds_epi16(p0, delta), top);
+  s[2] = clipSample(_mm_subs_epi16(q0, delta), top);
+  if (_mm_movemask_epi8(strong) != 0) {
+    const Vec two = _mm_set1_epi16(2);
+    const Vec pStrong = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
+    const Vec qStrong = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), _mm_add_epi16(q0, p1)), two), 2);
+    s[1] = select(strong, pStrong, s[1]);
+    s[2] = select(strong, qStrong, s[2]);
+  }
   return any;
 }
 
@@ -169,11 +173,12 @@ inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
   const Vec strong = _mm_and_si128(on, k.strong);
   Vec up, down;
   normalStepBytes(p1, p0, q0, q1, up, down);
-  Vec np0 = p0, nq0 = q0;
-  applyStep(np0, nq0, up, down, _mm_adds_epu8(k.tc0, _mm_set1_epi8(1)), _mm_and_si128(on, k.normal));
-  // (2 p1 + p0 + q1 + 2) >> 2 = (p1 + floor((p0 + q1) / 2) + 1) >> 1.
-  s[1] = select(strong, _mm_avg_epu8(p1, halfSum(p0, q1)), np0);
-  s[2] = select(strong, _mm_avg_epu8(q1, halfSum(q0, p1)), nq0);
+  applyStep(s[1], s[2], up, down, _mm_adds_epu8(k.tc0, _mm_set1_epi8(1)), _mm_and_si128(on, k.normal));
+  if (_mm_movemask_epi8(strong) != 0) {
+    // (2 p1 + p0 + q1 + 2) >> 2 = (p1 + floor((p0 + q1) / 2) + 1) >> 1.
+    s[1] = select(strong, _mm_avg_epu8(p1, halfSum(p0, q1)), s[1]);
+    s[2] = select(strong, _mm_avg_epu8(q1, halfSum(q0, p1)), s[2]);
+  }
   return any;
 }
 
