@@ -261,7 +261,9 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 
 // Bins
 
-PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+// The single-bin coders store their few registers one by one: merged into a vector store they would
+// cost more than they save.
+[[gnu::optimize("no-tree-slp-vectorize")]] PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
   if (binVal > 1 || ctxIdx >= 460) return StatusParamOutOfBounds;
   u8& state = pState->ctxState[ctxIdx];
@@ -271,12 +273,12 @@ PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   return StatusOk;
 }
 
-PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
+[[gnu::optimize("no-tree-slp-vectorize")]] PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
   if (binVal > 1) return StatusParamOutOfBounds;
   Coder c(*pState);
   if (!c.bypass(binVal)) return StatusOutputFull;
-  c.store();
+  pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;  // the range stays
   return StatusOk;
 }
 
