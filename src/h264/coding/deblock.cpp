@@ -127,7 +127,11 @@ inline int filterChroma(Vec (&s)[4], const EdgeLanes& k, Vec top) {
 struct ByteLanes {
   Vec alpha, beta, tc0;
   Vec normal, strong;
+  Vec alphaLess, betaLess;  // luma: alpha - 1 and beta - 1, both thresholds non-zero
 };
+
+// a < limit where limit - 1 is given: a - (limit - 1) saturates to 0.
+inline Vec belowBytes(Vec a, Vec limitLess) { return _mm_cmpeq_epi8(_mm_subs_epu8(a, limitLess), _mm_setzero_si128()); }
 
 inline Vec notBelowBytes(Vec a, Vec limit) { return _mm_cmpeq_epi8(_mm_subs_epu8(limit, a), _mm_setzero_si128()); }
 
@@ -185,15 +189,18 @@ inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
 // Luma: the normal filter in bytes; lanes of the strong filter are widened to 16 bits.
 inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
   const Vec p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6];
-  const Vec on = filteredBytes(p1, p0, q0, q1, k);
+  // filterSamplesFlag: |p0 - q0| < alpha and the larger of |p1 - p0|, |q1 - q0| below beta.
+  const Vec over = _mm_or_si128(_mm_subs_epu8(absDiffU8(p0, q0), k.alphaLess),
+                                _mm_subs_epu8(_mm_max_epu8(absDiffU8(p1, p0), absDiffU8(q1, q0)), k.betaLess));
+  const Vec on = _mm_and_si128(_mm_cmpeq_epi8(over, _mm_setzero_si128()), _mm_or_si128(k.normal, k.strong));
   const int any = _mm_movemask_epi8(on);
   if (any == 0) return 0;
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
   Vec out[8] = {s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
   if (_mm_movemask_epi8(normal) != 0) {
-    const Vec apLarge = notBelowBytes(absDiffU8(p2, p0), k.beta), aqLarge = notBelowBytes(absDiffU8(q2, q0), k.beta);
+    const Vec apSmall = belowBytes(absDiffU8(p2, p0), k.betaLess), aqSmall = belowBytes(absDiffU8(q2, q0), k.betaLess);
     // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
-    const Vec tc = _mm_sub_epi8(_mm_sub_epi8(k.tc0, _mm_andnot_si128(apLarge, allOnes())), _mm_andnot_si128(aqLarge, allOnes()));
+    const Vec tc = _mm_sub_epi8(_mm_sub_epi8(k.tc0, apSmall), aqSmall);
     Vec up, down;
     normalStepBytes(p1, p0, q0, q1, up, down);
     applyStep(out[3], out[4], up, down, tc, normal);
@@ -202,8 +209,8 @@ inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
     const Vec p1Target = halfSum(p2, mean), q1Target = halfSum(q2, mean);
     const Vec np1 = _mm_max_epu8(_mm_min_epu8(p1Target, _mm_adds_epu8(p1, k.tc0)), _mm_subs_epu8(p1, k.tc0));
     const Vec nq1 = _mm_max_epu8(_mm_min_epu8(q1Target, _mm_adds_epu8(q1, k.tc0)), _mm_subs_epu8(q1, k.tc0));
-    out[2] = select(_mm_andnot_si128(apLarge, normal), np1, p1);
-    out[5] = select(_mm_andnot_si128(aqLarge, normal), nq1, q1);
+    out[2] = select(_mm_and_si128(apSmall, normal), np1, p1);
+    out[5] = select(_mm_and_si128(aqSmall, normal), nq1, q1);
   }
   if (_mm_movemask_epi8(strong) != 0) {
     // Widened to 16 bits: sums of up to eight samples.
@@ -543,9 +550,12 @@ void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
+    // An alpha or beta of 0 filters no line: |p0 - q0| < 0 never holds.
+    const u8 a = alpha[e > 0], b = beta[e > 0];
+    if (a == 0 || b == 0) continue;
     ByteLanes k;
-    k.alpha = _mm_set1_epi8(i8(alpha[e > 0]));
-    k.beta = _mm_set1_epi8(i8(beta[e > 0]));
+    k.alpha = _mm_set1_epi8(i8(a)), k.alphaLess = _mm_set1_epi8(i8(a - 1));
+    k.beta = _mm_set1_epi8(i8(b)), k.betaLess = _mm_set1_epi8(i8(b - 1));
     k.tc0 = spreadBytes(load<4>(tc0 + 4 * e), kQuarters);
     // Edge 0 only: the horizontal form is strong when all four entries are 4, the vertical form for
     // each half whose two are.
