@@ -44,7 +44,7 @@ inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
 
 // The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apLarge and
 // aqLarge mark |p2 - p0| and |q2 - q0| not below beta.
-inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apLarge, Vec aqLarge, Vec alpha) {
+[[gnu::always_inline]] inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apLarge, Vec aqLarge, Vec alpha) {
   const Vec p3 = in[0], p2 = in[1], p1 = in[2], p0 = in[3], q0 = in[4], q1 = in[5], q2 = in[6], q3 = in[7];
   const Vec two = _mm_set1_epi16(2);
     const Vec near = notBelow(absDiffU16(p0, q0), _mm_add_epi16(_mm_srli_epi16(alpha, 2), two));
@@ -103,7 +103,7 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
 }
 
 // Chroma lines p1 p0 q0 q1 in s[0..3]: only p0 and q0 change (8.7.2.3, 8.7.2.4 with chromaStyleFilteringFlag).
-inline int filterChroma(Vec (&s)[4], const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline int filterChroma(Vec (&s)[4], const EdgeLanes& k, Vec top) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
@@ -150,7 +150,7 @@ inline Vec halfSum(Vec a, Vec b) {
 // negative parts. With D = q0 - p0 and E = p1 - q1, d = floor(D / 2) + floor((floor(E / 2) + 2 + 2 (D & 1)) / 4);
 // pavgb forms 128 + floor(D / 2) and 128 + floor(E / 2) from a byte and a complement, and the second
 // term as 32 + h in 0..64 by two more averages. 160 + d saturates only beyond any clip to +-tC.
-inline void normalStepBytes(Vec p1, Vec p0, Vec q0, Vec q1, Vec& up, Vec& down) {
+[[gnu::always_inline]] inline void normalStepBytes(Vec p1, Vec p0, Vec q0, Vec q1, Vec& up, Vec& down) {
   const Vec ones = allOnes(), high = _mm_set1_epi8(i8(0x80)), base = _mm_set1_epi8(i8(160));
   const Vec halfE = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones));
   const Vec halfD = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones));
@@ -162,14 +162,14 @@ inline void normalStepBytes(Vec p1, Vec p0, Vec q0, Vec q1, Vec& up, Vec& down) 
 }
 
 // p0 + d and q0 - d, clipped to 0..255 by the saturation, in the lanes of `lanes` with d clipped to +-tc.
-inline void applyStep(Vec& p0, Vec& q0, Vec up, Vec down, Vec tc, Vec lanes) {
+[[gnu::always_inline]] inline void applyStep(Vec& p0, Vec& q0, Vec up, Vec down, Vec tc, Vec lanes) {
   up = _mm_and_si128(_mm_min_epu8(up, tc), lanes);
   down = _mm_and_si128(_mm_min_epu8(down, tc), lanes);
   p0 = _mm_adds_epu8(_mm_subs_epu8(p0, down), up);
   q0 = _mm_adds_epu8(_mm_subs_epu8(q0, up), down);
 }
 
-inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
+[[gnu::always_inline]] inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
   const Vec on = filteredBytes(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
@@ -187,7 +187,7 @@ inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
 }
 
 // Luma: the normal filter in bytes; lanes of the strong filter are widened to 16 bits.
-inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
+[[gnu::always_inline]] inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
   const Vec p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6];
   // filterSamplesFlag: |p0 - q0| < alpha and the larger of |p1 - p0|, |q1 - q0| below beta.
   const Vec over = _mm_or_si128(_mm_subs_epu8(absDiffU8(p0, q0), k.alphaLess),
@@ -294,7 +294,7 @@ inline void store8(Sample* at, Vec lanes) {
 
 // Eight lines across a horizontal edge: columns of the rows around row `row`.
 template <class Sample>
-void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
   Vec s[8];
   for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row - 4 + i, column));
   if (filterLuma(s, k, top))
@@ -314,7 +314,7 @@ void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes
 }
 
 template <class Sample>
-void chromaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline void chromaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
   Vec s[4];
   for (int i = 0; i < 4; ++i) s[i] = load8(plane.at(row - 2 + i, column));
   if (filterChroma(s, k, top)) {
@@ -326,7 +326,7 @@ void chromaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes&
 // Eight rows (or the first four) across a vertical edge of one component: p1 p0 q0 q1 transposed
 // into lanes; only p0 and q0 are stored back.
 template <class Sample, int kRows = 8>
-void chromaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline void chromaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
   Vec r[8] = {};
   for (int i = 0; i < kRows; ++i) r[i] = load4(plane.at(row + i, column - 2));
   transpose8x8_16(r);
