@@ -16,7 +16,7 @@ namespace {
 // The symbols of coefficients held in increasing scan order, `count` of them, whose non-zero ones are
 // the bits of `mask` (H.264 7.3.5.3.2): walked from the highest non-zero one down.
 template <class Scanned, class Level>
-void deriveSymbols(const Scanned* scanned, int count, u32 mask, u8* trailingOnes, u8* signs, u8* totalCoeff,
+[[gnu::always_inline]] inline void deriveSymbols(const Scanned* scanned, int count, u32 mask, u8* trailingOnes, u8* signs, u8* totalCoeff,
                    u8* totalZeros, Level* levels, u8* runs) {
   int ones = 0, total = 0;
   u32 signBits = 0;

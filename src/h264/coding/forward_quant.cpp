@@ -216,7 +216,7 @@ inline Vec coefficients4(const i32* c) { return load<16>(c); }
 
 // The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits.
 template <int N, class In, class Out, class Scale>
-inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift, const i16* scanPos,
+[[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift, const i16* scanPos,
                         i32& count, i32& last) {
   Vec x[N], factor[N], level[N];
   for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
@@ -393,7 +393,7 @@ PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLa
 // 8x8 forward transform and quantisation
 
 template <class Out>
-void forward8x8_16(const i16* src, Out* dst) {
+[[gnu::always_inline]] inline void forward8x8_16(const i16* src, Out* dst) {
   Vec x[8];
   for (int r = 0; r < 8; ++r) x[r] = load<16>(src + 8 * r);
   transpose8x8_16(x);
