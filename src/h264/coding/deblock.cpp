@@ -792,25 +792,20 @@ PrimStatus chromaVer16u(const DeblockParams16u* pParams) {
   return StatusOk;
 }
 
-template <class Record, class Sample>
-PrimStatus chroma422Hor(const Record* pParams) {
+// The 4:2:2 chroma edges: four horizontal edges of eight columns, strong where an edge's first entry
+// is 4, or two vertical edges of sixteen rows, strong for each line group whose entry is 4.
+template <class Record, class Sample, bool kVertical>
+PrimStatus chroma422(const Record* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const Record& p = *pParams;
   Vec top = _mm_set1_epi16(255);
   if constexpr (sizeof(Sample) == 2) top = topOf(p.bitDepth);
-  chromaRowEdges<Sample, 4, 4, ChromaStrong::AnyFirstEntry>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds,
-                                                            p.pBS, top);
-  return StatusOk;
-}
-
-template <class Record, class Sample>
-PrimStatus chroma422Ver(const Record* pParams) {
-  if (anyNullIn(pParams)) return StatusNullPointer;
-  const Record& p = *pParams;
-  Vec top = _mm_set1_epi16(255);
-  if constexpr (sizeof(Sample) == 2) top = topOf(p.bitDepth);
-  chromaColumnEdges<Sample, 16, ChromaStrong::EachLine>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
-                                                        top);
+  if constexpr (kVertical)
+    chromaColumnEdges<Sample, 16, ChromaStrong::EachLine>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
+                                                          top);
+  else
+    chromaRowEdges<Sample, 4, 4, ChromaStrong::AnyFirstEntry>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds,
+                                                              p.pBS, top);
   return StatusOk;
 }
 
@@ -832,9 +827,9 @@ OXAVC_EXPORT(oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR, chromaMbaff8
 OXAVC_EXPORT(oxaiFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR, chromaMbaff16u)
 OXAVC_EXPORT(oxaiFilterDeblockingChromaHorEdge_H264_16u_C1IR, chromaHor16u)
 OXAVC_EXPORT(oxaiFilterDeblockingChromaVerEdge_H264_16u_C1IR, chromaVer16u)
-OXAVC_EXPORT(oxaiFilterDeblockingChroma422HorEdge_H264_8u_C1IR, (chroma422Hor<DeblockParams8u, u8>))
-OXAVC_EXPORT(oxaiFilterDeblockingChroma422HorEdge_H264_16u_C1IR, (chroma422Hor<DeblockParams16u, u16>))
-OXAVC_EXPORT(oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR, (chroma422Ver<DeblockParams8u, u8>))
-OXAVC_EXPORT(oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR, (chroma422Ver<DeblockParams16u, u16>))
+OXAVC_EXPORT(oxaiFilterDeblockingChroma422HorEdge_H264_8u_C1IR, (chroma422<DeblockParams8u, u8, false>))
+OXAVC_EXPORT(oxaiFilterDeblockingChroma422HorEdge_H264_16u_C1IR, (chroma422<DeblockParams16u, u16, false>))
+OXAVC_EXPORT(oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR, (chroma422<DeblockParams8u, u8, true>))
+OXAVC_EXPORT(oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR, (chroma422<DeblockParams16u, u16, true>))
 
 }  // namespace oxavc
