@@ -510,8 +510,15 @@ struct DcQuantiser {
   i32 scale;
   int shift;
 };
+// The built-in DC multiplier and shift of every QP, 0..90 (the 4:2:2 forms add 3).
+inline constexpr auto kDcByQp = [] {
+  std::array<DcQuantiser, 91> t{};
+  for (int qp = 0; qp < 91; ++qp) t[std::size_t(qp)] = {kQuantMF4x4[std::size_t(qp % 6)][0], 16 + qp / 6};
+  return t;
+}();
+
 inline DcQuantiser dcQuantiser(const i16* quantScale, int qp) {
-  return quantScale ? DcQuantiser{quantScale[0], 12 + qp / 6} : DcQuantiser{kQuantMF4x4[qp % 6][0], 16 + qp / 6};
+  return quantScale ? DcQuantiser{quantScale[0], 12 + qp / 6} : kDcByQp[std::size_t(qp)];
 }
 
 // 16-bit DC level: |t| scale + f in 32 bits, shifted logically and saturated to 32767.
@@ -583,12 +590,12 @@ inline i32 nonZero4(Vec level) {
   return kCount[_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(level, _mm_setzero_si128()), level)) & 15];
 }
 
-// The rule on the low four 16-bit lanes only.
-inline Vec levels4(Vec x, Vec scale, Vec offset, Vec shift) {
+// The magnitudes of the rule on the low four 16-bit lanes only; a level is zero with its magnitude.
+inline Vec magnitudes4(Vec x, Vec scale, Vec offset, Vec shift) {
   const Vec a = _mm_abs_epi16(x);
   const Vec p = _mm_unpacklo_epi16(_mm_mullo_epi16(a, scale), _mm_mulhi_epu16(a, scale));
   const Vec magnitude = _mm_sra_epi32(_mm_add_epi32(p, offset), shift);
-  return _mm_sign_epi16(_mm_packs_epi32(magnitude, magnitude), x);
+  return _mm_packs_epi32(magnitude, magnitude);
 }
 
 template <class T>
@@ -606,10 +613,10 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
     } else {
       t = load<8>(pTransformed);
     }
-    const Vec level = levels4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
-    store<8>(pSrcDst, level);
-    const i32 found = nonZero4(level);
-    *pNumLevels = i16(_mm_cvtsi128_si32(level)) ? -found : found;
+    const Vec magnitude = magnitudes4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
+    store<8>(pSrcDst, _mm_sign_epi16(magnitude, t));
+    const i32 found = nonZero4(magnitude);
+    *pNumLevels = i16(_mm_cvtsi128_si32(magnitude)) ? -found : found;
   } else {
     T t[4];
     if (doTransform) {
