@@ -262,8 +262,12 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 // Bins
 
 // The single-bin coders store their few registers one by one: merged into a vector store they would
-// cost more than they save.
-[[gnu::optimize("no-tree-slp-vectorize")]] PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+// cost more than they save (GCC's straight-line vectoriser merges them).
+#if !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
   if (binVal > 1 || ctxIdx >= 460) return StatusParamOutOfBounds;
   u8& state = pState->ctxState[ctxIdx];
@@ -273,7 +277,7 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   return StatusOk;
 }
 
-[[gnu::optimize("no-tree-slp-vectorize")]] PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
+PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
   if (binVal > 1) return StatusParamOutOfBounds;
   Coder c(*pState);
@@ -281,6 +285,9 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;  // the range stays
   return StatusOk;
 }
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // Residual blocks (7.3.5.3.3, 9.3.3.1.3)
 
