@@ -13,18 +13,19 @@ namespace {
 
 // Encoder symbols
 
-// The symbols of coefficients held in increasing scan order, `count` of them, whose non-zero ones are
-// the bits of `mask` (H.264 7.3.5.3.2): walked from the highest non-zero one down.
+// The symbols of coefficients held in increasing scan order, `count` of them (H.264 7.3.5.3.2), walked
+// from the highest non-zero one down. Bit j of `reversed` says that scanned[count - 1 - j] is non-zero,
+// so that the walk takes the lowest bit and clears it, off the chain of the look-ups.
 template <class Scanned, class Level>
-[[gnu::always_inline]] inline void deriveSymbols(const Scanned* scanned, int count, u32 mask, u8* trailingOnes, u8* signs, u8* totalCoeff,
-                   u8* totalZeros, Level* levels, u8* runs) {
+[[gnu::always_inline]] inline void deriveSymbols(const Scanned* scanned, int count, u32 reversed, u8* trailingOnes,
+                                                 u8* signs, u8* totalCoeff, u8* totalZeros, Level* levels, u8* runs) {
   int ones = 0, total = 0;
   u32 signBits = 0;
   bool counting = true;
-  const int top = mask ? std::bit_width(mask) - 1 : -1;
-  for (int previous = top; mask != 0; ++total) {
-    const int i = std::bit_width(mask) - 1;
-    mask ^= 1u << i;
+  const int top = reversed ? count - 1 - std::countr_zero(reversed) : -1;
+  for (int previous = top; reversed != 0; ++total) {
+    const int i = count - 1 - std::countr_zero(reversed);
+    reversed &= reversed - 1;
     const i32 c = scanned[i];
     if (total > 0) runs[total - 1] = u8(previous - i - 1);
     previous = i;
@@ -90,11 +91,13 @@ PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, 
       const Vec b = _mm_or_si128(shuffle(low, z[2]), shuffle(high, z[3]));
       _mm_store_si128(reinterpret_cast<Vec*>(scanned), a);
       _mm_store_si128(reinterpret_cast<Vec*>(scanned + 8), b);
+      // The zero masks as bytes in decreasing scan order: bit j of the mask is scan index 15 - j.
       const Vec zero = _mm_setzero_si128();
-      const u32 nonZero = ~u32(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)))) & 0xFFFF;
-      const u32 range = ((1u << count) - 1) << first;
-      deriveSymbols(scanned + first, count, (nonZero & range) >> first, pTrailingOnes, pTrailingOneSigns, pTotalCoeff,
-                    pTotalZeros, pLevels, pRuns);
+      const Vec reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+      const Vec zeros = _mm_shuffle_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)), reverse);
+      const u32 nonZero = ~u32(_mm_movemask_epi8(zeros)) & 0xFFFF;
+      deriveSymbols(scanned + first, count, (nonZero >> (15 - last)) & ((1u << count) - 1), pTrailingOnes,
+                    pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
       return StatusOk;
     }
   }
@@ -103,7 +106,7 @@ PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, 
   // Scan entries are raster indices of a 4x4 block: only their low four bits are used.
   for (int i = 0; i < count; ++i) {
     scanned[i] = pSrc[pScan[first + i] & 15];
-    mask |= u32(scanned[i] != 0) << i;
+    mask |= u32(scanned[i] != 0) << (count - 1 - i);
   }
   deriveSymbols(scanned, count, mask, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
   return StatusOk;
@@ -121,7 +124,7 @@ PrimStatus encodeChromaDc(const Coef* pSrc, u8* pTrailingOnes, u8* pTrailingOneS
   u32 mask = 0;
   for (int i = 0; i < kCount; ++i) {
     scanned[i] = pSrc[kCount == 8 ? kScan422[i] : i];
-    mask |= u32(scanned[i] != 0) << i;
+    mask |= u32(scanned[i] != 0) << (kCount - 1 - i);
   }
   deriveSymbols(scanned, kCount, mask, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
   return StatusOk;
