@@ -29,6 +29,24 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[36]"),
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[16]"),
     ]),
+    ("src/common/tables/h264_norm_adjust.inc", [
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClassFlat[36]"),
+        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8ClassFlat[16]"),
+    ]),
+    ("src/h264/coding/tables/cabac.inc", [
+        ("h264-cabac-init.txt", "H.264 Tables 9-12", "inline constexpr i16 kCabacInitPairs[460 * 9]"),
+        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr u8 kCabacStateTables[64 * 7]"),
+        ("h264-cabac-8x8-contexts.txt", "H.264 Table 9-43", "inline constexpr u8 kCabac8x8Increments[63][4]"),
+    ]),
+    ("tests/models/h264_cabac_states.inc", [
+        ("h264-cabac-states.txt", "H.264 Tables 9-44", "inline constexpr int kCabacStates[64 * 7]"),
+        ("h264-cabac-8x8-contexts.txt", "H.264 Table 9-43", "inline constexpr int kCabac8x8Contexts[63][4]"),
+    ]),
+    ("tests/h264/coding/cavlc_codes.inc", [
+        ("h264-cavlc-coeff-token.txt", "H.264 Table 9-5", "inline constexpr CoeffTokenCode kCoeffTokenCodes[]"),
+        ("h264-cavlc-total-zeros.txt", "H.264 Tables 9-7", "inline constexpr TotalZerosCode kTotalZerosCodes[]"),
+        ("h264-cavlc-run-before.txt", "H.264 Table 9-10", "inline constexpr RunBeforeCode kRunBeforeCodes[]"),
+    ]),
 ]
 
 
@@ -59,11 +77,17 @@ def value(field, column):
         if not re.fullmatch(r"[01]+", field):
             raise ValueError(f"not a code: {field}")
         return f"{{0b{field}, {len(field)}}}"
+    # A range 'a..b' or an open range 'a+' stands for its first value; a block 'WxH' for its size.
+    if m := re.fullmatch(r"(-?\d+)(\.\.-?\d+|\+)", field):
+        return str(int(m.group(1)))
+    if m := re.fullmatch(r"(\d+)x(\d+)", field):
+        return str(int(m.group(1)) * int(m.group(2)))
     return str(int(field))
 
 
 def render(columns, rows):
-    if columns is None:  # a grid of numbers, kept in its rows
+    # A grid of numbers, kept in its rows: also a table whose named columns hold several numbers each.
+    if columns is None or any(len(row) != len(columns) for row in rows):
         return "{\n" + "".join("    " + ", ".join(str(int(f)) for f in row) + ",\n" for row in rows) + "}"
     names = [re.sub(r"\W+", "", c) for c in columns]
     out = []

@@ -138,6 +138,30 @@ typedef struct InterpBlockParams_16u {
   int32_t bitDepth;             /**< bits per sample: samples lie below 1 << bitDepth */
 } InterpBlockParams_16u;
 
+/** The items of a deblocking call on 8-bit samples, passed by address and read only during the call.
+ *  The H.264 interleaved-chroma (C2I) and 4:2:2 chroma filters and the AVS filters take it; each states
+ *  the layout of its arrays. */
+typedef struct DeblockParams8u {
+  uint8_t* pSrcDst;            /**< top-left sample of the block whose edges are filtered, in place */
+  int32_t srcDstStep;          /**< row step, bytes (signed) */
+  const uint8_t* pAlpha;       /**< alpha: [0] the external (macroblock) edge, [1] the internal edges */
+  const uint8_t* pBeta;        /**< beta, indexed like pAlpha */
+  const uint8_t* pThresholds;  /**< clipping values tC0, one per strength entry that the call uses */
+  const uint8_t* pBS;          /**< boundary strengths, one byte each */
+} DeblockParams8u;
+
+/** The items of a deblocking call on 16-bit samples; alpha, beta and tC0 come already scaled to the
+ *  bit depth, which serves only to clip filtered samples to 0..(1 << bitDepth) - 1. */
+typedef struct DeblockParams16u {
+  uint16_t* pSrcDst;            /**< top-left sample of the block, in place */
+  int32_t srcDstStep;           /**< row step, samples (signed) */
+  const uint16_t* pAlpha;       /**< alpha: [0] the external edge, [1] the internal edges */
+  const uint16_t* pBeta;        /**< beta, indexed like pAlpha */
+  const uint16_t* pThresholds;  /**< clipping values tC0 */
+  const uint8_t* pBS;           /**< boundary strengths, one byte each */
+  int32_t bitDepth;             /**< bits per sample, 8 to 14 */
+} DeblockParams16u;
+
 /** What the version query returns: one constant record for each processor path. */
 typedef struct VersionRecord {
   int32_t major;         /**< major version number */
@@ -165,6 +189,11 @@ OXAVC_STATIC_ASSERT(sizeof(InterpBlockParams_8u) == 80, "InterpBlockParams_8u la
 OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_16u, mv) == 68, "InterpBlockParams_16u layout");
 OXAVC_STATIC_ASSERT(offsetof(InterpBlockParams_16u, bitDepth) == 76, "InterpBlockParams_16u layout");
 OXAVC_STATIC_ASSERT(sizeof(InterpBlockParams_16u) == 80, "InterpBlockParams_16u layout");
+OXAVC_STATIC_ASSERT(offsetof(DeblockParams8u, pAlpha) == 16, "DeblockParams8u layout");
+OXAVC_STATIC_ASSERT(sizeof(DeblockParams8u) == 48, "DeblockParams8u layout");
+OXAVC_STATIC_ASSERT(offsetof(DeblockParams16u, pBS) == 40, "DeblockParams16u layout");
+OXAVC_STATIC_ASSERT(offsetof(DeblockParams16u, bitDepth) == 48, "DeblockParams16u layout");
+OXAVC_STATIC_ASSERT(sizeof(DeblockParams16u) == 56, "DeblockParams16u layout");
 OXAVC_STATIC_ASSERT(offsetof(VersionRecord, pathCode) == 16, "VersionRecord layout");
 OXAVC_STATIC_ASSERT(offsetof(VersionRecord, name) == 24, "VersionRecord layout");
 OXAVC_STATIC_ASSERT(offsetof(VersionRecord, buildDate) == 40, "VersionRecord layout");

@@ -1,0 +1,796 @@
+// H.264 forward transforms and quantisers of an encoder: the 4x4 and 8x8 core transforms, the DC
+// Hadamard transforms, the quantisation rule level = sign(c) ((|c| scale + f) >> s) with the count of
+// non-zero levels and the last scan position, and the scale levels of scaling lists (H.264 8.5.9).
+#include <algorithm>
+#include <array>
+
+#include "common/h264_quant.h"
+#include "common/simd.h"
+#include "frame/export.h"
+
+namespace oxavc {
+namespace {
+
+// Arithmetic
+
+// The lane arithmetic of the butterflies: wrapping or saturating sums, and the doubling of the 4x4
+// core transform, which the 16-bit forms form in different ways.
+struct Wrap16 {
+  static Vec add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
+  static Vec sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
+  static Vec twice(Vec u) { return _mm_slli_epi16(u, 1); }
+  static Vec minusTwice(Vec u, Vec v) { return _mm_sub_epi16(u, _mm_slli_epi16(v, 1)); }
+  static Vec shift(Vec a, int n) { return _mm_srai_epi16(a, n); }
+};
+// Saturating sums; the doublings are plain shifts that wrap.
+struct SatSums16 : Wrap16 {
+  static Vec add(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
+  static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
+  static Vec minusTwice(Vec u, Vec v) { return _mm_subs_epi16(u, _mm_slli_epi16(v, 1)); }
+};
+// Saturating everywhere: 2u as u + u and u - 2v as (u - v) - v, each step saturated.
+struct Sat16 : SatSums16 {
+  static Vec twice(Vec u) { return _mm_adds_epi16(u, u); }
+  static Vec minusTwice(Vec u, Vec v) { return _mm_subs_epi16(_mm_subs_epi16(u, v), v); }
+};
+struct Wrap32 {
+  static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+  static Vec sub(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
+  static Vec twice(Vec u) { return _mm_slli_epi32(u, 1); }
+  static Vec minusTwice(Vec u, Vec v) { return _mm_sub_epi32(u, _mm_slli_epi32(v, 1)); }
+  static Vec shift(Vec a, int n) { return _mm_srai_epi32(a, n); }
+};
+
+// The 4x4 core butterfly on four lanes-parallel inputs: rows (1, 1, 1, 1), (2, 1, -1, -2),
+// (1, -1, -1, 1), (1, -2, 2, -1).
+template <class A>
+inline void core4(Vec (&x)[4]) {
+  const Vec s = A::add(x[0], x[3]), t = A::add(x[1], x[2]), u = A::sub(x[0], x[3]), v = A::sub(x[1], x[2]);
+  x[0] = A::add(s, t);
+  x[1] = A::add(A::twice(u), v);
+  x[2] = A::sub(s, t);
+  x[3] = A::minusTwice(u, v);
+}
+
+// The 4x4 Hadamard of the luma DC block (rows (1, 1, 1, 1), (1, 1, -1, -1), (1, -1, -1, 1), (1, -1, 1, -1)).
+template <class A>
+inline void hadamard4(Vec (&x)[4]) {
+  const Vec e0 = A::add(x[0], x[1]), e1 = A::add(x[2], x[3]), d0 = A::sub(x[0], x[1]), d1 = A::sub(x[2], x[3]);
+  x[0] = A::add(e0, e1);
+  x[1] = A::sub(e0, e1);
+  x[2] = A::sub(d0, d1);
+  x[3] = A::add(d0, d1);
+}
+
+// The 8-point forward butterfly of the 8x8 transform (the counterpart of H.264 8.5.13); every sum in
+// the policy's arithmetic, shifts arithmetic.
+template <class A>
+inline void core8(Vec (&c)[8]) {
+  const Vec a0 = A::add(c[0], c[7]), a1 = A::add(c[1], c[6]), a2 = A::add(c[2], c[5]), a3 = A::add(c[3], c[4]);
+  const Vec a4 = A::sub(c[0], c[7]), a5 = A::sub(c[1], c[6]), a6 = A::sub(c[2], c[5]), a7 = A::sub(c[3], c[4]);
+  const Vec b0 = A::add(a0, a3), b1 = A::add(a1, a2), b2 = A::sub(a0, a3), b3 = A::sub(a1, a2);
+  const Vec b4 = A::add(A::add(a5, a6), A::add(A::shift(a4, 1), a4));
+  const Vec b5 = A::sub(A::sub(a4, a7), A::add(A::shift(a6, 1), a6));
+  const Vec b6 = A::sub(A::add(a4, a7), A::add(A::shift(a5, 1), a5));
+  const Vec b7 = A::add(A::sub(a5, a6), A::add(A::shift(a7, 1), a7));
+  c[0] = A::add(b0, b1);
+  c[1] = A::add(b4, A::shift(b7, 2));
+  c[2] = A::add(b2, A::shift(b3, 1));
+  c[3] = A::add(b5, A::shift(b6, 2));
+  c[4] = A::sub(b0, b1);
+  c[5] = A::sub(b6, A::shift(b5, 2));
+  c[6] = A::sub(A::shift(b2, 1), b3);
+  c[7] = A::sub(A::shift(b4, 2), b7);
+}
+
+// Four rows of four 16-bit lanes (the low halves) into four columns.
+inline void transpose4x4_16(Vec (&r)[4]) {
+  const Vec a = _mm_unpacklo_epi16(r[0], r[1]), b = _mm_unpacklo_epi16(r[2], r[3]);
+  const Vec low = _mm_unpacklo_epi32(a, b), high = _mm_unpackhi_epi32(a, b);
+  r[0] = low, r[1] = _mm_unpackhi_epi64(low, low), r[2] = high, r[3] = _mm_unpackhi_epi64(high, high);
+}
+
+inline Vec widen16(Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); }
+
+// The low 16 bits of two vectors of 32-bit lanes, in order.
+inline Vec narrowWrap(Vec a, Vec b) {
+  const Vec pick = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  return _mm_unpacklo_epi64(_mm_shuffle_epi8(a, pick), _mm_shuffle_epi8(b, pick));
+}
+
+// Y = Cf X CfT of a 4x4 block, rows first (x: four rows of four 16-bit lanes).
+template <class A>
+inline void forward4x4(Vec (&x)[4]) {
+  transpose4x4_16(x);
+  core4<A>(x);
+  transpose4x4_16(x);
+  core4<A>(x);
+}
+
+inline void forward4x4_32(Vec (&x)[4]) {
+  transpose4x4_32(x[0], x[1], x[2], x[3]);
+  core4<Wrap32>(x);
+  transpose4x4_32(x[0], x[1], x[2], x[3]);
+  core4<Wrap32>(x);
+}
+
+// Loads a 4x4 block of 16 contiguous i16 as four rows.
+inline void loadRows4(const i16* from, Vec (&x)[4]) {
+  const Vec a = load<16>(from), b = load<16>(from + 8);
+  x[0] = a, x[1] = _mm_unpackhi_epi64(a, a), x[2] = b, x[3] = _mm_unpackhi_epi64(b, b);
+}
+inline void storeRows4(i16* to, const Vec (&x)[4]) {
+  store<16>(to, _mm_unpacklo_epi64(x[0], x[1]));
+  store<16>(to + 8, _mm_unpacklo_epi64(x[2], x[3]));
+}
+
+// The quantisation rule on eight 16-bit lanes
+
+// Rounding offsets: floor(2^s / 3) or floor(2^s / 6); 682 or 342 times 2^(s - 11), which lie just
+// below a third and just above a sixth.
+// floor(2^s / 3) for every shift; floor(2^s / 6) is that halved.
+inline constexpr auto kThirds = [] {
+  std::array<i32, 32> t{};
+  for (int s = 0; s < 32; ++s) t[std::size_t(s)] = i32((i64(1) << s) / 3);
+  return t;
+}();
+inline i32 thirdOrSixth(int shift, bool intra) {
+  const i32 third = kThirds[std::size_t(shift)];
+  return intra ? third : third >> 1;
+}
+constexpr i32 fixedOffset(int shift, bool intra) { return (intra ? 682 : 342) << (shift - 11); }
+
+enum class Narrow { Saturate, Wrap };
+
+// (a scale + f) >> s for unsigned 16-bit magnitudes a and scales, formed exactly in 32 bits
+// (pmullw and pmulhuw give the two halves of the product), then narrowed to 16 bits.
+template <Narrow kNarrow = Narrow::Saturate>
+inline Vec magnitudes(Vec a, Vec scale, Vec offset, Vec shift) {
+  const Vec low = _mm_mullo_epi16(a, scale), high = _mm_mulhi_epu16(a, scale);
+  const Vec p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, high), offset), shift);
+  const Vec p1 = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), offset), shift);
+  if constexpr (kNarrow == Narrow::Saturate) return _mm_packs_epi32(p0, p1);
+  else return narrowWrap(p0, p1);
+}
+
+// Levels of eight coefficients: the magnitude takes the sign of the coefficient, and psignw gives 0
+// where the coefficient is 0.
+template <Narrow kNarrow = Narrow::Saturate>
+inline Vec levels(Vec x, Vec scale, Vec offset, Vec shift) {
+  return _mm_sign_epi16(magnitudes<kNarrow>(_mm_abs_epi16(x), scale, offset, shift), x);
+}
+
+// The number of non-zero levels and the largest scan index among them (at least 0), from the masks
+// of the zero levels, eight 16-bit lanes each.
+template <int N>
+inline void countAndLastOfZeros(const Vec (&zero)[N], const i16* scanPos, i32& count, i32& last) {
+  Vec zeros = _mm_setzero_si128(), top = _mm_setzero_si128();
+  for (int k = 0; k < N; ++k) {
+    zeros = _mm_sub_epi16(zeros, zero[k]);
+    top = _mm_max_epi16(top, _mm_andnot_si128(zero[k], load<16>(scanPos + 8 * k)));
+  }
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
+  top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, 0xB1));
+  count = 8 * N - sumI32(_mm_madd_epi16(zeros, _mm_set1_epi16(1)));
+  last = i16(_mm_cvtsi128_si32(top));
+}
+
+template <int N>
+inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
+  Vec zero[N];
+  for (int k = 0; k < N; ++k) zero[k] = _mm_cmpeq_epi16(level[k], _mm_setzero_si128());
+  countAndLastOfZeros(zero, scanPos, count, last);
+}
+
+// The rule on four 32-bit lanes: |x| and the scale as unsigned 32-bit numbers, product and sum exact
+// in 64 bits (pmuludq on the even and the odd lanes), the level the low 32 bits of the magnitude with
+// the sign of x (psignd gives 0 for a zero coefficient).
+inline Vec levels32(Vec x, Vec scale, Vec offset, Vec shift) {
+  const Vec a = _mm_abs_epi32(x);
+  const Vec even = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(a, scale), offset), shift);
+  const Vec odd = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(scale, 32)), offset), shift);
+  const Vec magnitude = _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+  return _mm_sign_epi32(magnitude, x);
+}
+
+// Levels of 4N coefficients in 32-bit lanes, with their count and last scan position.
+template <int N>
+inline void wideLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N],
+                       const i16* scanPos, i32& count, i32& last) {
+  const Vec f = _mm_set1_epi64x(offset), s = _mm_cvtsi32_si128(shift);
+  Vec zero[N / 2];
+  for (int k = 0; k < N; ++k) level[k] = levels32(x[k], scale[k], f, s);
+  for (int k = 0; k < N / 2; ++k)
+    zero[k] = _mm_packs_epi32(_mm_cmpeq_epi32(level[2 * k], _mm_setzero_si128()),
+                              _mm_cmpeq_epi32(level[2 * k + 1], _mm_setzero_si128()));
+  countAndLastOfZeros(zero, scanPos, count, last);
+}
+
+// Four 32-bit scales from unsigned 16-bit entries (built-in multipliers, scale levels) or 32-bit ones.
+inline Vec scales4(const u16* s) { return _mm_unpacklo_epi16(load<8>(s), _mm_setzero_si128()); }
+inline Vec scales4(const i16* s) { return scales4(reinterpret_cast<const u16*>(s)); }
+inline Vec scales4(const i32* s) { return load<16>(s); }
+inline Vec coefficients4(const i16* c) { return widen16(load<8>(c)); }
+inline Vec coefficients4(const i32* c) { return load<16>(c); }
+
+// The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits.
+template <int N, class In, class Out, class Scale>
+[[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift, const i16* scanPos,
+                        i32& count, i32& last) {
+  Vec x[N], factor[N], level[N];
+  for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
+  wideLevels(x, factor, offset, shift, level, scanPos, count, last);
+  for (int k = 0; k < N; ++k) {
+    if constexpr (sizeof(Out) == 4) store<16>(dst + 4 * k, level[k]);
+    else if (k % 2) store<16>(dst + 4 * k - 4, narrowWrap(level[k - 1], level[k]));
+  }
+  return _mm_cvtsi128_si32(level[0]);
+}
+
+// The scalar rule for 32-bit data (the few DC values): the product in 64 bits.
+inline i64 magnitude64(u32 a, i64 scale, i64 offset, int shift) { return (i64(a) * scale + offset) >> shift; }
+inline u32 absU32(i32 x) { return x < 0 ? 0u - u32(x) : u32(x); }
+inline i32 withSign(i64 magnitude, i32 x) {
+  const u32 low = u32(u64(magnitude));
+  return x < 0 ? i32(0u - low) : x == 0 ? 0 : i32(low);
+}
+
+inline Vec shiftCount(int s) { return _mm_cvtsi32_si128(s); }
+
+// Scale vectors of a 4x4 block: the caller's levels or the built-in multipliers.
+inline void scales4x4(const void* quantScale, u32 qpRem, Vec (&scale)[2]) {
+  const void* from = quantScale ? quantScale : kQuantMF4x4[qpRem].data();
+  scale[0] = load<16>(from), scale[1] = load<16>(static_cast<const u16*>(from) + 8);
+}
+
+// Kernels and exports
+
+// Forward 4x4 transforms
+
+PrimStatus transformPrediction(const u8* pSrc, i32 srcStep, i16* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  const Rows<const u8> rows{pSrc, srcStep};
+  Vec x[4];
+  for (int r = 0; r < 4; ++r) x[r] = _mm_unpacklo_epi8(load<4>(rows[r]), _mm_setzero_si128());
+  forward4x4<Wrap16>(x);
+  storeRows4(pDst, x);
+  return StatusOk;
+}
+
+PrimStatus transformResidual16s(const i16* pSrc, i16* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  Vec x[4];
+  loadRows4(pSrc, x);
+  forward4x4<Sat16>(x);
+  storeRows4(pDst, x);
+  return StatusOk;
+}
+
+PrimStatus transformResidual32s(const i32* pSrc, i32* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  Vec x[4];
+  for (int r = 0; r < 4; ++r) x[r] = load<16>(pSrc + 4 * r);
+  forward4x4_32(x);
+  for (int r = 0; r < 4; ++r) store<16>(pDst + 4 * r, x[r]);
+  return StatusOk;
+}
+
+// Forward transform and quantisation of 4x4 blocks
+
+PrimStatus transformQuant4x4_16s(const i16* pSrc, i16* pDst, u32 QP, i32* pNumLevels, i32 intra, const i16* pScanPos,
+                                 i32* pLastPos, const u16* pQuantScale) {
+  if (anyNull(pSrc, pDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
+  if (QP > 51) return StatusParamOutOfBounds;
+  const int shift = (pQuantScale ? 11 : 15) + int(QP / 6);
+  Vec x[4], scale[2];
+  loadRows4(pSrc, x);
+  forward4x4<SatSums16>(x);
+  scales4x4(pQuantScale, QP % 6, scale);
+  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, intra != 0)), count = shiftCount(shift);
+  const Vec level[2] = {levels(_mm_unpacklo_epi64(x[0], x[1]), scale[0], offset, count),
+                        levels(_mm_unpacklo_epi64(x[2], x[3]), scale[1], offset, count)};
+  store<16>(pDst, level[0]);
+  store<16>(pDst + 8, level[1]);
+  i32 levelsFound, last;
+  countAndLast(level, pScanPos, levelsFound, last);
+  *pNumLevels = _mm_extract_epi16(level[0], 0) ? -levelsFound : levelsFound;
+  *pLastPos = last;
+  return StatusOk;
+}
+
+PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNumLevels, i32 intra,
+                                    const i16* pScanPos, i32* pLastPos, const u16* pQuantScale) {
+  if (anyNull(pSrc, pDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
+  if (QP > 87) return StatusParamOutOfBounds;
+  const int shift = (pQuantScale ? 11 : 15) + int(QP / 6);
+  const u16* scale = pQuantScale ? pQuantScale : kQuantMF4x4[QP % 6].data();
+  const i64 offset = thirdOrSixth(shift, intra != 0);
+  Vec x[4];
+  for (int r = 0; r < 4; ++r) x[r] = widen16(load<8>(pSrc + 4 * r));
+  forward4x4_32(x);
+  const Vec factor[4] = {scales4(scale), scales4(scale + 4), scales4(scale + 8), scales4(scale + 12)};
+  Vec level[4];
+  i32 found, last;
+  wideLevels(x, factor, offset, shift, level, pScanPos, found, last);
+  for (int r = 0; r < 4; ++r) store<16>(pDst + 4 * r, level[r]);
+  *pNumLevels = _mm_cvtsi128_si32(level[0]) ? -found : found;
+  *pLastPos = last;
+  return StatusOk;
+}
+
+// The levels of one group of eight, or false when a magnitude exceeds 2063 (H.264 limits levels of
+// 8-bit video to that).
+inline bool limitedLevels(Vec x, Vec scale, Vec offset, Vec shift, Vec& level) {
+  const Vec magnitude = magnitudes(_mm_abs_epi16(x), scale, offset, shift);
+  if (_mm_movemask_epi8(_mm_cmpgt_epi16(magnitude, _mm_set1_epi16(2063))) != 0) return false;
+  level = _mm_sign_epi16(magnitude, x);
+  return true;
+}
+
+PrimStatus transformQuantResidual(i16* pSrcDst, i32 QP, i8* pNumLevels, u8 intra, const i16* pScanPos,
+                                  u8* pLastPos) {
+  if (anyNull(pSrcDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  const int shift = 15 + QP / 6;
+  Vec x[4], scale[2];
+  loadRows4(pSrcDst, x);
+  forward4x4<Wrap16>(x);
+  storeRows4(pSrcDst, x);
+  scales4x4(nullptr, u32(QP % 6), scale);
+  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, intra != 0)), count = shiftCount(shift);
+  Vec level[2];
+  for (int g = 0; g < 2; ++g) {
+    if (!limitedLevels(_mm_unpacklo_epi64(x[2 * g], x[2 * g + 1]), scale[g], offset, count, level[g]))
+      return StatusLevelOverflow;
+    store<16>(pSrcDst + 8 * g, level[g]);
+  }
+  i32 found, last;
+  countAndLast(level, pScanPos, found, last);
+  *pNumLevels = i8(_mm_extract_epi16(level[0], 0) ? -found : found);
+  *pLastPos = u8(last & 127);
+  return StatusOk;
+}
+
+// 4x4 forward quantisation
+
+PrimStatus quantize4x4_16s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLastPos, const i16* pQuantScale,
+                           const i16* pScanPos, i32 QP, i32 intra) {
+  if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  const int shift = (pQuantScale ? 11 : 15) + QP / 6;
+  Vec scale[2];
+  scales4x4(pQuantScale, u32(QP % 6), scale);
+  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, intra != 0)), count = shiftCount(shift);
+  const Vec level[2] = {levels(load<16>(pSrc), scale[0], offset, count),
+                        levels(load<16>(pSrc + 8), scale[1], offset, count)};
+  store<16>(pDst, level[0]);
+  store<16>(pDst + 8, level[1]);
+  countAndLast(level, pScanPos, *pNumLevels, *pLastPos);
+  return StatusOk;
+}
+
+PrimStatus quantize4x4_16s32s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLastPos, const i32* pQuantScale,
+                              const i16* pScanPos, i32 QP, i32 intra) {
+  if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos, pQuantScale)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  const int shift = 11 + QP / 6;
+  quantiseWide<4>(pSrc, pDst, pQuantScale, thirdOrSixth(shift, intra != 0), shift, pScanPos, *pNumLevels, *pLastPos);
+  return StatusOk;
+}
+
+PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLastPos, const i32* pQuantScale,
+                           const i16* pScanPos, i32 QP, i32 intra) {
+  if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos)) return StatusNullPointer;
+  if (u32(QP) > 87) return StatusParamOutOfBounds;
+  const int shift = (pQuantScale ? 11 : 15) + QP / 6;
+  const i32 offset = thirdOrSixth(shift, intra != 0);
+  if (pQuantScale) quantiseWide<4>(pSrc, pDst, pQuantScale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
+  else quantiseWide<4>(pSrc, pDst, kQuantMF4x4[QP % 6].data(), offset, shift, pScanPos, *pNumLevels, *pLastPos);
+  return StatusOk;
+}
+
+// 8x8 forward transform and quantisation
+
+template <class Out>
+[[gnu::always_inline]] inline void forward8x8_16(const i16* src, Out* dst) {
+  Vec x[8];
+  for (int r = 0; r < 8; ++r) x[r] = load<16>(src + 8 * r);
+  transpose8x8_16(x);
+  if constexpr (sizeof(Out) == 2) {
+    core8<Sat16>(x);
+    transpose8x8_16(x);
+    core8<Sat16>(x);
+    for (int r = 0; r < 8; ++r) store<16>(dst + 8 * r, x[r]);
+  } else {
+    // Columns of the row stage in 32-bit halves (rows 0..3, 4..7), then the column stage on rows.
+    Vec low[8], high[8];
+    for (int k = 0; k < 8; ++k) low[k] = widen16(x[k]), high[k] = widen16(_mm_unpackhi_epi64(x[k], x[k]));
+    core8<Wrap32>(low);
+    core8<Wrap32>(high);
+    // low[k] holds H[0..3][k], high[k] H[4..7][k]: transpose to rows of H in two halves of columns.
+    Vec left[8], right[8];
+    for (int h = 0; h < 2; ++h) {
+      Vec* from = h ? high : low;
+      for (int q = 0; q < 2; ++q) {
+        Vec a = from[4 * q], b = from[4 * q + 1], c = from[4 * q + 2], d = from[4 * q + 3];
+        transpose4x4_32(a, b, c, d);
+        Vec* to = q ? right : left;
+        to[4 * h] = a, to[4 * h + 1] = b, to[4 * h + 2] = c, to[4 * h + 3] = d;
+      }
+    }
+    core8<Wrap32>(left);
+    core8<Wrap32>(right);
+    for (int r = 0; r < 8; ++r) {
+      store<16>(dst + 8 * r, left[r]);
+      store<16>(dst + 8 * r + 4, right[r]);
+    }
+  }
+}
+
+PrimStatus transform8x8_16s32s(const i16* pSrc, i32* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  forward8x8_16(pSrc, pDst);
+  return StatusOk;
+}
+
+PrimStatus transform8x8_16s(const i16* pSrc, i16* pDst) {
+  if (anyNull(pSrc, pDst)) return StatusNullPointer;
+  forward8x8_16(pSrc, pDst);
+  return StatusOk;
+}
+
+PrimStatus transform8x8InPlace(i16* pSrcDst) { return transform8x8_16s(pSrcDst, pSrcDst); }
+
+PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const i16* pScanPos,
+                        const i16* pQuantScale, i32* pNumLevels, i32* pLastPos) {
+  if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
+  if (u32(QPdiv6) > 8) return StatusBadQuantiser;
+  const int shift = 12 + QPdiv6;
+  const Vec offset = _mm_set1_epi32(fixedOffset(shift, intra != 0)), count = shiftCount(shift);
+  const Vec floor = _mm_set1_epi16(-32767);
+  Vec level[8];
+  for (int k = 0; k < 8; ++k) {
+    // |x| saturated to 32767, so that -32768 gives 32767.
+    const Vec x = load<16>(pSrc + 8 * k);
+    level[k] = _mm_sign_epi16(magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k),
+                                         offset, count),
+                              x);
+    store<16>(pDst + 8 * k, level[k]);
+  }
+  i32 found;
+  countAndLast(level, pScanPos, found, *pLastPos);
+  *pNumLevels = _mm_extract_epi16(level[0], 0) ? -found : found;
+  return StatusOk;
+}
+
+PrimStatus quant8x8_32s(const i32* pSrc, i32* pDst, i32 QPdiv6, i32 intra, const i16* pScanPos,
+                        const i16* pQuantScale, i32* pNumLevels, i32* pLastPos) {
+  if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
+  if (u32(QPdiv6) > 14) return StatusBadQuantiser;
+  const int shift = 12 + QPdiv6;
+  i32 found;
+  const i32 first = quantiseWide<16>(pSrc, pDst, pQuantScale, fixedOffset(shift, intra != 0), shift, pScanPos, found,
+                                     *pLastPos);
+  *pNumLevels = first ? -found : found;
+  return StatusOk;
+}
+
+// Scale levels
+
+PrimStatus genScaleLevel4x4(const u8* pScalingList, i16* pLevelScale, u16* pQuantScale, u32 qpRem) {
+  if (anyNull(pScalingList, pLevelScale, pQuantScale)) return StatusNullPointer;
+  if (qpRem > 5) return StatusParamOutOfBounds;
+  // Cold: once per scaling list, so plain division.
+  for (int k = 0; k < 16; ++k) {
+    const int w = pScalingList[k];
+    pLevelScale[k] = i16(kNormAdjust4x4[qpRem][k] * w);
+    pQuantScale[k] = u16(w ? kQuantMF4x4[qpRem][k] / w : 1);
+  }
+  return StatusOk;
+}
+
+PrimStatus genScaleLevel8x8(const u8* pScalingList, i32 listStep, i16* pLevelScale, i16* pQuantScale, i32 qpRem) {
+  if (anyNull(pScalingList, pLevelScale, pQuantScale)) return StatusNullPointer;
+  if (u32(qpRem) > 5) return StatusBadQuantiser;
+  const Rows<const u8> list{pScalingList, listStep};
+  for (int k = 0; k < 64; ++k) {
+    const int w = list[k / 8][k % 8];
+    pLevelScale[k] = i16(kNormAdjust8x8[qpRem][k] * w);
+    pQuantScale[k] = i16(w ? kQuantMF8x8[qpRem][k] / w : 2);
+  }
+  return StatusOk;
+}
+
+// DC blocks
+
+// The DC scale and shift: the caller's first scale level with the shift 12 + q6, or the built-in
+// multiplier with 16 + q6.
+struct DcQuantiser {
+  i32 scale;
+  int shift;
+};
+// The built-in DC multiplier and shift of every QP, 0..90 (the 4:2:2 forms add 3).
+inline constexpr auto kDcByQp = [] {
+  std::array<DcQuantiser, 91> t{};
+  for (int qp = 0; qp < 91; ++qp) t[std::size_t(qp)] = {kQuantMF4x4[std::size_t(qp % 6)][0], 16 + qp / 6};
+  return t;
+}();
+
+inline DcQuantiser dcQuantiser(const i16* quantScale, int qp) {
+  return quantScale ? DcQuantiser{quantScale[0], 12 + qp / 6} : kDcByQp[std::size_t(qp)];
+}
+
+// 16-bit DC level: |t| scale + f in 32 bits, shifted logically and saturated to 32767.
+inline i32 dcMagnitude16(i16 t, u32 scale, u32 offset, int shift) {
+  const u32 a = absU32(t);
+  return i32(std::min<u32>((a * scale + offset) >> shift, 32767));
+}
+inline i16 signed16(i32 magnitude, i32 t) { return i16(t < 0 ? -magnitude : t == 0 ? 0 : magnitude); }
+
+// The 2x2 Hadamard (H.264 8.5.11.1), applied on both sides, unscaled: pair sums and differences, then
+// their sums and differences, each step narrowed by `narrow` from its exact 64-bit value.
+template <class T, class Narrow>
+void hadamard2x2(const T* c, T* f, Narrow narrow) {
+  const T a = narrow(i64(c[0]) + c[1]), b = narrow(i64(c[2]) + c[3]);
+  const T d = narrow(i64(c[0]) - c[1]), e = narrow(i64(c[2]) - c[3]);
+  f[0] = narrow(i64(a) + b), f[1] = narrow(i64(d) + e), f[2] = narrow(i64(a) - b), f[3] = narrow(i64(d) - e);
+}
+
+PrimStatus transformQuantChromaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNumLevels, u8 intra,
+                                  u8 doTransform) {
+  if (anyNull(pSrcDst, pTransformed, pNumLevels)) return StatusNullPointer;
+  if (u32(QP) > 39) return StatusParamOutOfBounds;
+  i16 t[4];
+  if (doTransform) {
+    const i16 c[4] = {pSrcDst[0], pSrcDst[1], pSrcDst[2], pSrcDst[3]};
+    hadamard2x2(c, t, [](i64 v) { return wrap16(i32(v)); });
+    std::copy_n(t, 4, pTransformed);
+  } else {
+    std::copy_n(pTransformed, 4, t);
+  }
+  const int shift = 16 + QP / 6;
+  const u32 scale = kQuantMF4x4[QP % 6][0], offset = u32(thirdOrSixth(shift, intra != 0));
+  i32 found = 0, largest = 0;
+  i16 level[4];
+  for (int k = 0; k < 4; ++k) {
+    const i32 magnitude = dcMagnitude16(t[k], scale, offset, shift);
+    level[k] = signed16(magnitude, t[k]);
+    found += level[k] != 0, largest = std::max(largest, magnitude);
+  }
+  std::copy_n(level, 4, pSrcDst);
+  *pNumLevels = i8(level[0] ? -found : found);
+  return largest > 2063 ? StatusLevelOverflow : StatusOk;
+}
+
+// The 2x2 and 2x4 chroma DC forms with optional scale levels; T is i16 or i32.
+template <class T>
+T dcLevel(T t, const DcQuantiser& q, i64 offset) {
+  if constexpr (sizeof(T) == 2) return signed16(dcMagnitude16(t, u32(q.scale), u32(offset), q.shift), t);
+  else return withSign(magnitude64(absU32(t), q.scale, offset, q.shift), t);
+}
+
+template <class T>
+inline T sat16Or32(i64 v) {
+  if constexpr (sizeof(T) == 2) return i16(clampTo<i64>(v, -32768, 32767));
+  else return i32(u32(u64(v)));
+}
+
+// The 16-bit 2x2 form in one register: pair sums and differences, then theirs, all saturating.
+inline Vec hadamard2x2Saturating(Vec c) {
+  const Vec even = _mm_shufflelo_epi16(c, 0x88), odd = _mm_shufflelo_epi16(c, 0xDD);  // c0 c2, c1 c3
+  const Vec pairs = _mm_unpacklo_epi16(_mm_adds_epi16(even, odd), _mm_subs_epi16(even, odd));  // a d b e
+  const Vec first = _mm_shufflelo_epi16(pairs, 0x44), second = _mm_shufflelo_epi16(pairs, 0xEE);
+  return _mm_unpacklo_epi32(_mm_adds_epi16(first, second), _mm_subs_epi16(first, second));
+}
+
+// The number of non-zero 16-bit lanes among the low four.
+inline i32 nonZero4(Vec level) {
+  static constexpr u8 kCount[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+  return kCount[_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(level, _mm_setzero_si128()), level)) & 15];
+}
+
+// The magnitudes of the rule on the low four 16-bit lanes only; a level is zero with its magnitude.
+inline Vec magnitudes4(Vec x, Vec scale, Vec offset, Vec shift) {
+  const Vec a = _mm_abs_epi16(x);
+  const Vec p = _mm_unpacklo_epi16(_mm_mullo_epi16(a, scale), _mm_mulhi_epu16(a, scale));
+  const Vec magnitude = _mm_sra_epi32(_mm_add_epi32(p, offset), shift);
+  return _mm_packs_epi32(magnitude, magnitude);
+}
+
+template <class T>
+PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32 intra, i32 doTransform,
+                       const i16* pQuantScale) {
+  if (anyNull(pSrcDst, pTransformed, pNumLevels)) return StatusNullPointer;
+  if (u32(QP) > (sizeof(T) == 2 ? 39u : 75u)) return StatusParamOutOfBounds;
+  const DcQuantiser q = dcQuantiser(pQuantScale, QP);
+  const i64 offset = thirdOrSixth(q.shift, intra != 0);
+  if constexpr (sizeof(T) == 2) {
+    Vec t;
+    if (doTransform) {
+      t = hadamard2x2Saturating(load<8>(pSrcDst));
+      store<8>(pTransformed, t);
+    } else {
+      t = load<8>(pTransformed);
+    }
+    const Vec magnitude = magnitudes4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
+    store<8>(pSrcDst, _mm_sign_epi16(magnitude, t));
+    const i32 found = nonZero4(magnitude);
+    *pNumLevels = i16(_mm_cvtsi128_si32(magnitude)) ? -found : found;
+  } else {
+    T t[4];
+    if (doTransform) {
+      const T c[4] = {pSrcDst[0], pSrcDst[1], pSrcDst[2], pSrcDst[3]};
+      hadamard2x2(c, t, [](i64 v) { return sat16Or32<T>(v); });
+      std::copy_n(t, 4, pTransformed);
+    } else {
+      std::copy_n(pTransformed, 4, t);
+    }
+    i32 found = 0;
+    T level[4];
+    for (int k = 0; k < 4; ++k) level[k] = dcLevel(t[k], q, offset), found += level[k] != 0;
+    std::copy_n(level, 4, pSrcDst);
+    *pNumLevels = level[0] ? -found : found;
+  }
+  return StatusOk;
+}
+
+template <class T>
+PrimStatus chromaDc2x4(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32 intra, i32 doTransform,
+                       const i16* pQuantScale) {
+  if (anyNull(pSrcDst, pTransformed, pNumLevels)) return StatusNullPointer;
+  if (u32(QP) > (sizeof(T) == 2 ? 39u : 75u)) return StatusParamOutOfBounds;
+  T t[8];
+  if (doTransform) {
+    // Row sums and differences, and their negations, each saturated on its own (16-bit); the four
+    // terms of an output then wrap (H.264 8.5.11.1, 4:2:2 chroma DC, unscaled).
+    T plus[2][4], minus[2][4];
+    for (int r = 0; r < 4; ++r) {
+      const i64 a = pSrcDst[2 * r], b = pSrcDst[2 * r + 1];
+      plus[0][r] = sat16Or32<T>(a + b), plus[1][r] = sat16Or32<T>(a - b);
+      minus[0][r] = sat16Or32<T>(-i64(plus[0][r])), minus[1][r] = sat16Or32<T>(-i64(plus[1][r]));
+    }
+    static constexpr int kSigns[4][4] = {{1, 1, 1, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -1, 1, -1}};
+    for (int k = 0; k < 4; ++k)
+      for (int h = 0; h < 2; ++h) {
+        u32 sum = 0;
+        for (int r = 0; r < 4; ++r) sum += u32(i32(kSigns[k][r] > 0 ? plus[h][r] : minus[h][r]));
+        t[2 * k + h] = T(sizeof(T) == 2 ? wrap16(i32(sum)) : i32(sum));
+      }
+    std::copy_n(t, 8, pTransformed);
+  } else {
+    std::copy_n(pTransformed, 8, t);
+  }
+  const DcQuantiser q = dcQuantiser(pQuantScale, QP + 3);
+  const i64 offset = fixedOffset(q.shift, intra != 0);
+  i32 found = 0;
+  T level[8];
+  for (int k = 0; k < 8; ++k) level[k] = dcLevel(t[k], q, offset), found += level[k] != 0;
+  std::copy_n(level, 8, pSrcDst);
+  *pNumLevels = level[0] ? -found : found;
+  return StatusOk;
+}
+
+// The luma DC Hadamard with halving: columns first in the data's width (16-bit wraps), then rows,
+// each sum formed in 32 bits and halved; x holds rows as 32-bit lanes on return.
+template <class T>
+inline void lumaDcTransform(const T* c, Vec (&x)[4]) {
+  if constexpr (sizeof(T) == 2) {
+    loadRows4(c, x);
+    hadamard4<Wrap16>(x);
+    transpose4x4_16(x);
+    for (Vec& v : x) v = widen16(v);
+  } else {
+    for (int r = 0; r < 4; ++r) x[r] = load<16>(c + 4 * r);
+    hadamard4<Wrap32>(x);
+    transpose4x4_32(x[0], x[1], x[2], x[3]);
+  }
+  hadamard4<Wrap32>(x);
+  for (Vec& v : x) v = _mm_srai_epi32(v, 1);
+  transpose4x4_32(x[0], x[1], x[2], x[3]);
+}
+
+// The transformed 16-bit luma DC block: transformed from pSrcDst into pTransformed, or the caller's.
+inline void lumaDcInput(const i16* dc, i16* transformed, bool doTransform, Vec (&t)[2]) {
+  if (doTransform) {
+    Vec x[4];
+    lumaDcTransform(dc, x);
+    t[0] = narrowWrap(x[0], x[1]), t[1] = narrowWrap(x[2], x[3]);
+    store<16>(transformed, t[0]);
+    store<16>(transformed + 8, t[1]);
+  } else {
+    t[0] = load<16>(transformed), t[1] = load<16>(transformed + 8);
+  }
+}
+
+PrimStatus transformQuantLumaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNumLevels, u8 doTransform,
+                                const i16* pScanPos, u8* pLastPos) {
+  if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  Vec t[2];
+  lumaDcInput(pSrcDst, pTransformed, doTransform != 0, t);
+  const int shift = 16 + QP / 6;
+  const Vec scale = _mm_set1_epi16(i16(kQuantMF4x4[QP % 6][0]));
+  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, true)), count = shiftCount(shift);
+  Vec level[2];
+  for (int g = 0; g < 2; ++g) {
+    if (!limitedLevels(t[g], scale, offset, count, level[g])) return StatusLevelOverflow;
+    store<16>(pSrcDst + 8 * g, level[g]);
+  }
+  i32 found, last;
+  countAndLast(level, pScanPos, found, last);
+  *pNumLevels = i8(_mm_extract_epi16(level[0], 0) ? -found : found);
+  *pLastPos = u8(last & 127);
+  return StatusOk;
+}
+
+PrimStatus lumaDc4x4_16s(i16* pSrcDst, i16* pTransformed, i32 QP, i32* pNumLevels, i32 doTransform,
+                         const i16* pScanPos, i32* pLastPos, const i16* pQuantScale) {
+  if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
+  if (u32(QP) > 51) return StatusParamOutOfBounds;
+  Vec t[2];
+  lumaDcInput(pSrcDst, pTransformed, doTransform != 0, t);
+  const DcQuantiser q = dcQuantiser(pQuantScale, QP);
+  const i32 f = pQuantScale ? fixedOffset(q.shift, true) : thirdOrSixth(q.shift, true);
+  const Vec scale = _mm_set1_epi16(i16(q.scale)), offset = _mm_set1_epi32(f), count = shiftCount(q.shift);
+  const Vec level[2] = {levels<Narrow::Wrap>(t[0], scale, offset, count),
+                        levels<Narrow::Wrap>(t[1], scale, offset, count)};
+  store<16>(pSrcDst, level[0]);
+  store<16>(pSrcDst + 8, level[1]);
+  i32 found;
+  countAndLast(level, pScanPos, found, *pLastPos);
+  *pNumLevels = _mm_extract_epi16(t[0], 0) ? -found : found;
+  return StatusOk;
+}
+
+PrimStatus lumaDc4x4_32s(i32* pSrcDst, i32* pTransformed, i32 QP, i32* pNumLevels, i32 doTransform,
+                         const i16* pScanPos, i32* pLastPos, const i16* pQuantScale) {
+  if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
+  if (u32(QP) > 87) return StatusParamOutOfBounds;
+  Vec t[4];
+  if (doTransform) {
+    lumaDcTransform(pSrcDst, t);
+    for (int r = 0; r < 4; ++r) store<16>(pTransformed + 4 * r, t[r]);
+  } else {
+    for (int r = 0; r < 4; ++r) t[r] = load<16>(pTransformed + 4 * r);
+  }
+  const DcQuantiser q = dcQuantiser(pQuantScale, QP);
+  const i64 f = pQuantScale ? fixedOffset(q.shift, true) : thirdOrSixth(q.shift, true);
+  const Vec scale = _mm_set1_epi32(i32(u16(q.scale)));
+  const Vec factor[4] = {scale, scale, scale, scale};
+  Vec level[4];
+  i32 found;
+  wideLevels(t, factor, f, q.shift, level, pScanPos, found, *pLastPos);
+  for (int r = 0; r < 4; ++r) store<16>(pSrcDst + 4 * r, level[r]);
+  *pNumLevels = _mm_cvtsi128_si32(t[0]) ? -found : found;
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiTransformPrediction_H264_8u16s_C1, transformPrediction)
+OXAVC_EXPORT(oxaiTransformResidual4x4Fwd_H264_16s_C1, transformResidual16s)
+OXAVC_EXPORT(oxaiTransformResidual4x4Fwd_H264_32s_C1, transformResidual32s)
+OXAVC_EXPORT(oxaiTransformQuantFwd4x4_H264_16s_C1, transformQuant4x4_16s)
+OXAVC_EXPORT(oxaiTransformQuantFwd4x4_H264_16s32s_C1, transformQuant4x4_16s32s)
+OXAVC_EXPORT(oxaiTransformQuantResidual_H264_16s_C1I, transformQuantResidual)
+OXAVC_EXPORT(oxaiQuantizeResidual4x4Fwd_H264_16s_C1, quantize4x4_16s)
+OXAVC_EXPORT(oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1, quantize4x4_16s32s)
+OXAVC_EXPORT(oxaiQuantizeResidual4x4Fwd_H264_32s_C1, quantize4x4_32s)
+OXAVC_EXPORT(oxaiTransformFwdLuma8x8_H264_16s32s_C1, transform8x8_16s32s)
+OXAVC_EXPORT(oxaiTransformFwdLuma8x8_H264_16s_C1, transform8x8_16s)
+OXAVC_EXPORT(oxaiTransformLuma8x8Fwd_H264_16s_C1I, transform8x8InPlace)
+OXAVC_EXPORT(oxaiQuantLuma8x8_H264_16s_C1, quant8x8_16s)
+OXAVC_EXPORT(oxaiQuantLuma8x8_H264_32s_C1, quant8x8_32s)
+OXAVC_EXPORT(oxaiGenScaleLevel4x4_H264_8u16s_C1, genScaleLevel4x4)
+OXAVC_EXPORT(oxaiGenScaleLevel8x8_H264_8u16s_D2, genScaleLevel8x8)
+OXAVC_EXPORT(oxaiTransformQuantChromaDC_H264_16s_C1I, transformQuantChromaDC)
+OXAVC_EXPORT(oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I, chromaDc2x2<i16>)
+OXAVC_EXPORT(oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I, chromaDc2x2<i32>)
+OXAVC_EXPORT(oxaiTransformQuantFwdChromaDC2x4_H264_16s_C1I, chromaDc2x4<i16>)
+OXAVC_EXPORT(oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I, chromaDc2x4<i32>)
+OXAVC_EXPORT(oxaiTransformQuantLumaDC_H264_16s_C1I, transformQuantLumaDC)
+OXAVC_EXPORT(oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I, lumaDc4x4_16s)
+OXAVC_EXPORT(oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I, lumaDc4x4_32s)
+
+}  // namespace oxavc
