@@ -134,8 +134,8 @@ void chroma422EdgesModel(benchmark::State& state) {
     for (int e = 0; e < 4; ++e) {
       const bool strong = b.bs[4 * e] == 4;
       model::edge(q0 + 4 * e * 24, 1, 24, 8, false, 255, [&](int i) {
-        return model::LineRule{strong ? 1 : b.bs[4 * e + i / 2], strong,
-                               {b.alpha[e > 0], b.beta[e > 0], b.tc0[4 * e + i / 2]}};
+        return model::LineRule{
+            strong ? 1 : b.bs[4 * e + i / 2], strong, {b.alpha[e > 0], b.beta[e > 0], b.tc0[4 * e + i / 2]}};
       });
     }
     benchmark::ClobberMemory();

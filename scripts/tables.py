@@ -25,10 +25,6 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "VC-1 inverse transform T8", "inline constexpr i16 kInverseMatrix8_VC1[64]"),
         ("scans-and-matrices.txt", "VC-1 inverse transform T4", "inline constexpr i16 kInverseMatrix4_VC1[16]"),
     ]),
-    ("src/common/tables/h264_scaling.inc", [
-        ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClass[36]"),
-        ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8Class[16]"),
-    ]),
     ("src/common/tables/h264_norm_adjust.inc", [
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: one row", "inline constexpr u8 kNormAdjust8x8ByClassFlat[36]"),
         ("scans-and-matrices.txt", "H.264 normAdjust8x8: the class", "inline constexpr u8 kNormAdjust8x8ClassFlat[16]"),

@@ -34,8 +34,12 @@ extern "C" {
  *  3 are; any other line with a non-zero bS, bS 4 included, takes the normal filter with its tC0.
  *  Reads rows (or columns) -4..15 of columns (rows) 0..15 and writes within that window.
  *  @{ */
-OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
-OXAVC_API PrimStatus oxaiFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                   const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                   const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                   const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                   const uint8_t* pThresholds, const uint8_t* pBS);
 /** @} */
 
 /** @name Luma deblocking of one mixed MBAFF edge
@@ -45,7 +49,10 @@ OXAVC_API PrimStatus oxaiFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrc
  *  (0..255), the 16-bit form @p pAlpha[0] and @p pBeta[0] of its record. When alpha is 0 or the four bS
  *  entries are 0 the call returns StatusOk reading nothing further.
  *  @{ */
-OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, uint32_t nAlpha, uint32_t nBeta, const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                         uint32_t nAlpha, uint32_t nBeta,
+                                                                         const uint8_t* pThresholds,
+                                                                         const uint8_t* pBS);
 OXAVC_API PrimStatus oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR(const DeblockParams16u* pParams);
 /** @} */
 
@@ -66,10 +73,18 @@ OXAVC_API PrimStatus oxaiFilterDeblockingLumaHorEdge_H264_16u_C1IR(const Deblock
  *  components with the line's bS; C2IR shares alpha, beta and tC0, the C2I record gives Cr its own:
  *  alpha and beta [2], [3], tC0 entries 8 + k and 12 + k (16 entries).
  *  @{ */
-OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
-OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
-OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
-OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                     const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                     const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                     const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                     const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                     const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                     const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                     const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                     const uint8_t* pThresholds, const uint8_t* pBS);
 OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2I(const DeblockParams8u* pParams);
 OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2I(const DeblockParams8u* pParams);
 /** @} */
@@ -80,7 +95,10 @@ OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2I(const Debloc
  *  16-bit form tests pSrcDst, pThresholds, pBS, pAlpha, pBeta in that order and uses [0] only. Alpha 0
  *  or four zero bS entries: StatusOk, nothing further read.
  *  @{ */
-OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, uint32_t nAlpha, uint32_t nBeta, const uint8_t* pThresholds, const uint8_t* pBS);
+OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                           uint32_t nAlpha, uint32_t nBeta,
+                                                                           const uint8_t* pThresholds,
+                                                                           const uint8_t* pBS);
 OXAVC_API PrimStatus oxaiFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR(const DeblockParams16u* pParams);
 /** @} */
 
@@ -120,7 +138,8 @@ OXAVC_API PrimStatus oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR(const De
  *  Y = Cf X CfT, unscaled, rows first. The 8-bit form reads four rows of four samples @p srcStep bytes
  *  apart (any sign) and is exact. The 16-bit form saturates every sum (2u as u + u, u - 2v as
  *  (u - v) - v); the 32-bit form wraps. Source and destination may be the same block.
- *  @retval StatusOk  @retval StatusNullPointer the source (tested first) or the destination is null
+ *  @retval StatusOk
+ *  @retval StatusNullPointer the source (tested first) or the destination is null
  *  @{ */
 OXAVC_API PrimStatus oxaiTransformPrediction_H264_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst);
 OXAVC_API PrimStatus oxaiTransformResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst);
@@ -137,12 +156,20 @@ OXAVC_API PrimStatus oxaiTransformResidual4x4Fwd_H264_32s_C1(const int32_t* pSrc
  *  0..7, or then 8..15, exceeds 2063: that group's levels, the count and the last position are not
  *  written (the block holds the coefficients, or levels 0..7 and coefficients 8..15); the count is a
  *  signed byte and the last position a byte.
- *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds
+ *  @retval StatusOk
+ *  @retval StatusNullPointer
+ *  @retval StatusParamOutOfBounds
  *  @retval StatusLevelOverflow (in-place form)
  *  @{ */
-OXAVC_API PrimStatus oxaiTransformQuantFwd4x4_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint32_t QP, int32_t* pNumLevels, int32_t intra, const int16_t* pScanPos, int32_t* pLastPos, const uint16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantFwd4x4_H264_16s32s_C1(const int16_t* pSrc, int32_t* pDst, uint32_t QP, int32_t* pNumLevels, int32_t intra, const int16_t* pScanPos, int32_t* pLastPos, const uint16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t QP, int8_t* pNumLevels, uint8_t intra, const int16_t* pScanPos, uint8_t* pLastPos);
+OXAVC_API PrimStatus oxaiTransformQuantFwd4x4_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint32_t QP,
+                                                          int32_t* pNumLevels, int32_t intra, const int16_t* pScanPos,
+                                                          int32_t* pLastPos, const uint16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwd4x4_H264_16s32s_C1(const int16_t* pSrc, int32_t* pDst, uint32_t QP,
+                                                             int32_t* pNumLevels, int32_t intra,
+                                                             const int16_t* pScanPos, int32_t* pLastPos,
+                                                             const uint16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t QP, int8_t* pNumLevels,
+                                                             uint8_t intra, const int16_t* pScanPos, uint8_t* pLastPos);
 /** @} */
 
 /** @name Quantisation of a transformed 4x4 block
@@ -151,11 +178,19 @@ OXAVC_API PrimStatus oxaiTransformQuantResidual_H264_16s_C1I(int16_t* pSrcDst, i
  *  scale levels (may be null), QP 0..87. The 32-bit forms read 32-bit scale levels as unsigned numbers
  *  and form |c| x scale + f exactly in 64 bits, the level being the low 32 bits. Source and
  *  destination may be the same block.
- *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds
+ *  @retval StatusOk
+ *  @retval StatusNullPointer
+ *  @retval StatusParamOutOfBounds
  *  @{ */
-OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels, int32_t* pLastPos, const int16_t* pQuantScale, const int16_t* pScanPos, int32_t QP, int32_t intra);
-OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels, int32_t* pLastPos, const int32_t* pQuantScale, const int16_t* pScanPos, int32_t QP, int32_t intra);
-OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, int32_t* pNumLevels, int32_t* pLastPos, const int32_t* pQuantScale, const int16_t* pScanPos, int32_t QP, int32_t intra);
+OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
+                                                            int32_t* pLastPos, const int16_t* pQuantScale,
+                                                            const int16_t* pScanPos, int32_t QP, int32_t intra);
+OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
+                                                               int32_t* pLastPos, const int32_t* pQuantScale,
+                                                               const int16_t* pScanPos, int32_t QP, int32_t intra);
+OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, int32_t* pNumLevels,
+                                                            int32_t* pLastPos, const int32_t* pQuantScale,
+                                                            const int16_t* pScanPos, int32_t QP, int32_t intra);
 /** @} */
 
 /** @name 8x8 forward transform and quantisation
@@ -164,13 +199,19 @@ OXAVC_API PrimStatus oxaiQuantizeResidual4x4Fwd_H264_32s_C1(const int32_t* pSrc,
  *  @p QPdiv6 (0..8 for 16s, 0..14 for 32s, else StatusBadQuantiser) and f = 682 (intra) or 342 times
  *  2^(QPdiv6 + 1); the count is negated when level 0 is non-zero. 16s: |c| saturated to 32767,
  *  magnitudes to 32767; 32s: exact in 64 bits. Source and destination may be the same block.
- *  @retval StatusOk  @retval StatusNullPointer  @retval StatusBadQuantiser
+ *  @retval StatusOk
+ *  @retval StatusNullPointer
+ *  @retval StatusBadQuantiser
  *  @{ */
 OXAVC_API PrimStatus oxaiTransformFwdLuma8x8_H264_16s32s_C1(const int16_t* pSrc, int32_t* pDst);
 OXAVC_API PrimStatus oxaiTransformFwdLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst);
 OXAVC_API PrimStatus oxaiTransformLuma8x8Fwd_H264_16s_C1I(int16_t* pSrcDst);
-OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t QPdiv6, int32_t intra, const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels, int32_t* pLastPos);
-OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, int32_t QPdiv6, int32_t intra, const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels, int32_t* pLastPos);
+OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t QPdiv6, int32_t intra,
+                                                  const int16_t* pScanPos, const int16_t* pQuantScale,
+                                                  int32_t* pNumLevels, int32_t* pLastPos);
+OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, int32_t QPdiv6, int32_t intra,
+                                                  const int16_t* pScanPos, const int16_t* pQuantScale,
+                                                  int32_t* pNumLevels, int32_t* pLastPos);
 /** @} */
 
 /** @name Scale levels of a scaling list
@@ -180,8 +221,10 @@ OXAVC_API PrimStatus oxaiQuantLuma8x8_H264_32s_C1(const int32_t* pSrc, int32_t* 
  *  @p listStep bytes apart (any sign). qpRem above 5: StatusParamOutOfBounds (4x4),
  *  StatusBadQuantiser (8x8).
  *  @{ */
-OXAVC_API PrimStatus oxaiGenScaleLevel4x4_H264_8u16s_C1(const uint8_t* pScalingList, int16_t* pLevelScale, uint16_t* pQuantScale, uint32_t qpRem);
-OXAVC_API PrimStatus oxaiGenScaleLevel8x8_H264_8u16s_D2(const uint8_t* pScalingList, int32_t listStep, int16_t* pLevelScale, int16_t* pQuantScale, int32_t qpRem);
+OXAVC_API PrimStatus oxaiGenScaleLevel4x4_H264_8u16s_C1(const uint8_t* pScalingList, int16_t* pLevelScale,
+                                                        uint16_t* pQuantScale, uint32_t qpRem);
+OXAVC_API PrimStatus oxaiGenScaleLevel8x8_H264_8u16s_D2(const uint8_t* pScalingList, int32_t listStep,
+                                                        int16_t* pLevelScale, int16_t* pQuantScale, int32_t qpRem);
 /** @} */
 
 /** @name Forward transform and quantisation of DC blocks
@@ -195,16 +238,36 @@ OXAVC_API PrimStatus oxaiGenScaleLevel8x8_H264_8u16s_D2(const uint8_t* pScalingL
  *  (32s), luma 0..51 or 0..87. Byte forms: built-in multipliers; the chroma one (intra when non-zero)
  *  writes everything and then returns StatusLevelOverflow when a magnitude exceeds 2063; the luma one
  *  stops as the in-place 4x4 form does, @p pSrcDst keeping its input for the group that overflowed.
- *  @retval StatusOk  @retval StatusNullPointer  @retval StatusParamOutOfBounds  @retval StatusLevelOverflow
+ *  @retval StatusOk
+ *  @retval StatusNullPointer
+ *  @retval StatusParamOutOfBounds
+ *  @retval StatusLevelOverflow
  *  @{ */
-OXAVC_API PrimStatus oxaiTransformQuantChromaDC_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int8_t* pNumLevels, uint8_t intra, uint8_t doTransform);
-OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x4_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t intra, int32_t doTransform, const int16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantLumaDC_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int8_t* pNumLevels, uint8_t doTransform, const int16_t* pScanPos, uint8_t* pLastPos);
-OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t doTransform, const int16_t* pScanPos, int32_t* pLastPos, const int16_t* pQuantScale);
-OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP, int32_t* pNumLevels, int32_t doTransform, const int16_t* pScanPos, int32_t* pLastPos, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantChromaDC_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP,
+                                                             int8_t* pNumLevels, uint8_t intra, uint8_t doTransform);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP,
+                                                                   int32_t* pNumLevels, int32_t intra,
+                                                                   int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP,
+                                                                   int32_t* pNumLevels, int32_t intra,
+                                                                   int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x4_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP,
+                                                                   int32_t* pNumLevels, int32_t intra,
+                                                                   int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP,
+                                                                   int32_t* pNumLevels, int32_t intra,
+                                                                   int32_t doTransform, const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantLumaDC_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP,
+                                                           int8_t* pNumLevels, uint8_t doTransform,
+                                                           const int16_t* pScanPos, uint8_t* pLastPos);
+OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, int16_t* pTransformed, int32_t QP,
+                                                                 int32_t* pNumLevels, int32_t doTransform,
+                                                                 const int16_t* pScanPos, int32_t* pLastPos,
+                                                                 const int16_t* pQuantScale);
+OXAVC_API PrimStatus oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, int32_t* pTransformed, int32_t QP,
+                                                                 int32_t* pNumLevels, int32_t doTransform,
+                                                                 const int16_t* pScanPos, int32_t* pLastPos,
+                                                                 const int16_t* pQuantScale);
 /** @} */
 
 /** The state of a CABAC encoder (H.264 9.3.4), held by the caller: 504 bytes, no alignment needed.
@@ -247,12 +310,15 @@ OXAVC_STATIC_ASSERT(sizeof(CabacEncState) == 504, "CabacEncState layout");
  *  the state stays Coding)
  *  @{ */
 OXAVC_API PrimStatus oxaiCABACGetSize_H264(uint32_t* pSize);
-OXAVC_API PrimStatus oxaiCABACInit_H264(CabacEncState* pState, uint8_t* pStream, uint32_t bitOffset, uint32_t bufSize, int32_t SliceQP, int32_t cabacInitIdc);
-OXAVC_API PrimStatus oxaiCABACInitAlloc_H264(CabacEncState** ppState, uint8_t* pStream, uint32_t bitOffset, uint32_t bufSize, int32_t SliceQP, int32_t cabacInitIdc);
+OXAVC_API PrimStatus oxaiCABACInit_H264(CabacEncState* pState, uint8_t* pStream, uint32_t bitOffset, uint32_t bufSize,
+                                        int32_t SliceQP, int32_t cabacInitIdc);
+OXAVC_API PrimStatus oxaiCABACInitAlloc_H264(CabacEncState** ppState, uint8_t* pStream, uint32_t bitOffset,
+                                             uint32_t bufSize, int32_t SliceQP, int32_t cabacInitIdc);
 OXAVC_API PrimStatus oxaiCABACFree_H264(CabacEncState* pState);
 OXAVC_API PrimStatus oxaiCABACSetStream_H264(uint8_t* pStream, uint32_t bufSize, CabacEncState* pState);
 OXAVC_API PrimStatus oxaiCABACGetStreamSize_H264(uint32_t* pBitCount, const CabacEncState* pState);
-OXAVC_API PrimStatus oxaiCABACGetContexts_H264(const CabacEncState* pState, uint32_t firstIdx, uint8_t* pDst, uint32_t count);
+OXAVC_API PrimStatus oxaiCABACGetContexts_H264(const CabacEncState* pState, uint32_t firstIdx, uint8_t* pDst,
+                                               uint32_t count);
 OXAVC_API PrimStatus oxaiCABACTerminateSlice_H264(uint32_t* pByteCount, CabacEncState* pState);
 /** @} */
 
@@ -273,18 +339,13 @@ OXAVC_API PrimStatus oxaiCABACTerminateSlice_H264(uint32_t* pByteCount, CabacEnc
  *  @{ */
 OXAVC_API PrimStatus oxaiCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, CabacEncState* pState);
 OXAVC_API PrimStatus oxaiCABACEncodeBinBypass_H264(uint32_t binVal, CabacEncState* pState);
-OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_16s(const int16_t* pCoeffs, int32_t lastIdx, uint32_t ctxBlockCat, uint32_t numC8x8Shift, uint32_t frameFlag, CabacEncState* pState);
-OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_32s(const int32_t* pCoeffs, int32_t lastIdx, uint32_t ctxBlockCat, uint32_t numC8x8Shift, uint32_t frameFlag, CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_16s(const int16_t* pCoeffs, int32_t lastIdx,
+                                                           uint32_t ctxBlockCat, uint32_t numC8x8Shift,
+                                                           uint32_t frameFlag, CabacEncState* pState);
+OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_32s(const int32_t* pCoeffs, int32_t lastIdx,
+                                                           uint32_t ctxBlockCat, uint32_t numC8x8Shift,
+                                                           uint32_t frameFlag, CabacEncState* pState);
 /** @} */
-
-#ifndef OXAVC_VLC_DECODE_TABLE_DEFINED
-#define OXAVC_VLC_DECODE_TABLE_DEFINED
-/** A multi-level VLC look-up table, an array of words: word 0 is the bit count b of the first level;
- *  the entry of a b-bit look-ahead v is word v + 1; an entry is value << 8 | n, n being the look-ahead
- *  bits to give back, or, with bit 7 of n set, a link whose value is the index of a sub-table (whose
- *  word 0 is its own bit count). The value 0xF0F1 marks bits that start no code. */
-typedef uint32_t VlcDecodeTable;
-#endif
 
 /** @name Exp-Golomb codes
  *  Read one ue(v) (@p isSigned 0) or se(v) code of H.264 9.1 at the word-stream position
@@ -294,11 +355,14 @@ typedef uint32_t VlcDecodeTable;
  *  and reads a code of 17..31 leading zeros as 0 (consumed, StatusOk); the 32-bit form reads every
  *  code of up to 31 leading zeros.
  *  @retval StatusOk
- *  @retval StatusNullPointer a pointer, or *ppBitStream, is null  @retval StatusArgNotAllowed *pOffset
+ *  @retval StatusNullPointer a pointer, or *ppBitStream, is null
+ *  @retval StatusArgNotAllowed *pOffset
  *  is not 0..31  @retval StatusCodeNotInTable 32 leading zeros; nothing is written or moved
  *  @{ */
-OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pDst, int32_t isSigned);
-OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int32_t* pDst, int32_t isSigned);
+OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pDst,
+                                                       int32_t isSigned);
+OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int32_t* pDst,
+                                                       int32_t isSigned);
 /** @} */
 
 /** @name CAVLC coefficient blocks
@@ -323,13 +387,42 @@ OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u32s(uint32_t** ppBitStream, i
  *  TotalCoeff + total_zeros beyond the block, or level_prefix above 25: the position is put back;
  *  *pNumCoeff and the zeroed block may have been written, the cursor is not advanced
  *  @{ */
-OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix);
-OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int32_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix);
-OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix, int32_t startIdx, uint32_t endIdx);
-OXAVC_API PrimStatus oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
-OXAVC_API PrimStatus oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int32_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
-OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
-OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int32_t** ppPosCoefbuf, const VlcDecodeTable* pTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros, const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff,
+                                                      int16_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff,
+                                                      const VlcDecodeTable** ppTblCoeffToken,
+                                                      const VlcDecodeTable** ppTblTotalZeros,
+                                                      const VlcDecodeTable** ppTblRunBefore,
+                                                      const int32_t* pScanMatrix);
+OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff,
+                                                      int32_t** ppPosCoefbuf, int32_t nC, int16_t maxNumCoeff,
+                                                      const VlcDecodeTable** ppTblCoeffToken,
+                                                      const VlcDecodeTable** ppTblTotalZeros,
+                                                      const VlcDecodeTable** ppTblRunBefore,
+                                                      const int32_t* pScanMatrix);
+OXAVC_API PrimStatus oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(
+    uint32_t** ppBitStream, int32_t* pOffset, int16_t* pNumCoeff, int16_t** ppPosCoefbuf, int32_t nC,
+    int16_t maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros,
+    const VlcDecodeTable** ppTblRunBefore, const int32_t* pScanMatrix, int32_t startIdx, uint32_t endIdx);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                              int16_t* pNumCoeff, int16_t** ppPosCoefbuf,
+                                                              const VlcDecodeTable* pTblCoeffToken,
+                                                              const VlcDecodeTable** ppTblTotalZeros,
+                                                              const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                              int16_t* pNumCoeff, int32_t** ppPosCoefbuf,
+                                                              const VlcDecodeTable* pTblCoeffToken,
+                                                              const VlcDecodeTable** ppTblTotalZeros,
+                                                              const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                                 int16_t* pNumCoeff, int16_t** ppPosCoefbuf,
+                                                                 const VlcDecodeTable* pTblCoeffToken,
+                                                                 const VlcDecodeTable** ppTblTotalZeros,
+                                                                 const VlcDecodeTable** ppTblRunBefore);
+OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                                 int16_t* pNumCoeff, int32_t** ppPosCoefbuf,
+                                                                 const VlcDecodeTable* pTblCoeffToken,
+                                                                 const VlcDecodeTable** ppTblTotalZeros,
+                                                                 const VlcDecodeTable** ppTblRunBefore);
 /** @} */
 
 /** @name CAVLC symbols of a block, for an encoder
@@ -347,12 +440,26 @@ OXAVC_API PrimStatus oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(uint32_t** ppBi
  *  @retval StatusParamOutOfBounds (4x4) @p lastScanIdx above 15 or below @p firstScanIdx, or (32s)
  *  @p firstScanIdx negative; nothing is written
  *  @{ */
-OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstScanIdx, const int32_t* pScan, uint8_t lastScanIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
-OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLC_H264_32s(const int32_t* pSrc, int32_t firstScanIdx, const int32_t* pScan, int32_t lastScanIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
-OXAVC_API PrimStatus oxaiEncodeChromaDcCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
-OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x2_H264_32s(const int32_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
-OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
-OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_32s(const int32_t* pSrc, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstScanIdx, const int32_t* pScan,
+                                                    uint8_t lastScanIdx, uint8_t* pTrailingOnes,
+                                                    uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                    uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLC_H264_32s(const int32_t* pSrc, int32_t firstScanIdx, const int32_t* pScan,
+                                                    int32_t lastScanIdx, uint8_t* pTrailingOnes,
+                                                    uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                    uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeChromaDcCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes,
+                                                            uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                            uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x2_H264_32s(const int32_t* pSrc, uint8_t* pTrailingOnes,
+                                                               uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                               uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes,
+                                                               uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                               uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns);
+OXAVC_API PrimStatus oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_32s(const int32_t* pSrc, uint8_t* pTrailingOnes,
+                                                               uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                               uint8_t* pTotalZeros, int32_t* pLevels, uint8_t* pRuns);
 /** @} */
 
 #ifdef __cplusplus

@@ -142,25 +142,31 @@ typedef struct InterpBlockParams_16u {
  *  The H.264 interleaved-chroma (C2I) and 4:2:2 chroma filters and the AVS filters take it; each states
  *  the layout of its arrays. */
 typedef struct DeblockParams8u {
-  uint8_t* pSrcDst;            /**< top-left sample of the block whose edges are filtered, in place */
-  int32_t srcDstStep;          /**< row step, bytes (signed) */
-  const uint8_t* pAlpha;       /**< alpha: [0] the external (macroblock) edge, [1] the internal edges */
-  const uint8_t* pBeta;        /**< beta, indexed like pAlpha */
-  const uint8_t* pThresholds;  /**< clipping values tC0, one per strength entry that the call uses */
-  const uint8_t* pBS;          /**< boundary strengths, one byte each */
+  uint8_t* pSrcDst;           /**< top-left sample of the block whose edges are filtered, in place */
+  int32_t srcDstStep;         /**< row step, bytes (signed) */
+  const uint8_t* pAlpha;      /**< alpha: [0] the external (macroblock) edge, [1] the internal edges */
+  const uint8_t* pBeta;       /**< beta, indexed like pAlpha */
+  const uint8_t* pThresholds; /**< clipping values tC0, one per strength entry that the call uses */
+  const uint8_t* pBS;         /**< boundary strengths, one byte each */
 } DeblockParams8u;
 
 /** The items of a deblocking call on 16-bit samples; alpha, beta and tC0 come already scaled to the
  *  bit depth, which serves only to clip filtered samples to 0..(1 << bitDepth) - 1. */
 typedef struct DeblockParams16u {
-  uint16_t* pSrcDst;            /**< top-left sample of the block, in place */
-  int32_t srcDstStep;           /**< row step, samples (signed) */
-  const uint16_t* pAlpha;       /**< alpha: [0] the external edge, [1] the internal edges */
-  const uint16_t* pBeta;        /**< beta, indexed like pAlpha */
-  const uint16_t* pThresholds;  /**< clipping values tC0 */
-  const uint8_t* pBS;           /**< boundary strengths, one byte each */
-  int32_t bitDepth;             /**< bits per sample, 8 to 14 */
+  uint16_t* pSrcDst;           /**< top-left sample of the block, in place */
+  int32_t srcDstStep;          /**< row step, samples (signed) */
+  const uint16_t* pAlpha;      /**< alpha: [0] the external edge, [1] the internal edges */
+  const uint16_t* pBeta;       /**< beta, indexed like pAlpha */
+  const uint16_t* pThresholds; /**< clipping values tC0 */
+  const uint8_t* pBS;          /**< boundary strengths, one byte each */
+  int32_t bitDepth;            /**< bits per sample, 8 to 14 */
 } DeblockParams16u;
+
+/** A multi-level VLC look-up table, an array of words: word 0 is the bit count b of the first level;
+ *  the entry of a b-bit look-ahead v is word v + 1; an entry is value << 8 | n, n being the look-ahead
+ *  bits to give back, or, with bit 7 of n set, a link whose value is the index of a sub-table (whose
+ *  word 0 is its own bit count). The value 0xF0F1 marks bits that start no code. */
+typedef uint32_t VlcDecodeTable;
 
 /** What the version query returns: one constant record for each processor path. */
 typedef struct VersionRecord {

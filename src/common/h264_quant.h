@@ -43,7 +43,8 @@ template <class T, int N, class Table>
 constexpr auto spreadByClass(const Table& byClass, int (*classOf)(int)) {
   std::array<std::array<T, N>, 6> rows{};
   for (int m = 0; m < 6; ++m)
-    for (int k = 0; k < N; ++k) rows[std::size_t(m)][std::size_t(k)] = T(byClass[std::size_t(m)][std::size_t(classOf(k))]);
+    for (int k = 0; k < N; ++k)
+      rows[std::size_t(m)][std::size_t(k)] = T(byClass[std::size_t(m)][std::size_t(classOf(k))]);
   return rows;
 }
 inline constexpr auto kNormAdjust4x4 = spreadByClass<u8, 16>(kNormAdjust4x4ByClass, class4x4);

@@ -9,25 +9,14 @@
 
 #include <array>
 
+#include "common/h264_quant.h"
 #include "common/simd.h"
 
 namespace oxavc {
 
-#include "common/tables/h264_scaling.inc"
-
-// normAdjust4x4(m, class) of H.264 8.5.9: class 0 where row and column are both even, 1 where both
-// are odd, 2 otherwise.
-inline constexpr u8 kNormAdjust4x4[6][3] = {{10, 16, 13}, {11, 18, 14}, {13, 20, 16},
-                                            {14, 23, 18}, {16, 25, 20}, {18, 29, 23}};
-
-constexpr int positionClass4x4(int k) {
-  const int i = k / 4 & 1, j = k & 1;
-  return i == j ? i : 2;
-}
-constexpr int normAdjust4x4(int m, int k) { return kNormAdjust4x4[m][positionClass4x4(k)]; }
-constexpr int normAdjust8x8(int m, int k) {
-  return kNormAdjust8x8ByClass[6 * m + kNormAdjust8x8Class[4 * (k / 8 % 4) + k % 4]];
-}
+// normAdjust of H.264 8.5.9 by QP % 6 and raster position (common/h264_quant.h holds the tables).
+constexpr int normAdjust4x4(int m, int k) { return kNormAdjust4x4[std::size_t(m)][std::size_t(k)]; }
+constexpr int normAdjust8x8(int m, int k) { return kNormAdjust8x8[std::size_t(m)][std::size_t(k)]; }
 
 // The flat dequantisation factor of each 4x4 position for QP 0..51: normAdjust4x4 << QP / 6, which is
 // LevelScale4x4 of a flat list (weights 16) with the shift of 8.5.12.1 folded in.

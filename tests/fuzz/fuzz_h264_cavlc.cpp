@@ -30,13 +30,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t v16;
   int32_t v32;
   switch (form) {
-    case 0: oxaiDecodeCAVLCCoeffs_H264_1u16s(&at, &offset, &count, &cursor16, nC, 16, t.tokenSet, t.zeroSets.at(16).data(), t.runSet.data(), kScan); break;
-    case 1: oxaiDecodeCAVLCCoeffs_H264_1u32s(&at, &offset, &count, &cursor32, nC, 15, t.tokenSet, t.zeroSets.at(16).data(), t.runSet.data(), kScan); break;
-    case 2: oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &count, &cursor16, nC, int16_t(max), t.tokenSet, t.zeroSets.at(max <= 4 ? 4 : max <= 8 ? 8 : 16).data(), t.runSet.data(), kScan, start, uint32_t(end)); break;
-    case 3: oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(&at, &offset, &count, &cursor16, t.tokens.at(-1).data(), t.zeroSets.at(4).data(), t.runSet.data()); break;
-    case 4: oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(&at, &offset, &count, &cursor32, t.tokens.at(-1).data(), t.zeroSets.at(4).data(), t.runSet.data()); break;
-    case 5: oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(&at, &offset, &count, &cursor16, t.tokens.at(-2).data(), t.zeroSets.at(8).data(), t.runSet.data()); break;
-    case 6: oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(&at, &offset, &count, &cursor32, t.tokens.at(-2).data(), t.zeroSets.at(8).data(), t.runSet.data()); break;
+    case 0:
+      oxaiDecodeCAVLCCoeffs_H264_1u16s(&at, &offset, &count, &cursor16, nC, 16, t.tokenSet, t.zeroSets.at(16).data(),
+                                       t.runSet.data(), kScan);
+      break;
+    case 1:
+      oxaiDecodeCAVLCCoeffs_H264_1u32s(&at, &offset, &count, &cursor32, nC, 15, t.tokenSet, t.zeroSets.at(16).data(),
+                                       t.runSet.data(), kScan);
+      break;
+    case 2:
+      oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &count, &cursor16, nC, int16_t(max), t.tokenSet,
+                                           t.zeroSets.at(max <= 4   ? 4
+                                                         : max <= 8 ? 8
+                                                                    : 16)
+                                               .data(),
+                                           t.runSet.data(), kScan, start, uint32_t(end));
+      break;
+    case 3:
+      oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(&at, &offset, &count, &cursor16, t.tokens.at(-1).data(),
+                                               t.zeroSets.at(4).data(), t.runSet.data());
+      break;
+    case 4:
+      oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(&at, &offset, &count, &cursor32, t.tokens.at(-1).data(),
+                                               t.zeroSets.at(4).data(), t.runSet.data());
+      break;
+    case 5:
+      oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(&at, &offset, &count, &cursor16, t.tokens.at(-2).data(),
+                                                  t.zeroSets.at(8).data(), t.runSet.data());
+      break;
+    case 6:
+      oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(&at, &offset, &count, &cursor32, t.tokens.at(-2).data(),
+                                                  t.zeroSets.at(8).data(), t.runSet.data());
+      break;
     case 7: oxaiDecodeExpGolombOne_H264_1u16s(&at, &offset, &v16, nC & 1); break;
     default: oxaiDecodeExpGolombOne_H264_1u32s(&at, &offset, &v32, nC & 1); break;
   }

@@ -38,16 +38,17 @@ std::vector<uint32_t> buildTable(const std::vector<std::pair<Code, int>>& codes)
   table[0] = uint32_t(width);
   for (const auto& [code, value] : codes) {
     const uint32_t first = code.bits << (width - code.length), count = 1u << (width - code.length);
-    for (uint32_t v = first; v < first + count; ++v) table[1 + v] = uint32_t(value) << 8 | uint32_t(width - code.length);
+    for (uint32_t v = first; v < first + count; ++v)
+      table[1 + v] = uint32_t(value) << 8 | uint32_t(width - code.length);
   }
   return table;
 }
 
 // The standard's tables, and the arrays the readers take.
 struct Tables {
-  std::map<int, std::vector<uint32_t>> tokens;  // by nC class 0, 2, 4, -1, -2
+  std::map<int, std::vector<uint32_t>> tokens;              // by nC class 0, 2, 4, -1, -2
   std::map<int, std::vector<std::vector<uint32_t>>> zeros;  // by block size 4, 8, 16; index TotalCoeff
-  std::vector<std::vector<uint32_t>> runs;                   // index zerosLeft 0..14
+  std::vector<std::vector<uint32_t>> runs;                  // index zerosLeft 0..14
   const uint32_t* tokenSet[3];
   std::map<int, std::vector<const uint32_t*>> zeroSets;
   std::vector<const uint32_t*> runSet;
@@ -177,13 +178,20 @@ void putBlock(BitWriter& out, int nC, int blockSize, int tzIndexBase, uint8_t on
   (void)nC;
 }
 
-
 // One bit at a time from a word stream (bit 31 of a word first).
 struct BitByBit {
   const uint32_t* words;
   long long position;  // bits from the first word's bit 31
-  int bit() { const int b = int(words[position / 32] >> (31 - position % 32)) & 1; ++position; return b; }
-  uint32_t bits(int n) { uint32_t v = 0; while (n-- > 0) v = v << 1 | uint32_t(bit()); return v; }
+  int bit() {
+    const int b = int(words[position / 32] >> (31 - position % 32)) & 1;
+    ++position;
+    return b;
+  }
+  uint32_t bits(int n) {
+    uint32_t v = 0;
+    while (n-- > 0) v = v << 1 | uint32_t(bit());
+    return v;
+  }
 };
 
 // ue(v), bit by bit.
@@ -229,14 +237,16 @@ inline bool readBlock(BitByBit& in, int nC, const int32_t* scan, int16_t* block)
   }
   int zerosLeft = 0;
   if (total < 16) {
-    const int z = matchCode(in, kTotalZerosCodes, [&](const TotalZerosCode& c) { return c.block == 16 && c.total == total; });
+    const int z =
+        matchCode(in, kTotalZerosCodes, [&](const TotalZerosCode& c) { return c.block == 16 && c.total == total; });
     if (z < 0) return false;
     zerosLeft = kTotalZerosCodes[z].zeros;
   }
   for (int k = 0; k < total; ++k) {
     int run = zerosLeft;
     if (total - k >= 2 && zerosLeft > 0) {
-      const int r = matchCode(in, kRunBeforeCodes, [&](const RunBeforeCode& c) { return c.zerosLeft == std::min(zerosLeft, 7); });
+      const int r =
+          matchCode(in, kRunBeforeCodes, [&](const RunBeforeCode& c) { return c.zerosLeft == std::min(zerosLeft, 7); });
       if (r < 0) return false;
       run = kRunBeforeCodes[r].run;
     }

@@ -120,7 +120,8 @@ inline std::vector<long long> forward4x4(const std::vector<long long>& x, Arith 
     const long long u = narrow(a, v[0] - v[3 * stride]), w = narrow(a, v[stride] - v[2 * stride]);
     long long twiceU = 2 * u, uMinusTwiceW = u - 2 * w;
     if (a == Arith::Sat16) twiceU = narrow(a, u + u), uMinusTwiceW = narrow(a, narrow(a, u - w) - w);
-    if (a == Arith::SatSums16) twiceU = std::int16_t(std::uint16_t(2 * u)), uMinusTwiceW = u - std::int16_t(std::uint16_t(2 * w));
+    if (a == Arith::SatSums16)
+      twiceU = std::int16_t(std::uint16_t(2 * u)), uMinusTwiceW = u - std::int16_t(std::uint16_t(2 * w));
     v[0] = narrow(a, s + t), v[stride] = narrow(a, twiceU + w), v[2 * stride] = narrow(a, s - t);
     v[3 * stride] = narrow(a, uMinusTwiceW);
   };
@@ -299,7 +300,9 @@ void cabacResidual(CabacModel& m, std::uint8_t* ctx, const Coef* c, int lastIdx,
   const int last = cat == 5 ? (frame ? 417 : 451) : (frame ? 166 : 338) + kMapCat[cat];
   const int level = cat == 5 ? 426 : 227 + kLevelCat[cat];
   for (int i = 0; i < max - 1 || (i < max && lastIdx != max - 1); ++i) {
-    const int inc = cat == 5 ? kCabac8x8Contexts[std::min(i, 62)][frame ? 1 : 2] : cat == 3 ? std::min(i / numC8x8, 2) : i;
+    const int inc = cat == 5   ? kCabac8x8Contexts[std::min(i, 62)][frame ? 1 : 2]
+                    : cat == 3 ? std::min(i / numC8x8, 2)
+                               : i;
     m.decision(ctx[sig + inc], c[i] != 0);
     if (c[i] == 0) continue;
     m.decision(ctx[last + (cat == 5 ? kCabac8x8Contexts[std::min(i, 62)][3] : inc)], i == lastIdx);

@@ -340,8 +340,9 @@ PrimStatus encodeResidual(const Coef* pCoeffs, i32 lastIdx, u32 ctxBlockCat, u32
   const int numSig = lastIdx == maxCoeff - 1 ? maxCoeff - 1 : maxCoeff;
   for (int i = 0; i < numSig; ++i) {
     const bool significant = pCoeffs[i] != 0;
-    const u32 inc = eight ? k8x8Increments[std::size_t(i)][frameFlag ? 0 : 1]
-                          : ctxBlockCat == 3 ? u32(std::min(i >> shift, 2)) : u32(i);
+    const u32 inc = eight              ? k8x8Increments[std::size_t(i)][frameFlag ? 0 : 1]
+                    : ctxBlockCat == 3 ? u32(std::min(i >> shift, 2))
+                                       : u32(i);
     if (!c.decision(ctx[sigBase + inc], significant)) return fail();
     if (!significant) continue;
     const u32 lastInc = eight ? k8x8Increments[std::size_t(i)][2] : inc;

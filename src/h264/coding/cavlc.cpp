@@ -50,13 +50,16 @@ constexpr i32 kZigzag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14
 
 inline bool isZigzag(const i32* scan) {
   Vec same = allOnes();
-  for (int k = 0; k < 4; ++k) same = _mm_and_si128(same, _mm_cmpeq_epi32(load<16>(scan + 4 * k), load<16>(kZigzag4x4 + 4 * k)));
+  for (int k = 0; k < 4; ++k)
+    same = _mm_and_si128(same, _mm_cmpeq_epi32(load<16>(scan + 4 * k), load<16>(kZigzag4x4 + 4 * k)));
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 // Byte shuffles that take 16-bit raster coefficients k < 8 from the low and k >= 8 from the high half.
 constexpr auto kZigzagShuffles = [] {
-  struct alignas(16) Shuffles { i8 bytes[4][16]; } t{};
+  struct alignas(16) Shuffles {
+    i8 bytes[4][16];
+  } t{};
   for (int half = 0; half < 2; ++half)
     for (int lane = 0; lane < 8; ++lane) {
       const int raster = kZigzag4x4[8 * half + lane];
@@ -73,10 +76,9 @@ inline Vec shuffle(Vec v, const i8 (&pattern)[16]) {
 }
 
 template <class Coef>
-PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, u8, i32> firstScanIdx,
-                        const i32* pScan, std::conditional_t<sizeof(Coef) == 2, u8, i32> lastScanIdx,
-                        u8* pTrailingOnes, u8* pTrailingOneSigns, u8* pTotalCoeff, u8* pTotalZeros, Coef* pLevels,
-                        u8* pRuns) {
+PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, u8, i32> firstScanIdx, const i32* pScan,
+                        std::conditional_t<sizeof(Coef) == 2, u8, i32> lastScanIdx, u8* pTrailingOnes,
+                        u8* pTrailingOneSigns, u8* pTotalCoeff, u8* pTotalZeros, Coef* pLevels, u8* pRuns) {
   if (anyNull(pSrc, pScan, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns))
     return StatusNullPointer;
   const i32 first = firstScanIdx, last = lastScanIdx;
@@ -116,8 +118,8 @@ PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, 
 constexpr u8 kScan422[8] = {0, 2, 1, 4, 6, 3, 5, 7};
 
 template <class Coef, int kCount>
-PrimStatus encodeChromaDc(const Coef* pSrc, u8* pTrailingOnes, u8* pTrailingOneSigns, u8* pTotalCoeff,
-                          u8* pTotalZeros, Coef* pLevels, u8* pRuns) {
+PrimStatus encodeChromaDc(const Coef* pSrc, u8* pTrailingOnes, u8* pTrailingOneSigns, u8* pTotalCoeff, u8* pTotalZeros,
+                          Coef* pLevels, u8* pRuns) {
   if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns))
     return StatusNullPointer;
   i32 scanned[kCount];
@@ -219,9 +221,24 @@ constexpr int blockSize(Block b) { return b == Block::ChromaDc420 ? 4 : b == Blo
 // The coeff_token pairs (TotalCoeff, TrailingOnes) of each nC class (0..1, 2..3, 4 and more) in
 // the order that ranks them for blocks of fewer than 16 coefficients.
 constexpr u8 kCoeffTokenRanks[3][62][2] = {
-    {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 0}, {2, 1}, {4, 3}, {3, 2}, {5, 3}, {2, 0}, {3, 1}, {4, 2}, {6, 3}, {3, 0}, {4, 1}, {5, 2}, {7, 3}, {4, 0}, {5, 1}, {6, 2}, {8, 3}, {5, 0}, {6, 1}, {7, 2}, {9, 3}, {6, 0}, {7, 1}, {8, 2}, {10, 3}, {7, 0}, {8, 1}, {9, 2}, {8, 0}, {9, 0}, {9, 1}, {10, 2}, {11, 3}, {10, 0}, {10, 1}, {11, 2}, {12, 3}, {11, 0}, {11, 1}, {12, 2}, {13, 3}, {12, 0}, {12, 1}, {13, 2}, {14, 3}, {13, 1}, {13, 0}, {14, 1}, {14, 2}, {15, 3}, {14, 0}, {15, 1}, {15, 2}, {16, 3}, {15, 0}, {16, 1}, {16, 2}, {16, 0}},
-    {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {2, 1}, {5, 3}, {1, 0}, {3, 1}, {3, 2}, {6, 3}, {2, 0}, {4, 1}, {4, 2}, {7, 3}, {3, 0}, {5, 1}, {5, 2}, {8, 3}, {4, 0}, {6, 1}, {6, 2}, {5, 0}, {6, 0}, {7, 1}, {7, 2}, {9, 3}, {7, 0}, {8, 1}, {8, 2}, {10, 3}, {8, 0}, {9, 1}, {9, 2}, {11, 3}, {9, 0}, {10, 1}, {10, 2}, {12, 3}, {10, 0}, {11, 1}, {11, 2}, {11, 0}, {12, 0}, {12, 1}, {12, 2}, {13, 3}, {13, 0}, {13, 1}, {13, 2}, {14, 3}, {14, 0}, {14, 2}, {15, 3}, {14, 1}, {15, 0}, {15, 1}, {15, 2}, {16, 3}, {16, 0}, {16, 1}, {16, 2}},
-    {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {2, 1}, {3, 2}, {8, 3}, {3, 1}, {4, 2}, {4, 1}, {5, 2}, {5, 1}, {1, 0}, {6, 1}, {6, 2}, {9, 3}, {2, 0}, {7, 1}, {7, 2}, {3, 0}, {4, 0}, {8, 1}, {8, 2}, {10, 3}, {5, 0}, {9, 2}, {6, 0}, {7, 0}, {8, 0}, {9, 1}, {10, 2}, {11, 3}, {9, 0}, {10, 1}, {11, 2}, {12, 3}, {10, 0}, {11, 1}, {12, 2}, {13, 3}, {11, 0}, {12, 1}, {13, 2}, {12, 0}, {13, 1}, {13, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 0}, {15, 1}, {15, 2}, {15, 3}, {15, 0}, {16, 1}, {16, 2}, {16, 3}, {16, 0}},
+    {{0, 0},  {1, 1},  {2, 2},  {3, 3},  {1, 0},  {2, 1},  {4, 3},  {3, 2},  {5, 3},  {2, 0},  {3, 1},
+     {4, 2},  {6, 3},  {3, 0},  {4, 1},  {5, 2},  {7, 3},  {4, 0},  {5, 1},  {6, 2},  {8, 3},  {5, 0},
+     {6, 1},  {7, 2},  {9, 3},  {6, 0},  {7, 1},  {8, 2},  {10, 3}, {7, 0},  {8, 1},  {9, 2},  {8, 0},
+     {9, 0},  {9, 1},  {10, 2}, {11, 3}, {10, 0}, {10, 1}, {11, 2}, {12, 3}, {11, 0}, {11, 1}, {12, 2},
+     {13, 3}, {12, 0}, {12, 1}, {13, 2}, {14, 3}, {13, 1}, {13, 0}, {14, 1}, {14, 2}, {15, 3}, {14, 0},
+     {15, 1}, {15, 2}, {16, 3}, {15, 0}, {16, 1}, {16, 2}, {16, 0}},
+    {{0, 0},  {1, 1},  {2, 2},  {3, 3},  {4, 3},  {2, 1},  {5, 3},  {1, 0},  {3, 1},  {3, 2},  {6, 3},
+     {2, 0},  {4, 1},  {4, 2},  {7, 3},  {3, 0},  {5, 1},  {5, 2},  {8, 3},  {4, 0},  {6, 1},  {6, 2},
+     {5, 0},  {6, 0},  {7, 1},  {7, 2},  {9, 3},  {7, 0},  {8, 1},  {8, 2},  {10, 3}, {8, 0},  {9, 1},
+     {9, 2},  {11, 3}, {9, 0},  {10, 1}, {10, 2}, {12, 3}, {10, 0}, {11, 1}, {11, 2}, {11, 0}, {12, 0},
+     {12, 1}, {12, 2}, {13, 3}, {13, 0}, {13, 1}, {13, 2}, {14, 3}, {14, 0}, {14, 2}, {15, 3}, {14, 1},
+     {15, 0}, {15, 1}, {15, 2}, {16, 3}, {16, 0}, {16, 1}, {16, 2}},
+    {{0, 0},  {1, 1},  {2, 2},  {3, 3},  {4, 3},  {5, 3},  {6, 3},  {7, 3},  {2, 1},  {3, 2},  {8, 3},
+     {3, 1},  {4, 2},  {4, 1},  {5, 2},  {5, 1},  {1, 0},  {6, 1},  {6, 2},  {9, 3},  {2, 0},  {7, 1},
+     {7, 2},  {3, 0},  {4, 0},  {8, 1},  {8, 2},  {10, 3}, {5, 0},  {9, 2},  {6, 0},  {7, 0},  {8, 0},
+     {9, 1},  {10, 2}, {11, 3}, {9, 0},  {10, 1}, {11, 2}, {12, 3}, {10, 0}, {11, 1}, {12, 2}, {13, 3},
+     {11, 0}, {12, 1}, {13, 2}, {12, 0}, {13, 1}, {13, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 0}, {15, 1},
+     {15, 2}, {15, 3}, {15, 0}, {16, 1}, {16, 2}, {16, 3}, {16, 0}},
 };
 
 // A block read from a cut scan range of numCoeff coefficients takes the (rank + 1)-th pair of its
@@ -296,7 +313,10 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef** p
     const u32 v = bits.read(6);
     total = v == 3 ? 0 : int(v >> 2) + 1, ones = v == 3 ? 0 : int(v & 3);
   } else {
-    const int tableClass = kBlock == Block::ChromaDc420 || kBlock == Block::ChromaDc422 ? 0 : a.nC < 2 ? 0 : a.nC < 4 ? 1 : 2;
+    const int tableClass = kBlock == Block::ChromaDc420 || kBlock == Block::ChromaDc422 ? 0
+                           : a.nC < 2                                                   ? 0
+                           : a.nC < 4                                                   ? 1
+                                                                                        : 2;
     const u32* table = a.coeffToken[tableClass];
     if (table == nullptr) return stop(StatusNullPointer);
     const i32 value = lookUp(bits, table);
@@ -330,7 +350,10 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef** p
   if (total < count) {
     int index = total;
     if constexpr (kBlock == Block::Idxs)
-      index = count >= 15 ? total : count <= 4 ? total + 4 - count : count <= 8 ? total + 8 - count : total + 16 - count;
+      index = count >= 15  ? total
+              : count <= 4 ? total + 4 - count
+              : count <= 8 ? total + 8 - count
+                           : total + 16 - count;
     const u32* table = a.totalZeros[index];
     if (table == nullptr) return stop(StatusNullPointer);
     zeros = lookUp(bits, table);
@@ -364,8 +387,8 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef** p
 }
 
 template <class Coef>
-PrimStatus decodeCoeffs(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef** ppPosCoefbuf, i32 nC,
-                        i16 maxNumCoeff, const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros,
+PrimStatus decodeCoeffs(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef** ppPosCoefbuf, i32 nC, i16 maxNumCoeff,
+                        const VlcDecodeTable** ppTblCoeffToken, const VlcDecodeTable** ppTblTotalZeros,
                         const VlcDecodeTable** ppTblRunBefore, const i32* pScanMatrix) {
   if (anyNull(ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf, ppTblCoeffToken, ppTblTotalZeros, ppTblRunBefore,
               pScanMatrix) ||
@@ -373,8 +396,9 @@ PrimStatus decodeCoeffs(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef** 
     return StatusNullPointer;
   if ((maxNumCoeff != 16 && maxNumCoeff != 15) || nC < 0) return StatusParamOutOfBounds;
   if (u32(*pOffset) > 31) return StatusArgNotAllowed;
-  return decodeBlock<Block::Coeffs>(ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf,
-                                    {nC, maxNumCoeff, 0, 15, ppTblCoeffToken, ppTblTotalZeros, ppTblRunBefore, pScanMatrix});
+  return decodeBlock<Block::Coeffs>(
+      ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf,
+      {nC, maxNumCoeff, 0, 15, ppTblCoeffToken, ppTblTotalZeros, ppTblRunBefore, pScanMatrix});
 }
 
 PrimStatus decodeCoeffsIdxs(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, i16** ppPosCoefbuf, i32 nC,
@@ -389,9 +413,9 @@ PrimStatus decodeCoeffsIdxs(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, i16
   if (startIdx < 0 || endIdx > 15 || u32(startIdx) > endIdx || maxNumCoeff < 1 || maxNumCoeff > 16)
     return StatusParamOutOfBounds;
   if (u32(*pOffset) > 31) return StatusArgNotAllowed;
-  return decodeBlock<Block::Idxs>(ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf,
-                                  {nC, maxNumCoeff, startIdx, i32(endIdx), ppTblCoeffToken, ppTblTotalZeros,
-                                   ppTblRunBefore, pScanMatrix});
+  return decodeBlock<Block::Idxs>(
+      ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf,
+      {nC, maxNumCoeff, startIdx, i32(endIdx), ppTblCoeffToken, ppTblTotalZeros, ppTblRunBefore, pScanMatrix});
 }
 
 template <Block kBlock, class Coef>
@@ -430,9 +454,9 @@ PrimStatus decodeChromaDc(u32** ppBitStream, i32* pOffset, i16* pNumCoeff, Coef*
     if (anyNull(pTblCoeffToken, ppTblTotalZeros, ppTblRunBefore)) return StatusNullPointer;
   }
   const u32* token[1] = {pTblCoeffToken};
-  return decodeBlock<kBlock>(ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf,
-                             {-1, blockSize(kBlock), 0, blockSize(kBlock) - 1, token, ppTblTotalZeros, ppTblRunBefore,
-                              nullptr});
+  return decodeBlock<kBlock>(
+      ppBitStream, pOffset, pNumCoeff, ppPosCoefbuf,
+      {-1, blockSize(kBlock), 0, blockSize(kBlock) - 1, token, ppTblTotalZeros, ppTblRunBefore, nullptr});
 }
 
 }  // namespace

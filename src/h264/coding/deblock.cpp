@@ -28,8 +28,9 @@ inline Vec clipSample(Vec value, Vec top) { return _mm_min_epi16(_mm_max_epi16(v
 // filterSamplesFlag (8.7.2): the lanes of either filter with |p0 - q0| < alpha, |p1 - p0| < beta and
 // |q1 - q0| < beta.
 inline Vec filtered(Vec p1, Vec p0, Vec q0, Vec q1, const EdgeLanes& k) {
-  const Vec off = _mm_or_si128(notBelow(absDiffU16(p0, q0), k.alpha),
-                               _mm_or_si128(notBelow(absDiffU16(p1, p0), k.beta), notBelow(absDiffU16(q1, q0), k.beta)));
+  const Vec off =
+      _mm_or_si128(notBelow(absDiffU16(p0, q0), k.alpha),
+                   _mm_or_si128(notBelow(absDiffU16(p1, p0), k.beta), notBelow(absDiffU16(q1, q0), k.beta)));
   return _mm_andnot_si128(off, _mm_or_si128(k.normal, k.strong));
 }
 
@@ -44,35 +45,34 @@ inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
 
 // The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apLarge and
 // aqLarge mark |p2 - p0| and |q2 - q0| not below beta.
-[[gnu::always_inline]] inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apLarge, Vec aqLarge, Vec alpha) {
+[[gnu::always_inline]] inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apLarge, Vec aqLarge,
+                                              Vec alpha) {
   const Vec p3 = in[0], p2 = in[1], p1 = in[2], p0 = in[3], q0 = in[4], q1 = in[5], q2 = in[6], q3 = in[7];
   const Vec two = _mm_set1_epi16(2);
-    const Vec near = notBelow(absDiffU16(p0, q0), _mm_add_epi16(_mm_srli_epi16(alpha, 2), two));
-    const Vec pFull = _mm_andnot_si128(_mm_or_si128(apLarge, near), strong);
-    const Vec qFull = _mm_andnot_si128(_mm_or_si128(aqLarge, near), strong);
-    const Vec centre = _mm_add_epi16(p0, q0);
-    // p side: (p2 + 2 p1 + 2 p0 + 2 q0 + q1 + 4) >> 3 = (p1 + p0 + q0 + ((p2 + q1) >> 1) + 2) >> 2;
-    // (p2 + p1 + p0 + q0 + 2) >> 2; (2 p3 + 3 p2 + p1 + p0 + q0 + 4) >> 3 = (p3 + p2 + (T >> 1) + 2) >> 2
-    // with T = p2 + p1 + p0 + q0.
-    const Vec pT = _mm_add_epi16(_mm_add_epi16(p2, p1), centre), qT = _mm_add_epi16(_mm_add_epi16(q2, q1), centre);
-    const Vec pFull0 = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p1, centre), _mm_srli_epi16(_mm_add_epi16(p2, q1), 1)), two), 2);
-    const Vec qFull0 = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(q1, centre), _mm_srli_epi16(_mm_add_epi16(q2, p1), 1)), two), 2);
-    const Vec pFull1 = _mm_srli_epi16(_mm_add_epi16(pT, two), 2), qFull1 = _mm_srli_epi16(_mm_add_epi16(qT, two), 2);
-    const Vec pFull2 = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p3, p2), _mm_srli_epi16(pT, 1)), two), 2);
-    const Vec qFull2 = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(q3, q2), _mm_srli_epi16(qT, 1)), two), 2);
-    // (2 p1 + p0 + q1 + 2) >> 2 where the full filter does not apply.
-    const Vec pShort = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
-    const Vec qShort = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), _mm_add_epi16(q0, p1)), two), 2);
-    s[1] = select(pFull, pFull2, s[1]);
-    s[2] = select(pFull, pFull1, s[2]);
-    s[3] = select(strong, select(pFull, pFull0, pShort), s[3]);
-    s[4] = select(strong, select(qFull, qFull0, qShort), s[4]);
-    s[5] = select(qFull, qFull1, s[5]);
-    s[6] = select(qFull, qFull2, s[6]);
+  const Vec near = notBelow(absDiffU16(p0, q0), _mm_add_epi16(_mm_srli_epi16(alpha, 2), two));
+  const Vec pFull = _mm_andnot_si128(_mm_or_si128(apLarge, near), strong);
+  const Vec qFull = _mm_andnot_si128(_mm_or_si128(aqLarge, near), strong);
+  const Vec centre = _mm_add_epi16(p0, q0);
+  // p side: (p2 + 2 p1 + 2 p0 + 2 q0 + q1 + 4) >> 3 = (p1 + p0 + q0 + ((p2 + q1) >> 1) + 2) >> 2;
+  // (p2 + p1 + p0 + q0 + 2) >> 2; (2 p3 + 3 p2 + p1 + p0 + q0 + 4) >> 3 = (p3 + p2 + (T >> 1) + 2) >> 2
+  // with T = p2 + p1 + p0 + q0.
+  const Vec pT = _mm_add_epi16(_mm_add_epi16(p2, p1), centre), qT = _mm_add_epi16(_mm_add_epi16(q2, q1), centre);
+  const Vec pFull0 = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p1, centre), _mm_srli_epi16(_mm_add_epi16(p2, q1), 1)), two), 2);
+  const Vec qFull0 = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(q1, centre), _mm_srli_epi16(_mm_add_epi16(q2, p1), 1)), two), 2);
+  const Vec pFull1 = _mm_srli_epi16(_mm_add_epi16(pT, two), 2), qFull1 = _mm_srli_epi16(_mm_add_epi16(qT, two), 2);
+  const Vec pFull2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(p3, p2), _mm_srli_epi16(pT, 1)), two), 2);
+  const Vec qFull2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(q3, q2), _mm_srli_epi16(qT, 1)), two), 2);
+  // (2 p1 + p0 + q1 + 2) >> 2 where the full filter does not apply.
+  const Vec pShort = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
+  const Vec qShort = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), _mm_add_epi16(q0, p1)), two), 2);
+  s[1] = select(pFull, pFull2, s[1]);
+  s[2] = select(pFull, pFull1, s[2]);
+  s[3] = select(strong, select(pFull, pFull0, pShort), s[3]);
+  s[4] = select(strong, select(qFull, qFull0, qShort), s[4]);
+  s[5] = select(qFull, qFull1, s[5]);
+  s[6] = select(qFull, qFull2, s[6]);
 }
 
 // Luma lines p3 p2 p1 p0 q0 q1 q2 q3 in s[0..7] (8.7.2.3, 8.7.2.4). Sums of up to eight samples are
@@ -91,14 +91,17 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
     const Vec tc = _mm_add_epi16(_mm_add_epi16(k.tc0, two), _mm_add_epi16(apLarge, aqLarge));
     const Vec delta = clipToBound(normalStep(p1, p0, q0, q1), tc);
     const Vec mean = _mm_avg_epu16(p0, q0);
-    const Vec p1Step = clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
-    const Vec q1Step = clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
+    const Vec p1Step =
+        clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
+    const Vec q1Step =
+        clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
     s[2] = select(normal, _mm_add_epi16(p1, _mm_andnot_si128(apLarge, p1Step)), p1);
     s[3] = select(normal, clipSample(_mm_adds_epi16(p0, delta), top), p0);
     s[4] = select(normal, clipSample(_mm_subs_epi16(q0, delta), top), q0);
     s[5] = select(normal, _mm_add_epi16(q1, _mm_andnot_si128(aqLarge, q1Step)), q1);
   }
-  if (_mm_movemask_epi8(strong) != 0) strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apLarge, aqLarge, k.alpha);
+  if (_mm_movemask_epi8(strong) != 0)
+    strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apLarge, aqLarge, k.alpha);
   return any;
 }
 
@@ -109,13 +112,16 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const int any = _mm_movemask_epi8(on);
   if (any == 0) return 0;
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
+  const Vec delta =
+      _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
   s[1] = clipSample(_mm_adds_epi16(p0, delta), top);
   s[2] = clipSample(_mm_subs_epi16(q0, delta), top);
   if (_mm_movemask_epi8(strong) != 0) {
     const Vec two = _mm_set1_epi16(2);
-    const Vec pStrong = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
-    const Vec qStrong = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), _mm_add_epi16(q0, p1)), two), 2);
+    const Vec pStrong =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
+    const Vec qStrong =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), _mm_add_epi16(q0, p1)), two), 2);
     s[1] = select(strong, pStrong, s[1]);
     s[2] = select(strong, qStrong, s[2]);
   }
@@ -136,8 +142,9 @@ inline Vec belowBytes(Vec a, Vec limitLess) { return _mm_cmpeq_epi8(_mm_subs_epu
 inline Vec notBelowBytes(Vec a, Vec limit) { return _mm_cmpeq_epi8(_mm_subs_epu8(limit, a), _mm_setzero_si128()); }
 
 inline Vec filteredBytes(Vec p1, Vec p0, Vec q0, Vec q1, const ByteLanes& k) {
-  const Vec off = _mm_or_si128(notBelowBytes(absDiffU8(p0, q0), k.alpha),
-                               _mm_or_si128(notBelowBytes(absDiffU8(p1, p0), k.beta), notBelowBytes(absDiffU8(q1, q0), k.beta)));
+  const Vec off =
+      _mm_or_si128(notBelowBytes(absDiffU8(p0, q0), k.alpha),
+                   _mm_or_si128(notBelowBytes(absDiffU8(p1, p0), k.beta), notBelowBytes(absDiffU8(q1, q0), k.beta)));
   return _mm_andnot_si128(off, _mm_or_si128(k.normal, k.strong));
 }
 
@@ -237,7 +244,9 @@ inline Vec halfSum(Vec a, Vec b) {
 template <int Shift, int Width>
 inline Vec spread(Vec entries) {
   static constexpr auto kPattern = [] {
-    struct alignas(16) Pattern { i8 bytes[16]; } p{};
+    struct alignas(16) Pattern {
+      i8 bytes[16];
+    } p{};
     for (int lane = 0; lane < 8; ++lane) {
       const int entry = lane >> Shift;
       p.bytes[2 * lane] = i8(Width * entry);
@@ -294,7 +303,8 @@ inline void store8(Sample* at, Vec lanes) {
 
 // Eight lines across a horizontal edge: columns of the rows around row `row`.
 template <class Sample>
-[[gnu::always_inline]] inline void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
+                                                  Vec top) {
   Vec s[8];
   for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row - 4 + i, column));
   if (filterLuma(s, k, top))
@@ -314,7 +324,8 @@ void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes
 }
 
 template <class Sample>
-[[gnu::always_inline]] inline void chromaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline void chromaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
+                                                    Vec top) {
   Vec s[4];
   for (int i = 0; i < 4; ++i) s[i] = load8(plane.at(row - 2 + i, column));
   if (filterChroma(s, k, top)) {
@@ -326,7 +337,8 @@ template <class Sample>
 // Eight rows (or the first four) across a vertical edge of one component: p1 p0 q0 q1 transposed
 // into lanes; only p0 and q0 are stored back.
 template <class Sample, int kRows = 8>
-[[gnu::always_inline]] inline void chromaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+[[gnu::always_inline]] inline void chromaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
+                                                       Vec top) {
   Vec r[8] = {};
   for (int i = 0; i < kRows; ++i) r[i] = load4(plane.at(row + i, column - 2));
   transpose8x8_16(r);
@@ -374,8 +386,7 @@ inline Vec maskIf(bool condition) { return condition ? allOnes() : _mm_setzero_s
 // The four edges of a 16-bit luma macroblock, in halves of eight lines; every segment whose bS is 4
 // takes the strong filter.
 template <class Sample, bool kVertical>
-void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
-               Vec top) {
+void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs, Vec top) {
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
@@ -423,16 +434,15 @@ void chromaMbaffEdge(Plane<Sample> plane, u32 alpha, u32 beta, const Sample* tc0
 
 // How the 16-bit and 4:2:2 chroma forms pick the strong filter on an edge whose entries are `four`.
 enum class ChromaStrong {
-  WholeEdge,    // edge 0, when its four entries are all 4
-  FirstEntry,   // every line of edge 0 when its first entry is 4, even lines whose own entry is 0
-  AnyFirstEntry,// the same on every edge
-  EachLine      // each line group whose entry is 4, on every edge
+  WholeEdge,      // edge 0, when its four entries are all 4
+  FirstEntry,     // every line of edge 0 when its first entry is 4, even lines whose own entry is 0
+  AnyFirstEntry,  // the same on every edge
+  EachLine        // each line group whose entry is 4, on every edge
 };
 
 inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 four) {
   switch (rule) {
-    case ChromaStrong::WholeEdge:
-      return chooseFilters(k, bs, maskIf(e == 0 && four == kAllStrong));
+    case ChromaStrong::WholeEdge: return chooseFilters(k, bs, maskIf(e == 0 && four == kAllStrong));
     case ChromaStrong::FirstEntry:
     case ChromaStrong::AnyFirstEntry:
       if ((four & 0xFF) == 4 && (e == 0 || rule == ChromaStrong::AnyFirstEntry)) {
@@ -440,8 +450,7 @@ inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 fou
         return;
       }
       return chooseFilters(k, bs, _mm_setzero_si128());
-    case ChromaStrong::EachLine:
-      return chooseFilters(k, bs, allOnes());
+    case ChromaStrong::EachLine: return chooseFilters(k, bs, allOnes());
   }
 }
 
@@ -465,8 +474,8 @@ void chromaRowEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta
 // The two vertical chroma edges of one plane at columns 0 and 4, each `kRows` tall (8 or 16), bS
 // entries from 8e, tC0 from 4e, line groups of kRows / 4 rows; alpha and beta [e].
 template <class Sample, int kRows, ChromaStrong kRule>
-void chromaColumnEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0,
-                       const u8* bs, Vec top) {
+void chromaColumnEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
+                       Vec top) {
   constexpr int kShift = kRows == 8 ? 1 : 2;
   for (int e = 0; e < 2; ++e) {
     const u32 four = entries4(bs + 8 * e);
@@ -641,7 +650,8 @@ inline void pairedLanes(ByteLanes& k, const PairedThresholds& t, int e, const u8
   const Vec cr = _mm_set1_epi16(i16(0xFF00));
   k.alpha = _mm_set1_epi16(i16(t.cbAlpha[e] | t.crAlpha[e] << 8));
   k.beta = _mm_set1_epi16(i16(t.cbBeta[e] | t.crBeta[e] << 8));
-  k.tc0 = select(cr, spreadBytes(load<4>(t.crTc0 + 4 * e), kQuarters), spreadBytes(load<4>(t.cbTc0 + 4 * e), kQuarters));
+  k.tc0 =
+      select(cr, spreadBytes(load<4>(t.crTc0 + 4 * e), kQuarters), spreadBytes(load<4>(t.cbTc0 + 4 * e), kQuarters));
   chooseBytes(k, spreadBytes(load<4>(bs + 8 * e), kQuarters), allowed);
 }
 
@@ -719,8 +729,7 @@ template <bool kVertical>
 PrimStatus luma16u(const DeblockParams16u* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const DeblockParams16u& p = *pParams;
-  lumaEdges<u16, kVertical>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
-                                                 topOf(p.bitDepth));
+  lumaEdges<u16, kVertical>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS, topOf(p.bitDepth));
   return StatusOk;
 }
 
@@ -780,7 +789,7 @@ PrimStatus chromaHor16u(const DeblockParams16u* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const DeblockParams16u& p = *pParams;
   chromaRowEdges<u16, 2, 8, ChromaStrong::FirstEntry>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
-                                                       topOf(p.bitDepth));
+                                                      topOf(p.bitDepth));
   return StatusOk;
 }
 
@@ -788,7 +797,7 @@ PrimStatus chromaVer16u(const DeblockParams16u* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const DeblockParams16u& p = *pParams;
   chromaColumnEdges<u16, 8, ChromaStrong::EachLine>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
-                                                     topOf(p.bitDepth));
+                                                    topOf(p.bitDepth));
   return StatusOk;
 }
 
@@ -804,8 +813,8 @@ PrimStatus chroma422(const Record* pParams) {
     chromaColumnEdges<Sample, 16, ChromaStrong::EachLine>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
                                                           top);
   else
-    chromaRowEdges<Sample, 4, 4, ChromaStrong::AnyFirstEntry>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds,
-                                                              p.pBS, top);
+    chromaRowEdges<Sample, 4, 4, ChromaStrong::AnyFirstEntry>(planeOf(pParams), p.pAlpha, p.pBeta, p.pThresholds, p.pBS,
+                                                              top);
   return StatusOk;
 }
 

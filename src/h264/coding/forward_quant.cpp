@@ -189,7 +189,8 @@ inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, 
 inline Vec levels32(Vec x, Vec scale, Vec offset, Vec shift) {
   const Vec a = _mm_abs_epi32(x);
   const Vec even = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(a, scale), offset), shift);
-  const Vec odd = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(scale, 32)), offset), shift);
+  const Vec odd =
+      _mm_srl_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(scale, 32)), offset), shift);
   const Vec magnitude = _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
   return _mm_sign_epi32(magnitude, x);
 }
@@ -216,8 +217,8 @@ inline Vec coefficients4(const i32* c) { return load<16>(c); }
 
 // The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits.
 template <int N, class In, class Out, class Scale>
-[[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift, const i16* scanPos,
-                        i32& count, i32& last) {
+[[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
+                                               const i16* scanPos, i32& count, i32& last) {
   Vec x[N], factor[N], level[N];
   for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
   wideLevels(x, factor, offset, shift, level, scanPos, count, last);
@@ -299,8 +300,8 @@ PrimStatus transformQuant4x4_16s(const i16* pSrc, i16* pDst, u32 QP, i32* pNumLe
   return StatusOk;
 }
 
-PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNumLevels, i32 intra,
-                                    const i16* pScanPos, i32* pLastPos, const u16* pQuantScale) {
+PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNumLevels, i32 intra, const i16* pScanPos,
+                                    i32* pLastPos, const u16* pQuantScale) {
   if (anyNull(pSrc, pDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (QP > 87) return StatusParamOutOfBounds;
   const int shift = (pQuantScale ? 11 : 15) + int(QP / 6);
@@ -328,8 +329,7 @@ inline bool limitedLevels(Vec x, Vec scale, Vec offset, Vec shift, Vec& level) {
   return true;
 }
 
-PrimStatus transformQuantResidual(i16* pSrcDst, i32 QP, i8* pNumLevels, u8 intra, const i16* pScanPos,
-                                  u8* pLastPos) {
+PrimStatus transformQuantResidual(i16* pSrcDst, i32 QP, i8* pNumLevels, u8 intra, const i16* pScanPos, u8* pLastPos) {
   if (anyNull(pSrcDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   const int shift = 15 + QP / 6;
@@ -442,8 +442,8 @@ PrimStatus transform8x8_16s(const i16* pSrc, i16* pDst) {
 
 PrimStatus transform8x8InPlace(i16* pSrcDst) { return transform8x8_16s(pSrcDst, pSrcDst); }
 
-PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const i16* pScanPos,
-                        const i16* pQuantScale, i32* pNumLevels, i32* pLastPos) {
+PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const i16* pScanPos, const i16* pQuantScale,
+                        i32* pNumLevels, i32* pLastPos) {
   if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
   if (u32(QPdiv6) > 8) return StatusBadQuantiser;
   const int shift = 12 + QPdiv6;
@@ -453,9 +453,8 @@ PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const
   for (int k = 0; k < 8; ++k) {
     // |x| saturated to 32767, so that -32768 gives 32767.
     const Vec x = load<16>(pSrc + 8 * k);
-    level[k] = _mm_sign_epi16(magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k),
-                                         offset, count),
-                              x);
+    level[k] = _mm_sign_epi16(
+        magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k), offset, count), x);
     store<16>(pDst + 8 * k, level[k]);
   }
   i32 found;
@@ -464,14 +463,14 @@ PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const
   return StatusOk;
 }
 
-PrimStatus quant8x8_32s(const i32* pSrc, i32* pDst, i32 QPdiv6, i32 intra, const i16* pScanPos,
-                        const i16* pQuantScale, i32* pNumLevels, i32* pLastPos) {
+PrimStatus quant8x8_32s(const i32* pSrc, i32* pDst, i32 QPdiv6, i32 intra, const i16* pScanPos, const i16* pQuantScale,
+                        i32* pNumLevels, i32* pLastPos) {
   if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
   if (u32(QPdiv6) > 14) return StatusBadQuantiser;
   const int shift = 12 + QPdiv6;
   i32 found;
-  const i32 first = quantiseWide<16>(pSrc, pDst, pQuantScale, fixedOffset(shift, intra != 0), shift, pScanPos, found,
-                                     *pLastPos);
+  const i32 first =
+      quantiseWide<16>(pSrc, pDst, pQuantScale, fixedOffset(shift, intra != 0), shift, pScanPos, found, *pLastPos);
   *pNumLevels = first ? -found : found;
   return StatusOk;
 }
@@ -537,8 +536,7 @@ void hadamard2x2(const T* c, T* f, Narrow narrow) {
   f[0] = narrow(i64(a) + b), f[1] = narrow(i64(d) + e), f[2] = narrow(i64(a) - b), f[3] = narrow(i64(d) - e);
 }
 
-PrimStatus transformQuantChromaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNumLevels, u8 intra,
-                                  u8 doTransform) {
+PrimStatus transformQuantChromaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNumLevels, u8 intra, u8 doTransform) {
   if (anyNull(pSrcDst, pTransformed, pNumLevels)) return StatusNullPointer;
   if (u32(QP) > 39) return StatusParamOutOfBounds;
   i16 t[4];
@@ -578,7 +576,7 @@ inline T sat16Or32(i64 v) {
 
 // The 16-bit 2x2 form in one register: pair sums and differences, then theirs, all saturating.
 inline Vec hadamard2x2Saturating(Vec c) {
-  const Vec even = _mm_shufflelo_epi16(c, 0x88), odd = _mm_shufflelo_epi16(c, 0xDD);  // c0 c2, c1 c3
+  const Vec even = _mm_shufflelo_epi16(c, 0x88), odd = _mm_shufflelo_epi16(c, 0xDD);           // c0 c2, c1 c3
   const Vec pairs = _mm_unpacklo_epi16(_mm_adds_epi16(even, odd), _mm_subs_epi16(even, odd));  // a d b e
   const Vec first = _mm_shufflelo_epi16(pairs, 0x44), second = _mm_shufflelo_epi16(pairs, 0xEE);
   return _mm_unpacklo_epi32(_mm_adds_epi16(first, second), _mm_subs_epi16(first, second));
@@ -613,7 +611,8 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
     } else {
       t = load<8>(pTransformed);
     }
-    const Vec magnitude = magnitudes4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
+    const Vec magnitude =
+        magnitudes4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
     store<8>(pSrcDst, _mm_sign_epi16(magnitude, t));
     const i32 found = nonZero4(magnitude);
     *pNumLevels = i16(_mm_cvtsi128_si32(magnitude)) ? -found : found;
@@ -724,8 +723,8 @@ PrimStatus transformQuantLumaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNu
   return StatusOk;
 }
 
-PrimStatus lumaDc4x4_16s(i16* pSrcDst, i16* pTransformed, i32 QP, i32* pNumLevels, i32 doTransform,
-                         const i16* pScanPos, i32* pLastPos, const i16* pQuantScale) {
+PrimStatus lumaDc4x4_16s(i16* pSrcDst, i16* pTransformed, i32 QP, i32* pNumLevels, i32 doTransform, const i16* pScanPos,
+                         i32* pLastPos, const i16* pQuantScale) {
   if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   Vec t[2];
@@ -743,8 +742,8 @@ PrimStatus lumaDc4x4_16s(i16* pSrcDst, i16* pTransformed, i32 QP, i32* pNumLevel
   return StatusOk;
 }
 
-PrimStatus lumaDc4x4_32s(i32* pSrcDst, i32* pTransformed, i32 QP, i32* pNumLevels, i32 doTransform,
-                         const i16* pScanPos, i32* pLastPos, const i16* pQuantScale) {
+PrimStatus lumaDc4x4_32s(i32* pSrcDst, i32* pTransformed, i32 QP, i32* pNumLevels, i32 doTransform, const i16* pScanPos,
+                         i32* pLastPos, const i16* pQuantScale) {
   if (anyNull(pSrcDst, pTransformed, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 87) return StatusParamOutOfBounds;
   Vec t[4];

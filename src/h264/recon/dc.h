@@ -47,7 +47,7 @@ inline void ownTransformDequantLumaDc(i16* dc, int scale, int rounding, int shif
 
 // The flat luma DC scale and shift for QP: v(QP % 6, 0) << max(0, QP / 6 - 2), and 2, 1, 0.
 inline void lumaDcFlatTerms(int qp, int& scale, int& shift) {
-  scale = kNormAdjust4x4[qp % 6][0] << (qp / 6 > 2 ? qp / 6 - 2 : 0);
+  scale = kNormAdjust4x4ByClass[qp % 6][0] << (qp / 6 > 2 ? qp / 6 - 2 : 0);
   shift = qp < 6 ? 2 : qp < 12 ? 1 : 0;
 }
 

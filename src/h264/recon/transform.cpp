@@ -59,13 +59,14 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
       w[0] = *pDC;
       continue;
     }
-    const int cls = positionClass4x4(k);
+    const int cls = class4x4(k);
     i32 s = pPredCoeffs[k];
     if (k == 0 || hasAC)
-      s = wrapAdd32(s, wrapMul32(pSrcDst[k] * kSpFactor[cls], i32(u32(kNormAdjust4x4[q % 6][cls]) << q / 6)) >> 6);
+      s = wrapAdd32(s,
+                    wrapMul32(pSrcDst[k] * kSpFactor[cls], i32(u32(kNormAdjust4x4ByClass[q % 6][cls]) << q / 6)) >> 6);
     const u32 magnitude = s < 0 ? 0u - u32(s) : u32(s);
     const i32 level = i32((magnitude * u32(kSpRequant[QS % 6][cls]) + (u32(1) << (14 + QS / 6))) >> (15 + QS / 6));
-    w[k] = wrap16(wrapMul32(s < 0 ? -level : level, i32(u32(kNormAdjust4x4[QS % 6][cls]) << QS / 6)));
+    w[k] = wrap16(wrapMul32(s < 0 ? -level : level, i32(u32(kNormAdjust4x4ByClass[QS % 6][cls]) << QS / 6)));
   }
   i32 r[16];
   inverse4x4Wrapped<true>(w, r);

@@ -143,7 +143,8 @@ TEST(Cabac, SlicesMatchBitSerialEncoder) {
     const int qp = random.between(-5, 60), idc = random.between(-1, 2);
     std::vector<uint8_t> header(16);
     for (auto& b : header) b = uint8_t(random.between(0, 255));
-    SCOPED_TRACE(::testing::Message() << "round " << round << " offset " << bitOffset << " QP " << qp << " idc " << idc);
+    SCOPED_TRACE(::testing::Message() << "round " << round << " offset " << bitOffset << " QP " << qp << " idc "
+                                      << idc);
     std::vector<uint8_t> contexts;
     const auto ours = librarySlice(steps, bitOffset, qp, idc, wide, false, header, &contexts);
     const auto expected = modelSlice(steps, bitOffset, contexts, header, &longestOutstanding);

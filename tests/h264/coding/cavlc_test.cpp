@@ -51,7 +51,8 @@ void roundTrip4x4(Decode4x4<Coef>* decode, Encode encode, int bits) {
     for (int k = 0; k < 16; ++k) raster[scan[k]] = scanned[k];
     uint8_t ones, signs, total, zeros, runs[16];
     Coef levels[16];
-    ASSERT_EQ(encode(raster, uint8_t(16 - max), scan, uint8_t(15), &ones, &signs, &total, &zeros, levels, runs), StatusOk);
+    ASSERT_EQ(encode(raster, uint8_t(16 - max), scan, uint8_t(15), &ones, &signs, &total, &zeros, levels, runs),
+              StatusOk);
     BitWriter out;
     out.put(uint32_t(random.between(0, 31)), random.between(0, 40));  // anywhere in a word
     const int start = out.count();
@@ -64,7 +65,8 @@ void roundTrip4x4(Decode4x4<Coef>* decode, Encode encode, int bits) {
     std::fill_n(block, 17, Coef(0x5A5A));
     Coef* cursor = block;
     int16_t numCoeff = -1;
-    SCOPED_TRACE(::testing::Message() << "round " << round << " nC " << nC << " max " << max << " total " << int(total));
+    SCOPED_TRACE(::testing::Message() << "round " << round << " nC " << nC << " max " << max << " total "
+                                      << int(total));
     ASSERT_EQ(decode(&at, &offset, &numCoeff, &cursor, nC, int16_t(max), t.tokenSet, t.zeroSets.at(16).data(),
                      t.runSet.data(), scan),
               StatusOk);
@@ -83,12 +85,12 @@ void roundTrip4x4(Decode4x4<Coef>* decode, Encode encode, int bits) {
 
 TEST(Cavlc, FourByFourBlocksRoundTrip) {
   roundTrip4x4<int16_t>(oxaiDecodeCAVLCCoeffs_H264_1u16s, oxaiEncodeCoeffsCAVLC_H264_16s, 15);
-  roundTrip4x4<int32_t>(oxaiDecodeCAVLCCoeffs_H264_1u32s,
-                        [](const int32_t* src, uint8_t first, const int32_t* scan, uint8_t last, uint8_t* a, uint8_t* b,
-                           uint8_t* c, uint8_t* d, int32_t* levels, uint8_t* runs) {
-                          return oxaiEncodeCoeffsCAVLC_H264_32s(src, first, scan, last, a, b, c, d, levels, runs);
-                        },
-                        20);
+  roundTrip4x4<int32_t>(
+      oxaiDecodeCAVLCCoeffs_H264_1u32s,
+      [](const int32_t* src, uint8_t first, const int32_t* scan, uint8_t last, uint8_t* a, uint8_t* b, uint8_t* c,
+         uint8_t* d, int32_t* levels,
+         uint8_t* runs) { return oxaiEncodeCoeffsCAVLC_H264_32s(src, first, scan, last, a, b, c, d, levels, runs); },
+      20);
 }
 
 template <class Coef>
@@ -119,9 +121,9 @@ void roundTripDc(DecodeDc<Coef>* decode, EncodeDc<Coef>* encode, int size, int b
     Coef* cursor = block;
     int16_t numCoeff = -1;
     SCOPED_TRACE(::testing::Message() << "round " << round << " size " << size << " total " << int(total));
-    ASSERT_EQ(decode(&at, &offset, &numCoeff, &cursor, t.tokens.at(nC).data(), t.zeroSets.at(size).data(),
-                     t.runSet.data()),
-              StatusOk);
+    ASSERT_EQ(
+        decode(&at, &offset, &numCoeff, &cursor, t.tokens.at(nC).data(), t.zeroSets.at(size).data(), t.runSet.data()),
+        StatusOk);
     EXPECT_EQ(numCoeff, total);
     EXPECT_EQ((at - words.data()) * 32 + 31 - offset, out.count());
     EXPECT_EQ(cursor, block + (total ? size : 0));
@@ -179,7 +181,8 @@ TEST(Cavlc, IndexRangeBlocksRoundTrip) {
     int32_t offset = 31;
     int16_t block[16], numCoeff = -1;
     int16_t* cursor = block;
-    SCOPED_TRACE(::testing::Message() << "round " << round << " range " << start << ".." << end << " total " << int(total));
+    SCOPED_TRACE(::testing::Message() << "round " << round << " range " << start << ".." << end << " total "
+                                      << int(total));
     ASSERT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &cursor, nC, int16_t(n), t.tokenSet,
                                                    t.zeroSets.at(tzBlock).data(), t.runSet.data(), kZigzag, start,
                                                    uint32_t(end)),
@@ -191,7 +194,6 @@ TEST(Cavlc, IndexRangeBlocksRoundTrip) {
     }
   }
 }
-
 
 // Worked cases of the symbols, and the range checks.
 TEST(Cavlc, SymbolsOfWorkedBlocks) {
@@ -315,7 +317,9 @@ TEST(Cavlc, HostileBitsStayInBounds) {
   for (int round = 0; round < 4000; ++round) {
     const int kind = random.between(0, 3);
     for (int k = 0; k < 33; ++k)
-      words[k] = kind == 0 ? 0u : kind == 1 ? ~0u : uint32_t(random.between(0, 0xFFFF)) << 16 | uint32_t(random.between(0, 0xFFFF));
+      words[k] = kind == 0   ? 0u
+                 : kind == 1 ? ~0u
+                             : uint32_t(random.between(0, 0xFFFF)) << 16 | uint32_t(random.between(0, 0xFFFF));
     if (kind == 3) words[0] &= 0x0FFFFFFFu;  // long zero runs in level_prefix
     const int form = round % 7;
     const int size = form == 3 || form == 4 ? 4 : form == 5 || form == 6 ? 8 : 16;
@@ -328,17 +332,45 @@ TEST(Cavlc, HostileBitsStayInBounds) {
     const int nC = random.between(0, 10);
     PrimStatus status;
     switch (form) {
-      case 0: status = oxaiDecodeCAVLCCoeffs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), nC, 16, t.tokenSet, t.zeroSets.at(16).data(), t.runSet.data(), kZigzag); break;
-      case 1: status = oxaiDecodeCAVLCCoeffs_H264_1u32s(&at, &offset, &numCoeff, reinterpret_cast<int32_t**>(&cursor), nC, 15, t.tokenSet, t.zeroSets.at(16).data(), t.runSet.data(), kZigzag); break;
+      case 0:
+        status = oxaiDecodeCAVLCCoeffs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), nC, 16,
+                                                  t.tokenSet, t.zeroSets.at(16).data(), t.runSet.data(), kZigzag);
+        break;
+      case 1:
+        status = oxaiDecodeCAVLCCoeffs_H264_1u32s(&at, &offset, &numCoeff, reinterpret_cast<int32_t**>(&cursor), nC, 15,
+                                                  t.tokenSet, t.zeroSets.at(16).data(), t.runSet.data(), kZigzag);
+        break;
       case 2: {
         const int start = random.between(0, 15), end = random.between(start, 15), max = random.between(1, 16);
-        status = oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), nC, int16_t(max), t.tokenSet, t.zeroSets.at(max <= 4 ? 4 : max <= 8 ? 8 : 16).data(), t.runSet.data(), kField, start, uint32_t(end));
+        status = oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), nC,
+                                                      int16_t(max), t.tokenSet,
+                                                      t.zeroSets.at(max <= 4   ? 4
+                                                                    : max <= 8 ? 8
+                                                                               : 16)
+                                                          .data(),
+                                                      t.runSet.data(), kField, start, uint32_t(end));
         break;
       }
-      case 3: status = oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), t.tokens.at(-1).data(), t.zeroSets.at(4).data(), t.runSet.data()); break;
-      case 4: status = oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(&at, &offset, &numCoeff, reinterpret_cast<int32_t**>(&cursor), t.tokens.at(-1).data(), t.zeroSets.at(4).data(), t.runSet.data()); break;
-      case 5: status = oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), t.tokens.at(-2).data(), t.zeroSets.at(8).data(), t.runSet.data()); break;
-      default: status = oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(&at, &offset, &numCoeff, reinterpret_cast<int32_t**>(&cursor), t.tokens.at(-2).data(), t.zeroSets.at(8).data(), t.runSet.data()); break;
+      case 3:
+        status =
+            oxaiDecodeCAVLCChromaDcCoeffs_H264_1u16s(&at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor),
+                                                     t.tokens.at(-1).data(), t.zeroSets.at(4).data(), t.runSet.data());
+        break;
+      case 4:
+        status =
+            oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(&at, &offset, &numCoeff, reinterpret_cast<int32_t**>(&cursor),
+                                                     t.tokens.at(-1).data(), t.zeroSets.at(4).data(), t.runSet.data());
+        break;
+      case 5:
+        status = oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(
+            &at, &offset, &numCoeff, reinterpret_cast<int16_t**>(&cursor), t.tokens.at(-2).data(),
+            t.zeroSets.at(8).data(), t.runSet.data());
+        break;
+      default:
+        status = oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u32s(
+            &at, &offset, &numCoeff, reinterpret_cast<int32_t**>(&cursor), t.tokens.at(-2).data(),
+            t.zeroSets.at(8).data(), t.runSet.data());
+        break;
     }
     ASSERT_TRUE(status == StatusOk || status == StatusCodeNotInTable) << "form " << form << " status " << status;
     ASSERT_TRUE(at >= words && at < words + 33 && offset >= 0 && offset <= 31);
@@ -377,8 +409,8 @@ TEST(ExpGolomb, CodesRoundTrip) {
     const bool isSigned = round % 2;
     SCOPED_TRACE(::testing::Message() << "zeros " << zeros << " start " << start);
     ASSERT_EQ(oxaiDecodeExpGolombOne_H264_1u32s(&cursor, &offset, &v32, isSigned), StatusOk);
-    const uint32_t expected32 = isSigned ? (codeNum & 1 ? uint32_t((codeNum + 1) / 2) : 0u - uint32_t(codeNum / 2))
-                                         : uint32_t(codeNum);
+    const uint32_t expected32 =
+        isSigned ? (codeNum & 1 ? uint32_t((codeNum + 1) / 2) : 0u - uint32_t(codeNum / 2)) : uint32_t(codeNum);
     EXPECT_EQ(uint32_t(v32), expected32);
     EXPECT_EQ((cursor - at) * 32 + 31 - offset, out.count());
     cursor = at, offset = 31 - start;

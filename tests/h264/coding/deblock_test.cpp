@@ -107,15 +107,16 @@ Model<S> lumaMacroblock(bool vertical, Strong rule) {
 template <class S>
 Model<S> lumaMbaff() {
   return [](S* q0, std::ptrdiff_t step, const Args& a) {
-    model::edge(q0, step, 1, 8, true, top(a),
-                [&](int i) { return model::LineRule{a.bs[i / 2], a.bs[i / 2] == 4, at(a, 0, i / 2)}; });
+    model::edge(q0, step, 1, 8, true, top(a), [&](int i) {
+      return model::LineRule{a.bs[i / 2], a.bs[i / 2] == 4, at(a, 0, i / 2)};
+    });
   };
 }
 
 // A chroma edge of `lines` lines, line i with bS entry bs(i), tC0 entry tc(i), strong when strong(i).
 template <class S, class Bs, class Tc, class Str>
-void chromaEdge(S* first, std::ptrdiff_t along, std::ptrdiff_t across, int lines, const Args& a, int thresholds,
-                Bs bs, Tc tc, Str strong) {
+void chromaEdge(S* first, std::ptrdiff_t along, std::ptrdiff_t across, int lines, const Args& a, int thresholds, Bs bs,
+                Tc tc, Str strong) {
   model::edge(first, along, across, lines, false, top(a), [&](int i) {
     const bool s = strong(i);
     return model::LineRule{s ? 1 : a.bs[bs(i)], s, at(a, thresholds, tc(i))};
@@ -134,9 +135,10 @@ Model<S> chroma420(bool vertical, bool wide) {
       const uint8_t* bs = a.bs + 8 * e;
       if (!anyOf(bs)) continue;
       const bool edgeStrong = e == 0 && (wide ? (!vertical && bs[0] == 4) : allFour(bs));
-      chromaEdge(q0 + 4 * e * across, along, across, 8, a, vertical && wide ? e : e > 0,
-                 [&](int i) { return 8 * e + i / 2; }, [&](int i) { return 4 * e + i / 2; },
-                 [&](int i) { return edgeStrong || (wide && vertical && bs[i / 2] == 4); });
+      chromaEdge(
+          q0 + 4 * e * across, along, across, 8, a, vertical && wide ? e : e > 0, [&](int i) { return 8 * e + i / 2; },
+          [&](int i) { return 4 * e + i / 2; },
+          [&](int i) { return edgeStrong || (wide && vertical && bs[i / 2] == 4); });
     }
   };
 }
@@ -149,12 +151,14 @@ Model<uint8_t> paired(bool vertical, bool ownCr) {
         const uint8_t* bs = a.bs + 8 * e;
         const int t = ownCr && c ? 2 + e : e, tcBase = (ownCr && c ? 8 : 0) + 4 * e;
         if (vertical)
-          chromaEdge(q0 + c + 8 * e, step, 2, 8, a, t, [&](int i) { return 8 * e + i / 2; },
-                     [&](int i) { return tcBase + i / 2; }, [&](int) { return e == 0 && allFour(bs); });
+          chromaEdge(
+              q0 + c + 8 * e, step, 2, 8, a, t, [&](int i) { return 8 * e + i / 2; },
+              [&](int i) { return tcBase + i / 2; }, [&](int) { return e == 0 && allFour(bs); });
         else
-          chromaEdge(q0 + c + 4 * e * step, 2, step, 8, a, t, [&](int i) { return 8 * e + i / 2; },
-                     [&](int i) { return tcBase + i / 2; },
-                     [&](int i) { return e == 0 && bs[i / 4 * 2] == 4 && bs[i / 4 * 2 + 1] == 4; });
+          chromaEdge(
+              q0 + c + 4 * e * step, 2, step, 8, a, t, [&](int i) { return 8 * e + i / 2; },
+              [&](int i) { return tcBase + i / 2; },
+              [&](int i) { return e == 0 && bs[i / 4 * 2] == 4 && bs[i / 4 * 2 + 1] == 4; });
       }
   };
 }
@@ -162,8 +166,8 @@ Model<uint8_t> paired(bool vertical, bool ownCr) {
 template <class S>
 Model<S> chromaMbaff() {
   return [](S* q0, std::ptrdiff_t step, const Args& a) {
-    chromaEdge(q0, step, 1, 4, a, 0, [](int i) { return i; }, [](int i) { return i; },
-               [&](int i) { return a.bs[i] == 4; });
+    chromaEdge(
+        q0, step, 1, 4, a, 0, [](int i) { return i; }, [](int i) { return i; }, [&](int i) { return a.bs[i] == 4; });
   };
 }
 
@@ -172,63 +176,125 @@ Model<S> chroma422(bool vertical) {
   return [=](S* q0, std::ptrdiff_t step, const Args& a) {
     if (vertical) {
       for (int e = 0; e < 2; ++e)
-        chromaEdge(q0 + 4 * e, step, 1, 16, a, e, [&](int i) { return 8 * e + i / 4; },
-                   [&](int i) { return 4 * e + i / 4; }, [&](int i) { return a.bs[8 * e + i / 4] == 4; });
+        chromaEdge(
+            q0 + 4 * e, step, 1, 16, a, e, [&](int i) { return 8 * e + i / 4; }, [&](int i) { return 4 * e + i / 4; },
+            [&](int i) { return a.bs[8 * e + i / 4] == 4; });
       return;
     }
     for (int e = 0; e < 4; ++e) {
       if (!anyOf(a.bs + 4 * e)) continue;
       const bool strong = a.bs[4 * e] == 4;
-      chromaEdge(q0 + 4 * e * step, 1, step, 8, a, e > 0, [&](int i) { return 4 * e + i / 2; },
-                 [&](int i) { return 4 * e + i / 2; }, [&](int) { return strong; });
+      chromaEdge(
+          q0 + 4 * e * step, 1, step, 8, a, e > 0, [&](int i) { return 4 * e + i / 2; },
+          [&](int i) { return 4 * e + i / 2; }, [&](int) { return strong; });
     }
   };
 }
 
 const Member<uint8_t> kByteMembers[] = {
-    {"Luma_VerEdge_8u", {0, 15, -4, 15}, arguments(oxaiFilterDeblockingLuma_VerEdge_H264_8u_C1IR),
-     lumaMacroblock<uint8_t>(true, Strong::HalfEdge), 16},
-    {"Luma_HorEdge_8u", {-4, 14, 0, 15}, arguments(oxaiFilterDeblockingLuma_HorEdge_H264_8u_C1IR),
-     lumaMacroblock<uint8_t>(false, Strong::WholeEdge), 16},
-    {"Luma_VerEdge_MBAFF_8u", {0, 7, -4, 3}, numbers(oxaiFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR),
-     lumaMbaff<uint8_t>(), 4},
-    {"Chroma_VerEdge_8u_C1IR", {0, 7, -2, 5}, arguments(oxaiFilterDeblockingChroma_VerEdge_H264_8u_C1IR),
-     chroma420<uint8_t>(true, false), 8},
-    {"Chroma_HorEdge_8u_C1IR", {-2, 5, 0, 7}, arguments(oxaiFilterDeblockingChroma_HorEdge_H264_8u_C1IR),
-     chroma420<uint8_t>(false, false), 8},
-    {"Chroma_VerEdge_8u_C2IR", {0, 7, -4, 11}, arguments(oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2IR),
-     paired(true, false), 8},
-    {"Chroma_HorEdge_8u_C2IR", {-2, 5, 0, 15}, arguments(oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2IR),
-     paired(false, false), 8},
-    {"Chroma_VerEdge_8u_C2I", {0, 7, -4, 11}, record8(oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2I),
-     paired(true, true), 16},
-    {"Chroma_HorEdge_8u_C2I", {-2, 5, 0, 15}, record8(oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2I),
-     paired(false, true), 16},
-    {"Chroma_VerEdge_MBAFF_8u", {0, 3, -2, 1}, numbers(oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR),
-     chromaMbaff<uint8_t>(), 4},
-    {"Chroma422HorEdge_8u", {-2, 13, 0, 7}, record8(oxaiFilterDeblockingChroma422HorEdge_H264_8u_C1IR),
-     chroma422<uint8_t>(false), 16},
-    {"Chroma422VerEdge_8u", {0, 15, -2, 5}, record8(oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR),
-     chroma422<uint8_t>(true), 8},
+    {"Luma_VerEdge_8u",
+     {0, 15, -4, 15},
+     arguments(oxaiFilterDeblockingLuma_VerEdge_H264_8u_C1IR),
+     lumaMacroblock<uint8_t>(true, Strong::HalfEdge),
+     16},
+    {"Luma_HorEdge_8u",
+     {-4, 14, 0, 15},
+     arguments(oxaiFilterDeblockingLuma_HorEdge_H264_8u_C1IR),
+     lumaMacroblock<uint8_t>(false, Strong::WholeEdge),
+     16},
+    {"Luma_VerEdge_MBAFF_8u",
+     {0, 7, -4, 3},
+     numbers(oxaiFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR),
+     lumaMbaff<uint8_t>(),
+     4},
+    {"Chroma_VerEdge_8u_C1IR",
+     {0, 7, -2, 5},
+     arguments(oxaiFilterDeblockingChroma_VerEdge_H264_8u_C1IR),
+     chroma420<uint8_t>(true, false),
+     8},
+    {"Chroma_HorEdge_8u_C1IR",
+     {-2, 5, 0, 7},
+     arguments(oxaiFilterDeblockingChroma_HorEdge_H264_8u_C1IR),
+     chroma420<uint8_t>(false, false),
+     8},
+    {"Chroma_VerEdge_8u_C2IR",
+     {0, 7, -4, 11},
+     arguments(oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2IR),
+     paired(true, false),
+     8},
+    {"Chroma_HorEdge_8u_C2IR",
+     {-2, 5, 0, 15},
+     arguments(oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2IR),
+     paired(false, false),
+     8},
+    {"Chroma_VerEdge_8u_C2I",
+     {0, 7, -4, 11},
+     record8(oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2I),
+     paired(true, true),
+     16},
+    {"Chroma_HorEdge_8u_C2I",
+     {-2, 5, 0, 15},
+     record8(oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2I),
+     paired(false, true),
+     16},
+    {"Chroma_VerEdge_MBAFF_8u",
+     {0, 3, -2, 1},
+     numbers(oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR),
+     chromaMbaff<uint8_t>(),
+     4},
+    {"Chroma422HorEdge_8u",
+     {-2, 13, 0, 7},
+     record8(oxaiFilterDeblockingChroma422HorEdge_H264_8u_C1IR),
+     chroma422<uint8_t>(false),
+     16},
+    {"Chroma422VerEdge_8u",
+     {0, 15, -2, 5},
+     record8(oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR),
+     chroma422<uint8_t>(true),
+     8},
 };
 
 const Member<uint16_t> kWordMembers[] = {
-    {"LumaVerEdge_16u", {0, 15, -4, 15}, record16(oxaiFilterDeblockingLumaVerEdge_H264_16u_C1IR),
-     lumaMacroblock<uint16_t>(true, Strong::EachSegment), 16},
-    {"LumaHorEdge_16u", {-4, 15, 0, 15}, record16(oxaiFilterDeblockingLumaHorEdge_H264_16u_C1IR),
-     lumaMacroblock<uint16_t>(false, Strong::EachSegment), 16},
-    {"LumaVerEdgeMBAFF_16u", {0, 7, -4, 3}, record16(oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR),
-     lumaMbaff<uint16_t>(), 4},
-    {"ChromaHorEdge_16u", {-2, 5, 0, 7}, record16(oxaiFilterDeblockingChromaHorEdge_H264_16u_C1IR),
-     chroma420<uint16_t>(false, true), 8},
-    {"ChromaVerEdge_16u", {0, 7, -2, 5}, record16(oxaiFilterDeblockingChromaVerEdge_H264_16u_C1IR),
-     chroma420<uint16_t>(true, true), 8},
-    {"ChromaVerEdgeMBAFF_16u", {0, 3, -2, 1}, record16(oxaiFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR),
-     chromaMbaff<uint16_t>(), 4},
-    {"Chroma422HorEdge_16u", {-2, 13, 0, 7}, record16(oxaiFilterDeblockingChroma422HorEdge_H264_16u_C1IR),
-     chroma422<uint16_t>(false), 16},
-    {"Chroma422VerEdge_16u", {0, 15, -2, 5}, record16(oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR),
-     chroma422<uint16_t>(true), 8},
+    {"LumaVerEdge_16u",
+     {0, 15, -4, 15},
+     record16(oxaiFilterDeblockingLumaVerEdge_H264_16u_C1IR),
+     lumaMacroblock<uint16_t>(true, Strong::EachSegment),
+     16},
+    {"LumaHorEdge_16u",
+     {-4, 15, 0, 15},
+     record16(oxaiFilterDeblockingLumaHorEdge_H264_16u_C1IR),
+     lumaMacroblock<uint16_t>(false, Strong::EachSegment),
+     16},
+    {"LumaVerEdgeMBAFF_16u",
+     {0, 7, -4, 3},
+     record16(oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR),
+     lumaMbaff<uint16_t>(),
+     4},
+    {"ChromaHorEdge_16u",
+     {-2, 5, 0, 7},
+     record16(oxaiFilterDeblockingChromaHorEdge_H264_16u_C1IR),
+     chroma420<uint16_t>(false, true),
+     8},
+    {"ChromaVerEdge_16u",
+     {0, 7, -2, 5},
+     record16(oxaiFilterDeblockingChromaVerEdge_H264_16u_C1IR),
+     chroma420<uint16_t>(true, true),
+     8},
+    {"ChromaVerEdgeMBAFF_16u",
+     {0, 3, -2, 1},
+     record16(oxaiFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR),
+     chromaMbaff<uint16_t>(),
+     4},
+    {"Chroma422HorEdge_16u",
+     {-2, 13, 0, 7},
+     record16(oxaiFilterDeblockingChroma422HorEdge_H264_16u_C1IR),
+     chroma422<uint16_t>(false),
+     16},
+    {"Chroma422VerEdge_16u",
+     {0, 15, -2, 5},
+     record16(oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR),
+     chroma422<uint16_t>(true),
+     8},
 };
 
 // Items within the standard's ranges, scaled to the bit depth; strengths drawn so that whole edges of
@@ -318,7 +384,8 @@ void expectEdgeZeroUnread(const Member<S>& m) {
     std::memcpy(&window[std::size_t((y + skipRows) * w.columns() + skipColumns)], block.row(y), std::size_t(rowBytes));
   m.model(window.data() + skipRows * w.columns() + skipColumns, w.columns(), a);
   for (int y = 0; y < block.rows(); ++y)
-    for (int x = 0; x < columns; ++x) expected.push_back(window[std::size_t((y + skipRows) * w.columns() + skipColumns + x)]);
+    for (int x = 0; x < columns; ++x)
+      expected.push_back(window[std::size_t((y + skipRows) * w.columns() + skipColumns + x)]);
   ASSERT_EQ(m.call(reinterpret_cast<S*>(block.origin()), block.step(), a), StatusOk);
   std::vector<S> actual(expected.size());
   std::memcpy(actual.data(), block.bytes().data(), actual.size() * sizeof(S));
@@ -351,8 +418,9 @@ TEST(Deblocking, WorkedExamples) {
     const uint8_t bs[16] = {strength, strength, strength, strength};
     const DeblockParams16u p{row + 4, 16, alpha, beta, tc0, bs, 10};
     ASSERT_EQ(oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR(&p), StatusOk);
-    const std::vector<uint16_t> expected = strength == 2 ? std::vector<uint16_t>{400, 400, 404, 406, 414, 416, 420, 420}
-                                                         : std::vector<uint16_t>{400, 403, 405, 408, 413, 415, 418, 420};
+    const std::vector<uint16_t> expected = strength == 2
+                                               ? std::vector<uint16_t>{400, 400, 404, 406, 414, 416, 420, 420}
+                                               : std::vector<uint16_t>{400, 403, 405, 408, 413, 415, 418, 420};
     EXPECT_EQ(std::vector<uint16_t>(row, row + 8), expected) << "bS " << int(strength);
   }
 }
@@ -370,12 +438,14 @@ TEST(Deblocking, NullPointersAreRefused) {
                   k == 3 ? nullptr : items, k == 4 ? nullptr : items),
                 StatusNullPointer);
   using Numbers = PrimStatus (*)(uint8_t*, int32_t, uint32_t, uint32_t, const uint8_t*, const uint8_t*);
-  for (Numbers f : {oxaiFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR, oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR})
+  for (Numbers f :
+       {oxaiFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR, oxaiFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR})
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(f(k == 0 ? nullptr : q0, 24, 20, 10, k == 1 ? nullptr : items, k == 2 ? nullptr : items),
                 StatusNullPointer);
-  for (auto f : {oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2I, oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2I,
-                 oxaiFilterDeblockingChroma422HorEdge_H264_8u_C1IR, oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR}) {
+  for (auto f :
+       {oxaiFilterDeblockingChroma_VerEdge_H264_8u_C2I, oxaiFilterDeblockingChroma_HorEdge_H264_8u_C2I,
+        oxaiFilterDeblockingChroma422HorEdge_H264_8u_C1IR, oxaiFilterDeblockingChroma422VerEdge_H264_8u_C1IR}) {
     EXPECT_EQ(f(nullptr), StatusNullPointer);
     for (int k = 0; k < 5; ++k) {
       DeblockParams8u p{q0, 24, items, items, items, items};
@@ -388,11 +458,11 @@ TEST(Deblocking, NullPointersAreRefused) {
     }
   }
   uint16_t words[24 * 24] = {}, wordItems[16] = {4, 4, 4, 4};
-  for (auto f : {oxaiFilterDeblockingLumaVerEdge_H264_16u_C1IR, oxaiFilterDeblockingLumaHorEdge_H264_16u_C1IR,
-                 oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR, oxaiFilterDeblockingChromaHorEdge_H264_16u_C1IR,
-                 oxaiFilterDeblockingChromaVerEdge_H264_16u_C1IR, oxaiFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR,
-                 oxaiFilterDeblockingChroma422HorEdge_H264_16u_C1IR,
-                 oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR}) {
+  for (auto f :
+       {oxaiFilterDeblockingLumaVerEdge_H264_16u_C1IR, oxaiFilterDeblockingLumaHorEdge_H264_16u_C1IR,
+        oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR, oxaiFilterDeblockingChromaHorEdge_H264_16u_C1IR,
+        oxaiFilterDeblockingChromaVerEdge_H264_16u_C1IR, oxaiFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR,
+        oxaiFilterDeblockingChroma422HorEdge_H264_16u_C1IR, oxaiFilterDeblockingChroma422VerEdge_H264_16u_C1IR}) {
     EXPECT_EQ(f(nullptr), StatusNullPointer);
     for (int k = 0; k < 5; ++k) {
       DeblockParams16u p{words + 4 * 24 + 4, 24, wordItems, wordItems, wordItems, items, 10};

@@ -21,8 +21,9 @@ Values draw(Random& random, int count, int kind, int bits = 16) {
   const int top = int((1LL << (bits - 1)) - 1);
   Values v(static_cast<std::size_t>(count));
   for (auto& x : v) {
-    x = kind == 0 ? random.between(-255, 255) : kind == 1 ? random.between(-top - 1, top)
-                                                          : (random.between(0, 1) ? top : -top - 1);
+    x = kind == 0   ? random.between(-255, 255)
+        : kind == 1 ? random.between(-top - 1, top)
+                    : (random.between(0, 1) ? top : -top - 1);
     if (kind == 0 && random.between(0, 3) == 0) x = 0;
   }
   return v;
@@ -156,8 +157,8 @@ TEST(ForwardQuant, TransformQuant4x4MatchesModel) {
       EXPECT_EQ(last, sum.last);
     }
     int32_t out32[16];
-    ASSERT_EQ(oxaiTransformQuantFwd4x4_H264_16s32s_C1(x16.data(), out32, uint32_t(qp), &count, intra,
-                                                      scanPos.data(), &last, listed ? list.data() : nullptr),
+    ASSERT_EQ(oxaiTransformQuantFwd4x4_H264_16s32s_C1(x16.data(), out32, uint32_t(qp), &count, intra, scanPos.data(),
+                                                      &last, listed ? list.data() : nullptr),
               StatusOk);
     Values expected = quantised(model::forward4x4(x, Arith::Exact), scale, f, s, false);
     for (auto& v : expected) v = int32_t(uint32_t(v));
@@ -179,8 +180,8 @@ TEST(ForwardQuant, InPlaceTransformQuantStopsAtLimit) {
     const auto scanPos = scanPositions(random, 16);
     int8_t count = 99;
     uint8_t last = 99;
-    const PrimStatus status = oxaiTransformQuantResidual_H264_16s_C1I(block.data(), qp, &count, uint8_t(intra),
-                                                                      scanPos.data(), &last);
+    const PrimStatus status =
+        oxaiTransformQuantResidual_H264_16s_C1I(block.data(), qp, &count, uint8_t(intra), scanPos.data(), &last);
     const Values y = model::forward4x4(x, Arith::Wrap16);
     const int s = 15 + qp / 6;
     const Values levels = quantised(y, builtIn4x4(qp), (1LL << s) / (intra ? 3 : 6), s, true);
@@ -277,8 +278,8 @@ TEST(ForwardQuant, Quant8x8MatchesModel) {
     int32_t count = 99, last = 99;
     if (q6 <= 8) {
       auto block = as<int16_t>(x);
-      ASSERT_EQ(oxaiQuantLuma8x8_H264_16s_C1(block.data(), block.data(), q6, intra, scanPos.data(), list.data(),
-                                             &count, &last),
+      ASSERT_EQ(oxaiQuantLuma8x8_H264_16s_C1(block.data(), block.data(), q6, intra, scanPos.data(), list.data(), &count,
+                                             &last),
                 StatusOk);
       Values clipped = x;
       for (auto& v : clipped) v = std::max(v, -32767LL);
@@ -318,7 +319,8 @@ TEST(ForwardQuant, ScaleLevels) {
     EXPECT_EQ(std::vector<int>(quant4 + 1, quant4 + 6), (std::vector<int>{504, 819, 504, 504, 327}));
     EXPECT_EQ(level8[9], 288);
     EXPECT_EQ(level8[18], 512);
-    EXPECT_EQ(std::vector<int>({quant8[1], quant8[2], quant8[9], quant8[18]}), (std::vector<int>{763, 1048, 714, 1310}));
+    EXPECT_EQ(std::vector<int>({quant8[1], quant8[2], quant8[9], quant8[18]}),
+              (std::vector<int>{763, 1048, 714, 1310}));
   }
   // Every QP % 6 and weight: LevelScale = normAdjust x w, quantScale = floor(MF / w); rows upwards.
   for (int m = 0; m < 6; ++m) {
@@ -360,7 +362,8 @@ TEST(ForwardQuant, DcFormsMatchModel) {
                                                                         uint8_t(intra * 7), uint8_t(transform));
       const Values tf = transform ? model::hadamard2x2(c, Arith::Wrap16) : source;
       const int s = 16 + qp / 6;
-      const Values levels = quantised(tf, std::vector<int>(4, model::quantMF4x4(qp % 6, 0)), (1LL << s) / (intra ? 3 : 6), s, true);
+      const Values levels =
+          quantised(tf, std::vector<int>(4, model::quantMF4x4(qp % 6, 0)), (1LL << s) / (intra ? 3 : 6), s, true);
       EXPECT_EQ(values(t.data(), 4), tf);
       EXPECT_EQ(values(block.data(), 4), levels);
       EXPECT_EQ(count8, summarise(levels, kZigzag4x4Pos, levels[0] != 0).count);
@@ -403,23 +406,22 @@ TEST(ForwardQuant, DcFormsMatchModel) {
       auto block32 = as<int32_t>(c32);
       std::vector<int32_t> t32(8);
       const int qp32 = random.between(0, 75);
-      ASSERT_EQ(oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(block32.data(), t32.data(), qp32, &count, intra, 1,
-                                                              nullptr),
-                StatusOk);
+      ASSERT_EQ(
+          oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(block32.data(), t32.data(), qp32, &count, intra, 1, nullptr),
+          StatusOk);
       const Values tf32 = model::chroma422Dc(c32, Arith::Exact, Arith::Wrap32);
       const int s32 = 16 + (qp32 + 3) / 6;
-      EXPECT_EQ(values(block32.data(), 8),
-                quantised(tf32, std::vector<int>(8, model::quantMF4x4((qp32 + 3) % 6, 0)),
-                          (intra ? 682LL : 342LL) << (s32 - 11), s32, false));
+      EXPECT_EQ(values(block32.data(), 8), quantised(tf32, std::vector<int>(8, model::quantMF4x4((qp32 + 3) % 6, 0)),
+                                                     (intra ? 682LL : 342LL) << (s32 - 11), s32, false));
       auto block2 = as<int32_t>(Values(c32.begin(), c32.begin() + 4));
-      ASSERT_EQ(oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(block2.data(), t32.data(), qp32, &count, intra, 1,
-                                                              nullptr),
-                StatusOk);
+      ASSERT_EQ(
+          oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(block2.data(), t32.data(), qp32, &count, intra, 1, nullptr),
+          StatusOk);
       const int s22 = 16 + qp32 / 6;
-      EXPECT_EQ(values(block2.data(), 4),
-                quantised(model::hadamard2x2(Values(c32.begin(), c32.begin() + 4), Arith::Exact),
-                          std::vector<int>(4, model::quantMF4x4(qp32 % 6, 0)), (1LL << s22) / (intra ? 3 : 6), s22,
-                          false));
+      EXPECT_EQ(
+          values(block2.data(), 4),
+          quantised(model::hadamard2x2(Values(c32.begin(), c32.begin() + 4), Arith::Exact),
+                    std::vector<int>(4, model::quantMF4x4(qp32 % 6, 0)), (1LL << s22) / (intra ? 3 : 6), s22, false));
     }
     // 4x4 luma DC.
     {
@@ -445,14 +447,14 @@ TEST(ForwardQuant, DcFormsMatchModel) {
 
       auto wide = as<int32_t>(c);
       std::vector<int32_t> t32(16);
-      ASSERT_EQ(oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(wide.data(), t32.data(), qp + 36, &count, 1,
-                                                            scanPos.data(), &last, listed ? &dcScale : nullptr),
+      ASSERT_EQ(oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(wide.data(), t32.data(), qp + 36, &count, 1, scanPos.data(),
+                                                            &last, listed ? &dcScale : nullptr),
                 StatusOk);
       const int s32 = (listed ? 12 : 16) + (qp + 36) / 6;
       const long long f32 = listed ? 682LL << (s32 - 11) : (1LL << s32) / 3;
       const Values tf32 = model::lumaDc(c, Arith::Exact);
-      const Values levels32 =
-          quantised(tf32, std::vector<int>(16, listed ? dcScale : model::quantMF4x4((qp + 36) % 6, 0)), f32, s32, false);
+      const Values levels32 = quantised(
+          tf32, std::vector<int>(16, listed ? dcScale : model::quantMF4x4((qp + 36) % 6, 0)), f32, s32, false);
       EXPECT_EQ(values(wide.data(), 16), levels32);
       EXPECT_EQ(count, summarise(levels32, scanPos.data(), tf32[0] != 0).count);
 
@@ -494,13 +496,17 @@ TEST(ForwardQuant, RefusalsWriteNothing) {
       {"Residual32s", oxaiTransformResidual4x4Fwd_H264_32s_C1(nullptr, d), StatusNullPointer},
       {"TQ4x4 QP", oxaiTransformQuantFwd4x4_H264_16s_C1(a, b, 52, &n, 1, scan, &l, nullptr), StatusParamOutOfBounds},
       {"TQ4x4 scan", oxaiTransformQuantFwd4x4_H264_16s_C1(a, b, 5, &n, 1, nullptr, &l, nullptr), StatusNullPointer},
-      {"TQ4x4 32 QP", oxaiTransformQuantFwd4x4_H264_16s32s_C1(a, d, 88, &n, 1, scan, &l, nullptr), StatusParamOutOfBounds},
+      {"TQ4x4 32 QP", oxaiTransformQuantFwd4x4_H264_16s32s_C1(a, d, 88, &n, 1, scan, &l, nullptr),
+       StatusParamOutOfBounds},
       {"TQResidual QP", oxaiTransformQuantResidual_H264_16s_C1I(b, -1, &n8, 1, scan, &l8), StatusParamOutOfBounds},
       {"TQResidual last", oxaiTransformQuantResidual_H264_16s_C1I(b, 1, &n8, 1, scan, nullptr), StatusNullPointer},
-      {"Quantize16 QP", oxaiQuantizeResidual4x4Fwd_H264_16s_C1(a, b, &n, &l, nullptr, scan, 52, 0), StatusParamOutOfBounds},
-      {"Quantize16s32s scale", oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1(a, b, &n, &l, nullptr, scan, 5, 0), StatusNullPointer},
+      {"Quantize16 QP", oxaiQuantizeResidual4x4Fwd_H264_16s_C1(a, b, &n, &l, nullptr, scan, 52, 0),
+       StatusParamOutOfBounds},
+      {"Quantize16s32s scale", oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1(a, b, &n, &l, nullptr, scan, 5, 0),
+       StatusNullPointer},
       {"Quantize32 QP", oxaiQuantizeResidual4x4Fwd_H264_32s_C1(c, d, &n, &l, s32, scan, 88, 0), StatusParamOutOfBounds},
-      {"Quantize32 count", oxaiQuantizeResidual4x4Fwd_H264_32s_C1(c, d, nullptr, &l, s32, scan, 8, 0), StatusNullPointer},
+      {"Quantize32 count", oxaiQuantizeResidual4x4Fwd_H264_32s_C1(c, d, nullptr, &l, s32, scan, 8, 0),
+       StatusNullPointer},
       {"8x8 16s32s", oxaiTransformFwdLuma8x8_H264_16s32s_C1(a, nullptr), StatusNullPointer},
       {"8x8 16s", oxaiTransformFwdLuma8x8_H264_16s_C1(nullptr, b), StatusNullPointer},
       {"8x8 in place", oxaiTransformLuma8x8Fwd_H264_16s_C1I(nullptr), StatusNullPointer},
@@ -511,14 +517,21 @@ TEST(ForwardQuant, RefusalsWriteNothing) {
       {"Gen8x8 m", oxaiGenScaleLevel8x8_H264_8u16s_D2(list, 8, b, b, -1), StatusBadQuantiser},
       {"Gen8x8 null", oxaiGenScaleLevel8x8_H264_8u16s_D2(list, 8, nullptr, b, 1), StatusNullPointer},
       {"ChromaDC QP", oxaiTransformQuantChromaDC_H264_16s_C1I(b, b, 40, &n8, 1, 1), StatusParamOutOfBounds},
-      {"ChromaDC2x2 QP", oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I(b, b, 40, &n, 1, 1, nullptr), StatusParamOutOfBounds},
-      {"ChromaDC2x2 32 QP", oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(d, d, 76, &n, 1, 1, nullptr), StatusParamOutOfBounds},
-      {"ChromaDC2x4 null", oxaiTransformQuantFwdChromaDC2x4_H264_16s_C1I(b, nullptr, 1, &n, 1, 1, nullptr), StatusNullPointer},
-      {"ChromaDC2x4 32 QP", oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(d, d, 76, &n, 1, 1, nullptr), StatusParamOutOfBounds},
+      {"ChromaDC2x2 QP", oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I(b, b, 40, &n, 1, 1, nullptr),
+       StatusParamOutOfBounds},
+      {"ChromaDC2x2 32 QP", oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(d, d, 76, &n, 1, 1, nullptr),
+       StatusParamOutOfBounds},
+      {"ChromaDC2x4 null", oxaiTransformQuantFwdChromaDC2x4_H264_16s_C1I(b, nullptr, 1, &n, 1, 1, nullptr),
+       StatusNullPointer},
+      {"ChromaDC2x4 32 QP", oxaiTransformQuantFwdChromaDC2x4_H264_32s_C1I(d, d, 76, &n, 1, 1, nullptr),
+       StatusParamOutOfBounds},
       {"LumaDC QP", oxaiTransformQuantLumaDC_H264_16s_C1I(b, b, 52, &n8, 1, scan, &l8), StatusParamOutOfBounds},
-      {"LumaDC4x4 QP", oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(b, b, 52, &n, 1, scan, &l, nullptr), StatusParamOutOfBounds},
-      {"LumaDC4x4 32 QP", oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(d, d, 88, &n, 1, scan, &l, nullptr), StatusParamOutOfBounds},
-      {"LumaDC4x4 last", oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(d, d, 8, &n, 1, scan, nullptr, nullptr), StatusNullPointer},
+      {"LumaDC4x4 QP", oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(b, b, 52, &n, 1, scan, &l, nullptr),
+       StatusParamOutOfBounds},
+      {"LumaDC4x4 32 QP", oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(d, d, 88, &n, 1, scan, &l, nullptr),
+       StatusParamOutOfBounds},
+      {"LumaDC4x4 last", oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(d, d, 8, &n, 1, scan, nullptr, nullptr),
+       StatusNullPointer},
   };
   for (const auto& k : cases) EXPECT_EQ(k.status, k.expected) << k.name;
   EXPECT_TRUE(std::all_of(b, b + 64, [](int16_t v) { return v == 0; }));
