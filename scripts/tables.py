@@ -21,6 +21,14 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "8x8 alternate horizontal", "inline constexpr u8 kAlternateHorizontalScan8x8[64]"),
         ("scans-and-matrices.txt", "8x8 alternate vertical", "inline constexpr u8 kAlternateVerticalScan8x8[64]"),
     ]),
+    ("src/mpeg2dv/tables/coefficients.inc", [
+        ("mpeg2-b14.txt", "MPEG-2 Table B-14", "inline constexpr RunLevelCode kTableB14[]"),
+        ("mpeg2-b15.txt", "MPEG-2 Table B-15", "inline constexpr RunLevelCode kTableB15[]"),
+        ("mpeg2-dc-size.txt", "MPEG-2 Tables B-12 and B-13", "inline constexpr DcSizeCode kTablesB12B13[]"),
+    ]),
+    ("src/mpeg2dv/tables/matrices.inc", [
+        ("scans-and-matrices.txt", "MPEG-1/2 default intra matrix", "inline constexpr u8 kDefaultIntraMatrix[64]"),
+    ]),
 ]
 
 
@@ -51,6 +59,8 @@ def value(field, column):
         if not re.fullmatch(r"[01]+", field):
             raise ValueError(f"not a code: {field}")
         return f"{{0b{field}, {len(field)}}}"
+    if re.fullmatch(r"[A-Za-z]\w*", field):  # a name, such as a colour component
+        return f'"{field}"'
     return str(int(field))
 
 

@@ -79,6 +79,158 @@ OXAVC_API PrimStatus oxaiDecodeHuffmanPair_1u16s(uint32_t** ppBitStream, int32_t
                                                  uint8_t* pRun, int16_t* pLevel);
 /** @} */
 
+/** @name MPEG-1/2 block reconstruction
+ *  Each call reads one coded 8x8 block at the caller's word-stream position, places its coefficients
+ *  through the scan (64 raster indices 0..63, by scan index) and writes the 64 dequantised
+ *  coefficients of @p pDstBlock in raster order, zeroed first. Weights are 64 values in raster order.
+ *  QP is quantiser_scale itself (MPEG-1 1..31, MPEG-2 1..112), not its code; it is not tested.
+ *
+ *  The AC table is a run-level table whose runs are 0..63, 254 for end of block and 255 for the
+ *  escape, each level carrying its sign (the code includes the sign bit). The intra forms read the DC
+ *  size (0..11) with @p pDCSizeTable; the non-intra forms read a first coefficient that does not start
+ *  with a 1 bit with @p pDCTable (runs 0..63 or 255), and the code 1s as run 0, level 1 or -1 (s = 1).
+ *  Escapes: MPEG-1 a 6-bit run and an 8-bit level, 0x00 or 0x80 followed by 8 more bits; MPEG-2 a
+ *  6-bit run and a 12-bit level. MPEG-1 reads levels of table entries as 8 bits, as does MPEG-2 intra;
+ *  MPEG-2 non-intra as 16 bits.
+ *
+ *  Dequantisation, in exact arithmetic, divisions truncating toward zero: intra AC level x W x 2QP / d,
+ *  non-intra (2 level + sign(level)) x W x QP / d, d 16 for MPEG-1 and 32 for MPEG-2. MPEG-1 moves an
+ *  even value one step toward 0 and saturates it to -2048..2047; MPEG-2 saturates it to -2048..2047 and
+ *  applies the mismatch control to the block (an even sum toggles the lowest bit of coefficient 63).
+ *  Intra DC: MPEG-1 writes and keeps in @p pDCPred the predictor plus 8 x differential (16 bits);
+ *  MPEG-2 keeps the predictor plus the differential and writes it shifted left by @p shiftDCVal (16 bits).
+ *
+ *  On success the position is just past the end-of-block code and @p pIndxLastNonZero receives the
+ *  scan index of the last coefficient (MPEG-2 non-intra: 1 where it is 0). The stream is read one word
+ *  past the block and past the tables' look-ahead.
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null (the non-intra MPEG-2 weights may be null: 64 weights of 16)
+ *  @retval StatusArgNotAllowed the bit index is outside 0..31
+ *  @retval StatusCodeNotInTable a code is not in its table, a DC size is above 11, or a run takes the
+ *  scan index past 63: the block holds the coefficients placed so far, the last index is not written
+ *  and the position is left after the failed code. A failed DC size leaves the predictor as it was;
+ *  a later failure finds it updated.
+ * *  On StatusNullPointer and StatusArgNotAllowed nothing is read or written.
+ *  @{ */
+/** MPEG-1 intra block. */
+OXAVC_API PrimStatus oxaiReconstructDCTBlockIntra_MPEG1_32s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                            const uint32_t* pDCSizeTable, const uint32_t* pACTable,
+                                                            const int32_t* pScanMatrix, int32_t QP,
+                                                            const int16_t* pQPMatrix, int16_t* pDCPred,
+                                                            int16_t* pDstBlock, int32_t* pIndxLastNonZero);
+/** MPEG-2 intra block; @p shiftDCVal is 3 minus intra_dc_precision (0..3). */
+OXAVC_API PrimStatus oxaiReconstructDCTBlockIntra_MPEG2_32s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                            const uint32_t* pDCSizeTable, const uint32_t* pACTable,
+                                                            const int32_t* pScanMatrix, int32_t QP,
+                                                            const int16_t* pQPMatrix, int16_t* pDCPred,
+                                                            int32_t shiftDCVal, int16_t* pDstBlock,
+                                                            int32_t* pIndxLastNonZero);
+/** MPEG-1 non-intra block. */
+OXAVC_API PrimStatus oxaiReconstructDCTBlock_MPEG1_32s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                       const uint32_t* pDCTable, const uint32_t* pACTable,
+                                                       const int32_t* pScanMatrix, int32_t QP, const int16_t* pQPMatrix,
+                                                       int16_t* pDstBlock, int32_t* pIndxLastNonZero);
+/** MPEG-2 non-intra block; @p pQPMatrix may be null. */
+OXAVC_API PrimStatus oxaiReconstructDCTBlock_MPEG2_32s(uint32_t** ppBitStream, int32_t* pOffset,
+                                                       const uint32_t* pDCTable, const uint32_t* pACTable,
+                                                       const int32_t* pScanMatrix, int32_t QP, const int16_t* pQPMatrix,
+                                                       int16_t* pDstBlock, int32_t* pIndxLastNonZero);
+/** @} */
+
+/** @name MPEG-1/2 block writing
+ *  The writers append to a word stream at a word pointer and a count of free bits (1..32, 32 for an
+ *  empty word): the stream that the readers take, filled from bit 31 of each word down. Bits are ORed
+ *  into the current word, so every bit from the position on must be 0; a code that crosses into the
+ *  next word sets that word, and a code that fills a word exactly leaves the position at the next word
+ *  (32 free) without touching it.
+ *
+ *  The run-level encode table: word 0 holds the largest ordinary run R in bits 31..20, the end-of-block
+ *  code (value << 4 | length) in bits 19..10 and the escape code in bits 9..0; word 1 + r (r = 0..R) is
+ *  the byte offset of run r's header, which holds the run's largest |level| m_r (-1 for none); the word
+ *  at the header's offset + 4 x level holds code << 16 | length. Pairs beyond the table are written as
+ *  escapes: 000001, the run in 6 bits, the level's low 12 bits.
+ *  @{ */
+/** Builds an encode table from a code list of (code, run, level) records (see VLC decode tables),
+ *  in which run 255 marks the escape and run 254 the end of block.
+ *  @param pSrcTable the code list  @param ppDstSpec receives the table, to release with oxaiHuffmanTableFree_32s
+ *  @retval StatusOk built
+ *  @retval StatusNullPointer a pointer is null
+ *  @retval StatusArgNotAllowed N is below 1, a run is neither 0..63 nor a special, a level is 0, or the
+ *  levels of a run are not ±1 .. ±m_r with m_r at most half its record count; nothing is allocated and
+ *  @p ppDstSpec is unchanged
+ *  @retval StatusAllocFailed memory ran out; @p ppDstSpec is unchanged */
+OXAVC_API PrimStatus oxaiCreateRLEncodeTable(const int32_t* pSrcTable, uint32_t** ppDstSpec);
+/** Writes an intra block: the DC size and differential against @p pDCPred (which receives block[0]),
+ *  the first @p countNonZero non-zero AC coefficients in scan order, then the end-of-block code.
+ *  @p pDCSizeTable holds (code, length) pairs for the sizes 0, 1, ..., indexed by the size of the
+ *  differential without a check: give it a pair for every size the block can need (MPEG-2 0..11). The
+ *  walk ends at scan index 63 whatever the count.
+ *  @retval StatusOk written  @retval StatusNullPointer a pointer or the word pointer is null
+ *  @retval StatusArgNotAllowed the free count is outside 1..32
+ *  On a refusal nothing is written, the predictor included. */
+OXAVC_API PrimStatus oxaiPutIntraBlock(uint32_t** ppBitStream, int32_t* pOffset, const int16_t* pBlock,
+                                       int32_t* pDCPred, const uint32_t* pDCSizeTable, const uint32_t* pACTable,
+                                       const int32_t* pScanMatrix, int32_t EOBLen, int32_t EOBCode,
+                                       int32_t countNonZero);
+/** Writes a non-intra block: the coefficient at raster position 0 (a level of ±1 as the code 1s), then
+ *  the following non-zero coefficients in scan order until @p countNonZero are written (at least the
+ *  first, where it is not 0; the walk ends at scan index 63), then the end-of-block code.
+ *  @retval StatusOk written  @retval StatusNullPointer a pointer or the word pointer is null
+ *  @retval StatusArgNotAllowed the free count is outside 1..32 */
+OXAVC_API PrimStatus oxaiPutNonIntraBlock(uint32_t** ppBitStream, int32_t* pOffset, const int16_t* pBlock,
+                                          const uint32_t* pACTable, const int32_t* pScanMatrix, int32_t EOBLen,
+                                          int32_t EOBCode, int32_t countNonZero);
+/** @} */
+
+/** @name Scans
+ *  Reorder an 8x8 block of 16-bit coefficients between raster order and a scan order: @p scan 1 the
+ *  alternate vertical scan (the MPEG-2 alternate scan), 2 the alternate horizontal scan, any other
+ *  value the zigzag scan. Source and destination are 64 values each and must not overlap.
+ *  @retval StatusNullPointer a pointer is null
+ *  @retval StatusParamOutOfBounds the count or index is out of range
+ *  On a refusal nothing is written.
+ *  @{ */
+/** Raster to scan order. A count of 20 or more copies the whole block; a smaller count keeps only the
+ *  first @p countNonZero non-zero coefficients in scan order, the rest of the destination 0.
+ *  @param countNonZero 1..64 */
+OXAVC_API PrimStatus oxaiScanFwd_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t countNonZero, int32_t scan);
+/** Scan to raster order: the destination receives scan indices 0..@p indxLastNonZero, the rest 0.
+ *  @param indxLastNonZero 0..63 */
+OXAVC_API PrimStatus oxaiScanInv_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t indxLastNonZero, int32_t scan);
+/** @} */
+
+/** @name MPEG-2 quantisation
+ *  In place on 64 coefficients in raster order. QP is quantiser_scale (1..112); only the forward
+ *  functions test it, against 0.
+ *
+ *  Forward, with weights given as 64 reciprocals 1/W: each quantised coefficient becomes
+ *  (c x (16 / QP)) x (1/W) in single precision, truncated toward zero and clamped to -2047..2047.
+ *  The intra function keeps the DC and uses, for null weights, the reciprocals of the default intra
+ *  matrix rounded to six decimals. The non-intra function without weights computes
+ *  sign(c) x min(min(|c|, 32767) x r >> 16, 2047) with r = (QP / 2 + 65536) / QP, and leaves the block
+ *  unchanged for QP below 2. @p pCount receives the non-zero coefficients left: AC only for intra.
+ *
+ *  Inverse (ISO/IEC 13818-2 7.4.2, 7.4.3), in exact arithmetic: intra AC (c x QP x W) / 16,
+ *  non-intra (2c + sign(c)) x W x QP / 32, both truncated toward zero and saturated to -2048..2047;
+ *  the intra DC is kept. Then the mismatch control: where the sum of the block (saturating 16-bit
+ *  column sums) is even, the lowest bit of coefficient 63 is toggled. Non-intra: null weights stand for
+ *  64 weights of 16; a product W x QP below 0 or above 65535 is outside the standard and counts as 0 or
+ *  65535.
+ *  @retval StatusNullPointer a required pointer is null
+ *  @retval StatusZeroDivisor a forward function was given QP 0
+ *  On a refusal nothing is written.
+ *  @{ */
+/** Forward intra quantisation. */
+OXAVC_API PrimStatus oxaiQuantIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQPMatrix,
+                                                  int32_t* pCount);
+/** Forward non-intra quantisation. */
+OXAVC_API PrimStatus oxaiQuant_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQPMatrix, int32_t* pCount);
+/** Inverse intra quantisation; the weights are required. */
+OXAVC_API PrimStatus oxaiQuantInvIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQPMatrix);
+/** Inverse non-intra quantisation; the weights may be null. */
+OXAVC_API PrimStatus oxaiQuantInv_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQPMatrix);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

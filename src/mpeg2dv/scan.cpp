@@ -1,0 +1,134 @@
+// Scans: an 8x8 block reordered between raster order and the zigzag or an alternate scan
+// (ISO/IEC 13818-2 7.3).
+//
+// The forward scan is a fixed permutation of 64 words: each 8-word row of the destination gathers its
+// words with one pshufb from each source row that holds some of them, the masks derived at compile
+// time from the scan table. A count below 20 keeps only that many non-zero coefficients; that case
+// (rare: callers pass the block's own count) is settled after the permutation.
+#include <array>
+#include <utility>
+
+#include "common/simd.h"
+#include "common/tables.h"
+#include "frame/export.h"
+
+namespace oxavc {
+namespace {
+
+// One pshufb of a permutation: the words of source row `from` that go to destination row `to`.
+struct Gather {
+  int to, from;
+  alignas(16) u8 mask[16];
+};
+
+template <const u8* Scan>
+constexpr int gatherCount() {
+  int count = 0;
+  for (int to = 0; to < 8; ++to)
+    for (int from = 0; from < 8; ++from) {
+      bool any = false;
+      for (int k = 0; k < 8; ++k) any |= Scan[8 * to + k] / 8 == from;
+      count += any;
+    }
+  return count;
+}
+
+template <const u8* Scan>
+constexpr auto kGathers = [] {
+  std::array<Gather, gatherCount<Scan>()> gathers{};
+  int n = 0;
+  for (int to = 0; to < 8; ++to)
+    for (int from = 0; from < 8; ++from) {
+      Gather g{to, from, {}};
+      bool any = false;
+      for (int k = 0; k < 8; ++k) {
+        const int raster = Scan[8 * to + k];
+        const bool here = raster / 8 == from;
+        any |= here;
+        g.mask[2 * k] = here ? u8(2 * (raster % 8)) : 0x80;
+        g.mask[2 * k + 1] = here ? u8(2 * (raster % 8) + 1) : 0x80;
+      }
+      if (any) gathers[std::size_t(n++)] = g;
+    }
+  return gathers;
+}();
+
+template <const u8* Scan, std::size_t... G>
+void permute(const Vec (&source)[8], Vec (&destination)[8], std::index_sequence<G...>) {
+  for (Vec& row : destination) row = _mm_setzero_si128();
+  ((destination[kGathers<Scan>[G].to] =
+        _mm_or_si128(destination[kGathers<Scan>[G].to],
+                     _mm_shuffle_epi8(source[kGathers<Scan>[G].from],
+                                      _mm_load_si128(reinterpret_cast<const Vec*>(kGathers<Scan>[G].mask))))),
+   ...);
+}
+
+// The number of set bits of a 64-bit mask, without the population-count instruction.
+constexpr int bitCount64(u64 x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return int((x * 0x0101010101010101) >> 56);
+}
+
+// Bit k set where scan position k holds a non-zero word.
+u64 nonZeroMask(const Vec (&rows)[8]) {
+  u64 mask = 0;
+  const Vec zero = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    const Vec zeros = _mm_packs_epi16(_mm_cmpeq_epi16(rows[2 * k], zero), _mm_cmpeq_epi16(rows[2 * k + 1], zero));
+    mask |= u64(u16(~_mm_movemask_epi8(zeros))) << (16 * k);
+  }
+  return mask;
+}
+
+template <const u8* Scan>
+void scanForward(const i16* source, i16* destination, i32 count) {
+  Vec in[8], out[8];
+  for (int y = 0; y < 8; ++y) in[y] = load<16>(source + 8 * y);
+  permute<Scan>(in, out, std::make_index_sequence<kGathers<Scan>.size()>());
+  for (int y = 0; y < 8; ++y) store<16>(destination + 8 * y, out[y]);
+  if (count >= 20) return;
+  // Keep the first `count` non-zero coefficients in scan order.
+  u64 mask = nonZeroMask(out);
+  if (bitCount64(mask) <= count) return;
+  for (i32 kept = 0; kept < count; ++kept) mask &= mask - 1;
+  for (; mask; mask &= mask - 1) destination[__builtin_ctzll(mask)] = 0;
+}
+
+template <const u8* Scan>
+void scanInverse(const i16* source, i16* destination, i32 last) {
+  const i16 dc = source[0];
+  for (int y = 0; y < 8; ++y) store<16>(destination + 8 * y, _mm_setzero_si128());
+  destination[0] = dc;
+  for (i32 k = 1; k <= last; ++k) destination[Scan[k]] = source[k];
+}
+
+constexpr void (*kForward[3])(const i16*, i16*, i32) = {
+    scanForward<kZigzagScan8x8>, scanForward<kAlternateVerticalScan8x8>, scanForward<kAlternateHorizontalScan8x8>};
+constexpr void (*kInverse[3])(const i16*, i16*, i32) = {
+    scanInverse<kZigzagScan8x8>, scanInverse<kAlternateVerticalScan8x8>, scanInverse<kAlternateHorizontalScan8x8>};
+
+// 1 the alternate vertical scan, 2 the alternate horizontal, anything else the zigzag.
+int scanSlot(i32 selector) { return selector == 1 || selector == 2 ? int(selector) : 0; }
+
+PrimStatus forward(const i16* source, i16* destination, i32 count, i32 selector) {
+  if (anyNull(source, destination)) return StatusNullPointer;
+  if (count < 1 || count > 64) return StatusParamOutOfBounds;
+  kForward[scanSlot(selector)](source, destination, count);
+  return StatusOk;
+}
+
+PrimStatus inverse(const i16* source, i16* destination, i32 last, i32 selector) {
+  if (anyNull(source, destination)) return StatusNullPointer;
+  if (last < 0 || last > 63) return StatusParamOutOfBounds;
+  kInverse[scanSlot(selector)](source, destination, last);
+  return StatusOk;
+}
+
+}  // namespace
+
+OXAVC_EXPORT(oxaiScanFwd_16s_C1, forward)
+OXAVC_EXPORT(oxaiScanInv_16s_C1, inverse)
+
+}  // namespace oxavc
