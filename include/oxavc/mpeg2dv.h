@@ -231,6 +231,47 @@ OXAVC_API PrimStatus oxaiQuantInvIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t Q
 OXAVC_API PrimStatus oxaiQuantInv_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQPMatrix);
 /** @} */
 
+/** @name Inverse 8x8 DCT of transposed blocks
+ *  The coefficient block is 64 values with element 8u + v holding the coefficient of horizontal
+ *  frequency u and vertical frequency v (the transpose of the usual order). Output (r, c) lies at
+ *  destination + r x step bytes + c elements (8-bit samples saturated to 0..255, or 16-bit values
+ *  saturated to -256..255); the two-channel forms put the first block on the even elements of each row
+ *  and the second on the odd ones. Steps are in bytes and may be odd; nothing needs alignment. Nothing
+ *  but the 64 (128) outputs is written.
+ *
+ *  Each block's count chooses its path: 10 or more the full transform; 1..9 a reduced one that reads
+ *  only the 4x4 corner (u, v <= 3) and equals the full transform for a block that holds nothing
+ *  outside it; 0 a fill with coefficient 0 / 8 (truncated toward zero, then saturated), reading no
+ *  other coefficient; below 0 the same fill for 8-bit output and zeros for 16-bit output, reading
+ *  nothing. The scan position of the last non-zero coefficient (-1 for none) is always a valid count
+ *  in the zigzag and alternate scans.
+ *
+ *  The transform is the direct even-odd form with Q16 cosines (65536 cos(k pi / 16), truncated), in
+ *  wrapping 32-bit arithmetic: pass 1 over the stored rows keeps (y + 32768) >> 16, pass 2
+ *  (y + 163840) >> 18. That rounding is biased, so the transform does not meet IEEE 1180; a DC of 100
+ *  alone gives 13 by transform and 12 by the fill. Every read of a block comes before its first
+ *  store, and the second block of a pair is read after the first is stored, so a destination may
+ *  overlap the coefficients.
+ *  @retval StatusOk done
+ *  @retval StatusNullPointer a pointer is null
+ *  @retval StatusStepTooSmall the step is below 1
+ *  On a refusal nothing is written.
+ *  @{ */
+/** One block to 8-bit samples. */
+OXAVC_API PrimStatus oxaiDCT8x8Inv_AANTransposed_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep,
+                                                           int32_t count);
+/** One block to 16-bit values. */
+OXAVC_API PrimStatus oxaiDCT8x8Inv_AANTransposed_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep,
+                                                         int32_t count);
+/** Two blocks to interleaved 8-bit samples, 16 bytes a row. */
+OXAVC_API PrimStatus oxaiDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV,
+                                                             uint8_t* pDstUV, int32_t dstStep, int32_t countU,
+                                                             int32_t countV);
+/** Two blocks to interleaved 16-bit values, 32 bytes a row. */
+OXAVC_API PrimStatus oxaiDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDstUV,
+                                                           int32_t dstStep, int32_t countU, int32_t countV);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -90,3 +90,41 @@ inline void scanForward(const int16_t* source, int16_t* destination, int count, 
 }
 
 }  // namespace oxavc::model
+
+namespace oxavc::model {
+
+// The inverse DCT of a transposed block (element 8u + v holds horizontal frequency u, vertical v) as
+// two passes of direct sums y_n = sum of x_u * K(u, n), K(u, n) = 65536 cos((2n + 1) u pi / 16) with
+// the cosines truncated, in 32-bit arithmetic that wraps. Writes out[8r + c] before saturation.
+inline int32_t idctCosine(int u, int n) {
+  static const int32_t kCosines[8] = {65536, 64276, 60547, 54491, 46340, 36409, 25079, 12785};
+  if (u == 0) return kCosines[4];
+  int m = (2 * n + 1) * u % 32;
+  if (m > 16) m = 32 - m;
+  return m > 8 ? -kCosines[16 - m] : kCosines[m];
+}
+
+inline void idctTransposed(const int16_t* coefficients, int count, bool residual, int32_t* out) {
+  if (count < 1) {
+    const int32_t fill = count < 0 && residual ? 0 : coefficients[0] / 8;
+    for (int k = 0; k < 64; ++k) out[k] = fill;
+  } else {
+    const int inputs = count < 10 ? 4 : 8;
+    int32_t h[8][8] = {};  // [v][column]
+    for (int v = 0; v < inputs; ++v)
+      for (int n = 0; n < 8; ++n) {
+        uint32_t y = 32768;
+        for (int u = 0; u < inputs; ++u) y += uint32_t(coefficients[8 * u + v]) * uint32_t(idctCosine(u, n));
+        h[v][n] = int32_t(y) >> 16;
+      }
+    for (int c = 0; c < 8; ++c)
+      for (int r = 0; r < 8; ++r) {
+        uint32_t y = 163840;
+        for (int v = 0; v < 8; ++v) y += uint32_t(h[v][c]) * uint32_t(idctCosine(v, r));
+        out[8 * r + c] = int32_t(y) >> 18;
+      }
+  }
+  for (int k = 0; k < 64; ++k) out[k] = residual ? std::clamp(out[k], -256, 255) : std::clamp(out[k], 0, 255);
+}
+
+}  // namespace oxavc::model
