@@ -36,7 +36,7 @@ struct EvenOdd {
 
 // Four lanes of the full transform; x holds the inputs of one half interleaved by unpack.
 template <bool Low>
-EvenOdd fullSums(const Vec (&x)[8], Vec round) {
+[[gnu::always_inline]] inline EvenOdd fullSums(const Vec (&x)[8], Vec round) {
   const auto pack = [](Vec u, Vec v) { return Low ? _mm_unpacklo_epi16(u, v) : _mm_unpackhi_epi16(u, v); };
   const Vec x04 = pack(x[0], x[4]), x26 = pack(x[2], x[6]), x13 = pack(x[1], x[3]), x57 = pack(x[5], x[7]);
   const Vec e0 = _mm_add_epi32(madd(x04, kC4, kC4), round), e1 = _mm_add_epi32(madd(x04, kC4, -kC4), round);
@@ -53,7 +53,7 @@ EvenOdd fullSums(const Vec (&x)[8], Vec round) {
 
 // The same with x4..x7 zero.
 template <bool Low>
-EvenOdd reducedSums(const Vec (&x)[8], Vec round) {
+[[gnu::always_inline]] inline EvenOdd reducedSums(const Vec (&x)[8], Vec round) {
   const auto pack = [](Vec u, Vec v) { return Low ? _mm_unpacklo_epi16(u, v) : _mm_unpackhi_epi16(u, v); };
   const Vec x02 = pack(x[0], x[2]), x13 = pack(x[1], x[3]);
   EvenOdd s;
@@ -67,7 +67,7 @@ EvenOdd reducedSums(const Vec (&x)[8], Vec round) {
 // The sum of the inputs whose x * 65536 terms pmaddwd left out of a_k and b_k: each constant above
 // 32767 (or below -32768) contributes its input with the constant's sign.
 template <bool Reduced>
-EvenOdd corrections(const Vec (&x)[8]) {
+[[gnu::always_inline]] inline EvenOdd corrections(const Vec (&x)[8]) {
   const auto add = [](Vec u, Vec v) { return _mm_add_epi16(u, v); };
   const auto sub = [](Vec u, Vec v) { return _mm_sub_epi16(u, v); };
   EvenOdd c;
@@ -91,7 +91,7 @@ inline void butterfly32(const EvenOdd& s, Vec (&y)[8]) {
 
 // One pass over eight lanes (or the low four, Lanes 4): out[n] = high half of (y_n + round), in 16 bits.
 template <bool Reduced, int Lanes>
-void pass(const Vec (&x)[8], Vec round, Vec (&out)[8]) {
+[[gnu::always_inline]] inline void pass(const Vec (&x)[8], Vec round, Vec (&out)[8]) {
   Vec low[8], high[8];
   butterfly32(Reduced ? reducedSums<true>(x, round) : fullSums<true>(x, round), low);
   if constexpr (Lanes == 8) butterfly32(Reduced ? reducedSums<false>(x, round) : fullSums<false>(x, round), high);
@@ -118,7 +118,7 @@ inline void transpose4x8_16(const Vec (&r)[8], Vec (&t)[8]) {
 
 // The rows of the block before saturation: row r in register r, column c in lane c.
 template <bool Reduced>
-void inverseRows(const i16* coefficients, Vec (&rows)[8]) {
+[[gnu::always_inline]] inline void inverseRows(const i16* coefficients, Vec (&rows)[8]) {
   Vec x[8], h[8];
   const Vec round1 = _mm_set1_epi32(32768), round2 = _mm_set1_epi32(163840);
   if constexpr (Reduced) {
@@ -146,7 +146,7 @@ enum class Output { Samples, Residuals };
 
 // The rows of a block by the path its count chooses, saturated to the output's range.
 template <Output O>
-void blockRows(const i16* coefficients, i32 count, Vec (&rows)[8]) {
+[[gnu::always_inline]] inline void blockRows(const i16* coefficients, i32 count, Vec (&rows)[8]) {
   if (count >= 10) inverseRows<false>(coefficients, rows);
   else if (count >= 1) inverseRows<true>(coefficients, rows);
   else if (count == 0 || O == Output::Samples)
