@@ -272,6 +272,29 @@ OXAVC_API PrimStatus oxaiDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU,
                                                            int32_t dstStep, int32_t countU, int32_t countV);
 /** @} */
 
+/** @name Two-channel 8x8 DCT
+ *  A two-channel block is 8 rows of 16 bytes, the first channel's sample (r, c) at byte 2c of row r and
+ *  the second channel's at byte 2c + 1; the step is in bytes and is used as it comes (pass a positive
+ *  one). A coefficient block is 64 values, element 8u + v holding vertical frequency u and horizontal
+ *  frequency v. Nothing needs alignment.
+ *
+ *  Both transforms are separable fixed-point approximations of the 2-D DCT with the normalisation of
+ *  MPEG-1/2: a column pass in saturating 16-bit arithmetic on 65536 tan(pi/16), tan(pi/8), tan(3 pi/16)
+ *  and cos(pi/4), and a row pass with four scaled-cosine matrices in 32-bit sums. The forward DC is
+ *  (S + 4) >> 3 for the sum S of the 64 samples.
+ *  @retval StatusOk done
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @{ */
+/** Splits a two-channel block and transforms each channel into its coefficient block (128 bytes each). */
+OXAVC_API PrimStatus oxaiDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, int16_t* pDstU, int16_t* pDstV);
+/** Writes a two-channel block from two coefficient blocks. Bit 1 of @p flag fills the first channel
+ *  and bit 0 the second with clamp(F >> 3, 0, 255), F being element 0 of its block (no other element
+ *  is read); a channel whose bit is clear is inverse-transformed and saturated to 0..255. Rows are
+ *  written whole, from row 0 to row 7. */
+OXAVC_API PrimStatus oxaiDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDstUV,
+                                                   int32_t dstStep, int32_t flag);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
