@@ -295,6 +295,43 @@ OXAVC_API PrimStatus oxaiDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const i
                                                    int32_t dstStep, int32_t flag);
 /** @} */
 
+/** @name DV dequantisation and inverse weighting
+ *  In place on one block of 64 values (position 8 row + column), with tables of 64 entries by
+ *  position. Products are formed in 32 bits from 16-bit operands; the low 16 bits of a product wrap,
+ *  its high 16 bits are the product shifted right by 16, and shifts are arithmetic. Nothing needs
+ *  alignment.
+ *  @retval StatusOk done  @retval StatusNullPointer a pointer is null; the block is untouched
+ *  @{ */
+/** c becomes the low 16 bits of ((high 16 of c x t) << 2), at every position. */
+OXAVC_API PrimStatus oxaiQuantInv_DV_16s_C1I(int16_t* pSrcDst, const int16_t* pDequantTable);
+/** c becomes the high 16 of ((low 16 of (c >> 3) x q) x w): q an integer step, w a weight in units of
+ *  1/65536; at every position. */
+OXAVC_API PrimStatus oxaiQuantWeightBlockInv_DV_16s_C1I(int16_t* pSrcDst, const uint16_t* pQuantTable,
+                                                        const int16_t* pWeightTable);
+/** Positions 1..63: c becomes ((low 16 of (c >> 6) x Q) x w) >> 5 saturated to 16 bits, Q the low 16
+ *  bits of @p quantStep and w a weight in units of 1/32; position 0 becomes c >> 5. */
+OXAVC_API PrimStatus oxaiQuantWeightBlockInv_DV100_16s_C1I(int16_t* pSrcDst, const int16_t* pWeightTable,
+                                                           int32_t quantStep);
+/** @} */
+
+/** @name 2-4-8 DCTs
+ *  In place on one block of 64 values (8 y + x). A 2-4-8 coefficient block holds in rows 0..3 the
+ *  coefficients of the sum of the two fields (lines 2z and 2z + 1) and in rows 4..7 those of their
+ *  difference, horizontal frequency by column. The results are defined bit for bit by fixed-point
+ *  procedures with 16-bit wraps and floor rounding: the inverse is faithful while the odd rows' row
+ *  results stay within -8192..8191 (legal DV blocks stay there), and the reduced inverse is biased
+ *  (a DC of 256 gives 31). Nothing needs alignment.
+ *  @retval StatusOk done  @retval StatusNullPointer the pointer is null
+ *  @{ */
+/** Forward: samples in, 2-4-8 coefficients out. */
+OXAVC_API PrimStatus oxaiDCT2x4x8Frw_16s_C1I(int16_t* pSrcDst);
+/** Inverse: 2-4-8 coefficients in, samples out. */
+OXAVC_API PrimStatus oxaiDCT2x4x8Inv_16s_C1I(int16_t* pSrcDst);
+/** Reduced inverse: reads rows 0..3 (values 0..31) and writes a 4x4 block at half size in values 0..15
+ *  (4 z + i for line pair z and column pair i); values 16..63 are left as they were. */
+OXAVC_API PrimStatus oxaiDCT8x4x2To4x4Inv_DV_16s_C1I(int16_t* pSrcDst);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

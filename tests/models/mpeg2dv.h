@@ -202,3 +202,117 @@ inline void dctInverse(const int16_t* f, int32_t* x) {
 }
 
 }  // namespace oxavc::model
+
+namespace oxavc::model {
+
+// DV dequantisation, position by position.
+inline int16_t low16(int64_t v) { return int16_t(uint16_t(uint64_t(v))); }
+inline int32_t high16(int32_t a, int32_t b) { return int32_t((int64_t(a) * b) >> 16); }
+
+inline void dvDequantise(int16_t* c, const int16_t* t) {
+  for (int i = 0; i < 64; ++i) c[i] = low16(int64_t(high16(c[i], t[i])) * 4);
+}
+inline void dvDequantiseWeighted(int16_t* c, const uint16_t* q, const int16_t* w) {
+  for (int i = 0; i < 64; ++i) c[i] = int16_t(high16(low16(int64_t(c[i] >> 3) * int16_t(q[i])), w[i]));
+}
+inline void dvDequantiseWeighted100(int16_t* c, const int16_t* w, int32_t step) {
+  const int16_t q = low16(step);
+  for (int i = 1; i < 64; ++i) c[i] = int16_t(sat16((int64_t(low16(int64_t(c[i] >> 6) * q)) * w[i]) >> 5));
+  c[0] = int16_t(c[0] >> 5);
+}
+
+// The 2-4-8 procedures, step by step.
+inline int32_t wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+inline void dct248Forward(int16_t* b) {
+  static const int32_t kE[8][4] = {{8192, 8192, 8192, 8192},     {11363, 9633, 6436, 2260},
+                                   {10703, 4433, -4433, -10703}, {9633, -2260, -11363, -6436},
+                                   {8192, -8192, -8192, 8192},   {6436, -11363, 2260, 9633},
+                                   {4433, -10703, 10703, -4433}, {2260, -6436, 9633, -11363}};
+  static const int32_t kO[8][4] = {{10703, 10703, 10703, 10703},   {14846, 12586, 8410, 2953},
+                                   {13985, 5793, -5793, -13985},   {12586, -2953, -14846, -8410},
+                                   {10703, -10703, -10703, 10703}, {8410, -14846, 2953, 12586},
+                                   {5793, -13985, 13985, -5793},   {2953, -8410, 12586, -14846}};
+  const auto R = [](int64_t v) { return wrap32(v + 32768) >> 16; };
+  int16_t rows[64];
+  for (int x = 0; x < 8; ++x)
+    for (int part = 0; part < 2; ++part) {
+      int32_t p[4];
+      for (int z = 0; z < 4; ++z) p[z] = part ? b[16 * z + x] - b[16 * z + 8 + x] : b[16 * z + x] + b[16 * z + 8 + x];
+      const int32_t a = p[0] + p[3], bb = p[1] + p[2], e = p[0] - p[3], g = p[1] - p[2];
+      int16_t* out = rows + 32 * part + x;
+      out[0] = low16(a + bb), out[16] = low16(a - bb);
+      out[8] = low16(wrap32(int64_t(e) + R(int64_t(g) * 27146)));
+      out[24] = low16(wrap32(int64_t(R(int64_t(e) * 27146)) - g));
+    }
+  for (int y = 0; y < 8; ++y)
+    for (int h = 0; h < 8; ++h) {
+      uint32_t sum = 32768;
+      for (int k = 0; k < 4; ++k) {
+        const int32_t s = h % 2 ? rows[8 * y + k] - rows[8 * y + 7 - k] : rows[8 * y + k] + rows[8 * y + 7 - k];
+        sum += uint32_t((y % 2 ? kO : kE)[h][k]) * uint32_t(s);
+      }
+      b[8 * y + h] = low16(int32_t(sum) >> 16);
+    }
+}
+
+inline void dct248Inverse(int16_t* b) {
+  const auto sh = [](int64_t v, int n) { return wrap32(v + (int64_t(1) << (n - 1))) >> n; };
+  for (int y = 0; y < 8; ++y) {
+    int32_t r[8];
+    for (int j = 0; j < 8; ++j) r[j] = low16(int32_t(b[8 * y + j]) * 16);
+    const int64_t e0 = 16384 * int64_t(r[0] + r[4]), e1 = 16384 * int64_t(r[0] - r[4]);
+    const int64_t f0 = 21406 * int64_t(r[2]) + 8866 * int64_t(r[6]), f1 = 8866 * int64_t(r[2]) - 21406 * int64_t(r[6]);
+    const int32_t a[4] = {sat16(sh(e0 + f0, 15)), sat16(sh(e1 + f1, 15)), sat16(sh(e1 - f1, 15)),
+                          sat16(sh(e0 - f0, 15))};
+    const int64_t A = 22725 * int64_t(r[1]) + 4520 * int64_t(r[7]), B = 4520 * int64_t(r[1]) - 22725 * int64_t(r[7]);
+    const int64_t G = 19265 * int64_t(r[3]) + 12872 * int64_t(r[5]), H = 19265 * int64_t(r[5]) - 12872 * int64_t(r[3]);
+    const int32_t t1 = low16(sh(A + B - G - H, 14)), t2 = low16(sh(A - B - G + H, 14));
+    const int32_t bb[4] = {sat16(sh(A + G, 15)), sat16(sh(int64_t(t1) * 11585, 15)), sat16(sh(int64_t(t2) * 11585, 15)),
+                           sat16(sh(B + H, 15))};
+    for (int k = 0; k < 4; ++k)
+      b[8 * y + k] = int16_t(addS(a[k], bb[k])), b[8 * y + 7 - k] = int16_t(subS(a[k], bb[k]));
+  }
+  for (int x = 0; x < 8; ++x) {
+    int32_t sd[2][4];
+    for (int part = 0; part < 2; ++part) {
+      const auto q = [&](int k) { return int32_t(b[8 * (4 * part + k) + x]); };
+      const int32_t p1 = low16(q(1) * 4), p3 = low16(q(3) * 4);
+      const int32_t e = addS(q(0), q(2)), o = subS(q(0), q(2));
+      const int32_t t0 = addS(high16(p1, 21406), high16(p3, 8866)), t1 = subS(high16(p1, 8866), high16(p3, 21406));
+      sd[part][0] = addS(addS(e, t0), 32) >> 6, sd[part][1] = addS(addS(o, t1), 32) >> 6;
+      sd[part][2] = addS(subS(o, t1), 32) >> 6, sd[part][3] = addS(subS(e, t0), 32) >> 6;
+    }
+    for (int z = 0; z < 4; ++z)
+      b[8 * 2 * z + x] = int16_t(addS(sd[0][z], sd[1][z])), b[8 * (2 * z + 1) + x] = int16_t(subS(sd[0][z], sd[1][z]));
+  }
+}
+
+inline void dct248InverseReduced(int16_t* b) {
+  const auto t8 = [](int j, int n) {
+    const double pi = 3.14159265358979323846;
+    return int32_t(32767 * (j ? 1 : std::sqrt(0.5)) * std::cos(pi * (2 * n + 1) * j / 16));
+  };
+  const auto t4 = [](int r, int z) {
+    const double pi = 3.14159265358979323846;
+    return int32_t(32767 * (r ? 1 : std::sqrt(0.5)) * std::cos(pi * (2 * z + 1) * r / 8));
+  };
+  int32_t m[4][4];
+  for (int r = 0; r < 4; ++r) {
+    int32_t y[8];
+    for (int n = 0; n < 8; ++n) {
+      int32_t p[8];
+      for (int j = 0; j < 8; ++j) p[j] = high16(low16(int32_t(b[8 * r + j]) * 16), t8(j, n));
+      y[n] = addS(addS(addS(p[0], p[1]), addS(p[2], p[3])), addS(addS(p[4], p[5]), addS(p[6], p[7])));
+    }
+    for (int i = 0; i < 4; ++i) m[r][i] = addS(y[2 * i], y[2 * i + 1]) >> 5;
+  }
+  for (int i = 0; i < 4; ++i)
+    for (int z = 0; z < 4; ++z) {
+      int32_t w[4];
+      for (int r = 0; r < 4; ++r) w[r] = high16(low16(m[r][i] * 8), t4(r, z));
+      b[4 * z + i] = int16_t(addS(addS(w[0], w[1]), addS(w[2], w[3])) >> 3);
+    }
+}
+
+}  // namespace oxavc::model
