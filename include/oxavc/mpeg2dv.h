@@ -332,6 +332,53 @@ OXAVC_API PrimStatus oxaiDCT2x4x8Inv_16s_C1I(int16_t* pSrcDst);
 OXAVC_API PrimStatus oxaiDCT8x4x2To4x4Inv_DV_16s_C1I(int16_t* pSrcDst);
 /** @} */
 
+/** @name DV output conversion
+ *  Converts decoded DV macroblocks to packed 4:2:2 pixels: each pair of pixels is 4 bytes, Y of the
+ *  left pixel, Cb, Y of the right pixel, Cr. A macroblock is six slots of 64 values (Y0, Y1, Y2, Y3,
+ *  Cr, Cb; DV100 eight: Y0..Y3, Cr0, Cr1, Cb0, Cb1), samples minus 128 in rows of 8 (rows of 4 in the
+ *  first 16 values for the forms from 4x4 blocks); each becomes clamp(v + 128, 0, 255). A destination
+ *  addresses the top-left byte of its macroblock's area; rows are @p dstStep bytes apart (which may be
+ *  negative). Exactly the area's bytes are written. 4:1:1 chroma is widened to twice its width by the
+ *  floor of the mean of neighbours, the last sample repeated; the other forms repeat chroma samples.
+ *
+ *  The five-macroblock forms take arrays of five source and five destination pointers, macroblock k
+ *  from @p pSrc[k] to @p pDst[k], converted in order. A null array returns StatusNullPointer. Entries
+ *  are tested just before their macroblock: in the 4:1:1 forms a null source entry ends the call with
+ *  StatusOk, then a null destination entry gives StatusNullPointer; in the other forms a null entry
+ *  gives StatusNullPointer. Earlier macroblocks stay written.
+ *  @retval StatusOk converted  @retval StatusNullPointer as above
+ *  @{ */
+/** 4:1:1, 32x8 pixels a macroblock: slots 0..3 side by side. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                              int32_t dstStep);
+/** One 4:1:1 edge macroblock, 16x16: slots 0 and 1 above 2 and 3; chroma columns 0..3 for the upper
+ *  rows, 4..7 for the lower, each group widened alone. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep);
+/** 4:1:1 from 4x4 blocks, 16x4; each chroma sample serves two pixel pairs. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_16x4x5MB_DV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                    int32_t dstStep);
+/** One 4:1:1 edge macroblock from 4x4 blocks, 8x8: upper rows take chroma samples 0 and 1, lower rows
+ *  2 and 3, each for two pixel pairs. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_8x8MB_DV_16s8u_P3C2R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep);
+/** 4:2:0, 16x16: output row y takes chroma row 2 (y / 4) + y % 2, the row of its own field. */
+OXAVC_API PrimStatus oxaiYCrCb420ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                              int32_t dstStep);
+/** 4:2:0 from 4x4 blocks, 8x8: output row y takes chroma row y / 2. */
+OXAVC_API PrimStatus oxaiYCrCb420ToYCbCr422_8x8x5MB_DV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                   int32_t dstStep);
+/** 4:2:2, 16x8 from slots 0 and 2 (slots 1 and 3 are not read). */
+OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                              int32_t dstStep);
+/** 4:2:2 from 4x4 blocks, 8x4 from slots 0 and 2. */
+OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_8x4x5MB_DV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                   int32_t dstStep);
+/** DV100: five macroblocks one after another from @p pSrc (512 values each), each as two 16x8 halves:
+ *  half 0 (slots 0, 1, Cr0, Cb0) to @p pDst[2k], half 1 (slots 2, 3, Cr1, Cb1) to @p pDst[2k + 1].
+ *  A null destination entry gives StatusNullPointer before its macroblock. */
+OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(const int16_t* pSrc, uint8_t* const* pDst,
+                                                                             int32_t dstStep);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -316,3 +316,86 @@ inline void dct248InverseReduced(int16_t* b) {
 }
 
 }  // namespace oxavc::model
+
+namespace oxavc::model {
+
+// DV output conversion: the bytes of one macroblock's area, row by row, from its slots as the
+// placement of each form names them. luma(y, x) and chroma(slot, y, j) give the source values.
+struct DvArea {
+  int width, height;  // pixels
+  std::vector<std::vector<uint8_t>> rows;
+};
+
+inline uint8_t dvByte(int v) { return uint8_t(std::clamp(v + 128, 0, 255)); }
+
+template <class Luma, class Chroma>
+DvArea dvArea(int width, int height, Luma luma, Chroma chroma) {
+  DvArea area{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    std::vector<uint8_t> row;
+    for (int j = 0; j < width / 2; ++j) {
+      row.push_back(dvByte(luma(y, 2 * j)));
+      row.push_back(dvByte(chroma(5, y, j)));
+      row.push_back(dvByte(luma(y, 2 * j + 1)));
+      row.push_back(dvByte(chroma(4, y, j)));
+    }
+    area.rows.push_back(row);
+  }
+  return area;
+}
+
+enum class DvForm { F411, F411Edge, F420, F422, F411Half, F411EdgeHalf, F420Half, F422Half, Dv100Half0, Dv100Half1 };
+
+inline DvArea dvOutput(DvForm form, const int16_t* mb) {
+  const auto v = [&](int slot, int at) { return int(mb[64 * slot + at]); };
+  const auto widened = [&](int slot, int y, int j, int first, int count) {  // group of `count` from `first`
+    const int i = j / 2;
+    if (j % 2 == 0) return v(slot, 8 * y + first + i);
+    if (i == count - 1) return v(slot, 8 * y + first + i);
+    return (v(slot, 8 * y + first + i) + v(slot, 8 * y + first + i + 1)) >> 1;
+  };
+  switch (form) {
+    case DvForm::F411:
+      return dvArea(
+          32, 8, [&](int y, int x) { return v(x / 8, 8 * y + x % 8); },
+          [&](int s, int y, int j) { return widened(s, y, j, 0, 8); });
+    case DvForm::F411Edge:
+      return dvArea(
+          16, 16, [&](int y, int x) { return v(x / 8 + (y / 8) * 2, 8 * (y % 8) + x % 8); },
+          [&](int s, int y, int j) { return widened(s, y % 8, j, 4 * (y / 8), 4); });
+    case DvForm::F420:
+      return dvArea(
+          16, 16, [&](int y, int x) { return v(x / 8 + (y / 8) * 2, 8 * (y % 8) + x % 8); },
+          [&](int s, int y, int j) { return v(s, 8 * (2 * (y / 4) + y % 2) + j); });
+    case DvForm::F422:
+      return dvArea(
+          16, 8, [&](int y, int x) { return v(x < 8 ? 0 : 2, 8 * y + x % 8); },
+          [&](int s, int y, int j) { return v(s, 8 * y + j); });
+    case DvForm::F411Half:
+      return dvArea(
+          16, 4, [&](int y, int x) { return v(x / 4, 4 * y + x % 4); },
+          [&](int s, int y, int j) { return v(s, 4 * y + j / 2); });
+    case DvForm::F411EdgeHalf:
+      return dvArea(
+          8, 8, [&](int y, int x) { return v(x / 4 + (y / 4) * 2, 4 * (y % 4) + x % 4); },
+          [&](int s, int y, int j) { return v(s, 4 * (y % 4) + (y / 4) * 2 + j / 2); });
+    case DvForm::F420Half:
+      return dvArea(
+          8, 8, [&](int y, int x) { return v(x / 4 + (y / 4) * 2, 4 * (y % 4) + x % 4); },
+          [&](int s, int y, int j) { return v(s, 4 * (y / 2) + j); });
+    case DvForm::F422Half:
+      return dvArea(
+          8, 4, [&](int y, int x) { return v(x < 4 ? 0 : 2, 4 * y + x % 4); },
+          [&](int s, int y, int j) { return v(s, 4 * y + j); });
+    case DvForm::Dv100Half0:
+    case DvForm::Dv100Half1: {
+      const int h = form == DvForm::Dv100Half1;
+      return dvArea(
+          16, 8, [&](int y, int x) { return v(2 * h + x / 8, 8 * y + x % 8); },
+          [&](int s, int y, int j) { return v(s == 4 ? 4 + h : 6 + h, 8 * y + j); });
+    }
+  }
+  return {};
+}
+
+}  // namespace oxavc::model
