@@ -379,6 +379,56 @@ OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(con
                                                                              int32_t dstStep);
 /** @} */
 
+/** @name DV output conversion with zoom-out
+ *  The DV output conversion (same sources, output format and tests of pointers) of macroblocks scaled
+ *  down by 2, 4 or 8 in both directions. Each output value averages a group of one slot's values;
+ *  scaled by 8, it is value 0 of the slot. The 4:1:1 and 4:2:0 forms round the average down and sum in
+ *  saturating 16-bit arithmetic: the group's rows from the top down, then its column sums in pairs
+ *  ((V(c) + V(c + 2)) + (V(c + 1) + V(c + 3)) for four columns). The 4:2:2 forms divide the exact sum,
+ *  truncating toward zero. Groups: luma 2x2 or 4x4; chroma by rows x columns 2x1 and 4x2 (4:1:1), 2x2
+ *  and 2x4 (4:2:0), 2x2 and 4x4 (4:2:2). The forms that write one row per macroblock take no step; in
+ *  the 4:1:1 one a null destination entry skips its macroblock, then a null source entry gives
+ *  StatusNullPointer.
+ *  @retval StatusOk converted  @retval StatusNullPointer a pointer or entry is null, as above
+ *  @{ */
+/** 4:1:1 by 2: 16x4 a macroblock. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:1:1 by 4: 8x2 a macroblock. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:1:1 by 8: one row of 8 bytes a macroblock, Y0, Cb, Y1, Cr, Y2, Cb, Y3, Cr. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc,
+                                                                       uint8_t* const* pDst);
+/** One 4:1:1 edge macroblock by 2: 8x8; chroma columns 0..3 for the upper rows, 4..7 for the lower. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pSrc, uint8_t* pDst,
+                                                                        int32_t dstStep);
+/** One 4:1:1 edge macroblock by 4: 4x4. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R(const int16_t* pSrc, uint8_t* pDst,
+                                                                        int32_t dstStep);
+/** One 4:1:1 edge macroblock by 8: 2x2, Y0, Cb, Y1, Cr above Y2, Cb, Y3, Cr. */
+OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R(const int16_t* pSrc, uint8_t* pDst,
+                                                                        int32_t dstStep);
+/** 4:2:0 by 2: 8x8; output rows 2m and 2m + 1 share their chroma. */
+OXAVC_API PrimStatus oxaiYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:2:0 by 4: 4x4. */
+OXAVC_API PrimStatus oxaiYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:2:0 by 8: 2x2 as the 4:1:1 edge form. */
+OXAVC_API PrimStatus oxaiYCrCb420ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:2:2 by 2: 8x4 from slots 0 and 2. */
+OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:2:2 by 4: 4x2 from slots 0 and 2. */
+OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
+                                                                       int32_t dstStep);
+/** 4:2:2 by 8: one row of 4 bytes a macroblock, Y0, Cb, Y2, Cr. */
+OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc,
+                                                                       uint8_t* const* pDst);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -399,3 +399,86 @@ inline DvArea dvOutput(DvForm form, const int16_t* mb) {
 }
 
 }  // namespace oxavc::model
+
+namespace oxavc::model {
+
+// DV zoom-out: group averages of one slot's values. Rounded down over saturating sums (rows top down,
+// then column sums in pairs), or exact sums divided with truncation.
+inline int floorGroup(const int16_t* slot, int row, int rows, int column, int columns) {
+  int v[4];
+  for (int c = 0; c < columns; ++c) {
+    v[c] = slot[8 * row + column + c];
+    for (int r = 1; r < rows; ++r) v[c] = sat16(int64_t(v[c]) + slot[8 * (row + r) + column + c]);
+  }
+  const int sum = columns == 1   ? v[0]
+                  : columns == 2 ? sat16(int64_t(v[0]) + v[1])
+                                 : sat16(int64_t(sat16(int64_t(v[0]) + v[2])) + sat16(int64_t(v[1]) + v[3]));
+  int shift = 0;
+  while ((1 << shift) < rows * columns) ++shift;
+  return sum >> shift;
+}
+inline int truncatedGroup(const int16_t* slot, int row, int rows, int column, int columns) {
+  int sum = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) sum += slot[8 * (row + r) + column + c];
+  return sum / (rows * columns);
+}
+
+enum class DvZoom { Z2_411, Z2_411Edge, Z4_411, Z4_411Edge, Z8_411, Z8_2x2, Z2_420, Z4_420, Z2_422, Z4_422, Z8_422 };
+
+inline DvArea dvZoom(DvZoom form, const int16_t* mb) {
+  const auto slot = [&](int s) { return mb + 64 * s; };
+  const auto f = [&](int s, int row, int rows, int column, int columns) {
+    return floorGroup(slot(s), row, rows, column, columns);
+  };
+  const auto t = [&](int s, int row, int rows, int column, int columns) {
+    return truncatedGroup(slot(s), row, rows, column, columns);
+  };
+  switch (form) {
+    case DvZoom::Z2_411:
+      return dvArea(
+          16, 4, [&](int y, int x) { return f(x / 4, 2 * y, 2, 2 * (x % 4), 2); },
+          [&](int s, int y, int j) { return f(s, 2 * y, 2, j, 1); });
+    case DvZoom::Z2_411Edge:
+      return dvArea(
+          8, 8, [&](int y, int x) { return f(y / 4 * 2 + x / 4, 2 * (y % 4), 2, 2 * (x % 4), 2); },
+          [&](int s, int y, int j) { return f(s, 2 * (y % 4), 2, 4 * (y / 4) + j, 1); });
+    case DvZoom::Z4_411:
+      return dvArea(
+          8, 2, [&](int y, int x) { return f(x / 2, 4 * y, 4, 4 * (x % 2), 4); },
+          [&](int s, int y, int j) { return f(s, 4 * y, 4, 2 * j, 2); });
+    case DvZoom::Z4_411Edge:
+      return dvArea(
+          4, 4, [&](int y, int x) { return f(y / 2 * 2 + x / 2, 4 * (y % 2), 4, 4 * (x % 2), 4); },
+          [&](int s, int y, int j) { return f(s, 4 * (y % 2), 4, 4 * (y / 2) + 2 * j, 2); });
+    case DvZoom::Z8_411:
+      return dvArea(
+          4, 1, [&](int, int x) { return int(slot(x)[0]); }, [&](int s, int, int) { return int(slot(s)[0]); });
+    case DvZoom::Z8_2x2:
+      return dvArea(
+          2, 2, [&](int y, int x) { return int(slot(2 * y + x)[0]); },
+          [&](int s, int, int) { return int(slot(s)[0]); });
+    case DvZoom::Z2_420:
+      return dvArea(
+          8, 8, [&](int y, int x) { return f(y / 4 * 2 + x / 4, 2 * (y % 4), 2, 2 * (x % 4), 2); },
+          [&](int s, int y, int j) { return f(s, 2 * (y / 2), 2, 2 * j, 2); });
+    case DvZoom::Z4_420:
+      return dvArea(
+          4, 4, [&](int y, int x) { return f(y / 2 * 2 + x / 2, 4 * (y % 2), 4, 4 * (x % 2), 4); },
+          [&](int s, int y, int j) { return f(s, 2 * y, 2, 4 * j, 4); });
+    case DvZoom::Z2_422:
+      return dvArea(
+          8, 4, [&](int y, int x) { return t(x < 4 ? 0 : 2, 2 * y, 2, 2 * (x % 4), 2); },
+          [&](int s, int y, int j) { return t(s, 2 * y, 2, 2 * j, 2); });
+    case DvZoom::Z4_422:
+      return dvArea(
+          4, 2, [&](int y, int x) { return t(x < 2 ? 0 : 2, 4 * y, 4, 4 * (x % 2), 4); },
+          [&](int s, int y, int j) { return t(s, 4 * y, 4, 4 * j, 4); });
+    case DvZoom::Z8_422:
+      return dvArea(
+          2, 1, [&](int, int x) { return int(slot(2 * x)[0]); }, [&](int s, int, int) { return int(slot(s)[0]); });
+  }
+  return {};
+}
+
+}  // namespace oxavc::model
