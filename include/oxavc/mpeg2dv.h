@@ -46,6 +46,21 @@ OXAVC_API PrimStatus oxaiHuffmanRunLevelTableInitAlloc_32s(const int32_t* pCodeL
 /** Releases a table of either builder.
  *  @retval StatusOk released  @retval StatusNullPointer @p pTable is null */
 OXAVC_API PrimStatus oxaiHuffmanTableFree_32s(uint32_t* pTable);
+/** Builds a DV look-up table of 2^b1 + 2^b2 entries from two code lists (`DVCodeList`): word 0 is b,
+ *  the part's look-up bits (0..27); words 1 and 2 are not read; then for code lengths L = 1..b a count
+ *  (0 or less for none) followed by that many (code, run, level) records. A code of length L fills the
+ *  2^(b - L) entries of its part whose b-bit index starts with it, later records over earlier ones. An
+ *  entry is length | run << 8 | (level x 64) << 16 (run and product cut to 8 and 16 bits); the length
+ *  is L in the first part and L + 4 in the second (which holds codes after the prefix 1111); 255 marks
+ *  an entry that no code fills. The lists' records are not otherwise checked.
+ *  @param pCodeList1 the first part's list  @param pCodeList2 the second part's list
+ *  @param ppTable receives the table, to release with oxaiFreeHuffmanTable_DV_32u
+ *  @retval StatusOk built
+ *  @retval StatusNullPointer a pointer is null; @p ppTable is untouched
+ *  @retval StatusArgNotAllowed b1 or b2 is outside 0..27; @p ppTable is untouched
+ *  @retval StatusAllocFailed memory ran out; @p ppTable receives null */
+OXAVC_API PrimStatus oxaiInitAllocHuffmanTable_DV_32u(const int32_t* pCodeList1, const int32_t* pCodeList2,
+                                                      uint32_t** ppTable);
 /** Releases a table of the DV table builder; the same operation as oxaiHuffmanTableFree_32s.
  *  @retval StatusOk released  @retval StatusNullPointer @p pTable is null */
 OXAVC_API PrimStatus oxaiFreeHuffmanTable_DV_32u(uint32_t* pTable);
