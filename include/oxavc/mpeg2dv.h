@@ -310,6 +310,38 @@ OXAVC_API PrimStatus oxaiDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const i
                                                    int32_t dstStep, int32_t flag);
 /** @} */
 
+/** @name DV segment decoding
+ *  Decodes one compressed video segment: five macroblocks of 80 bytes at @p pSrc (exactly these 400
+ *  bytes are read). Each block's area holds its DC (9 bits), DCT mode and class, then its AC codes;
+ *  a block whose codes overflow its area continues in the bits that other blocks left: first of its
+ *  own macroblock (pass 2), then of the whole segment (pass 3). DV macroblocks have six blocks (Y0, Y1,
+ *  Y2, Y3, Cr, Cb) at bytes 4, 18, 32, 46, 60, 70; DV100 eight at 4, 14, ..., 64, 72.
+ *
+ *  @p pDst receives 30 (DV100: 40) blocks of 64 values, block 6m + k (8m + k) for block k of
+ *  macroblock m, position 8 row + column: the DC as DC x 128 at position 0 and each AC code's value
+ *  (+-amplitude x 64, or 0) at the position its scan index addresses (DV 2-4-8 blocks take the 2-4-8
+ *  scan, all others the zigzag); nothing else is written, so pass cleared blocks. @p pBlockParam
+ *  receives one word per block: bit 0 set when its codes ended with the end-of-block code; bits 4..6
+ *  the DCT mode and class (bits 6..4 of the area's second byte); bits 8..15 the scan index of its last
+ *  value; bits 16..19 the macroblock's quantisation number. Damaged data never fails a call: a block
+ *  that cannot finish has bit 0 clear. The two arguments after @p pSrc are not read and may be null.
+ *  @retval StatusOk decoded  @retval StatusNullPointer @p pSrc, @p pDst or @p pBlockParam is null;
+ *  nothing is written
+ *  @{ */
+/** DV, three passes. */
+OXAVC_API PrimStatus oxaiHuffmanDecodeSegment_DV_8u16s(const uint8_t* pSrc, const uint32_t* pUnused1,
+                                                       const uint32_t* pUnused2, int16_t* pDst, uint32_t* pBlockParam);
+/** DV, pass 1 only: each block decodes from its own area, and a code that takes its scan index to
+ *  min(@p scanLimit & 255, 64) or beyond ends it. */
+OXAVC_API PrimStatus oxaiHuffmanDecodeSegmentOnePass_DV_8u16s(const uint8_t* pSrc, const uint32_t* pUnused1,
+                                                              const uint32_t* pUnused2, int16_t* pDst,
+                                                              uint32_t* pBlockParam, int32_t scanLimit);
+/** DV100, three passes, every block in the zigzag scan. */
+OXAVC_API PrimStatus oxaiHuffmanDecodeSegment_DV100_8u16s(const uint8_t* pSrc, const uint32_t* pUnused1,
+                                                          const uint32_t* pUnused2, int16_t* pDst,
+                                                          uint32_t* pBlockParam);
+/** @} */
+
 /** @name DV dequantisation and inverse weighting
  *  In place on one block of 64 values (position 8 row + column), with tables of 64 entries by
  *  position. Products are formed in 32 bits from 16-bit operands; the low 16 bits of a product wrap,
