@@ -207,10 +207,12 @@ OXAVC_API PrimStatus oxaiPutNonIntraBlock(uint32_t** ppBitStream, int32_t* pOffs
  *  @{ */
 /** Raster to scan order. A count of 20 or more copies the whole block; a smaller count keeps only the
  *  first @p countNonZero non-zero coefficients in scan order, the rest of the destination 0.
- *  @param countNonZero 1..64 */
+ *  @param pSrc the block in raster order  @param pDst receives it in scan order
+ *  @param countNonZero 1..64  @param scan the scan selector */
 OXAVC_API PrimStatus oxaiScanFwd_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t countNonZero, int32_t scan);
 /** Scan to raster order: the destination receives scan indices 0..@p indxLastNonZero, the rest 0.
- *  @param indxLastNonZero 0..63 */
+ *  @param pSrc the block in scan order  @param pDst receives it in raster order
+ *  @param indxLastNonZero 0..63  @param scan the scan selector */
 OXAVC_API PrimStatus oxaiScanInv_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t indxLastNonZero, int32_t scan);
 /** @} */
 

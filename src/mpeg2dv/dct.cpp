@@ -62,15 +62,15 @@ constexpr std::array<RowFactors, 4> kRowFactors = [] {
     RowFactors& f = all[std::size_t(k)];
     const int firsts[4] = {0, 4, 1, 5};
     for (int g = 0; g < 4; ++g)
-      for (int i = 0; i < 4; ++i) {
-        f.forward[g][std::size_t(i)] = rowWeight(k, firsts[g], i);
-        f.forward[g][std::size_t(4 + i)] = rowWeight(k, firsts[g] + 2, i);
+      for (std::size_t i = 0; i < 4; ++i) {
+        f.forward[g][i] = rowWeight(k, firsts[g], int(i));
+        f.forward[g][4 + i] = rowWeight(k, firsts[g] + 2, int(i));
       }
     for (int g = 0; g < 4; ++g) {
       const int odd = g / 2, n = g % 2 * 2;
-      for (int i = 0; i < 4; ++i) {
-        f.inverse[g][std::size_t(i)] = rowWeight(k, 2 * i + odd, n);
-        f.inverse[g][std::size_t(4 + i)] = rowWeight(k, 2 * i + odd, n + 1);
+      for (std::size_t i = 0; i < 4; ++i) {
+        f.inverse[g][i] = rowWeight(k, 2 * int(i) + odd, n);
+        f.inverse[g][4 + i] = rowWeight(k, 2 * int(i) + odd, n + 1);
       }
     }
   }

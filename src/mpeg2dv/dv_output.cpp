@@ -46,28 +46,19 @@ alignas(16) constexpr u8 kRepeatSecondPair[16] = {4, 5, 4, 5, 6, 7, 6, 7, 4, 5, 
 
 // The placements of the full-size and half-size forms: each writes one macroblock's area.
 
-// 4:1:1, 32x8: slots 0..3 side by side; Cr and Cb rows widened from 8 to 16.
-void place411(const i16* mb, u8* to, i32 step) {
+// 4:1:1 with widened chroma. Full, 32x8: slots 0..3 side by side, Cr and Cb rows widened from 8 to
+// 16. Edge macroblock, 16x16: slots 0 | 1 above 2 | 3, chroma columns 0..3 widened for the upper half
+// and 4..7 for the lower, never averaged across.
+template <bool Edge>
+void place411Widened(const i16* mb, u8* to, i32 step) {
   const Rows out{to, step};
+  const u8(&next)[16] = Edge ? kNextOfHalves : kNextOfRow;
   for (int y = 0; y < 8; ++y) {
     Vec cr0, cr1, cb0, cb1;
-    widen(row8(mb + Cr * kSlot, y), kNextOfRow, cr0, cr1);
-    widen(row8(mb + Cb * kSlot, y), kNextOfRow, cb0, cb1);
+    widen(row8(mb + Cr * kSlot, y), next, cr0, cr1);
+    widen(row8(mb + Cb * kSlot, y), next, cb0, cb1);
     ownPackRow_DV<16>(out[y], row8(mb + Y0 * kSlot, y), row8(mb + Y1 * kSlot, y), cb0, cr0);
-    ownPackRow_DV<16>(out[y] + 32, row8(mb + Y2 * kSlot, y), row8(mb + Y3 * kSlot, y), cb1, cr1);
-  }
-}
-
-// 4:1:1 edge macroblock, 16x16: slots 0 | 1 above 2 | 3; chroma columns 0..3 widened for the upper
-// half and 4..7 for the lower, never averaged across.
-void place411Edge(const i16* mb, u8* to, i32 step) {
-  const Rows out{to, step};
-  for (int y = 0; y < 8; ++y) {
-    Vec cr0, cr1, cb0, cb1;
-    widen(row8(mb + Cr * kSlot, y), kNextOfHalves, cr0, cr1);
-    widen(row8(mb + Cb * kSlot, y), kNextOfHalves, cb0, cb1);
-    ownPackRow_DV<16>(out[y], row8(mb + Y0 * kSlot, y), row8(mb + Y1 * kSlot, y), cb0, cr0);
-    ownPackRow_DV<16>(out[8 + y], row8(mb + Y2 * kSlot, y), row8(mb + Y3 * kSlot, y), cb1, cr1);
+    ownPackRow_DV<16>(Edge ? out[8 + y] : out[y] + 32, row8(mb + Y2 * kSlot, y), row8(mb + Y3 * kSlot, y), cb1, cr1);
   }
 }
 
@@ -146,8 +137,9 @@ PrimStatus dv100(const i16* source, u8* const* destinations, i32 step) {
 
 }  // namespace
 
-OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::SourceEnds, place411>))
-OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R, ownOneMacroblock_DV<place411Edge>)
+OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R,
+             (ownFiveMacroblocks_DV<DvNulls::SourceEnds, place411Widened<false>>))
+OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R, ownOneMacroblock_DV<place411Widened<true>>)
 OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_16x4x5MB_DV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::SourceEnds, place411Half>))
 OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_8x8MB_DV_16s8u_P3C2R, ownOneMacroblock_DV<place411EdgeHalf>)
 OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, place420>))

@@ -11,102 +11,17 @@
 
 #include "common/tables.h"
 #include "frame/export.h"
+#include "mpeg2dv/dv_codes.h"
 
 namespace oxavc {
 namespace {
 
-constexpr int kSegmentBytes = 400, kMacroblockBytes = 80;
-constexpr i32 kEndOfBlockAdvance = 64;
+constexpr int kMacroblockBytes = 80;
 
 // A code: its length (sign included), its advance and its value (+-A * 64, or 0).
 struct Code {
   u8 length, advance;
   i16 value;
-};
-
-// One row of the code set: consecutive base codes from `first`, each followed by a sign bit when
-// signed, for the (advance, amplitude) pairs in order.
-struct CodeRow {
-  int baseLength;
-  u32 first;
-  bool sign;
-  int count;
-  u8 pairs[16][2];
-};
-
-// IEC 61834-2 Table 37 (the DV AC code set), without the 13-bit run codes and the escape.
-constexpr CodeRow kCodeRows[] = {
-    {2, 0b00, true, 1, {{1, 1}}},
-    {3, 0b010, true, 1, {{1, 2}}},
-    {4, 0b0110, false, 1, {{kEndOfBlockAdvance, 0}}},
-    {4, 0b0111, true, 3, {{2, 1}, {1, 3}, {1, 4}}},
-    {5, 0b10100, true, 4, {{3, 1}, {2, 2}, {1, 5}, {1, 6}}},
-    {6, 0b110000, true, 4, {{4, 1}, {5, 1}, {1, 7}, {1, 8}}},
-    {7, 0b1101000, true, 8, {{6, 1}, {7, 1}, {3, 2}, {2, 3}, {2, 4}, {1, 9}, {1, 10}, {1, 11}}},
-    {8,
-     0b11100000,
-     true,
-     16,
-     {{8, 1},
-      {9, 1},
-      {10, 1},
-      {11, 1},
-      {4, 2},
-      {5, 2},
-      {3, 3},
-      {2, 5},
-      {2, 6},
-      {2, 7},
-      {1, 12},
-      {1, 13},
-      {1, 14},
-      {1, 15},
-      {1, 16},
-      {1, 17}}},
-    {9,
-     0b111100000,
-     true,
-     16,
-     {{12, 1},
-      {13, 1},
-      {14, 1},
-      {15, 1},
-      {6, 2},
-      {7, 2},
-      {4, 3},
-      {5, 3},
-      {3, 4},
-      {3, 5},
-      {2, 8},
-      {1, 18},
-      {1, 19},
-      {1, 20},
-      {1, 21},
-      {1, 22}}},
-    {10, 0b1111100000, true, 7, {{6, 3}, {4, 4}, {4, 5}, {3, 6}, {2, 9}, {2, 10}, {2, 11}}},
-    {11, 0b11111001110, false, 2, {{1, 0}, {2, 0}}},
-    {11, 0b11111010000, true, 6, {{7, 3}, {5, 4}, {4, 6}, {2, 12}, {2, 13}, {2, 14}}},
-    {12, 0b111110101100, false, 4, {{3, 0}, {4, 0}, {5, 0}, {6, 0}}},
-    {12,
-     0b111110110000,
-     true,
-     16,
-     {{8, 2},
-      {9, 2},
-      {10, 2},
-      {11, 2},
-      {8, 3},
-      {9, 3},
-      {5, 5},
-      {4, 7},
-      {3, 7},
-      {3, 8},
-      {3, 9},
-      {3, 10},
-      {3, 11},
-      {2, 15},
-      {2, 16},
-      {2, 17}}},
 };
 
 // The look-up table: entries 0..511 by the next 9 bits (codes of up to 9 bits; 480..511 unused), then
@@ -121,7 +36,7 @@ constexpr std::array<Code, 1024> kCodes = [] {
     const u32 at = (code & ((u32(1) << bits) - 1)) << (9 - bits);
     for (u32 k = 0; k < u32(1) << (9 - bits); ++k) table[base + at + k] = entry;
   };
-  for (const CodeRow& row : kCodeRows)
+  for (const DvCodeRow& row : kDvCodeRows)
     for (int i = 0; i < row.count; ++i) {
       const u32 base = row.first + u32(i);
       const int advance = row.pairs[i][0], amplitude = row.pairs[i][1];
@@ -153,8 +68,7 @@ constexpr u8 kFieldSumZigzag[32] = {0,  1, 8, 2,  9,  16, 24, 17, 10, 3, 4,  11,
                                     12, 5, 6, 13, 20, 27, 28, 21, 14, 7, 15, 22, 29, 30, 23, 31};
 constexpr std::array<u8, 64> kScan248 = [] {
   std::array<u8, 64> scan{};
-  for (int i = 0; i < 32; ++i)
-    scan[std::size_t(2 * i)] = kFieldSumZigzag[i], scan[std::size_t(2 * i + 1)] = u8(kFieldSumZigzag[i] + 32);
+  for (std::size_t i = 0; i < 32; ++i) scan[2 * i] = kFieldSumZigzag[i], scan[2 * i + 1] = u8(kFieldSumZigzag[i] + 32);
   return scan;
 }();
 
@@ -231,7 +145,7 @@ void decode(Block& b, Source& source, i32 limit) {
     }
     source.skip(b, code.length);
     if (b.k + code.advance >= limit) {
-      b.finished = true, b.endOfBlock = code.advance == kEndOfBlockAdvance;
+      b.finished = true, b.endOfBlock = code.advance == kDvEndOfBlockAdvance;
       return;
     }
     b.k += code.advance;

@@ -18,8 +18,10 @@ namespace {
 // 1/W of the default intra matrix (13818-2 6.3.11), rounded to six decimals as encoders expect.
 alignas(16) constexpr std::array<float, 64> kDefaultIntraReciprocals = [] {
   std::array<float, 64> reciprocals{};
-  for (int k = 0; k < 64; ++k)
-    reciprocals[std::size_t(k)] = float(double(i64(1e6 / kDefaultIntraMatrix[k] + 0.5)) / 1e6);
+  for (int k = 0; k < 64; ++k) {
+    const i64 millionths = (2'000'000 / kDefaultIntraMatrix[k] + 1) / 2;  // 10^6 / W, rounded
+    reciprocals[std::size_t(k)] = float(double(millionths) / 1e6);
+  }
   return reciprocals;
 }();
 

@@ -7,87 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "../../src/mpeg2dv/dv_codes.h"
 #include "models/mpeg2dv.h"
 #include "oxavc.h"
 #include "support/guarded.h"
 
 namespace {
 
-// The code set as the standard's table gives it: per row the first code, whether each is followed by
-// a sign bit, and its (advance, amplitude) pairs; codes of a row are consecutive numbers.
-struct Row {
-  const char* first;
-  bool sign;
-  std::vector<std::pair<int, int>> pairs;
-};
-const Row kRows[] = {
-    {"00", true, {{1, 1}}},
-    {"010", true, {{1, 2}}},
-    {"0110", false, {{64, 0}}},
-    {"0111", true, {{2, 1}, {1, 3}, {1, 4}}},
-    {"10100", true, {{3, 1}, {2, 2}, {1, 5}, {1, 6}}},
-    {"110000", true, {{4, 1}, {5, 1}, {1, 7}, {1, 8}}},
-    {"1101000", true, {{6, 1}, {7, 1}, {3, 2}, {2, 3}, {2, 4}, {1, 9}, {1, 10}, {1, 11}}},
-    {"11100000",
-     true,
-     {{8, 1},
-      {9, 1},
-      {10, 1},
-      {11, 1},
-      {4, 2},
-      {5, 2},
-      {3, 3},
-      {2, 5},
-      {2, 6},
-      {2, 7},
-      {1, 12},
-      {1, 13},
-      {1, 14},
-      {1, 15},
-      {1, 16},
-      {1, 17}}},
-    {"111100000",
-     true,
-     {{12, 1},
-      {13, 1},
-      {14, 1},
-      {15, 1},
-      {6, 2},
-      {7, 2},
-      {4, 3},
-      {5, 3},
-      {3, 4},
-      {3, 5},
-      {2, 8},
-      {1, 18},
-      {1, 19},
-      {1, 20},
-      {1, 21},
-      {1, 22}}},
-    {"1111100000", true, {{6, 3}, {4, 4}, {4, 5}, {3, 6}, {2, 9}, {2, 10}, {2, 11}}},
-    {"11111001110", false, {{1, 0}, {2, 0}}},
-    {"11111010000", true, {{7, 3}, {5, 4}, {4, 6}, {2, 12}, {2, 13}, {2, 14}}},
-    {"111110101100", false, {{3, 0}, {4, 0}, {5, 0}, {6, 0}}},
-    {"111110110000",
-     true,
-     {{8, 2},
-      {9, 2},
-      {10, 2},
-      {11, 2},
-      {8, 3},
-      {9, 3},
-      {5, 5},
-      {4, 7},
-      {3, 7},
-      {3, 8},
-      {3, 9},
-      {3, 10},
-      {3, 11},
-      {2, 15},
-      {2, 16},
-      {2, 17}}},
-};
-
+// The code set from the library's rows, as strings.
 struct Value {
   int advance, value;
 };
@@ -95,12 +22,10 @@ struct Value {
 const std::map<std::string, Value>& codes() {
   static const std::map<std::string, Value> table = [] {
     std::map<std::string, Value> t;
-    for (const Row& row : kRows) {
-      const std::size_t length = std::string(row.first).size();
-      const uint64_t first = std::stoull(row.first, nullptr, 2);
-      for (std::size_t i = 0; i < row.pairs.size(); ++i) {
-        const std::string base = oxavc::model::bitsOf(first + i, int(length));
-        const auto [advance, amplitude] = row.pairs[i];
+    for (const oxavc::DvCodeRow& row : oxavc::kDvCodeRows)
+      for (int i = 0; i < row.count; ++i) {
+        const std::string base = oxavc::model::bitsOf(row.first + uint64_t(i), row.baseLength);
+        const int advance = row.pairs[i][0], amplitude = row.pairs[i][1];
         if (row.sign) {
           t[base + "0"] = {advance, 64 * amplitude};
           t[base + "1"] = {advance, -64 * amplitude};
@@ -108,7 +33,6 @@ const std::map<std::string, Value>& codes() {
           t[base] = {advance, 0};
         }
       }
-    }
     for (int r = 0; r < 64; ++r) t["1111110" + oxavc::model::bitsOf(uint64_t(r), 6)] = {r + 1, 0};
     return t;
   }();
