@@ -76,7 +76,7 @@ void reconstructIntraMpeg2(benchmark::State& state) {
   Stream s;
   oxavc::test::Table dc, ac;
   oxaiHuffmanTableInitAlloc_32s(oxavc::test::dcSizeList().data(), dc.address());
-  oxaiHuffmanRunLevelTableInitAlloc_32s(oxavc::test::runLevelList(oxavc::test::tableB14(), {8, 5, 4}).data(),
+  oxaiHuffmanRunLevelTableInitAlloc_32s(oxavc::test::runLevelList(oxavc::test::tableB14(), {11, 6}).data(),
                                         ac.address());
   int32_t scan[64], last;
   int16_t weights[64], block[64], predictor;
