@@ -9,7 +9,7 @@
 // 7.4.4).
 #include <cstring>
 
-#include "common/bits.h"
+#include "common/bit_cache.h"
 #include "frame/export.h"
 
 namespace oxavc {
@@ -36,7 +36,7 @@ i32 entryLevel(u32 entry) {
 // The escape's run and level: 6 + 12 bits in MPEG-2 (13818-2 Table B-16); in MPEG-1 6 + 8 bits, or
 // 6 + 16 when the 8 bits are 0 or 0x80 (11172-2 2.4.3.7).
 template <Standard S>
-RunLevel readEscape(WordBits& bits) {
+RunLevel readEscape(WordBitCache& bits) {
   if constexpr (S == Standard::Mpeg2) {
     const u32 field = bits.read(18);
     return {i32(field >> 12), i32(field << 20) >> 20};
@@ -51,9 +51,8 @@ RunLevel readEscape(WordBits& bits) {
 
 // Decodes one coefficient of the table; run is kEndOfBlock at the end and above 63 for no code.
 template <Standard S, bool Intra>
-RunLevel readCoefficient(WordBits& bits, const u32* table) {
-  const u32 entry = vlcLookup(bits, table);
-  bits.giveBack(vlcGiveBack(entry));
+RunLevel readCoefficient(WordBitCache& bits, const u32* table) {
+  const u32 entry = vlcDecode(bits, table);
   const u32 run = (entry >> 8) & 0xFF;
   if (run == kEscape) return readEscape<S>(bits);
   return {i32(run), entryLevel<S, Intra>(entry)};
@@ -81,7 +80,7 @@ struct Block {
 // The AC loop after the first coefficient at scan index j; mismatch holds the MPEG-2 sum so far.
 // Returns the last scan index, or -1 where a run passes index 63.
 template <Standard S, bool Intra>
-i32 readCoefficients(WordBits& bits, const Block& block, i32 j, i32 mismatch) {
+i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
   for (;;) {
     const RunLevel code = readCoefficient<S, Intra>(bits, block.acTable);
     if (u32(code.run) == kEndOfBlock) break;
@@ -100,7 +99,7 @@ i32 readCoefficients(WordBits& bits, const Block& block, i32 j, i32 mismatch) {
 // Places the first non-intra coefficient, whose short code 1s stands for run 0 level ±1
 // (13818-2 Table B-14 note); returns its scan index, or -1 where its run is no coefficient's.
 template <Standard S>
-i32 readFirst(WordBits& bits, const u32* firstTable, const Block& block) {
+i32 readFirst(WordBitCache& bits, const u32* firstTable, const Block& block) {
   RunLevel code;
   if (bits.peek(1)) code = {0, bits.read(2) & 1 ? -1 : 1};
   else code = readCoefficient<S, false>(bits, firstTable);
@@ -112,15 +111,16 @@ i32 readFirst(WordBits& bits, const u32* firstTable, const Block& block) {
 
 // The DC size, or -1 where the code is not in the table or gives a size above 11.
 template <Standard S>
-i32 readDcSize(WordBits& bits, const u32* table) {
-  const u32 entry = vlcLookup(bits, table);
+i32 readDcSize(WordBitCache& bits, const u32* table) {
+  const u32 entry = vlcDecode(bits, table);
   const i32 size = vlcValue(entry);
-  if (S == Standard::Mpeg2 || size != kVlcNotInTable) bits.giveBack(vlcGiveBack(entry));
+  // MPEG-1 reads the DC size as the single-code decoder does, which stays past a failed look-up.
+  if (S == Standard::Mpeg1 && size == kVlcNotInTable) bits.skip(vlcGiveBack(entry));
   return size >= 0 && size <= 11 ? size : -1;
 }
 
 // The DC differential of a size (13818-2 7.2.1): size bits, negative where the first is 0.
-i32 readDcDifferential(WordBits& bits, i32 size) {
+i32 readDcDifferential(WordBitCache& bits, i32 size) {
   if (size == 0) return 0;
   const i32 v = i32(bits.read(size));
   return v >> (size - 1) ? v : v + 1 - (1 << size);
@@ -132,7 +132,7 @@ template <Standard S>
 PrimStatus reconstructIntra(u32** stream, i32* offset, const u32* dcTable, const u32* acTable, const i32* scan, i32 qp,
                             const i16* weights, i16* predictor, i32 dcShift, i16* destination, i32* last) {
   std::memset(destination, 0, 64 * sizeof(i16));
-  WordBits bits(*stream, *offset);
+  WordBitCache bits(*stream, *offset);
   const i32 size = readDcSize<S>(bits, dcTable);
   if (size < 0) {
     bits.store(stream, offset);
@@ -163,7 +163,7 @@ PrimStatus reconstructNonIntra(u32** stream, i32* offset, const u32* firstTable,
                                i32 qp, const i16* weights, i16* destination, i32* last) {
   std::memset(destination, 0, 64 * sizeof(i16));
   const Block block{acTable, scan, weights ? weights : kFlatWeights, qp, destination};
-  WordBits bits(*stream, *offset);
+  WordBitCache bits(*stream, *offset);
   i32 j = readFirst<S>(bits, firstTable, block);
   if (j >= 0) j = readCoefficients<S, false>(bits, block, j, destination[scan[j] & 63]);
   bits.store(stream, offset);
