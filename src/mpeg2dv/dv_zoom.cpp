@@ -72,22 +72,6 @@ void zoom2_411(const i16* mb, u8* to, i32 step) {
 // and 3, each from the same rows of its slots.
 inline const i16* leftSlot(const i16* mb, bool lower) { return mb + (lower ? Y2 : Y0) * kSlot; }
 
-// 4:1:1 edge macroblock, 8x8: chroma columns 0..3 above, 4..7 below, 2x1 groups.
-void zoom2_411Edge(const i16* mb, u8* to, i32 step) {
-  const Rows out{to, step};
-  for (int i = 0; i < 8; ++i) {
-    const bool lower = i >= 4;
-    const int row = 2 * (i % 4);
-    const i16* left = leftSlot(mb, lower);
-    const auto chroma = [&](int s) {
-      const Vec means = floorMeans<2, 1>(mb + s * kSlot, row);
-      return lower ? _mm_srli_si128(means, 8) : means;
-    };
-    ownPackRow_DV<8>(out[i], join4(floorMeans<2, 2>(left, row), floorMeans<2, 2>(left + kSlot, row)),
-                     _mm_setzero_si128(), chroma(Cb), chroma(Cr));
-  }
-}
-
 // 4:1:1, 8x2: 4x4 luma groups, 4x2 chroma groups.
 void zoom4_411(const i16* mb, u8* to, i32 step) {
   const Rows out{to, step};
@@ -98,43 +82,27 @@ void zoom4_411(const i16* mb, u8* to, i32 step) {
   }
 }
 
-// 4:1:1 edge macroblock, 4x4: chroma column pairs 0..1 above, 2..3 below, 4x2 groups.
-void zoom4_411Edge(const i16* mb, u8* to, i32 step) {
+// The squares of the 4:1:1 edge macroblock and of 4:2:0, scaled by Z (2 or 4) to 16 / Z rows of
+// 16 / Z pixels: luma Z x Z groups, slots 0 | 1 above 2 | 3. 4:1:1 edge chroma: Z x Z / 2 groups,
+// columns 0..3 above and 4..7 below; 4:2:0 chroma: 2 x Z groups from rows 2 (i Z / 4) on.
+template <int Z, bool Edge411>
+void zoomSquare(const i16* mb, u8* to, i32 step) {
+  constexpr int kRows = 16 / Z, kHalf = kRows / 2;
   const Rows out{to, step};
-  for (int i = 0; i < 4; ++i) {
-    const bool lower = i >= 2;
-    const int row = 4 * (i % 2);
+  for (int i = 0; i < kRows; ++i) {
+    const bool lower = i >= kHalf;
+    const int row = Z * (i % kHalf);
     const i16* left = leftSlot(mb, lower);
     const auto chroma = [&](int s) {
-      const Vec means = floorMeans<4, 2>(mb + s * kSlot, row);
-      return lower ? _mm_srli_si128(means, 4) : means;
+      if constexpr (Edge411) {
+        const Vec means = floorMeans<Z, Z / 2>(mb + s * kSlot, row);
+        return lower ? _mm_srli_si128(means, 16 / Z) : means;
+      } else {
+        return floorMeans<2, Z>(mb + s * kSlot, 2 * (i * Z / 4));
+      }
     };
-    ownPackRow_DV<4>(out[i], join2(floorMeans<4, 4>(left, row), floorMeans<4, 4>(left + kSlot, row)),
-                     _mm_setzero_si128(), chroma(Cb), chroma(Cr));
-  }
-}
-
-// 4:2:0, 8x8: 2x2 chroma groups, so output rows 2m and 2m + 1 share their chroma.
-void zoom2_420(const i16* mb, u8* to, i32 step) {
-  const Rows out{to, step};
-  for (int i = 0; i < 8; ++i) {
-    const int row = 2 * (i % 4);
-    const i16* left = leftSlot(mb, i >= 4);
-    ownPackRow_DV<8>(out[i], join4(floorMeans<2, 2>(left, row), floorMeans<2, 2>(left + kSlot, row)),
-                     _mm_setzero_si128(), floorMeans<2, 2>(mb + Cb * kSlot, 2 * (i / 2)),
-                     floorMeans<2, 2>(mb + Cr * kSlot, 2 * (i / 2)));
-  }
-}
-
-// 4:2:0, 4x4: 2x4 chroma groups.
-void zoom4_420(const i16* mb, u8* to, i32 step) {
-  const Rows out{to, step};
-  for (int i = 0; i < 4; ++i) {
-    const int row = 4 * (i % 2);
-    const i16* left = leftSlot(mb, i >= 2);
-    ownPackRow_DV<4>(out[i], join2(floorMeans<4, 4>(left, row), floorMeans<4, 4>(left + kSlot, row)),
-                     _mm_setzero_si128(), floorMeans<2, 4>(mb + Cb * kSlot, 2 * i),
-                     floorMeans<2, 4>(mb + Cr * kSlot, 2 * i));
+    const Vec a = floorMeans<Z, Z>(left, row), b = floorMeans<Z, Z>(left + kSlot, row);
+    ownPackRow_DV<16 / Z>(out[i], Z == 2 ? join4(a, b) : join2(a, b), _mm_setzero_si128(), chroma(Cb), chroma(Cr));
   }
 }
 
@@ -190,11 +158,13 @@ PrimStatus oneRowEach(const i16* const* sources, u8* const* destinations) {
 OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::SourceEnds, zoom2_411>))
 OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::SourceEnds, zoom4_411>))
 OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R, (oneRowEach<DvNulls::DestinationSkips, zoom8_411>))
-OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R, ownOneMacroblock_DV<zoom2_411Edge>)
-OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R, ownOneMacroblock_DV<zoom4_411Edge>)
+OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R, (ownOneMacroblock_DV<zoomSquare<2, true>>))
+OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R, (ownOneMacroblock_DV<zoomSquare<4, true>>))
 OXAVC_EXPORT(oxaiYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R, ownOneMacroblock_DV<zoom8_2x2>)
-OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom2_420>))
-OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom4_420>))
+OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R,
+             (ownFiveMacroblocks_DV<DvNulls::Fail, zoomSquare<2, false>>))
+OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R,
+             (ownFiveMacroblocks_DV<DvNulls::Fail, zoomSquare<4, false>>))
 OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom8_2x2>))
 OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom2_422>))
 OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom4_422>))
