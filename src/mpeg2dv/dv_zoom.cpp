@@ -123,23 +123,16 @@ void zoom8_2x2(const i16* mb, u8* to, i32 step) {
   ownPackRow_DV<2>(Rows{to, step}[1], firsts(mb, Y2, Y3), _mm_setzero_si128(), first(mb, Cb), first(mb, Cr));
 }
 
-// 4:2:2, 8x4 and 4x2 from slots 0 and 2, truncated means.
-void zoom2_422(const i16* mb, u8* to, i32 step) {
+// 4:2:2 scaled by Z (2 or 4): 8 / Z rows of 16 / Z pixels from slots 0 and 2, Z x Z groups, truncated
+// means.
+template <int Z>
+void zoom422(const i16* mb, u8* to, i32 step) {
   const Rows out{to, step};
-  for (int i = 0; i < 4; ++i)
-    ownPackRow_DV<8>(out[i],
-                     join4(truncatedMeans<2, 2>(mb + Y0 * kSlot, 2 * i), truncatedMeans<2, 2>(mb + Y2 * kSlot, 2 * i)),
-                     _mm_setzero_si128(), truncatedMeans<2, 2>(mb + Cb * kSlot, 2 * i),
-                     truncatedMeans<2, 2>(mb + Cr * kSlot, 2 * i));
-}
-
-void zoom4_422(const i16* mb, u8* to, i32 step) {
-  const Rows out{to, step};
-  for (int i = 0; i < 2; ++i)
-    ownPackRow_DV<4>(out[i],
-                     join2(truncatedMeans<4, 4>(mb + Y0 * kSlot, 4 * i), truncatedMeans<4, 4>(mb + Y2 * kSlot, 4 * i)),
-                     _mm_setzero_si128(), truncatedMeans<4, 4>(mb + Cb * kSlot, 4 * i),
-                     truncatedMeans<4, 4>(mb + Cr * kSlot, 4 * i));
+  for (int i = 0; i < 8 / Z; ++i) {
+    const auto means = [&](int s) { return truncatedMeans<Z, Z>(mb + s * kSlot, Z * i); };
+    ownPackRow_DV<16 / Z>(out[i], Z == 2 ? join4(means(Y0), means(Y2)) : join2(means(Y0), means(Y2)),
+                          _mm_setzero_si128(), means(Cb), means(Cr));
+  }
 }
 
 // 4:2:2, 2x1: Y0, Cb, Y2, Cr.
@@ -166,8 +159,8 @@ OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R,
 OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R,
              (ownFiveMacroblocks_DV<DvNulls::Fail, zoomSquare<4, false>>))
 OXAVC_EXPORT(oxaiYCrCb420ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom8_2x2>))
-OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom2_422>))
-OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom4_422>))
+OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom422<2>>))
+OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R, (ownFiveMacroblocks_DV<DvNulls::Fail, zoom422<4>>))
 OXAVC_EXPORT(oxaiYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R, (oneRowEach<DvNulls::Fail, zoom8_422>))
 
 }  // namespace oxavc
