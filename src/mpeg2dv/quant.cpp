@@ -9,6 +9,7 @@
 
 #include "common/simd.h"
 #include "frame/export.h"
+#include "mpeg2dv/block_words.h"
 
 namespace oxavc {
 namespace {
@@ -39,11 +40,7 @@ Vec keepDc(Vec quantised, Vec original) { return select(_mm_cvtsi32_si128(0xFFFF
 
 // The number of non-zero words of the rows, less the DC where it does not count.
 i32 nonZeroCount(const Block8& rows, bool skipDc) {
-  Vec zeros = _mm_setzero_si128();
-  for (const Vec& row : rows) zeros = _mm_sub_epi16(zeros, _mm_cmpeq_epi16(row, _mm_setzero_si128()));
-  const i32 zeroWords = sumI32(_mm_madd_epi16(zeros, _mm_set1_epi16(1)));
-  const i32 dcZero = skipDc ? (_mm_extract_epi16(rows[0], 0) == 0) : 0;
-  return 64 - zeroWords - (skipDc ? 1 - dcZero : 0);
+  return ownNonZeroWords8x8(rows) - (skipDc && _mm_extract_epi16(rows[0], 0) != 0);
 }
 
 // x = (c * 16 / QP) * m in single precision, truncated toward zero within -2047..2047. The clamp
@@ -78,15 +75,23 @@ PrimStatus quantiseIntra(i16* block, i32 qp, const float* reciprocals, i32* coun
 }
 
 // Without weights: sign(c) * min((min(|c|, 32767) * r) >> 16, 2047), r = (QP / 2 + 65536) / QP, which
-// is at most 32768 and so a 16-bit unsigned multiplier. QP below 2 leaves the block as it is.
+// is at most 32768 and so a 16-bit unsigned multiplier. QP below 2 leaves the block as it is. The
+// multipliers of the scales up to 255 come from a table, sparing a division per block.
+constexpr i32 kTabledScales = 256;
+constexpr std::array<u16, kTabledScales> kFlatReciprocals = [] {
+  std::array<u16, kTabledScales> r{};
+  for (i32 qp = 2; qp < kTabledScales; ++qp) r[std::size_t(qp)] = u16((qp / 2 + 65536) / qp);
+  return r;
+}();
 PrimStatus quantiseFlat(i16* block, i32 qp, i32* count) {
   Block8 rows;
   loadBlock(block, rows);
   if (qp >= 2) {
-    const Vec reciprocal = _mm_set1_epi16(i16(u16((qp / 2 + 65536) / qp)));
+    const u16 r = qp < kTabledScales ? kFlatReciprocals[std::size_t(qp)] : u16((qp / 2 + 65536) / qp);
+    const Vec reciprocal = _mm_set1_epi16(i16(r));
     for (Vec& row : rows) {
-      Vec magnitude = _mm_abs_epi16(row);  // |-32768| is 0x8000, taken as unsigned
-      magnitude = _mm_sub_epi16(magnitude, _mm_srli_epi16(magnitude, 15));
+      // max(c, 0 - c) with a saturating negation is min(|c|, 32767).
+      const Vec magnitude = _mm_max_epi16(row, _mm_subs_epi16(_mm_setzero_si128(), row));
       const Vec level = _mm_min_epi16(_mm_mulhi_epu16(magnitude, reciprocal), _mm_set1_epi16(2047));
       row = _mm_sign_epi16(level, row);
     }

@@ -11,6 +11,7 @@
 #include "common/simd.h"
 #include "common/tables.h"
 #include "frame/export.h"
+#include "mpeg2dv/block_words.h"
 
 namespace oxavc {
 namespace {
@@ -84,14 +85,6 @@ void permute(const Vec (&source)[8], Vec (&destination)[8], std::index_sequence<
    ...);
 }
 
-// The number of set bits of a 64-bit mask, without the population-count instruction.
-constexpr int bitCount64(u64 x) {
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return int((x * 0x0101010101010101) >> 56);
-}
-
 // Bit k set where scan position k holds a non-zero word.
 u64 nonZeroMask(const Vec (&rows)[8]) {
   u64 mask = 0;
@@ -109,10 +102,9 @@ void scanForward(const i16* source, i16* destination, i32 count) {
   for (int y = 0; y < 8; ++y) in[y] = load<16>(source + 8 * y);
   permute<P>(in, out, std::make_index_sequence<kGathers<P>.size()>());
   for (int y = 0; y < 8; ++y) store<16>(destination + 8 * y, out[y]);
-  if (count >= 20) return;
+  if (count >= 20 || ownNonZeroWords8x8(out) <= count) return;
   // Keep the first `count` non-zero coefficients in scan order.
   u64 mask = nonZeroMask(out);
-  if (bitCount64(mask) <= count) return;
   for (i32 kept = 0; kept < count; ++kept) mask &= mask - 1;
   for (; mask; mask &= mask - 1) destination[__builtin_ctzll(mask)] = 0;
 }
