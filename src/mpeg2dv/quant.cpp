@@ -43,21 +43,25 @@ i32 nonZeroCount(const Block8& rows, bool skipDc) {
   return ownNonZeroWords8x8(rows) - (skipDc && _mm_extract_epi16(rows[0], 0) != 0);
 }
 
-// x = (c * 16 / QP) * m in single precision, truncated toward zero within -2047..2047. The clamp
-// comes before the conversion, so that no value (not even a NaN, which becomes 2047) leaves the range.
+// x = (c * 16 / QP) * m in single precision, truncated toward zero within -2047..2047. The words
+// enter as c * 2^16 and the scale as 16 / QP * 2^-16: scaling by powers of two is exact, so the first
+// product is c * (16 / QP), rounded once. The upper clamp comes before the conversion, so that no
+// value leaves the range (a NaN becomes 2047, and a value below the 32-bit range -32768 after the
+// pack); the lower one after the saturating pack.
 Vec quantiseFloat(Vec c, __m128 scale, const float* reciprocals) {
-  const __m128 most = _mm_set1_ps(2047.0f), least = _mm_set1_ps(-2047.0f);
-  const auto half = [&](Vec words, int at) {
-    const __m128 x =
-        _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(words, 16)), scale), _mm_loadu_ps(reciprocals + at));
-    return _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(x, most), least));
+  const __m128 most = _mm_set1_ps(2047.0f);
+  const auto half = [&](Vec shifted, int at) {
+    const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(shifted), scale), _mm_loadu_ps(reciprocals + at));
+    return _mm_cvttps_epi32(_mm_min_ps(x, most));
   };
-  return _mm_packs_epi32(half(_mm_unpacklo_epi16(c, c), 0), half(_mm_unpackhi_epi16(c, c), 4));
+  const Vec zero = _mm_setzero_si128();
+  const Vec levels = _mm_packs_epi32(half(_mm_unpacklo_epi16(zero, c), 0), half(_mm_unpackhi_epi16(zero, c), 4));
+  return _mm_max_epi16(levels, _mm_set1_epi16(-2047));
 }
 
 template <bool Intra>
 PrimStatus quantiseWeighted(i16* block, i32 qp, const float* reciprocals, i32* count) {
-  const __m128 scale = _mm_set1_ps(16.0f / float(qp));
+  const __m128 scale = _mm_set1_ps(16.0f / float(qp) * 0x1p-16f);
   Block8 rows;
   loadBlock(block, rows);
   const Vec dc = rows[0];
