@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "../src/mpeg2dv/dv_codes.h"
 #include "models/mpeg2dv.h"
 #include "mpeg2dv/mpeg2_codes.h"
 #include "oxavc.h"
@@ -199,7 +200,59 @@ void dvSegmentOnePass(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
+const uint8_t kZigzagOrder[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// Pass 1 read bit by bit: the code set as a tree (the 13-bit run codes and the escape included).
+void dvSegmentOnePassModel(benchmark::State& state) {
+  std::vector<uint8_t> segment(400);
+  std::mt19937 random(11);
+  for (uint8_t& byte : segment) byte = uint8_t(random());
+  Tree tree;
+  for (const oxavc::DvCodeRow& row : oxavc::kDvCodeRows)
+    for (int i = 0; i < row.count; ++i) {
+      const std::string base = bitsOf(row.first + uint64_t(i), row.baseLength);
+      const int advance = row.pairs[i][0], amplitude = row.pairs[i][1];
+      if (row.sign) {
+        tree.add(base + "0", advance, 64 * amplitude), tree.add(base + "1", advance, -64 * amplitude);
+      } else {
+        tree.add(base, advance, 0);
+      }
+    }
+  for (int r = 0; r < 64; ++r) tree.add("1111110" + bitsOf(uint64_t(r), 6), r + 1, 0);
+  tree.add("1111111", 0, 0);  // the escape: its amplitude and sign follow
+  const int offsets[6] = {4, 18, 32, 46, 60, 70}, sizes[6] = {14, 14, 14, 14, 10, 10};
+  std::vector<int16_t> out(64 * 30);
+  for (auto _ : state) {
+    for (int b = 0; b < 30; ++b) {
+      const uint8_t* area = segment.data() + 80 * (b / 6) + offsets[b % 6];
+      const int end = 8 * sizes[b % 6];
+      const auto bit = [&](int at) { return area[at / 8] >> (7 - at % 8) & 1; };
+      int16_t* block = out.data() + 64 * b;
+      block[0] = int16_t(int16_t(area[0] << 8 | (area[1] & 0x80)));
+      for (int at = 12, k = 0;;) {
+        int node = 0, start = at;
+        while (at < end && tree.nodes[std::size_t(node)].run < 0) node = tree.nodes[std::size_t(node)].next[bit(at++)];
+        if (tree.nodes[std::size_t(node)].run < 0) break;
+        int advance = tree.nodes[std::size_t(node)].run, value = tree.nodes[std::size_t(node)].level;
+        if (advance == 0) {  // escape
+          if (start + 16 > end) break;
+          int amplitude = 0;
+          for (int n = 0; n < 8; ++n) amplitude = amplitude << 1 | bit(at++);
+          advance = 1, value = bit(at++) ? -64 * amplitude : 64 * amplitude;
+        }
+        if (k + advance >= 64) break;
+        k += advance;
+        block[kZigzagOrder[k]] = int16_t(value);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
 BENCHMARK(dvSegmentOnePass);
+BENCHMARK(dvSegmentOnePassModel);
 
 void scanInverse(benchmark::State& state) {
   Blocks b;
@@ -212,14 +265,10 @@ void scanInverse(benchmark::State& state) {
 }
 void scanInverseModel(benchmark::State& state) {
   Blocks b;
-  static const uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                      12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                      35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                      58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
   int16_t out[64];
   for (auto _ : state)
     for (int k = 0; k < 64; ++k) {
-      for (int i = 0; i < 64; ++i) out[kZigzag[i]] = b.values[std::size_t(64 * k + i)];
+      for (int i = 0; i < 64; ++i) out[kZigzagOrder[i]] = b.values[std::size_t(64 * k + i)];
       benchmark::DoNotOptimize(out);
     }
 }

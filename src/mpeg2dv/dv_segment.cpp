@@ -16,7 +16,7 @@
 namespace oxavc {
 namespace {
 
-constexpr int kMacroblockBytes = 80;
+constexpr int kSegmentBytes = 400, kMacroblockBytes = 80;
 
 // A code: its length (sign included), its advance and its value (+-A * 64, or 0).
 struct Code {
@@ -103,6 +103,17 @@ struct Source {
 
   // The next 16 bits (zeros past the end) and how many of them exist.
   u32 peek(const Block& b, int& available) const {
+    // The common case: no kept bits, and 16 bits of one range, read as three bytes that all lie in
+    // the segment.
+    if (b.keptBits == 0 && donor < donorCount) {
+      const Range& r = donors[donor];
+      if (r.end - r.position >= 16 && r.position / 8 + 3 <= u32(kSegmentBytes)) {
+        const u8* at = segment + r.position / 8;
+        const u32 window = u32(at[0]) << 16 | u32(at[1]) << 8 | at[2];
+        available = 16;
+        return (window >> (8 - r.position % 8)) & 0xFFFF;
+      }
+    }
     u32 bits = b.kept;
     int got = b.keptBits;
     for (int d = donor; d < donorCount && got < 16; ++d) {
@@ -115,6 +126,10 @@ struct Source {
 
   // Consumes n bits: the kept ones first.
   void skip(Block& b, int n) {
+    if (b.keptBits == 0 && donor < donorCount && donors[donor].end - donors[donor].position > u32(n)) {
+      donors[donor].position += u32(n);
+      return;
+    }
     const int fromKept = std::min(n, b.keptBits);
     b.keptBits -= fromKept, b.kept &= (u32(1) << b.keptBits) - 1, n -= fromKept;
     while (n > 0) {
@@ -131,8 +146,26 @@ struct Source {
   }
 };
 
+// A block's own area in pass 1: its bytes (at most 16) in two 64-bit words, read from bit 12.
+struct AreaSource {
+  u64 high = 0, low = 0;
+  u32 at = 12, end;
+
+  AreaSource(const u8* area, int bytes) : end(u32(bytes) * 8) {
+    for (int k = 0; k < bytes; ++k) (k < 8 ? high : low) |= u64(area[k]) << (56 - 8 * (k % 8));
+  }
+  u32 peek(const Block&, int& available) const {
+    available = int(std::min<u32>(16, end - at));  // the bits past the area are zero
+    const u64 top = at < 64 ? high << at | low >> (64 - at) : low << (at - 64);
+    return u32(top >> 48);
+  }
+  void skip(Block&, int n) { at += u32(n); }
+  void exhaust() { at = end; }
+};
+
 // Decodes codes until the block finishes or its bits run out; the bits of an unfinished code are kept.
-void decode(Block& b, Source& source, i32 limit) {
+template <class Bits>
+void decode(Block& b, Bits& source, i32 limit) {
   while (!b.finished) {
     int available;
     const u32 bits = source.peek(b, available);
@@ -204,11 +237,10 @@ void decodeSegment(const u8* segment, i16* out, u32* params, i32 limit, bool one
       // The DC: 9 bits, two's complement, written as DC * 128.
       b.out[0] = i16(u16(u32(area[0]) << 8 | (area[1] & 0x80)));
       const u32 start = u32(kMacroblockBytes * m + F.offsets[k]) * 8;
-      Range own{start + 12, start + u32(F.sizes[k]) * 8};
-      Source source{segment, &own, 1, 0};
-      decode(b, source, limit);
+      AreaSource own(area, F.sizes[k]);
+      decode(b, own, limit);
       if (!b.finished) lists.needers[lists.neederCount++] = index;
-      else if (own.position < own.end) lists.donors[lists.donorCount++] = own;
+      else if (own.at < own.end) lists.donors[lists.donorCount++] = {start + own.at, start + own.end};
     }
     if (onePass) continue;
     distribute(segment, blocks, lists, limit);
