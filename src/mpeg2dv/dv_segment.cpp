@@ -166,7 +166,11 @@ struct AreaSource {
 // Decodes codes until the block finishes or its bits run out; the bits of an unfinished code are kept.
 template <class Bits>
 void decode(Block& b, Bits& source, i32 limit) {
-  while (!b.finished) {
+  if (b.finished) return;
+  i32 k = b.k;
+  i16* const out = b.out;
+  const u8* const scan = b.scan;
+  for (;;) {
     int available;
     const u32 bits = source.peek(b, available);
     const Code code = lookUp(bits);
@@ -174,16 +178,17 @@ void decode(Block& b, Bits& source, i32 limit) {
       // The source has run out inside a code: its bits wait for the next source.
       b.kept = available ? bits >> (16 - available) : 0, b.keptBits = available;
       source.exhaust();
-      return;
+      break;
     }
     source.skip(b, code.length);
-    if (b.k + code.advance >= limit) {
+    if (k + code.advance >= limit) {
       b.finished = true, b.endOfBlock = code.advance == kDvEndOfBlockAdvance;
-      return;
+      break;
     }
-    b.k += code.advance;
-    b.out[b.scan[b.k]] = code.value;
+    k += code.advance;
+    out[scan[k]] = code.value;
   }
+  b.k = k;
 }
 
 // Gives the donors' bits, in order, to the needers in order; a needer that finishes passes the rest
