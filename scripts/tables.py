@@ -43,6 +43,14 @@ OUTPUTS = [
         ("h264-cavlc-total-zeros.txt", "H.264 Tables 9-7", "inline constexpr TotalZerosCode kTotalZerosCodes[]"),
         ("h264-cavlc-run-before.txt", "H.264 Table 9-10", "inline constexpr RunBeforeCode kRunBeforeCodes[]"),
     ]),
+    ("src/mpeg2dv/tables/coefficients.inc", [
+        ("mpeg2-b14.txt", "MPEG-2 Table B-14", "inline constexpr RunLevelCode kTableB14[]"),
+        ("mpeg2-b15.txt", "MPEG-2 Table B-15", "inline constexpr RunLevelCode kTableB15[]"),
+        ("mpeg2-dc-size.txt", "MPEG-2 Tables B-12 and B-13", "inline constexpr DcSizeCode kTablesB12B13[]"),
+    ]),
+    ("src/mpeg2dv/tables/matrices.inc", [
+        ("scans-and-matrices.txt", "MPEG-1/2 default intra matrix", "inline constexpr u8 kDefaultIntraMatrix[64]"),
+    ]),
 ]
 
 
@@ -78,6 +86,8 @@ def value(field, column):
         return str(int(m.group(1)))
     if m := re.fullmatch(r"(\d+)x(\d+)", field):
         return str(int(m.group(1)) * int(m.group(2)))
+    if re.fullmatch(r"[A-Za-z]\w*", field):  # a name, such as a colour component
+        return f'"{field}"'
     return str(int(field))
 
 

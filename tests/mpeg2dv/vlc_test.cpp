@@ -6,34 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "mpeg2dv/mpeg2_codes.h"
 #include "oxavc.h"
 
 namespace {
 
-// A code list: the level widths, then per length a count and its records.
-struct Code {
-  std::string bits;
-  std::vector<int32_t> payload;  // value, or run and level
-};
-
-std::vector<int32_t> codeList(const std::vector<int32_t>& widths, const std::vector<Code>& codes) {
-  std::vector<int32_t> list = {0, int32_t(widths.size())};
-  list.insert(list.end(), widths.begin(), widths.end());
-  std::size_t longest = 0;
-  for (const Code& code : codes) longest = std::max(longest, code.bits.size());
-  for (std::size_t length = 1; length <= longest; ++length) {
-    std::vector<int32_t> records;
-    for (const Code& code : codes)
-      if (code.bits.size() == length) {
-        records.push_back(int32_t(std::stoul(code.bits, nullptr, 2)));
-        records.insert(records.end(), code.payload.begin(), code.payload.end());
-      }
-    list.push_back(int32_t(records.size() / (1 + codes[0].payload.size())));
-    list.insert(list.end(), records.begin(), records.end());
-  }
-  list.push_back(-1);
-  return list;
-}
+// A code: its bits and its value, or its run and level.
+using Code = std::pair<std::string, std::vector<int32_t>>;
+using oxavc::test::codeList;
 
 // Stream bits into native words, bit 31 first, with a word of padding.
 std::vector<uint32_t> stream(const std::string& bits) {
@@ -101,10 +81,10 @@ TEST(VlcTables, RandomPrefixCodesRoundTrip) {
       uint8_t run = 0;
       int16_t level = 0;
       ASSERT_EQ(oxaiDecodeHuffmanOne_1u32s(&at, &offset, &value, valueTable), StatusOk);
-      ASSERT_EQ(value, values[symbol].payload[0]);
+      ASSERT_EQ(value, values[symbol].second[0]);
       ASSERT_EQ(oxaiDecodeHuffmanPair_1u16s(&pairAt, &pairOffset, pairTable, &run, &level), StatusOk);
-      ASSERT_EQ(run, runLevels[symbol].payload[0]);
-      ASSERT_EQ(level, runLevels[symbol].payload[1]);
+      ASSERT_EQ(run, runLevels[symbol].second[0]);
+      ASSERT_EQ(level, runLevels[symbol].second[1]);
     }
     const std::size_t used = std::size_t(at - words.data()) * 32 + std::size_t(31 - offset);
     EXPECT_EQ(used, bits.size());

@@ -1,0 +1,69 @@
+// A word-stream reader for long runs of codes: the bits ahead of the position in a 64-bit register.
+//
+// It reads the stream that WordBits reads and stores the same position, and it loads no further:
+// a look at the next bits loads the word after the position's word when the cache has no bits
+// beyond the position's word, just as WordBits reads the position's word and the next. It cannot
+// give bits back, so its look-up moves only past the code found.
+#pragma once
+
+#include "common/bits.h"
+
+namespace oxavc {
+
+class WordBitCache {
+ public:
+  // bit must be 0..31. Reads the position's word and the next.
+  WordBitCache(const u32* word, i32 bit)
+      : next_(word + 2), cache_((u64(word[0]) << 32 | word[1]) << (31 - bit)), count_(33 + bit) {}
+
+  // The next n bits (1..32), first bit highest.
+  u32 peek(int n) {
+    if (count_ <= 32) {  // the position is in the last word loaded: load the one after it
+      cache_ |= u64(*next_++) << (32 - count_);
+      count_ += 32;
+    }
+    return u32(cache_ >> (64 - n));
+  }
+
+  void skip(int n) {
+    cache_ <<= n;
+    count_ -= n;
+  }
+
+  u32 read(int n) {
+    const u32 bits = peek(n);
+    skip(n);
+    return bits;
+  }
+
+  template <class Word>
+  void store(Word** word, i32* bit) const {
+    *word = const_cast<Word*>(next_ - (count_ + 31) / 32);
+    *bit = (count_ - 1) % 32;
+  }
+
+ private:
+  const u32* next_;  // the word after the last one loaded
+  u64 cache_;        // the bits from the position on, first bit highest
+  int count_;        // how many of them are loaded: 1..64, 33 or more after a look
+};
+
+// The look-up of vlcLookup, moving the position just past the code found (for a look-ahead that
+// starts no code, past the look-up less the one bit its entry gives back).
+inline u32 vlcDecode(WordBitCache& bits, const u32* table) {
+  constexpr int kMostLevels = 32;
+  const u32* level = table;
+  for (int depth = 0;; ++depth) {
+    const int width = int(level[0]);
+    const u32 entry = level[1 + bits.peek(width)];
+    if (!(entry & kVlcLink)) {
+      bits.skip(width - vlcGiveBack(entry));
+      return entry;
+    }
+    if (depth + 1 == kMostLevels) return kVlcEmptyEntry & ~u32(0xFF);
+    bits.skip(width);
+    level = table + (entry >> 8);
+  }
+}
+
+}  // namespace oxavc
