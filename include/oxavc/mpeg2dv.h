@@ -55,7 +55,8 @@ OXAVC_API PrimStatus oxaiHuffmanTableFree_32s(uint32_t* pTable);
  *  entry is length | run << 8 | (level x 64) << 16 (run and product cut to 8 and 16 bits); the length
  *  is L in the first part and L + 4 in the second (which holds codes after the prefix 1111); 255 marks
  *  an entry that no code fills. The lists' records are not otherwise checked.
- *  @param pCodeList1 the first part's list  @param pCodeList2 the second part's list
+ *  @param pCodeList1 the first part's list
+ *  @param pCodeList2 the second part's list
  *  @param ppTable receives the table, to release with oxaiFreeHuffmanTable_DV_32u
  *  @retval StatusOk built
  *  @retval StatusNullPointer a pointer is null; @p ppTable is untouched
@@ -175,7 +176,8 @@ OXAVC_API PrimStatus oxaiReconstructDCTBlock_MPEG2_32s(uint32_t** ppBitStream, i
  *  @{ */
 /** Builds an encode table from a code list of (code, run, level) records (see VLC decode tables),
  *  in which run 255 marks the escape and run 254 the end of block.
- *  @param pSrcTable the code list  @param ppDstSpec receives the table, to release with oxaiHuffmanTableFree_32s
+ *  @param pSrcTable the code list
+ *  @param ppDstSpec receives the table, to release with oxaiHuffmanTableFree_32s
  *  @retval StatusOk built
  *  @retval StatusNullPointer a pointer is null
  *  @retval StatusArgNotAllowed N is below 1, a run is neither 0..63 nor a special, a level is 0, or the
@@ -188,7 +190,8 @@ OXAVC_API PrimStatus oxaiCreateRLEncodeTable(const int32_t* pSrcTable, uint32_t*
  *  @p pDCSizeTable holds (code, length) pairs for the sizes 0, 1, ..., indexed by the size of the
  *  differential without a check: give it a pair for every size the block can need (MPEG-2 0..11). The
  *  walk ends at scan index 63 whatever the count.
- *  @retval StatusOk written  @retval StatusNullPointer a pointer or the word pointer is null
+ *  @retval StatusOk written
+ *  @retval StatusNullPointer a pointer or the word pointer is null
  *  @retval StatusArgNotAllowed the free count is outside 1..32
  *  On a refusal nothing is written, the predictor included. */
 OXAVC_API PrimStatus oxaiPutIntraBlock(uint32_t** ppBitStream, int32_t* pOffset, const int16_t* pBlock,
@@ -198,7 +201,8 @@ OXAVC_API PrimStatus oxaiPutIntraBlock(uint32_t** ppBitStream, int32_t* pOffset,
 /** Writes a non-intra block: the coefficient at raster position 0 (a level of ±1 as the code 1s), then
  *  the following non-zero coefficients in scan order until @p countNonZero are written (at least the
  *  first, where it is not 0; the walk ends at scan index 63), then the end-of-block code.
- *  @retval StatusOk written  @retval StatusNullPointer a pointer or the word pointer is null
+ *  @retval StatusOk written
+ *  @retval StatusNullPointer a pointer or the word pointer is null
  *  @retval StatusArgNotAllowed the free count is outside 1..32 */
 OXAVC_API PrimStatus oxaiPutNonIntraBlock(uint32_t** ppBitStream, int32_t* pOffset, const int16_t* pBlock,
                                           const uint32_t* pACTable, const int32_t* pScanMatrix, int32_t EOBLen,
@@ -215,12 +219,16 @@ OXAVC_API PrimStatus oxaiPutNonIntraBlock(uint32_t** ppBitStream, int32_t* pOffs
  *  @{ */
 /** Raster to scan order. A count of 20 or more copies the whole block; a smaller count keeps only the
  *  first @p countNonZero non-zero coefficients in scan order, the rest of the destination 0.
- *  @param pSrc the block in raster order  @param pDst receives it in scan order
- *  @param countNonZero 1..64  @param scan the scan selector */
+ *  @param pSrc the block in raster order
+ *  @param pDst receives it in scan order
+ *  @param countNonZero 1..64
+ *  @param scan the scan selector */
 OXAVC_API PrimStatus oxaiScanFwd_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t countNonZero, int32_t scan);
 /** Scan to raster order: the destination receives scan indices 0..@p indxLastNonZero, the rest 0.
- *  @param pSrc the block in scan order  @param pDst receives it in raster order
- *  @param indxLastNonZero 0..63  @param scan the scan selector */
+ *  @param pSrc the block in scan order
+ *  @param pDst receives it in raster order
+ *  @param indxLastNonZero 0..63
+ *  @param scan the scan selector */
 OXAVC_API PrimStatus oxaiScanInv_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t indxLastNonZero, int32_t scan);
 /** @} */
 
@@ -335,7 +343,8 @@ OXAVC_API PrimStatus oxaiDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const i
  *  the DCT mode and class (bits 6..4 of the area's second byte); bits 8..15 the scan index of its last
  *  value; bits 16..19 the macroblock's quantisation number. Damaged data never fails a call: a block
  *  that cannot finish has bit 0 clear. The two arguments after @p pSrc are not read and may be null.
- *  @retval StatusOk decoded  @retval StatusNullPointer @p pSrc, @p pDst or @p pBlockParam is null;
+ *  @retval StatusOk decoded
+ *  @retval StatusNullPointer @p pSrc, @p pDst or @p pBlockParam is null;
  *  nothing is written
  *  @{ */
 /** DV, three passes. */
@@ -357,7 +366,8 @@ OXAVC_API PrimStatus oxaiHuffmanDecodeSegment_DV100_8u16s(const uint8_t* pSrc, c
  *  position. Products are formed in 32 bits from 16-bit operands; the low 16 bits of a product wrap,
  *  its high 16 bits are the product shifted right by 16, and shifts are arithmetic. Nothing needs
  *  alignment.
- *  @retval StatusOk done  @retval StatusNullPointer a pointer is null; the block is untouched
+ *  @retval StatusOk done
+ *  @retval StatusNullPointer a pointer is null; the block is untouched
  *  @{ */
 /** c becomes the low 16 bits of ((high 16 of c x t) << 2), at every position. */
 OXAVC_API PrimStatus oxaiQuantInv_DV_16s_C1I(int16_t* pSrcDst, const int16_t* pDequantTable);
@@ -378,7 +388,8 @@ OXAVC_API PrimStatus oxaiQuantWeightBlockInv_DV100_16s_C1I(int16_t* pSrcDst, con
  *  procedures with 16-bit wraps and floor rounding: the inverse is faithful while the odd rows' row
  *  results stay within -8192..8191 (legal DV blocks stay there), and the reduced inverse is biased
  *  (a DC of 256 gives 31). Nothing needs alignment.
- *  @retval StatusOk done  @retval StatusNullPointer the pointer is null
+ *  @retval StatusOk done
+ *  @retval StatusNullPointer the pointer is null
  *  @{ */
 /** Forward: samples in, 2-4-8 coefficients out. */
 OXAVC_API PrimStatus oxaiDCT2x4x8Frw_16s_C1I(int16_t* pSrcDst);
@@ -403,7 +414,8 @@ OXAVC_API PrimStatus oxaiDCT8x4x2To4x4Inv_DV_16s_C1I(int16_t* pSrcDst);
  *  are tested just before their macroblock: in the 4:1:1 forms a null source entry ends the call with
  *  StatusOk, then a null destination entry gives StatusNullPointer; in the other forms a null entry
  *  gives StatusNullPointer. Earlier macroblocks stay written.
- *  @retval StatusOk converted  @retval StatusNullPointer as above
+ *  @retval StatusOk converted
+ *  @retval StatusNullPointer as above
  *  @{ */
 /** 4:1:1, 32x8 pixels a macroblock: slots 0..3 side by side. */
 OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
@@ -446,7 +458,8 @@ OXAVC_API PrimStatus oxaiYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(con
  *  and 2x4 (4:2:0), 2x2 and 4x4 (4:2:2). The forms that write one row per macroblock take no step; in
  *  the 4:1:1 one a null destination entry skips its macroblock, then a null source entry gives
  *  StatusNullPointer.
- *  @retval StatusOk converted  @retval StatusNullPointer a pointer or entry is null, as above
+ *  @retval StatusOk converted
+ *  @retval StatusNullPointer a pointer or entry is null, as above
  *  @{ */
 /** 4:1:1 by 2: 16x4 a macroblock. */
 OXAVC_API PrimStatus oxaiYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* pSrc, uint8_t* const* pDst,
