@@ -397,7 +397,7 @@ TEST(Deblocking, EdgeOfStrengthZeroIsNotRead) {
   for (const auto& m : kWordMembers) expectEdgeZeroUnread(m);
 }
 
-// Worked examples of the Parts: an 8-bit normal line and a 10-bit step filtered both ways.
+// Worked examples: an 8-bit normal line and a 10-bit step filtered both ways.
 TEST(Deblocking, WorkedExamples) {
   {
     // Rows -4..3 of column 0 across edge 0 of the horizontal luma form.
