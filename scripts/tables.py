@@ -21,6 +21,9 @@ OUTPUTS = [
         ("scans-and-matrices.txt", "8x8 alternate horizontal", "inline constexpr u8 kAlternateHorizontalScan8x8[64]"),
         ("scans-and-matrices.txt", "8x8 alternate vertical", "inline constexpr u8 kAlternateVerticalScan8x8[64]"),
     ]),
+    ("src/mpeg4/tables/h261.inc", [
+        ("h261-tcoeff.txt", "H.261 Table 5", "inline constexpr RunLevelCode kTcoeffCodesH261[]"),
+    ]),
 ]
 
 

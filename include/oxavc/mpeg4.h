@@ -1,5 +1,15 @@
 /** @file
- *  MPEG-4 Part 2, H.263 and H.261. */
+ *  MPEG-4 Part 2, H.263 and H.261.
+ *
+ *  Coefficient coders work at a byte bit position: a byte pointer and a count 0..7 of the bits of that
+ *  byte already used, bits taken most significant first. A coder that succeeds leaves the pair at the
+ *  first bit after its last code. Readers may load up to four bytes past the byte that holds the last
+ *  bit they consume, so the stream must be readable that far. Writers keep the leading bits of the
+ *  position's byte (the only byte they read), write every further byte that their codes reach, zero
+ *  the bits after the last code in its byte, and touch nothing beyond it; the output needs no clearing.
+ *  A coefficient block is 64 signed 16-bit coefficients in raster order (8 x row + column). The scan
+ *  orders are those of the standards: zigzag (0, 1, 8, 16, 9, ...), alternate vertical (0, 8, 16, 24,
+ *  1, ...) and alternate horizontal (0, 1, 2, 3, 8, ...); "scan order" means position p is index p. */
 #ifndef OXAVC_MPEG4_H
 #define OXAVC_MPEG4_H
 
@@ -8,6 +18,76 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/** @name H.261 coefficient decoding
+ *  Decode one block's TCOEFF codes (H.261 Table 5, the 20-bit escape and EOB) into @p pCoef, after
+ *  zeroing it. The inter form decodes from scan position 0, where +1 and -1 have the short codes 10
+ *  and 11; the intra form first reads the 8-bit DC (1..254, 255 standing for 128) and stores it in
+ *  coefficient 0, then decodes from position 1. @p scan -1 stores in scan order, any other value
+ *  through the zigzag scan. A block's codes take at
+ *  most 1282 bits.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient decoded (-1 where only the intra DC is)  @param scan the scan
+ *  @retval StatusOk the block is decoded and the position stands after EOB
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax an intra DC of 0 or 128 (only -1 is written, to @p pIndxLastNonZero), or
+ *  a code that is not in the table, an escape level of 0 or -128, or a run past position 63: the
+ *  coefficients decoded so far stay, the last index is the last of them, and the position stands
+ *  where the coefficients start (after the intra DC)
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsInter_H261_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                      int32_t* pIndxLastNonZero, int32_t scan);
+OXAVC_API PrimStatus oxaiDecodeCoeffsIntra_H261_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                      int32_t* pIndxLastNonZero, int32_t scan);
+/** @} */
+
+/** @name H.261 coefficient reconstruction
+ *  Decode one block as the H.261 decoders above, in zigzag order, and store every level L inverse
+ *  quantised (H.261 6.2.4): the sign of L times 2 QP |L| + QP, less 1 where QP is even, clipped to
+ *  -2048..2047. The intra form stores 8 times its DC in coefficient 0 (1024 for the code 255). The
+ *  block is zeroed first.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient decoded  @param QP the quantiser, 1..31
+ *  @retval StatusOk the block is reconstructed and the position stands after EOB
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @retval StatusStreamSyntax an invalid intra DC (the last index is -1), code, escape level or run:
+ *  the coefficients stored so far stay, the last index is the last of them, and the position is
+ *  unchanged
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructCoeffsInter_H261_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                           int32_t* pIndxLastNonZero, int32_t QP);
+OXAVC_API PrimStatus oxaiReconstructCoeffsIntra_H261_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                           int32_t* pIndxLastNonZero, int32_t QP);
+/** @} */
+
+/** @name H.261 coefficient encoding
+ *  Write the codes of the first @p countNonZero non-zero coefficients of @p pQCoef, then EOB. The inter
+ *  form codes a non-zero coefficient 0 as the first coefficient (10 or 11 for +1 or -1); the intra form
+ *  writes coefficient 0 as the 8-bit DC (128 as 255, other values as their low 8 bits), and the DC
+ *  counts among the @p countNonZero. Pairs without a code, and (1, 6), (1, 7) and (2, 5), take the
+ *  escape with the low 8 bits of the level, so levels must lie in -127..127 and not be 0 where counted.
+ *  A count above the coefficients present ends at position 63. @p scan -1 reads in scan order, any
+ *  other value through the zigzag scan. Writes at most 1282 bits.
+ *  @param pQCoef the block read  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count  @param countNonZero coefficients to code, 1..64
+ *  @param scan the scan
+ *  @retval StatusOk the codes are written and the position stands after EOB
+ *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusParamOutOfBounds @p countNonZero is outside 1..64; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeCoeffsInter_H261_16s1u(const int16_t* pQCoef, uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                      int32_t countNonZero, int32_t scan);
+OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H261_16s1u(const int16_t* pQCoef, uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                      int32_t countNonZero, int32_t scan);
+/** @} */
 
 #ifdef __cplusplus
 }
