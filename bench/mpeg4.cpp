@@ -1,4 +1,4 @@
-// MPEG-4 Part 2, H.263 and H.261 coders beside their bit-at-a-time models. No race peer times these.
+// H.261 and H.263 coefficient coders beside their bit-at-a-time models. No race peer times these.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -89,5 +89,71 @@ void encodeH261Model(benchmark::State& state) {
 }
 BENCHMARK(encodeH261);
 BENCHMARK(encodeH261Model);
+
+// The same blocks as H.263 inter blocks.
+struct H263Blocks : H261Blocks {
+  H263Blocks() {
+    uint8_t* position = stream.data();
+    int32_t offset = 0;
+    for (int b = 0; b < kBlocks; ++b)
+      oxaiEncodeCoeffsInter_H263_16s1u(blocks[b].data(), &position, &offset, counts[b], 0, 7);
+  }
+};
+
+void decodeH263(benchmark::State& state) {
+  H263Blocks p;
+  int16_t block[64];
+  for (auto _ : state) {
+    uint8_t* position = p.stream.data();
+    int32_t offset = 0, last;
+    for (int b = 0; b < H263Blocks::kBlocks; ++b)
+      oxaiDecodeCoeffsInter_H263_1u16s(&position, &offset, block, &last, 0, 7);
+    benchmark::DoNotOptimize(block);
+  }
+}
+void decodeH263Model(benchmark::State& state) {
+  H263Blocks p;
+  uint8_t raster[64];
+  for (int i = 0; i < 64; ++i) raster[i] = uint8_t(i);
+  for (auto _ : state) {
+    long bit = 0;
+    for (int b = 0; b < H263Blocks::kBlocks; ++b) {
+      const oxavc::model::Decoded d = oxavc::model::decodeH263(p.stream.data() + bit / 8, int(bit % 8), false, false, 0,
+                                                               raster, 0, oxavc::model::H263Store::Plain);
+      bit = bit / 8 * 8 + d.endBit;
+      benchmark::DoNotOptimize(d);
+    }
+  }
+}
+BENCHMARK(decodeH263);
+BENCHMARK(decodeH263Model);
+
+void encodeH263(benchmark::State& state) {
+  H263Blocks p;
+  for (auto _ : state) {
+    uint8_t* position = p.stream.data();
+    int32_t offset = 0;
+    for (int b = 0; b < H263Blocks::kBlocks; ++b)
+      oxaiEncodeCoeffsInter_H263_16s1u(p.blocks[b].data(), &position, &offset, p.counts[b], 0, 7);
+    benchmark::ClobberMemory();
+  }
+}
+void encodeH263Model(benchmark::State& state) {
+  H263Blocks p;
+  uint8_t raster[64];
+  for (int i = 0; i < 64; ++i) raster[i] = uint8_t(i);
+  for (auto _ : state) {
+    oxavc::model::BitWriter all;
+    for (int b = 0; b < H263Blocks::kBlocks; ++b) {
+      const oxavc::model::BitWriter w =
+          oxavc::model::encodeH263(p.blocks[b].data(), p.counts[b], false, false, 0, raster);
+      all.bits.insert(all.bits.end(), w.bits.begin(), w.bits.end());
+    }
+    const std::vector<uint8_t> bytes = all.bytes(0, 0);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(encodeH263);
+BENCHMARK(encodeH263Model);
 
 }  // namespace mpeg4

@@ -89,6 +89,152 @@ OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H261_16s1u(const int16_t* pQCoef, uin
                                                       int32_t countNonZero, int32_t scan);
 /** @} */
 
+/** @name H.263 inter coefficient decoding
+ *  Decode one inter block's TCOEF codes (H.263 Table 16 with the 22-bit escape) from scan position 0
+ *  into @p pCoef, after zeroing it, until the code with LAST = 1. With @p modQuantFlag non-zero an
+ *  escape level of -128 announces the 11-bit extended level of Annex T. @p scan: 0 zigzag, 1 alternate
+ *  vertical, 2 alternate horizontal, any other value scan order. A block's codes take at most 2112
+ *  bits.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient  @param modQuantFlag non-zero for modified quantisation  @param scan the scan
+ *  @retval StatusOk the block is decoded and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax a code that is not in the table, an escape level of 0 (or -128 without
+ *  modified quantisation), or a run past position 63: the coefficients decoded so far stay, the last
+ *  index is the last of them (-1 where there is none), and the position is unchanged
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsInter_H263_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                      int32_t* pIndxLastNonZero, int32_t modQuantFlag, int32_t scan);
+/** @} */
+
+/** @name H.263 intra coefficient decoding
+ *  As the inter decoding, for an intra block: with @p advIntraFlag non-zero (Annex I) from scan
+ *  position 0 with Table I.2; otherwise from position 1 with Table 16, coefficient 0 (the DC, read
+ *  apart) staying as the caller left it and the last index being 0 where no coefficient is decoded.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient  @param advIntraFlag non-zero for advanced intra coding  @param modQuantFlag non-zero
+ *  for modified quantisation  @param scan the scan
+ *  @retval StatusOk the block is decoded and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax invalid coefficient data, as for the inter decoding
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsIntra_H263_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                      int32_t* pIndxLastNonZero, int32_t advIntraFlag,
+                                                      int32_t modQuantFlag, int32_t scan);
+/** @} */
+
+/** @name H.263 intra DC decoding
+ *  Read the 8-bit intra DC (1..254, 255 standing for 128) into @p pDC; the byte pointer moves on by
+ *  one and the bit count stays.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pDC receives the DC
+ *  @retval StatusOk the DC is read
+ *  @retval StatusNullPointer an address, the byte pointer or @p pDC is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax the code is 0 or 128; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeDCIntra_H263_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pDC);
+/** @} */
+
+/** @name H.263 inter coefficient reconstruction
+ *  Decode one inter block as the H.263 inter decoding, in zigzag order, and store every level L
+ *  inverse quantised (H.263 6.2.1): the sign of L times QP (2 |L| + 1), less 1 where QP is even,
+ *  clipped to -2048..2047, or with @p modQuantFlag unclipped and stored as its low 16 bits.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient  @param QP the quantiser, 1..31  @param modQuantFlag non-zero for modified quantisation
+ *  @retval StatusOk the block is reconstructed and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @retval StatusStreamSyntax invalid coefficient data, as for the decoding
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructCoeffsInter_H263_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                           int32_t* pIndxLastNonZero, int32_t QP, int32_t modQuantFlag);
+/** @} */
+
+/** @name H.263 intra coefficient reconstruction
+ *  Read the 8-bit intra DC and store 8 times it in coefficient 0 (the byte pointer moves on by one);
+ *  with @p cbp 0 stop there (last index 0, coefficients 1..63 untouched), else zero the block and
+ *  reconstruct from position 1 as the inter reconstruction. In advanced intra mode (Annex I) ignore
+ *  @p cbp, zero the block and decode every coefficient from position 0 with Table I.2 as 2 QP L, stored
+ *  as its low 16 bits, in the order of @p scan (0 zigzag, 1 alternate vertical, 2 alternate
+ *  horizontal, any other value zigzag).
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient  @param cbp zero where the block has no coded AC coefficients  @param QP the quantiser,
+ *  1..31  @param advIntraFlag non-zero for advanced intra coding  @param scan the scan
+ *  @param modQuantFlag non-zero for modified quantisation
+ *  @retval StatusOk the block is reconstructed and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @retval StatusStreamSyntax an intra DC of 0 or 128 (only -1 is written, to @p pIndxLastNonZero), or
+ *  invalid coefficient data as for the decoding: the coefficients stored so far stay and the position
+ *  stands after the DC where one was read
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructCoeffsIntra_H263_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                           int32_t* pIndxLastNonZero, int32_t cbp, int32_t QP,
+                                                           int32_t advIntraFlag, int32_t scan, int32_t modQuantFlag);
+/** @} */
+
+/** @name H.263 inter coefficient encoding
+ *  Write the codes of the first @p countNonZero non-zero coefficients of @p pQCoef from scan position
+ *  0 with Table 16, the last with LAST = 1. Triples without a code word take the 22-bit escape with the
+ *  low 8 bits of the level, so levels must lie in -127..127; with @p modQuantFlag a level outside it
+ *  takes the 33-bit extended escape of Annex T, levels lying in -1024..1023. @p scan: 0 zigzag, 1
+ *  alternate vertical, 2 alternate horizontal, any other value scan order. Writes at most 2112 bits.
+ *  @param pQCoef the block read  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count  @param countNonZero coefficients to code, 1..64
+ *  @param modQuantFlag non-zero for modified quantisation  @param scan the scan
+ *  @retval StatusOk the codes are written and the position stands after the last
+ *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusParamOutOfBounds @p countNonZero is outside 1..64 or above the non-zero coefficients
+ *  of the coded positions; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeCoeffsInter_H263_16s1u(const int16_t* pQCoef, uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                      int32_t countNonZero, int32_t modQuantFlag, int32_t scan);
+/** @} */
+
+/** @name H.263 intra coefficient encoding
+ *  As the inter encoding, for an intra block: from position 1 with Table 16 (the DC is written apart),
+ *  or with @p advIntraFlag non-zero from position 0 with Table I.2 of Annex I.
+ *  @param pQCoef the block read  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count  @param countNonZero coefficients to code, 1..64
+ *  @param advIntraFlag non-zero for advanced intra coding  @param modQuantFlag non-zero for modified
+ *  quantisation  @param scan the scan
+ *  @retval StatusOk the codes are written and the position stands after the last
+ *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusParamOutOfBounds @p countNonZero is outside 1..64 or above the non-zero coefficients
+ *  of the coded positions; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H263_16s1u(const int16_t* pQCoef, uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                      int32_t countNonZero, int32_t advIntraFlag, int32_t modQuantFlag,
+                                                      int32_t scan);
+/** @} */
+
+/** @name H.263 intra DC encoding
+ *  Write the 8-bit intra DC: 128 as 255, any other value as its low 8 bits (give 1..254 or 128). The
+ *  byte pointer moves on by one and the bit count stays.
+ *  @param dc the DC  @param ppBitStream address of the byte pointer  @param pBitOffset address of the
+ *  bit count
+ *  @retval StatusOk the DC is written
+ *  @retval StatusNullPointer an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeDCIntra_H263_16s1u(int16_t dc, uint8_t** ppBitStream, int32_t* pBitOffset);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

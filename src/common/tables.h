@@ -21,7 +21,7 @@ inline constexpr ScanTables8x8 kScanTables8x8{kZigzagScan8x8, kAlternateHorizont
 // clamp(v, 0, 255) for v in -256..511, addressed at its v = 0 entry: kClampTable8u[v].
 inline constexpr std::array<u8, 768> kClampTable8uStorage = [] {
   std::array<u8, 768> table{};
-  for (int v = -256; v < 512; ++v) table[std::size_t(v + 256)] = u8(clampTo(v, 0, 255));
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = u8(clampTo(int(i) - 256, 0, 255));
   return table;
 }();
 inline constexpr const u8* kClampTable8u = kClampTable8uStorage.data() + 256;

@@ -1,5 +1,5 @@
-// Drives the H.261 coefficient decoders with any stream: the first byte chooses the start bit, the
-// decoder and its scan or quantiser. The stream is followed by the four bytes a reader may load.
+// Drives the H.261 and H.263 coefficient decoders with any stream: the first two bytes choose the start
+// bit, the decoder and its modes. The stream is followed by the four bytes a reader may load.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -7,21 +7,30 @@
 #include "oxavc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  using Decode = PrimStatus(uint8_t**, int32_t*, int16_t*, int32_t*, int32_t);
-  static constexpr Decode* kDecoders[] = {oxaiDecodeCoeffsInter_H261_1u16s, oxaiDecodeCoeffsIntra_H261_1u16s,
-                                          oxaiReconstructCoeffsInter_H261_1u16s, oxaiReconstructCoeffsIntra_H261_1u16s};
-  const uint8_t control = data[0];
-  std::vector<uint8_t> stream(data + 1, data + size);
+  if (size < 3) return 0;
+  const uint8_t control = data[0], modes = data[1];
+  std::vector<uint8_t> stream(data + 2, data + size);
   stream.resize(stream.size() + 4);
   uint8_t* position = stream.data();
   int32_t offset = control & 7, last = 0;
   int16_t block[64];
-  const int which = control >> 3 & 3;
-  const PrimStatus status =
-      kDecoders[which](&position, &offset, block, &last, which < 2 ? int(control >> 5) - 1 : 1 + (control >> 5) * 4);
+  const int scan = int(modes & 7) - 1, qp = 1 + (modes >> 3 & 31), flag = modes >> 6 & 1, other = modes >> 7;
+  PrimStatus status;
+  switch (control >> 3 & 15) {
+    case 0: status = oxaiDecodeCoeffsInter_H261_1u16s(&position, &offset, block, &last, scan); break;
+    case 1: status = oxaiDecodeCoeffsIntra_H261_1u16s(&position, &offset, block, &last, scan); break;
+    case 2: status = oxaiReconstructCoeffsInter_H261_1u16s(&position, &offset, block, &last, qp); break;
+    case 3: status = oxaiReconstructCoeffsIntra_H261_1u16s(&position, &offset, block, &last, qp); break;
+    case 4: status = oxaiDecodeCoeffsInter_H263_1u16s(&position, &offset, block, &last, flag, scan); break;
+    case 5: status = oxaiDecodeCoeffsIntra_H263_1u16s(&position, &offset, block, &last, other, flag, scan); break;
+    case 6: status = oxaiReconstructCoeffsInter_H263_1u16s(&position, &offset, block, &last, qp, flag); break;
+    case 7:
+      status = oxaiReconstructCoeffsIntra_H263_1u16s(&position, &offset, block, &last, 1, qp, other, scan, flag);
+      break;
+    default: status = oxaiDecodeDCIntra_H263_1u16s(&position, &offset, block); break;
+  }
   // A decoder that succeeds stands inside the data it was given.
-  if (status == 0 && position > stream.data() + (size - 1)) __builtin_trap();
+  if (status == 0 && position > stream.data() + (size - 2)) __builtin_trap();
   if (last < -1 || last > 63) __builtin_trap();
   return 0;
 }

@@ -1,4 +1,4 @@
-// Scalar models of the H.261 coefficient coders: a bit-at-a-time reader and writer, and a decoder that
+// Scalar models of the H.261 and H.263 coefficient coders: a bit-at-a-time reader and writer, and a decoder that
 // matches each code against the rows of the standard's table one bit at a time.
 #pragma once
 
@@ -23,7 +23,18 @@ struct RunLevelCode {
   } code;
 };
 
+struct LastRunLevelCode {
+  int last;
+  int run;
+  int level;
+  struct {
+    std::uint32_t bits;
+    int length;
+  } code;
+};
+
 #include "../../src/mpeg4/tables/h261.inc"
+#include "../../src/mpeg4/tables/h263.inc"
 
 // Bits of a stream, most significant first, counted from a byte.
 struct BitReader {
@@ -163,6 +174,103 @@ inline BitWriter encodeH261(const std::int16_t* block, int count, bool intra, co
     code(run, c), run = 0, ++coded;
   }
   w.put(0b10, 2);
+  return w;
+}
+
+// H.263 levels as they are stored: plain, inverse quantised (clipped, or the low 16 bits with
+// modified quantisation), or advanced intra (2 QP L, low 16 bits).
+enum class H263Store { Plain, Dequantised, Unclipped, AdvancedIntra };
+inline std::int16_t storedH263(int level, int qp, H263Store store) {
+  const int m = qp * (2 * std::abs(level) + 1) - (qp % 2 ? 0 : 1);
+  const int v = level < 0 ? -m : m;
+  switch (store) {
+    case H263Store::Plain: return std::int16_t(level);
+    case H263Store::Dequantised: return std::int16_t(v < -2048 ? -2048 : v > 2047 ? 2047 : v);
+    case H263Store::Unclipped: return std::int16_t(std::uint16_t(v));
+    default: return std::int16_t(std::uint16_t(2 * qp * level));
+  }
+}
+
+inline const LastRunLevelCode* rowsH263(bool advanced, std::size_t& count) {
+  count = advanced ? std::size(kAdvancedIntraCodesH263) : std::size(kTcoefCodesH263);
+  return advanced ? kAdvancedIntraCodesH263 : kTcoefCodesH263;
+}
+
+// Decodes H.263 codes from scan position start into a zeroed block; endBit is where the codes end, or
+// the start on an error.
+inline Decoded decodeH263(const std::uint8_t* stream, int bit, bool advanced, bool extended, int start,
+                          const std::uint8_t* order, int qp, H263Store store) {
+  Decoded d;
+  std::size_t rows = 0;
+  const LastRunLevelCode* table = rowsH263(advanced, rows);
+  BitReader r{stream, bit};
+  int p = start - 1;
+  auto fail = [&] {
+    d.status = StatusStreamSyntax, d.last = p, d.endBit = bit;
+    return d;
+  };
+  for (;;) {
+    std::uint32_t code = 0;
+    int length = 0, run = -1, level = 0, last = 0;
+    bool matched = false;
+    while (!matched && length < 12) {
+      code = code << 1 | std::uint32_t(r.next());
+      ++length;
+      if (length == 7 && code == 3) {
+        last = int(r.take(1)), run = int(r.take(6)), level = std::int8_t(r.take(8));
+        if (level == -128 && extended) {
+          const int low = int(r.take(5)), high = int(r.take(6));
+          level = 32 * (high >= 32 ? high - 64 : high) + low;
+        } else if (level == 0 || level == -128) {
+          return fail();
+        }
+        matched = true;
+        break;
+      }
+      for (std::size_t k = 0; k < rows; ++k)
+        if (table[k].code.length == length && table[k].code.bits == code) {
+          last = table[k].last, run = table[k].run, level = r.next() ? -table[k].level : table[k].level;
+          matched = true;
+          break;
+        }
+    }
+    if (!matched || p + run + 1 > 63) return fail();
+    p += run + 1;
+    d.block[order[p]] = storedH263(level, qp, store);
+    if (last) {
+      d.last = p, d.endBit = r.bit;
+      return d;
+    }
+  }
+}
+
+// Encodes the first `count` non-zero coefficients from scan position start, the last with LAST = 1.
+inline BitWriter encodeH263(const std::int16_t* block, int count, bool advanced, bool extended, int start,
+                            const std::uint8_t* order) {
+  BitWriter w;
+  std::size_t rows = 0;
+  const LastRunLevelCode* table = rowsH263(advanced, rows);
+  int coded = 0, run = 0;
+  for (int q = start; q < 64 && coded < count; ++q) {
+    const int c = block[order[q]];
+    if (!c) {
+      ++run;
+      continue;
+    }
+    const int last = ++coded == count;
+    bool done = false;
+    for (std::size_t k = 0; k < rows && !done; ++k)
+      if (table[k].last == last && table[k].run == run && table[k].level == std::abs(c)) {
+        w.put(table[k].code.bits, table[k].code.length), w.put(c < 0, 1), done = true;
+      }
+    if (!done) {
+      w.put(3, 7), w.put(std::uint32_t(last), 1), w.put(std::uint32_t(run), 6);
+      if (extended && (c < -127 || c > 127))
+        w.put(128, 8), w.put(std::uint32_t(c) & 31, 5), w.put(std::uint32_t(c) >> 5 & 63, 6);
+      else w.put(std::uint32_t(c) & 255, 8);
+    }
+    run = 0;
+  }
   return w;
 }
 
