@@ -14,23 +14,21 @@ namespace oxavc::model {
 using u8 = std::uint8_t;
 using i32 = std::int32_t;
 
+struct Code {
+  std::uint32_t bits;
+  int length;
+};
 struct RunLevelCode {
   int run;
   int level;
-  struct {
-    std::uint32_t bits;
-    int length;
-  } code;
+  Code code;
 };
 
 struct LastRunLevelCode {
   int last;
   int run;
   int level;
-  struct {
-    std::uint32_t bits;
-    int length;
-  } code;
+  Code code;
 };
 
 #include "../../src/mpeg4/tables/h261.inc"
