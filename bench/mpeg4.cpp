@@ -1,11 +1,14 @@
-// H.261 and H.263 coefficient coders beside their bit-at-a-time models. No race peer times these.
+// H.261 and H.263 coefficient coders beside their bit-at-a-time models, and the quantisers that no
+// race peer times beside theirs.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "models/mpeg4_coeffs.h"
+#include "models/mpeg4_quant.h"
 #include "oxavc.h"
 
 namespace mpeg4 {
@@ -90,9 +93,10 @@ void decodeH261Model(benchmark::State& state) {
   for (auto _ : state)
     p.modelDecodeAll([&](const uint8_t* s, int bit) { return oxavc::model::decodeH261(s, bit, false, p.raster, 0); });
 }
-void encodeH261(benchmark::State& state) {
-  Blocks p(kEncodeH261);
-  for (auto _ : state) p.encodeAll(kEncodeH261);
+template <const auto& Encode>
+void encode(benchmark::State& state) {
+  Blocks p(Encode);
+  for (auto _ : state) p.encodeAll(Encode);
 }
 void encodeH261Model(benchmark::State& state) {
   Blocks p(kEncodeH261);
@@ -113,10 +117,6 @@ void decodeH263Model(benchmark::State& state) {
       return oxavc::model::decodeH263(s, bit, false, false, 0, p.raster, 0, oxavc::model::H263Store::Plain);
     });
 }
-void encodeH263(benchmark::State& state) {
-  Blocks p(kEncodeH263);
-  for (auto _ : state) p.encodeAll(kEncodeH263);
-}
 void encodeH263Model(benchmark::State& state) {
   Blocks p(kEncodeH263);
   for (auto _ : state)
@@ -126,11 +126,49 @@ void encodeH263Model(benchmark::State& state) {
 
 BENCHMARK(decodeH261);
 BENCHMARK(decodeH261Model);
-BENCHMARK(encodeH261);
+BENCHMARK(encode<kEncodeH261>)->Name("encodeH261");
 BENCHMARK(encodeH261Model);
 BENCHMARK(decodeH263);
 BENCHMARK(decodeH263Model);
-BENCHMARK(encodeH263);
+BENCHMARK(encode<kEncodeH263>)->Name("encodeH263");
 BENCHMARK(encodeH263Model);
+
+// Intra blocks of transform coefficients, quantised by the advanced intra rule (range(0) 1) or the
+// plain one.
+struct Spectra {
+  static constexpr int kBlocks = 32;
+  int16_t source[kBlocks][64], work[kBlocks][64];
+  Spectra() {
+    uint32_t seed = 99;
+    for (auto& block : source)
+      for (int k = 0; k < 64; ++k)
+        block[k] = int16_t(int((seed = seed * 1103515245 + 12345) >> 20) % 4096 / (1 + k) - 2048 / (1 + k));
+  }
+};
+
+void quantIntraH263(benchmark::State& state) {
+  Spectra p;
+  int32_t count;
+  for (auto _ : state) {
+    std::memcpy(p.work, p.source, sizeof p.work);
+    for (auto& block : p.work) oxaiQuantIntra_H263_16s_C1I(block, 9, &count, int(state.range(0)), 0);
+    benchmark::DoNotOptimize(count);
+  }
+}
+void quantIntraH263Model(benchmark::State& state) {
+  Spectra p;
+  const auto rule = state.range(0) ? oxavc::model::QuantH263::AdvancedIntra : oxavc::model::QuantH263::IntraAC;
+  int count = 0;
+  for (auto _ : state) {
+    std::memcpy(p.work, p.source, sizeof p.work);
+    for (auto& block : p.work) {
+      count = 0;
+      for (int16_t& c : block) count += (c = int16_t(oxavc::model::quantiseH263(c, 9, rule, state.range(0) != 0))) != 0;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+}
+BENCHMARK(quantIntraH263)->DenseRange(0, 1);
+BENCHMARK(quantIntraH263Model)->DenseRange(0, 1);
 
 }  // namespace mpeg4

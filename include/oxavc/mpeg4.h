@@ -235,6 +235,68 @@ OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H263_16s1u(const int16_t* pQCoef, uin
 OXAVC_API PrimStatus oxaiEncodeDCIntra_H263_16s1u(int16_t dc, uint8_t** ppBitStream, int32_t* pBitOffset);
 /** @} */
 
+/** @name H.263 inter quantisation
+ *  Quantise the 64 coefficients of @p pSrcDst in place with the dead zone: level = sign(c) ((|c| -
+ *  QP/2) R >> 16), 0 where |c| <= QP/2, R = floor(65536 / 2QP) + 1 (trunc(c / 2) at QP 1). Levels are
+ *  clamped to -127..127 where QP is below 8 and @p modQuant is 0. Writes the number of non-zero levels
+ *  to @p pCount.
+ *  @param pSrcDst the block  @param QP the quantiser, 1..31  @param pCount receives the count
+ *  @param modQuant non-zero for modified quantisation
+ *  @retval StatusOk the block is quantised
+ *  @retval StatusNullPointer @p pSrcDst or @p pCount is null; nothing is written
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInter_H263_16s_C1I(int16_t* pSrcDst, int32_t QP, int32_t* pCount, int32_t modQuant);
+/** @} */
+
+/** @name H.263 intra quantisation
+ *  Quantise an intra block in place. Without @p advIntra: the AC coefficients as sign(c) (|c| R >> 16)
+ *  (R as for the inter quantisation), clamped to -127..127 where QP is below 8 and @p modQuant is 0;
+ *  the DC as (dc + 4) >> 3 clamped to 1..254; the count is 1 + the non-zero AC levels. With
+ *  @p advIntra (Annex I): all 64 as sign(c) ((|c| + 3QP/4) R >> 16), the sum saturated at 32767 and
+ *  levels clamped to -127..127 unless @p modQuant; the count is the non-zero levels.
+ *  @param pSrcDst the block  @param QP the quantiser, 1..31  @param pCount receives the count
+ *  @param advIntra non-zero for advanced intra coding  @param modQuant non-zero for modified
+ *  quantisation
+ *  @retval StatusOk the block is quantised
+ *  @retval StatusNullPointer @p pSrcDst or @p pCount is null; nothing is written
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantIntra_H263_16s_C1I(int16_t* pSrcDst, int32_t QP, int32_t* pCount, int32_t advIntra,
+                                                 int32_t modQuant);
+/** @} */
+
+/** @name H.263 inter inverse quantisation
+ *  Rewrite in place every group of eight coefficients (0..7, 8..15, ...) whose first index is at most
+ *  @p lastIndex (above 63 reads as 63): c 2QP on 16 bits, then QP (odd QP) or QP - 1 (even QP) added
+ *  with the sign of c and 16-bit saturation, then clipped to -2048..2047 unless @p modQuant (H.263
+ *  6.2.1). Zeros stay zero.
+ *  @param pSrcDst the block  @param lastIndex index of the last coefficient that may be non-zero
+ *  @param QP the quantiser, 1..31  @param modQuant non-zero for modified quantisation
+ *  @retval StatusOk the block is dequantised
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @retval StatusParamOutOfBounds @p lastIndex is negative; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvInter_H263_16s_C1I(int16_t* pSrcDst, int32_t lastIndex, int32_t QP, int32_t modQuant);
+/** @} */
+
+/** @name H.263 intra inverse quantisation
+ *  Without @p advIntra: the AC coefficients as the inter inverse quantisation (only where @p lastIndex
+ *  is above 0), and the DC as the low 16 bits of 8 times its level. With @p advIntra (Annex I): every
+ *  coefficient of the groups, the DC included, as the low 16 bits of c 2QP, with no offset and no clip.
+ *  @param pSrcDst the block  @param lastIndex index of the last coefficient that may be non-zero
+ *  @param QP the quantiser, 1..31  @param advIntra non-zero for advanced intra coding
+ *  @param modQuant non-zero for modified quantisation
+ *  @retval StatusOk the block is dequantised
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @retval StatusParamOutOfBounds @p lastIndex is negative; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvIntra_H263_16s_C1I(int16_t* pSrcDst, int32_t lastIndex, int32_t QP, int32_t advIntra,
+                                                    int32_t modQuant);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

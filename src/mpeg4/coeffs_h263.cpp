@@ -2,6 +2,7 @@
 // decoding with inverse quantisation, encoding, and the 8-bit intra DC, at a byte bit position.
 #include "frame/export.h"
 #include "mpeg4/coeffs.h"
+#include "mpeg4/levels.h"
 
 namespace oxavc {
 namespace {
@@ -168,14 +169,7 @@ constexpr EncodeTable<mostOf(kAdvancedIntraCodesH263, true), mostOf(kAdvancedInt
 
 // The coefficients that a block holds in the scan positions from start (0 or 1; position 0 is raster
 // index 0 in every scan).
-i32 nonZeroFrom(const i16* block, int start) {
-  Vec zeros{};
-  for (int i = 0; i < 64; i += 8) zeros = _mm_sub_epi16(zeros, _mm_cmpeq_epi16(load<16>(block + i), Vec{}));
-  Vec sums = _mm_madd_epi16(zeros, _mm_set1_epi16(1));
-  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
-  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
-  return 64 - _mm_cvtsi128_si32(sums) - (start && block[0] ? 1 : 0);
-}
+i32 nonZeroFrom(const i16* block, int start) { return nonZeroLevels(block) - (start && block[0] ? 1 : 0); }
 
 template <class Table>
 PrimStatus encodeBlock(const i16* pQCoef, u8** ppBitStream, i32* pBitOffset, i32 countNonZero, const Table& table,
