@@ -235,6 +235,38 @@ OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H263_16s1u(const int16_t* pQCoef, uin
 OXAVC_API PrimStatus oxaiEncodeDCIntra_H263_16s1u(int16_t dc, uint8_t** ppBitStream, int32_t* pBitOffset);
 /** @} */
 
+/** @name MPEG-4 intra DC decoding
+ *  Read an intra DC difference (ISO/IEC 14496-2 7.4.3.1): dct_dc_size from Table B-13 (@p blockType
+ *  0, luminance) or B-14 (any other value, chrominance), then that many bits of dct_dc_differential
+ *  and, above size 8, a marker bit 1. Reads at most 25 bits.
+ *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param pDC receives the difference  @param blockType 0 luminance, other chrominance
+ *  @retval StatusOk the difference is read and the position stands after it
+ *  @retval StatusNullPointer an address, the byte pointer or @p pDC is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax a size code of eleven (luminance) or twelve (chrominance) zeros, where
+ *  nothing is written, or a marker bit 0, where the difference is written; the position is unchanged
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeDCIntra_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pDC,
+                                                   int32_t blockType);
+/** @} */
+
+/** @name MPEG-4 intra DC encoding
+ *  Write an intra DC difference of magnitude up to 4095 as the decoding reads it: the size code of
+ *  Table B-14 for @p blockType 1 (chrominance) or B-13 for any other value, the value bits (the
+ *  difference, or the low bits of the difference less one where it is negative) and, above size 8, the
+ *  marker bit. Writes at most 25 bits.
+ *  @param dcCoeff the difference  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count  @param blockType 1 chrominance, other luminance
+ *  @retval StatusOk the difference is written and the position stands after it
+ *  @retval StatusNullPointer an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusParamOutOfBounds the magnitude is above 4095; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeDCIntra_MPEG4_16s1u(int16_t dcCoeff, uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                   int32_t blockType);
+/** @} */
+
 /** @name H.263 inter quantisation
  *  Quantise the 64 coefficients of @p pSrcDst in place with the dead zone: level = sign(c) ((|c| -
  *  QP/2) R >> 16), 0 where |c| <= QP/2, R = floor(65536 / 2QP) + 1 (trunc(c / 2) at QP 1). Levels are

@@ -1,5 +1,5 @@
-// Drives the H.261 and H.263 coefficient decoders with any stream: the first two bytes choose the start
-// bit, the decoder and its modes. The stream is followed by the four bytes a reader may load.
+// Drives the H.261 and H.263 coefficient decoders and the intra DC readers with any stream: the first two bytes choose
+// the start bit, the decoder and its modes. The stream is followed by the four bytes a reader may load.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 7:
       status = oxaiReconstructCoeffsIntra_H263_1u16s(&position, &offset, block, &last, 1, qp, other, scan, flag);
       break;
-    default: status = oxaiDecodeDCIntra_H263_1u16s(&position, &offset, block); break;
+    case 8: status = oxaiDecodeDCIntra_H263_1u16s(&position, &offset, block); break;
+    default: status = oxaiDecodeDCIntra_MPEG4_1u16s(&position, &offset, block, flag); break;
   }
   // A decoder that succeeds stands inside the data it was given.
   if (status == 0 && position > stream.data() + (size - 2)) __builtin_trap();
