@@ -329,6 +329,90 @@ OXAVC_API PrimStatus oxaiQuantInvIntra_H263_16s_C1I(int16_t* pSrcDst, int32_t la
                                                     int32_t modQuant);
 /** @} */
 
+/** @name MPEG-4 quantiser record sizes
+ *  Write the bytes a caller provides for a quantiser record: 412 for the forward records, 156 for the
+ *  inverse ones, 16 bytes of slack included. Records sit at the first 16-byte boundary of the buffer;
+ *  every function that takes one rounds the caller's pointer up the same way.
+ *  @param pSize receives the size
+ *  @retval StatusOk the size is written
+ *  @retval StatusNullPointer @p pSize is null
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInterGetSize_MPEG4(int32_t* pSize);
+OXAVC_API PrimStatus oxaiQuantIntraGetSize_MPEG4(int32_t* pSize);
+OXAVC_API PrimStatus oxaiQuantInvInterGetSize_MPEG4(int32_t* pSize);
+OXAVC_API PrimStatus oxaiQuantInvIntraGetSize_MPEG4(int32_t* pSize);
+/** @} */
+
+/** @name MPEG-4 forward quantiser records
+ *  Build an inter or intra forward record in @p pSpec: its kind, @p bitDepth (stored as given; the
+ *  quantisers accept 4..12) and, where @p pQuantMatrix is not null, the 64 weights (one byte each, in
+ *  the coefficient order of the blocks) as half-weights and 16-bit reciprocals (bit depth 8 or less) or
+ *  as weights and single-precision reciprocals. A null matrix selects the H.263 method.
+ *  @param pQuantMatrix the weights, or null  @param pSpec the caller's buffer
+ *  @param bitDepth bits per sample
+ *  @retval StatusOk the record is built
+ *  @retval StatusNullPointer @p pSpec is null; nothing is written
+ *  @retval StatusBadQuantiser a weight is 0; the record holds its kind, bit depth and the weights before
+ *  it, and is not fit for use
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInterInit_MPEG4(const uint8_t* pQuantMatrix, void* pSpec, int32_t bitDepth);
+OXAVC_API PrimStatus oxaiQuantIntraInit_MPEG4(const uint8_t* pQuantMatrix, void* pSpec, int32_t bitDepth);
+/** @} */
+
+/** @name MPEG-4 inverse quantiser records
+ *  Build an inter or intra inverse record in @p pSpec: its kind, @p bitDepth and, where
+ *  @p pQuantMatrix is not null, the 64 weights (one byte each, in the coefficient order of the blocks).
+ *  A null matrix selects the H.263 method. Only the kind is tested by the users of a record: an inverse
+ *  record must not be passed where a forward one is read, nor the other way round.
+ *  @param pQuantMatrix the weights, or null  @param pSpec the caller's buffer
+ *  @param bitDepth bits per sample, 4..12
+ *  @retval StatusOk the record is built
+ *  @retval StatusNullPointer @p pSpec is null; nothing is written
+ *  @retval StatusParamOutOfBounds @p bitDepth is outside 4..12; nothing is written
+ *  @retval StatusBadQuantiser a weight is 0; the record holds its kind, bit depth and the weights before
+ *  it, and is not fit for use
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvInterInit_MPEG4(const uint8_t* pQuantMatrix, void* pSpec, int32_t bitDepth);
+OXAVC_API PrimStatus oxaiQuantInvIntraInit_MPEG4(const uint8_t* pQuantMatrix, void* pSpec, int32_t bitDepth);
+/** @} */
+
+/** @name MPEG-4 inter inverse quantisation
+ *  Dequantise an inter block in place (ISO/IEC 14496-2 7.4.4) with an inverse inter record. Without a
+ *  matrix: the groups of eight up to @p lastIndex (above 63 reads as 63) as the sign of c times
+ *  |c| 2QP + QP, less 1 where QP is even. With one: the coefficients of those groups as
+ *  ((2c + sign(c)) W QP) / 16 truncated, then mismatch control: where the sum of the results is even,
+ *  coefficient 63 has its low bit toggled (also for a negative @p lastIndex). Results are clipped to
+ *  -2^(bitDepth+3)..2^(bitDepth+3) - 1. Above QP 128 the matrix method rewrites exactly the indexes up
+ *  to @p lastIndex. Levels beyond -2047..2047 give values within that range.
+ *  @param pSrcDst the block  @param lastIndex the highest index that may hold a level
+ *  @param pSpec the caller's buffer of the record  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @retval StatusOk the block is dequantised
+ *  @retval StatusNullPointer @p pSrcDst or @p pSpec is null
+ *  @retval StatusTagMismatch the record is not an inverse inter record; nothing is written
+ *  @retval StatusBadQuantiser @p QP is out of range for the record's bit depth; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvInter_MPEG4_16s_C1I(int16_t* pSrcDst, int32_t lastIndex, const void* pSpec,
+                                                     int32_t QP);
+/** @} */
+
+/** @name MPEG-4 intra inverse quantisation
+ *  Dequantise an intra block in place with an inverse intra record: the DC as dc_scaler times its level
+ *  (Table 7-1 by QP and @p blockType: 0 luminance, other chrominance), clipped; where @p lastIndex is
+ *  above 0, the AC coefficients as the inter inverse quantisation, or with a matrix as (c W QP) / 8
+ *  truncated, mismatch control counting the DC. With a matrix and @p lastIndex 0 or below, coefficient
+ *  63 is set to 1 where the DC is even.
+ *  @param pSrcDst the block  @param lastIndex the highest index that may hold a level
+ *  @param pSpec the caller's buffer of the record  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @param blockType 0 luminance, other chrominance
+ *  @retval StatusOk the block is dequantised
+ *  @retval StatusNullPointer @p pSrcDst or @p pSpec is null
+ *  @retval StatusTagMismatch the record is not an inverse intra record; nothing is written
+ *  @retval StatusBadQuantiser @p QP is out of range for the record's bit depth; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInvIntra_MPEG4_16s_C1I(int16_t* pSrcDst, int32_t lastIndex, const void* pSpec, int32_t QP,
+                                                     int32_t blockType);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -41,4 +41,43 @@ inline std::int16_t dequantiseH263Lane(int c, int qp, bool clip) {
   return std::int16_t(r);
 }
 
+// MPEG-4 inverse quantisation of a block (ISO/IEC 14496-2 7.4.4) for levels within -2047..2047.
+// weights null: the first method; last may be negative (inter) or above 63.
+inline void dequantiseMPEG4(std::int16_t* block, int last, const std::uint8_t* weights, int qp, int bitDepth,
+                            bool intra, bool chroma) {
+  const int hi = (1 << (bitDepth + 3)) - 1, lo = -hi - 1;
+  auto clip = [&](long v) { return int(v < lo ? lo : v > hi ? hi : v); };
+  if (last > 63) last = 63;
+  const int end = weights && qp > 128 ? last + 1 : last < 0 ? 0 : 8 * (last / 8) + 8;
+  int dc = 0;
+  if (intra) {
+    const int scaler = qp < 5    ? 8
+                       : chroma  ? (qp < 25 ? (qp + 13) / 2 : qp - 6)
+                       : qp < 9  ? 2 * qp
+                       : qp < 25 ? qp + 8
+                                 : 2 * qp - 16;
+    dc = clip(long(scaler) * block[0]);
+  }
+  long sum = 0;
+  if (!intra || last > 0)
+    for (int i = intra ? 1 : 0; i < end; ++i) {
+      const long c = block[i];
+      long r = 0;
+      if (c && !weights) {
+        r = std::labs(c) * 2 * qp + (qp % 2 ? qp : qp - 1);
+      } else if (c) {
+        r = (intra ? std::labs(c) : 2 * std::labs(c) + 1) * weights[i] * qp / (intra ? 8 : 16);
+      }
+      block[i] = std::int16_t(clip(c < 0 ? -r : r));
+      sum += block[i];
+    }
+  if (intra) {
+    if (weights && last <= 0 && dc % 2 == 0) block[63] = 1;
+    if (weights && last > 0 && (sum + dc) % 2 == 0) block[63] ^= 1;
+    block[0] = std::int16_t(dc);
+  } else if (weights && sum % 2 == 0) {
+    block[63] ^= 1;
+  }
+}
+
 }  // namespace oxavc::model
