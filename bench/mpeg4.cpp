@@ -171,4 +171,35 @@ void quantIntraH263Model(benchmark::State& state) {
 BENCHMARK(quantIntraH263)->DenseRange(0, 1);
 BENCHMARK(quantIntraH263Model)->DenseRange(0, 1);
 
+// MPEG-4 matrix quantisation of inter blocks at bit depth range(0).
+void quantInterMPEG4(benchmark::State& state) {
+  Spectra p;
+  uint8_t weights[64];
+  for (int i = 0; i < 64; ++i) weights[i] = uint8_t(16 + i);
+  alignas(16) uint8_t record[428];
+  oxaiQuantInterInit_MPEG4(weights, record, int(state.range(0)));
+  int32_t count;
+  for (auto _ : state) {
+    std::memcpy(p.work, p.source, sizeof p.work);
+    for (auto& block : p.work) oxaiQuantInter_MPEG4_16s_C1I(block, record, 9, &count);
+    benchmark::DoNotOptimize(count);
+  }
+}
+void quantInterMPEG4Model(benchmark::State& state) {
+  Spectra p;
+  int count = 0;
+  for (auto _ : state) {
+    std::memcpy(p.work, p.source, sizeof p.work);
+    for (auto& block : p.work) {
+      count = 0;
+      for (int i = 0; i < 64; ++i)
+        count +=
+            (block[i] = int16_t(oxavc::model::quantiseMPEG4(block[i], 16 + i, 9, int(state.range(0)), false))) != 0;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+}
+BENCHMARK(quantInterMPEG4)->Arg(8)->Arg(10);
+BENCHMARK(quantInterMPEG4Model)->Arg(8)->Arg(10);
+
 }  // namespace mpeg4

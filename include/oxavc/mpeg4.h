@@ -376,6 +376,42 @@ OXAVC_API PrimStatus oxaiQuantInvInterInit_MPEG4(const uint8_t* pQuantMatrix, vo
 OXAVC_API PrimStatus oxaiQuantInvIntraInit_MPEG4(const uint8_t* pQuantMatrix, void* pSpec, int32_t bitDepth);
 /** @} */
 
+/** @name MPEG-4 inter quantisation
+ *  Quantise an inter block in place with a forward inter record. Up to bit depth 8: without a matrix
+ *  the H.263 dead-zone rule (sign(c) ((|c| - QP/2) R >> 16), R = floor(65536 / 2QP) + 1, trunc(c / 2)
+ *  at QP 1), unclamped; with one sign(c) min((((16 |c| + w/2) Rw >> 16) R) >> 16, 2047), Rw the
+ *  record's reciprocal of weight w. Above 8 bits in single precision: trunc((c -+ QP/2) 0.5000001/QP)
+ *  or trunc(c 8.00001/QP / w), clamped to -2047..2047. Writes the number of non-zero levels.
+ *  @param pSrcDst the block  @param pSpec the caller's buffer of the record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1  @param pCount receives the count
+ *  @retval StatusOk the block is quantised
+ *  @retval StatusNullPointer @p pSrcDst, @p pSpec or @p pCount is null
+ *  @retval StatusTagMismatch the record is not a forward inter record; nothing is written
+ *  @retval StatusBadQuantiser the record's bit depth is outside 4..12 or @p QP out of its range; nothing
+ *  is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantInter_MPEG4_16s_C1I(int16_t* pSrcDst, const void* pSpec, int32_t QP, int32_t* pCount);
+/** @} */
+
+/** @name MPEG-4 intra quantisation
+ *  Quantise an intra block in place with a forward intra record: the AC coefficients as the inter
+ *  quantisation without the dead zone, the matrix method adding (3QP + 2) / 4 before the division by 2QP
+ *  (0.501 of a level above 8 bits); the DC by dc_scaler s of QP and @p blockType (0 luminance, other
+ *  chrominance) as sign(dc) ((|dc| + s/2) / s), 0 where |dc| is below (s + 1) / 2, clamped to
+ *  -2047..2047. The count is the non-zero AC levels, plus 1 for a non-zero DC level.
+ *  @param pSrcDst the block  @param pSpec the caller's buffer of the record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1  @param pCount receives the count
+ *  @param blockType 0 luminance, other chrominance
+ *  @retval StatusOk the block is quantised
+ *  @retval StatusNullPointer @p pSrcDst, @p pSpec or @p pCount is null
+ *  @retval StatusTagMismatch the record is not a forward intra record; nothing is written
+ *  @retval StatusBadQuantiser the record's bit depth is outside 4..12 or @p QP out of its range; nothing
+ *  is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiQuantIntra_MPEG4_16s_C1I(int16_t* pSrcDst, const void* pSpec, int32_t QP, int32_t* pCount,
+                                                  int32_t blockType);
+/** @} */
+
 /** @name MPEG-4 inter inverse quantisation
  *  Dequantise an inter block in place (ISO/IEC 14496-2 7.4.4) with an inverse inter record. Without a
  *  matrix: the groups of eight up to @p lastIndex (above 63 reads as 63) as the sign of c times

@@ -108,13 +108,6 @@ PrimStatus quantInvInter(i16* pSrcDst, i32 lastIndex, const void* pSpec, i32 QP)
   return StatusOk;
 }
 
-// dc_scaler (ISO/IEC 14496-2 Table 7-1), continued for QP above 31.
-constexpr i32 dcScaler(i32 QP, bool chroma) {
-  if (QP < 5) return 8;
-  if (chroma) return QP < 25 ? (QP + 13) >> 1 : QP - 6;
-  return QP < 9 ? 2 * QP : QP < 25 ? QP + 8 : 2 * QP - 16;
-}
-
 PrimStatus quantInvIntra(i16* pSrcDst, i32 lastIndex, const void* pSpec, i32 QP, i32 blockType) {
   const QuantInvState_MPEG4* record = nullptr;
   if (const PrimStatus status = checks<kTagQuantInvIntra>(pSrcDst, pSpec, QP, record)) return status;

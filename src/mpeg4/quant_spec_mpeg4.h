@@ -43,4 +43,11 @@ Record* recordIn(Buffer* buffer) {
 constexpr i32 largestQP(i32 bitDepth) { return (1 << (bitDepth - 3)) - 1; }
 constexpr i32 largestValue(i32 bitDepth) { return (1 << (bitDepth + 3)) - 1; }
 
+// dc_scaler (ISO/IEC 14496-2 Table 7-1), continued for QP above 31.
+constexpr i32 dcScaler(i32 QP, bool chroma) {
+  if (QP < 5) return 8;
+  if (chroma) return QP < 25 ? (QP + 13) >> 1 : QP - 6;
+  return QP < 9 ? 2 * QP : QP < 25 ? QP + 8 : 2 * QP - 16;
+}
+
 }  // namespace oxavc

@@ -39,7 +39,7 @@ TEST(QuantH263, AllCoefficientsMatchFormulas) {
       for (int b = 0; b < 64; ++b) {
         GuardedBlock block(128, 1, 128, b % 2 ? Edge::Start : Edge::End);
         int16_t* c = block.as<int16_t>();
-        for (int i = 0; i < 64; ++i) c[i] = int16_t(-2048 + 64 * b + (i * 37 + b) % 64);
+        model::fillSpan(c, b);
         int16_t source[64];
         std::memcpy(source, c, sizeof source);
         int32_t count = -5;

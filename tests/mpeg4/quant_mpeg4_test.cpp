@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "models/mpeg4_quant.h"
@@ -162,14 +163,90 @@ TEST(QuantInvMPEG4, Examples) {
   EXPECT_EQ(block[63], 1);
 }
 
+// Every coefficient of -2048..2047 at several bit depths, methods and QPs, against the model.
+TEST(QuantMPEG4, AllCoefficientsMatchModel) {
+  Random random(123);
+  for (int depth : {4, 6, 8, 9, 10, 12})
+    for (bool matrixMethod : {false, true})
+      for (bool intra : {false, true}) {
+        uint8_t weights[64];
+        for (int i = 0; i < 64; ++i) weights[i] = uint8_t(i == 0 ? 1 : i == 1 ? 255 : random.between(1, 255));
+        alignas(16) uint8_t record[412 + 16];
+        ASSERT_EQ((intra ? oxaiQuantIntraInit_MPEG4 : oxaiQuantInterInit_MPEG4)(matrixMethod ? weights : nullptr,
+                                                                                record + 5, depth),
+                  StatusOk);
+        const int top = (1 << (depth - 3)) - 1;
+        for (int qp : {1, top, random.between(1, top), random.between(1, top)}) {
+          SCOPED_TRACE(::testing::Message() << "bit depth " << depth << (matrixMethod ? " matrix" : "")
+                                            << (intra ? " intra" : " inter") << " QP " << qp);
+          for (int b = 0; b < 64; ++b) {
+            GuardedBlock block(128, 1, 128, b % 2 ? Edge::Start : Edge::End);
+            int16_t* c = block.as<int16_t>();
+            model::fillSpan(c, b);
+            int16_t source[64];
+            std::memcpy(source, c, sizeof source);
+            int32_t count = -1;
+            const bool chroma = b % 2;
+            ASSERT_EQ(intra ? oxaiQuantIntra_MPEG4_16s_C1I(c, record + 5, qp, &count, chroma)
+                            : oxaiQuantInter_MPEG4_16s_C1I(c, record + 5, qp, &count),
+                      StatusOk);
+            int expectedCount = 0;
+            for (int i = 0; i < 64; ++i) {
+              const int expected =
+                  intra && i == 0 ? model::quantiseDCMPEG4(source[0], qp, chroma)
+                                  : model::quantiseMPEG4(source[i], matrixMethod ? weights[i] : 0, qp, depth, intra);
+              ASSERT_EQ(c[i], expected) << "index " << i << ", coefficient " << source[i];
+              expectedCount += expected != 0;
+            }
+            ASSERT_EQ(count, expectedCount);
+          }
+        }
+      }
+}
+
+TEST(QuantMPEG4, Examples) {
+  EXPECT_EQ(model::quantiseMPEG4(20, 0, 4, 8, false), 2);
+  EXPECT_EQ(model::quantiseMPEG4(2, 0, 4, 8, false), 0);
+  EXPECT_EQ(model::quantiseMPEG4(18, 0, 4, 10, false), 2);
+  EXPECT_EQ(model::quantiseMPEG4(-20, 0, 4, 10, false), -2);
+  EXPECT_EQ(model::quantiseMPEG4(100, 16, 2, 8, false), 25);
+  EXPECT_EQ(model::quantiseMPEG4(100, 16, 4, 8, true), 12);
+  EXPECT_EQ(model::quantiseMPEG4(100, 16, 4, 10, true), 13);
+  EXPECT_EQ(model::quantiseMPEG4(-7, 0, 1, 8, true), -3);
+  for (const auto& [qp, dc, level] :
+       {std::tuple{10, 9, 1}, {10, 8, 0}, {10, -27, -2}, {3, -4, -1}, {3, -3, 0}, {3, 32767, 2047}})
+    EXPECT_EQ(model::quantiseDCMPEG4(dc, qp, false), level) << "QP " << qp << " DC " << dc;
+  // Through the export: the intra DC alone counts once.
+  alignas(16) uint8_t record[428];
+  ASSERT_EQ(oxaiQuantIntraInit_MPEG4(nullptr, record, 8), StatusOk);
+  int16_t block[64] = {9};
+  int32_t count = 0;
+  ASSERT_EQ(oxaiQuantIntra_MPEG4_16s_C1I(block, record, 10, &count, 0), StatusOk);
+  EXPECT_EQ(block[0], 1);
+  EXPECT_EQ(count, 1);
+}
+
 // Refusals write nothing.
-TEST(QuantInvMPEG4, Statuses) {
-  alignas(16) uint8_t inter[172], intra[172], forward[428];
+TEST(QuantMPEG4, Statuses) {
+  alignas(16) uint8_t inter[172], intra[172], forward[428], forwardIntra[428], wide[428];
   ASSERT_EQ(oxaiQuantInvInterInit_MPEG4(nullptr, inter, 8), StatusOk);
   ASSERT_EQ(oxaiQuantInvIntraInit_MPEG4(nullptr, intra, 8), StatusOk);
   ASSERT_EQ(oxaiQuantInterInit_MPEG4(nullptr, forward, 8), StatusOk);
+  ASSERT_EQ(oxaiQuantIntraInit_MPEG4(nullptr, forwardIntra, 8), StatusOk);
+  ASSERT_EQ(oxaiQuantInterInit_MPEG4(nullptr, wide, 13), StatusOk);
   int16_t block[64];
   std::memset(block, 0x22, sizeof block);
+  int32_t count = 5;
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(nullptr, forward, 4, &count), StatusNullPointer);
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(block, nullptr, 4, &count), StatusNullPointer);
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(block, forward, 4, nullptr), StatusNullPointer);
+  EXPECT_EQ(oxaiQuantIntra_MPEG4_16s_C1I(block, forwardIntra, 4, nullptr, 0), StatusNullPointer);
+  EXPECT_EQ(oxaiQuantIntra_MPEG4_16s_C1I(block, forward, 0, &count, 0), StatusTagMismatch);
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(block, forwardIntra, 0, &count), StatusTagMismatch);
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(block, forward, 32, &count), StatusBadQuantiser);
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(block, forward, 0, &count), StatusBadQuantiser);
+  EXPECT_EQ(oxaiQuantInter_MPEG4_16s_C1I(block, wide, 1, &count), StatusBadQuantiser);
+  EXPECT_EQ(count, 5);
   EXPECT_EQ(oxaiQuantInvInter_MPEG4_16s_C1I(nullptr, 3, inter, 4), StatusNullPointer);
   EXPECT_EQ(oxaiQuantInvInter_MPEG4_16s_C1I(block, 3, nullptr, 4), StatusNullPointer);
   EXPECT_EQ(oxaiQuantInvIntra_MPEG4_16s_C1I(nullptr, 3, intra, 4, 0), StatusNullPointer);
