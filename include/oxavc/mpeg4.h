@@ -449,6 +449,20 @@ OXAVC_API PrimStatus oxaiQuantInvIntra_MPEG4_16s_C1I(int16_t* pSrcDst, int32_t l
                                                      int32_t blockType);
 /** @} */
 
+/** @name H.261 loop filter
+ *  Filter an 8x8 block (H.261 3.2.3) from @p pSrc into @p pDst: separable taps 1/4, 1/2, 1/4, a
+ *  direction left unfiltered at the block's first and last row or column, halves rounding up, one
+ *  rounding for both directions. Inner samples take the 3x3 weights 1 2 1 / 2 4 2 / 1 2 1 over 16;
+ *  edge samples the three taps along their edge; the corners are copied. Reads and writes exactly the
+ *  two blocks; steps are signed.
+ *  @param pSrc the source block  @param srcStep its row step
+ *  @param pDst the destination block  @param dstStep its row step
+ *  @retval StatusOk the block is filtered
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilter8x8_H261_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
