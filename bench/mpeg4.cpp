@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/mpeg4_coeffs.h"
+#include "models/mpeg4_filters.h"
 #include "models/mpeg4_quant.h"
 #include "oxavc.h"
 
@@ -201,5 +202,39 @@ void quantInterMPEG4Model(benchmark::State& state) {
 }
 BENCHMARK(quantInterMPEG4)->Arg(8)->Arg(10);
 BENCHMARK(quantInterMPEG4Model)->Arg(8)->Arg(10);
+
+// H.263 edge filters across the vertical edges of a 64x64 plane: range(0) 0 block boundary, 1
+// deblocking without a strength limit.
+struct Plane {
+  std::vector<uint8_t> samples = std::vector<uint8_t>(64 * 64);
+  Plane() {
+    for (int i = 0; i < 64 * 64; ++i) samples[i] = uint8_t((i % 64) / 8 * 20 + i % 7);
+  }
+};
+
+void edgesH263(benchmark::State& state) {
+  Plane p;
+  for (auto _ : state) {
+    for (int y = 0; y < 64; y += 16)
+      for (int x = 8; x < 64; x += 8)
+        state.range(0) ? oxaiFilterDeblocking16x16VerEdge_H263_8u_C1IR(p.samples.data() + y * 64 + x, 64)
+                       : oxaiFilterBlockBoundaryVerEdge_H263_8u_C1IR(p.samples.data() + y * 64 + x, 64);
+    benchmark::ClobberMemory();
+  }
+}
+void edgesH263Model(benchmark::State& state) {
+  Plane p;
+  for (auto _ : state) {
+    for (int y = 0; y < 64; ++y)
+      for (int x = 8; x < 64; x += 8) {
+        uint8_t* s = p.samples.data() + y * 64 + x;
+        state.range(0) ? oxavc::model::deblockH263(s[-2], s[-1], s[0], s[1], 0)
+                       : oxavc::model::blockBoundaryH263(s[-1], s[0]);
+      }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(edgesH263)->DenseRange(0, 1);
+BENCHMARK(edgesH263Model)->DenseRange(0, 1);
 
 }  // namespace mpeg4

@@ -463,6 +463,47 @@ OXAVC_API PrimStatus oxaiQuantInvIntra_MPEG4_16s_C1I(int16_t* pSrcDst, int32_t l
 OXAVC_API PrimStatus oxaiFilter8x8_H261_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep);
 /** @} */
 
+/** @name H.263 block-boundary filters
+ *  Filter the 16 lines across an edge in place with the block-boundary filter of Annex Q: B' = (3B + C
+ *  + 2) >> 2, C' = (B + 3C + 2) >> 2, B the sample before the edge and C the one after. For a
+ *  horizontal edge @p pSrcDst is the first sample of the row below it and the lines are 16 columns;
+ *  for a vertical edge it is the sample right of it in the first row and the lines are 16 rows. Reads
+ *  and writes only B and C; the step is signed.
+ *  @param pSrcDst the first sample after the edge  @param srcDstStep the row step
+ *  @retval StatusOk the edge is filtered
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterBlockBoundaryHorEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiFilterBlockBoundaryVerEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep);
+/** @} */
+
+/** @name H.263 deblocking across a 16-sample edge
+ *  Filter the 16 lines across an edge in place with the deblocking filter without a strength limit,
+ *  on the samples A, B before the edge and C, D after it: d = (A - 4B + 4C - D) / 8, d2 = (A - D) / 4
+ *  clamped to |d| / 2, B += d, C -= d, A -= d2, D += d2, clamped to 0..255 (divisions truncate). The
+ *  edge and @p pSrcDst are as for the block-boundary filters; reads and writes A..D.
+ *  @param pSrcDst the first sample after the edge  @param srcDstStep the row step
+ *  @retval StatusOk the edge is filtered
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeblocking16x16HorEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep);
+OXAVC_API PrimStatus oxaiFilterDeblocking16x16VerEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep);
+/** @} */
+
+/** @name H.263 deblocking across an 8-sample edge
+ *  Filter the 8 lines across an edge in place with the deblocking filter of Annex J: as the 16-sample
+ *  deblocking, with d replaced by UpDownRamp(d, S) (|d| less twice its excess over S, not below 0, with
+ *  the sign of d), S the STRENGTH of Table J.2 for @p QP, and d2 clamped to half of its magnitude.
+ *  @param pSrcDst the first sample after the edge  @param srcDstStep the row step
+ *  @param QP the quantiser, 1..31
+ *  @retval StatusOk the edge is filtered
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeblocking8x8HorEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP);
+OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

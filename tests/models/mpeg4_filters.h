@@ -1,7 +1,9 @@
 // Scalar models of the H.261, H.263 and MPEG-4 picture filters.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace oxavc::model {
 
@@ -21,6 +23,33 @@ inline void filterH261(const std::uint8_t* src, int srcStep, std::uint8_t* dst, 
         }
       dst[i * dstStep + j] = std::uint8_t((sum + weight / 2) / weight);
     }
+}
+
+// H.263 edge filters on one line: a, b before the edge, c, d after it. strength 0: no limit.
+inline void blockBoundaryH263(std::uint8_t& b, std::uint8_t& c) {
+  const int B = b, C = c;
+  b = std::uint8_t((3 * B + C + 2) >> 2);
+  c = std::uint8_t((B + 3 * C + 2) >> 2);
+}
+
+inline void deblockH263(std::uint8_t& a, std::uint8_t& b, std::uint8_t& c, std::uint8_t& d, int strength) {
+  const int A = a, B = b, C = c, D = d;
+  const int d0 = (A - 4 * B + 4 * C - D) / 8;
+  int d1 = d0;
+  if (strength) {
+    const int m = std::max(0, std::abs(d0) - std::max(0, 2 * (std::abs(d0) - strength)));
+    d1 = d0 < 0 ? -m : m;
+  }
+  const int lim = std::abs(d1) >> 1;
+  const int d2 = std::clamp((A - D) / 4, -lim, lim);
+  auto clip = [](int v) { return std::uint8_t(std::clamp(v, 0, 255)); };
+  a = clip(A - d2), b = clip(B + d1), c = clip(C - d1), d = clip(D + d2);
+}
+
+inline int strengthH263(int qp) {
+  static const int table[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
+                                7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
+  return table[qp];
 }
 
 }  // namespace oxavc::model
