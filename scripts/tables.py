@@ -51,6 +51,13 @@ OUTPUTS = [
     ("src/mpeg2dv/tables/matrices.inc", [
         ("scans-and-matrices.txt", "MPEG-1/2 default intra matrix", "inline constexpr u8 kDefaultIntraMatrix[64]"),
     ]),
+    ("src/mpeg4/tables/h261.inc", [
+        ("h261-tcoeff.txt", "H.261 Table 5", "inline constexpr RunLevelCode kTcoeffCodesH261[]"),
+    ]),
+    ("src/mpeg4/tables/h263.inc", [
+        ("h263-tcoef.txt", "H.263 Table 16", "inline constexpr LastRunLevelCode kTcoefCodesH263[]"),
+        ("h263-advanced-intra.txt", "H.263 Table I.2", "inline constexpr LastRunLevelCode kAdvancedIntraCodesH263[]"),
+    ]),
 ]
 
 
