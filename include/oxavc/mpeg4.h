@@ -26,8 +26,10 @@ extern "C" {
  *  coefficient 0, then decodes from position 1. @p scan -1 stores in scan order, any other value
  *  through the zigzag scan. A block's codes take at
  *  most 1282 bits.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last
  *  coefficient decoded (-1 where only the intra DC is)  @param scan the scan
  *  @retval StatusOk the block is decoded and the position stands after EOB
  *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
@@ -49,8 +51,10 @@ OXAVC_API PrimStatus oxaiDecodeCoeffsIntra_H261_1u16s(uint8_t** ppBitStream, int
  *  quantised (H.261 6.2.4): the sign of L times 2 QP |L| + QP, less 1 where QP is even, clipped to
  *  -2048..2047. The intra form stores 8 times its DC in coefficient 0 (1024 for the code 255). The
  *  block is zeroed first.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last
  *  coefficient decoded  @param QP the quantiser, 1..31
  *  @retval StatusOk the block is reconstructed and the position stands after EOB
  *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
@@ -75,8 +79,10 @@ OXAVC_API PrimStatus oxaiReconstructCoeffsIntra_H261_1u16s(uint8_t** ppBitStream
  *  escape with the low 8 bits of the level, so levels must lie in -127..127 and not be 0 where counted.
  *  A count above the coefficients present ends at position 63. @p scan -1 reads in scan order, any
  *  other value through the zigzag scan. Writes at most 1282 bits.
- *  @param pQCoef the block read  @param ppBitStream address of the byte pointer
- *  @param pBitOffset address of the bit count  @param countNonZero coefficients to code, 1..64
+ *  @param pQCoef the block read
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param countNonZero coefficients to code, 1..64
  *  @param scan the scan
  *  @retval StatusOk the codes are written and the position stands after EOB
  *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
@@ -95,9 +101,13 @@ OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H261_16s1u(const int16_t* pQCoef, uin
  *  escape level of -128 announces the 11-bit extended level of Annex T. @p scan: 0 zigzag, 1 alternate
  *  vertical, 2 alternate horizontal, any other value scan order. A block's codes take at most 2112
  *  bits.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
- *  coefficient  @param modQuantFlag non-zero for modified quantisation  @param scan the scan
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient
+ *  @param modQuantFlag non-zero for modified quantisation
+ *  @param scan the scan
  *  @retval StatusOk the block is decoded and the position stands after its last code
  *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
  *  nothing is written
@@ -114,9 +124,13 @@ OXAVC_API PrimStatus oxaiDecodeCoeffsInter_H263_1u16s(uint8_t** ppBitStream, int
  *  As the inter decoding, for an intra block: with @p advIntraFlag non-zero (Annex I) from scan
  *  position 0 with Table I.2; otherwise from position 1 with Table 16, coefficient 0 (the DC, read
  *  apart) staying as the caller left it and the last index being 0 where no coefficient is decoded.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
- *  coefficient  @param advIntraFlag non-zero for advanced intra coding  @param modQuantFlag non-zero
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient
+ *  @param advIntraFlag non-zero for advanced intra coding
+ *  @param modQuantFlag non-zero
  *  for modified quantisation  @param scan the scan
  *  @retval StatusOk the block is decoded and the position stands after its last code
  *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
@@ -132,7 +146,8 @@ OXAVC_API PrimStatus oxaiDecodeCoeffsIntra_H263_1u16s(uint8_t** ppBitStream, int
 /** @name H.263 intra DC decoding
  *  Read the 8-bit intra DC (1..254, 255 standing for 128) into @p pDC; the byte pointer moves on by
  *  one and the bit count stays.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
  *  @param pDC receives the DC
  *  @retval StatusOk the DC is read
  *  @retval StatusNullPointer an address, the byte pointer or @p pDC is null; nothing is written
@@ -146,9 +161,13 @@ OXAVC_API PrimStatus oxaiDecodeDCIntra_H263_1u16s(uint8_t** ppBitStream, int32_t
  *  Decode one inter block as the H.263 inter decoding, in zigzag order, and store every level L
  *  inverse quantised (H.263 6.2.1): the sign of L times QP (2 |L| + 1), less 1 where QP is even,
  *  clipped to -2048..2047, or with @p modQuantFlag unclipped and stored as its low 16 bits.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
- *  coefficient  @param QP the quantiser, 1..31  @param modQuantFlag non-zero for modified quantisation
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient
+ *  @param QP the quantiser, 1..31
+ *  @param modQuantFlag non-zero for modified quantisation
  *  @retval StatusOk the block is reconstructed and the position stands after its last code
  *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
  *  nothing is written
@@ -167,10 +186,16 @@ OXAVC_API PrimStatus oxaiReconstructCoeffsInter_H263_1u16s(uint8_t** ppBitStream
  *  @p cbp, zero the block and decode every coefficient from position 0 with Table I.2 as 2 QP L, stored
  *  as its low 16 bits, in the order of @p scan (0 zigzag, 1 alternate vertical, 2 alternate
  *  horizontal, any other value zigzag).
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pCoef the block written  @param pIndxLastNonZero receives the scan position of the last
- *  coefficient  @param cbp zero where the block has no coded AC coefficients  @param QP the quantiser,
- *  1..31  @param advIntraFlag non-zero for advanced intra coding  @param scan the scan
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last
+ *  coefficient
+ *  @param cbp zero where the block has no coded AC coefficients
+ *  @param QP the quantiser,
+ *  1..31
+ *  @param advIntraFlag non-zero for advanced intra coding
+ *  @param scan the scan
  *  @param modQuantFlag non-zero for modified quantisation
  *  @retval StatusOk the block is reconstructed and the position stands after its last code
  *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
@@ -192,9 +217,12 @@ OXAVC_API PrimStatus oxaiReconstructCoeffsIntra_H263_1u16s(uint8_t** ppBitStream
  *  low 8 bits of the level, so levels must lie in -127..127; with @p modQuantFlag a level outside it
  *  takes the 33-bit extended escape of Annex T, levels lying in -1024..1023. @p scan: 0 zigzag, 1
  *  alternate vertical, 2 alternate horizontal, any other value scan order. Writes at most 2112 bits.
- *  @param pQCoef the block read  @param ppBitStream address of the byte pointer
- *  @param pBitOffset address of the bit count  @param countNonZero coefficients to code, 1..64
- *  @param modQuantFlag non-zero for modified quantisation  @param scan the scan
+ *  @param pQCoef the block read
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param countNonZero coefficients to code, 1..64
+ *  @param modQuantFlag non-zero for modified quantisation
+ *  @param scan the scan
  *  @retval StatusOk the codes are written and the position stands after the last
  *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
  *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
@@ -208,9 +236,12 @@ OXAVC_API PrimStatus oxaiEncodeCoeffsInter_H263_16s1u(const int16_t* pQCoef, uin
 /** @name H.263 intra coefficient encoding
  *  As the inter encoding, for an intra block: from position 1 with Table 16 (the DC is written apart),
  *  or with @p advIntraFlag non-zero from position 0 with Table I.2 of Annex I.
- *  @param pQCoef the block read  @param ppBitStream address of the byte pointer
- *  @param pBitOffset address of the bit count  @param countNonZero coefficients to code, 1..64
- *  @param advIntraFlag non-zero for advanced intra coding  @param modQuantFlag non-zero for modified
+ *  @param pQCoef the block read
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param countNonZero coefficients to code, 1..64
+ *  @param advIntraFlag non-zero for advanced intra coding
+ *  @param modQuantFlag non-zero for modified
  *  quantisation  @param scan the scan
  *  @retval StatusOk the codes are written and the position stands after the last
  *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
@@ -226,7 +257,9 @@ OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_H263_16s1u(const int16_t* pQCoef, uin
 /** @name H.263 intra DC encoding
  *  Write the 8-bit intra DC: 128 as 255, any other value as its low 8 bits (give 1..254 or 128). The
  *  byte pointer moves on by one and the bit count stays.
- *  @param dc the DC  @param ppBitStream address of the byte pointer  @param pBitOffset address of the
+ *  @param dc the DC
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the
  *  bit count
  *  @retval StatusOk the DC is written
  *  @retval StatusNullPointer an address or the byte pointer is null; nothing is written
@@ -239,8 +272,10 @@ OXAVC_API PrimStatus oxaiEncodeDCIntra_H263_16s1u(int16_t dc, uint8_t** ppBitStr
  *  Read an intra DC difference (ISO/IEC 14496-2 7.4.3.1): dct_dc_size from Table B-13 (@p blockType
  *  0, luminance) or B-14 (any other value, chrominance), then that many bits of dct_dc_differential
  *  and, above size 8, a marker bit 1. Reads at most 25 bits.
- *  @param ppBitStream address of the byte pointer  @param pBitOffset address of the bit count
- *  @param pDC receives the difference  @param blockType 0 luminance, other chrominance
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pDC receives the difference
+ *  @param blockType 0 luminance, other chrominance
  *  @retval StatusOk the difference is read and the position stands after it
  *  @retval StatusNullPointer an address, the byte pointer or @p pDC is null; nothing is written
  *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
@@ -256,8 +291,10 @@ OXAVC_API PrimStatus oxaiDecodeDCIntra_MPEG4_1u16s(uint8_t** ppBitStream, int32_
  *  Table B-14 for @p blockType 1 (chrominance) or B-13 for any other value, the value bits (the
  *  difference, or the low bits of the difference less one where it is negative) and, above size 8, the
  *  marker bit. Writes at most 25 bits.
- *  @param dcCoeff the difference  @param ppBitStream address of the byte pointer
- *  @param pBitOffset address of the bit count  @param blockType 1 chrominance, other luminance
+ *  @param dcCoeff the difference
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param blockType 1 chrominance, other luminance
  *  @retval StatusOk the difference is written and the position stands after it
  *  @retval StatusNullPointer an address or the byte pointer is null; nothing is written
  *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
@@ -272,7 +309,9 @@ OXAVC_API PrimStatus oxaiEncodeDCIntra_MPEG4_16s1u(int16_t dcCoeff, uint8_t** pp
  *  QP/2) R >> 16), 0 where |c| <= QP/2, R = floor(65536 / 2QP) + 1 (trunc(c / 2) at QP 1). Levels are
  *  clamped to -127..127 where QP is below 8 and @p modQuant is 0. Writes the number of non-zero levels
  *  to @p pCount.
- *  @param pSrcDst the block  @param QP the quantiser, 1..31  @param pCount receives the count
+ *  @param pSrcDst the block
+ *  @param QP the quantiser, 1..31
+ *  @param pCount receives the count
  *  @param modQuant non-zero for modified quantisation
  *  @retval StatusOk the block is quantised
  *  @retval StatusNullPointer @p pSrcDst or @p pCount is null; nothing is written
@@ -287,8 +326,11 @@ OXAVC_API PrimStatus oxaiQuantInter_H263_16s_C1I(int16_t* pSrcDst, int32_t QP, i
  *  the DC as (dc + 4) >> 3 clamped to 1..254; the count is 1 + the non-zero AC levels. With
  *  @p advIntra (Annex I): all 64 as sign(c) ((|c| + 3QP/4) R >> 16), the sum saturated at 32767 and
  *  levels clamped to -127..127 unless @p modQuant; the count is the non-zero levels.
- *  @param pSrcDst the block  @param QP the quantiser, 1..31  @param pCount receives the count
- *  @param advIntra non-zero for advanced intra coding  @param modQuant non-zero for modified
+ *  @param pSrcDst the block
+ *  @param QP the quantiser, 1..31
+ *  @param pCount receives the count
+ *  @param advIntra non-zero for advanced intra coding
+ *  @param modQuant non-zero for modified
  *  quantisation
  *  @retval StatusOk the block is quantised
  *  @retval StatusNullPointer @p pSrcDst or @p pCount is null; nothing is written
@@ -303,8 +345,10 @@ OXAVC_API PrimStatus oxaiQuantIntra_H263_16s_C1I(int16_t* pSrcDst, int32_t QP, i
  *  @p lastIndex (above 63 reads as 63): c 2QP on 16 bits, then QP (odd QP) or QP - 1 (even QP) added
  *  with the sign of c and 16-bit saturation, then clipped to -2048..2047 unless @p modQuant (H.263
  *  6.2.1). Zeros stay zero.
- *  @param pSrcDst the block  @param lastIndex index of the last coefficient that may be non-zero
- *  @param QP the quantiser, 1..31  @param modQuant non-zero for modified quantisation
+ *  @param pSrcDst the block
+ *  @param lastIndex index of the last coefficient that may be non-zero
+ *  @param QP the quantiser, 1..31
+ *  @param modQuant non-zero for modified quantisation
  *  @retval StatusOk the block is dequantised
  *  @retval StatusNullPointer @p pSrcDst is null
  *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
@@ -317,8 +361,10 @@ OXAVC_API PrimStatus oxaiQuantInvInter_H263_16s_C1I(int16_t* pSrcDst, int32_t la
  *  Without @p advIntra: the AC coefficients as the inter inverse quantisation (only where @p lastIndex
  *  is above 0), and the DC as the low 16 bits of 8 times its level. With @p advIntra (Annex I): every
  *  coefficient of the groups, the DC included, as the low 16 bits of c 2QP, with no offset and no clip.
- *  @param pSrcDst the block  @param lastIndex index of the last coefficient that may be non-zero
- *  @param QP the quantiser, 1..31  @param advIntra non-zero for advanced intra coding
+ *  @param pSrcDst the block
+ *  @param lastIndex index of the last coefficient that may be non-zero
+ *  @param QP the quantiser, 1..31
+ *  @param advIntra non-zero for advanced intra coding
  *  @param modQuant non-zero for modified quantisation
  *  @retval StatusOk the block is dequantised
  *  @retval StatusNullPointer @p pSrcDst is null
@@ -348,7 +394,8 @@ OXAVC_API PrimStatus oxaiQuantInvIntraGetSize_MPEG4(int32_t* pSize);
  *  quantisers accept 4..12) and, where @p pQuantMatrix is not null, the 64 weights (one byte each, in
  *  the coefficient order of the blocks) as half-weights and 16-bit reciprocals (bit depth 8 or less) or
  *  as weights and single-precision reciprocals. A null matrix selects the H.263 method.
- *  @param pQuantMatrix the weights, or null  @param pSpec the caller's buffer
+ *  @param pQuantMatrix the weights, or null
+ *  @param pSpec the caller's buffer
  *  @param bitDepth bits per sample
  *  @retval StatusOk the record is built
  *  @retval StatusNullPointer @p pSpec is null; nothing is written
@@ -364,7 +411,8 @@ OXAVC_API PrimStatus oxaiQuantIntraInit_MPEG4(const uint8_t* pQuantMatrix, void*
  *  @p pQuantMatrix is not null, the 64 weights (one byte each, in the coefficient order of the blocks).
  *  A null matrix selects the H.263 method. Only the kind is tested by the users of a record: an inverse
  *  record must not be passed where a forward one is read, nor the other way round.
- *  @param pQuantMatrix the weights, or null  @param pSpec the caller's buffer
+ *  @param pQuantMatrix the weights, or null
+ *  @param pSpec the caller's buffer
  *  @param bitDepth bits per sample, 4..12
  *  @retval StatusOk the record is built
  *  @retval StatusNullPointer @p pSpec is null; nothing is written
@@ -382,8 +430,10 @@ OXAVC_API PrimStatus oxaiQuantInvIntraInit_MPEG4(const uint8_t* pQuantMatrix, vo
  *  at QP 1), unclamped; with one sign(c) min((((16 |c| + w/2) Rw >> 16) R) >> 16, 2047), Rw the
  *  record's reciprocal of weight w. Above 8 bits in single precision: trunc((c -+ QP/2) 0.5000001/QP)
  *  or trunc(c 8.00001/QP / w), clamped to -2047..2047. Writes the number of non-zero levels.
- *  @param pSrcDst the block  @param pSpec the caller's buffer of the record
- *  @param QP the quantiser, 1..2^(bitDepth-3) - 1  @param pCount receives the count
+ *  @param pSrcDst the block
+ *  @param pSpec the caller's buffer of the record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @param pCount receives the count
  *  @retval StatusOk the block is quantised
  *  @retval StatusNullPointer @p pSrcDst, @p pSpec or @p pCount is null
  *  @retval StatusTagMismatch the record is not a forward inter record; nothing is written
@@ -399,8 +449,10 @@ OXAVC_API PrimStatus oxaiQuantInter_MPEG4_16s_C1I(int16_t* pSrcDst, const void* 
  *  (0.501 of a level above 8 bits); the DC by dc_scaler s of QP and @p blockType (0 luminance, other
  *  chrominance) as sign(dc) ((|dc| + s/2) / s), 0 where |dc| is below (s + 1) / 2, clamped to
  *  -2047..2047. The count is the non-zero AC levels, plus 1 for a non-zero DC level.
- *  @param pSrcDst the block  @param pSpec the caller's buffer of the record
- *  @param QP the quantiser, 1..2^(bitDepth-3) - 1  @param pCount receives the count
+ *  @param pSrcDst the block
+ *  @param pSpec the caller's buffer of the record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @param pCount receives the count
  *  @param blockType 0 luminance, other chrominance
  *  @retval StatusOk the block is quantised
  *  @retval StatusNullPointer @p pSrcDst, @p pSpec or @p pCount is null
@@ -420,8 +472,10 @@ OXAVC_API PrimStatus oxaiQuantIntra_MPEG4_16s_C1I(int16_t* pSrcDst, const void* 
  *  coefficient 63 has its low bit toggled (also for a negative @p lastIndex). Results are clipped to
  *  -2^(bitDepth+3)..2^(bitDepth+3) - 1. Above QP 128 the matrix method rewrites exactly the indexes up
  *  to @p lastIndex. Levels beyond -2047..2047 give values within that range.
- *  @param pSrcDst the block  @param lastIndex the highest index that may hold a level
- *  @param pSpec the caller's buffer of the record  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @param pSrcDst the block
+ *  @param lastIndex the highest index that may hold a level
+ *  @param pSpec the caller's buffer of the record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1
  *  @retval StatusOk the block is dequantised
  *  @retval StatusNullPointer @p pSrcDst or @p pSpec is null
  *  @retval StatusTagMismatch the record is not an inverse inter record; nothing is written
@@ -437,8 +491,10 @@ OXAVC_API PrimStatus oxaiQuantInvInter_MPEG4_16s_C1I(int16_t* pSrcDst, int32_t l
  *  above 0, the AC coefficients as the inter inverse quantisation, or with a matrix as (c W QP) / 8
  *  truncated, mismatch control counting the DC. With a matrix and @p lastIndex 0 or below, coefficient
  *  63 is set to 1 where the DC is even.
- *  @param pSrcDst the block  @param lastIndex the highest index that may hold a level
- *  @param pSpec the caller's buffer of the record  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @param pSrcDst the block
+ *  @param lastIndex the highest index that may hold a level
+ *  @param pSpec the caller's buffer of the record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1
  *  @param blockType 0 luminance, other chrominance
  *  @retval StatusOk the block is dequantised
  *  @retval StatusNullPointer @p pSrcDst or @p pSpec is null
@@ -455,8 +511,10 @@ OXAVC_API PrimStatus oxaiQuantInvIntra_MPEG4_16s_C1I(int16_t* pSrcDst, int32_t l
  *  rounding for both directions. Inner samples take the 3x3 weights 1 2 1 / 2 4 2 / 1 2 1 over 16;
  *  edge samples the three taps along their edge; the corners are copied. Reads and writes exactly the
  *  two blocks; steps are signed.
- *  @param pSrc the source block  @param srcStep its row step
- *  @param pDst the destination block  @param dstStep its row step
+ *  @param pSrc the source block
+ *  @param srcStep its row step
+ *  @param pDst the destination block
+ *  @param dstStep its row step
  *  @retval StatusOk the block is filtered
  *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
  *  @{ */
@@ -469,7 +527,8 @@ OXAVC_API PrimStatus oxaiFilter8x8_H261_8u_C1R(const uint8_t* pSrc, int32_t srcS
  *  horizontal edge @p pSrcDst is the first sample of the row below it and the lines are 16 columns;
  *  for a vertical edge it is the sample right of it in the first row and the lines are 16 rows. Reads
  *  and writes only B and C; the step is signed.
- *  @param pSrcDst the first sample after the edge  @param srcDstStep the row step
+ *  @param pSrcDst the first sample after the edge
+ *  @param srcDstStep the row step
  *  @retval StatusOk the edge is filtered
  *  @retval StatusNullPointer @p pSrcDst is null
  *  @{ */
@@ -482,7 +541,8 @@ OXAVC_API PrimStatus oxaiFilterBlockBoundaryVerEdge_H263_8u_C1IR(uint8_t* pSrcDs
  *  on the samples A, B before the edge and C, D after it: d = (A - 4B + 4C - D) / 8, d2 = (A - D) / 4
  *  clamped to |d| / 2, B += d, C -= d, A -= d2, D += d2, clamped to 0..255 (divisions truncate). The
  *  edge and @p pSrcDst are as for the block-boundary filters; reads and writes A..D.
- *  @param pSrcDst the first sample after the edge  @param srcDstStep the row step
+ *  @param pSrcDst the first sample after the edge
+ *  @param srcDstStep the row step
  *  @retval StatusOk the edge is filtered
  *  @retval StatusNullPointer @p pSrcDst is null
  *  @{ */
@@ -494,7 +554,8 @@ OXAVC_API PrimStatus oxaiFilterDeblocking16x16VerEdge_H263_8u_C1IR(uint8_t* pSrc
  *  Filter the 8 lines across an edge in place with the deblocking filter of Annex J: as the 16-sample
  *  deblocking, with d replaced by UpDownRamp(d, S) (|d| less twice its excess over S, not below 0, with
  *  the sign of d), S the STRENGTH of Table J.2 for @p QP, and d2 clamped to half of its magnitude.
- *  @param pSrcDst the first sample after the edge  @param srcDstStep the row step
+ *  @param pSrcDst the first sample after the edge
+ *  @param srcDstStep the row step
  *  @param QP the quantiser, 1..31
  *  @retval StatusOk the edge is filtered
  *  @retval StatusNullPointer @p pSrcDst is null
