@@ -41,12 +41,12 @@ inline Vec smooth(Vec a, Vec b, Vec c) {
 }
 
 // Filters the lines of `enabled` (words all ones) that pass the line decision. Luma also changes p1
-// and q1; chroma changes only p0 and q0.
+// and q1; chroma changes only p0 and q0. False when no line passes, so that nothing needs writing.
 template <bool Luma, bool Strong>
-void filterLines(Lines& l, const EdgeTerms& t, Vec enabled) {
+bool filterLines(Lines& l, const EdgeTerms& t, Vec enabled) {
   const Vec pass = _mm_and_si128(_mm_and_si128(enabled, below(l.p0, l.q0, t.alpha)),
                                  _mm_and_si128(below(l.p1, l.p0, t.beta), below(l.q1, l.q0, t.beta)));
-  if (_mm_movemask_epi8(pass) == 0) return;
+  if (_mm_movemask_epi8(pass) == 0) return false;
   Vec ap = below(l.p2, l.p0, t.beta), aq = below(l.q2, l.q0, t.beta);
   Vec p0, q0, p1 = l.p1, q1 = l.q1;
   if constexpr (Strong) {
@@ -69,12 +69,12 @@ void filterLines(Lines& l, const EdgeTerms& t, Vec enabled) {
     l.p1 = select(_mm_and_si128(pass, ap), p1, l.p1);
     l.q1 = select(_mm_and_si128(pass, aq), q1, l.q1);
   }
+  return true;
 }
 
 template <bool Luma>
-void filterLines(Lines& l, const EdgeTerms& t, Vec enabled, bool strong) {
-  if (strong) filterLines<Luma, true>(l, t, enabled);
-  else filterLines<Luma, false>(l, t, enabled);
+bool filterLines(Lines& l, const EdgeTerms& t, Vec enabled, bool strong) {
+  return strong ? filterLines<Luma, true>(l, t, enabled) : filterLines<Luma, false>(l, t, enabled);
 }
 
 // Words all ones where the line's half is enabled: lines 0..7 split at `split`.
@@ -111,12 +111,20 @@ struct RowsAround {
   }
 };
 
-// Vertical edges: lines are rows. Columns -3..2 of eight rows, read as eight bytes from column -3.
+// Vertical edges: lines are rows. Columns -3..2 of eight rows, read as eight bytes from column -3 and
+// transposed as bytes: pairs of rows, then quads, then column pairs of all eight rows.
 Lines columnsAround(Rows<u8> rows) {
-  Vec r[8];
-  for (int y = 0; y < 8; ++y) r[y] = _mm_unpacklo_epi8(load<8>(rows[y] - 3), _mm_setzero_si128());
-  transpose8x8_16(r);
-  return {r[0], r[1], r[2], r[3], r[4], r[5]};
+  Vec pairs[4], quads[4];
+  for (int k = 0; k < 4; ++k) pairs[k] = _mm_unpacklo_epi8(load<8>(rows[2 * k] - 3), load<8>(rows[2 * k + 1] - 3));
+  for (int k = 0; k < 2; ++k) {
+    quads[2 * k] = _mm_unpacklo_epi16(pairs[2 * k], pairs[2 * k + 1]);      // columns -3..0
+    quads[2 * k + 1] = _mm_unpackhi_epi16(pairs[2 * k], pairs[2 * k + 1]);  // columns 1..4
+  }
+  const Vec zero = _mm_setzero_si128();
+  const Vec before = _mm_unpacklo_epi32(quads[0], quads[2]), middle = _mm_unpackhi_epi32(quads[0], quads[2]);
+  const Vec after = _mm_unpacklo_epi32(quads[1], quads[3]);
+  return {_mm_unpacklo_epi8(before, zero), _mm_unpackhi_epi8(before, zero), _mm_unpacklo_epi8(middle, zero),
+          _mm_unpackhi_epi8(middle, zero), _mm_unpacklo_epi8(after, zero),  _mm_unpackhi_epi8(after, zero)};
 }
 
 // Writes columns -2..1 (luma) or -1 and 0 (chroma) of the eight rows.
@@ -151,9 +159,8 @@ void ownFilterDeblockingLumaHor_AVS(const DeblockParams8u& d) {
     RowsAround<16> around(rows);
     const EdgeTerms terms = edgeTerms(d, edge);
     const bool strong = strongPair(first, second);
-    filterLines<true>(around.low, terms, first ? all : none, strong);
-    filterLines<true>(around.high, terms, second ? all : none, strong);
-    around.store<true>(rows);
+    const bool low = filterLines<true>(around.low, terms, first ? all : none, strong);
+    if (filterLines<true>(around.high, terms, second ? all : none, strong) || low) around.store<true>(rows);
   }
 }
 
@@ -168,8 +175,7 @@ void ownFilterDeblockingLumaVer_AVS(const DeblockParams8u& d) {
       if (bs[half] == 0) continue;
       const Rows<u8> rows{d.pSrcDst + std::ptrdiff_t(8 * half) * d.srcDstStep + 8 * edge, d.srcDstStep};
       Lines lines = columnsAround(rows);
-      filterLines<true>(lines, terms, all, strong);
-      storeColumns<true>(rows, lines);
+      if (filterLines<true>(lines, terms, all, strong)) storeColumns<true>(rows, lines);
     }
   }
 }
@@ -182,9 +188,9 @@ void ownFilterDeblockingChromaHor_AVS(const DeblockParams8u& d) {
   if (!chromaFilters(first) && !chromaFilters(second)) return;
   const Rows<u8> rows{d.pSrcDst, d.srcDstStep};
   RowsAround<8> around(rows);
-  filterLines<false>(around.low, edgeTerms(d, 0), halves(chromaFilters(first), chromaFilters(second), 4),
-                     strongPair(first, second));
-  around.store<false>(rows);
+  if (filterLines<false>(around.low, edgeTerms(d, 0), halves(chromaFilters(first), chromaFilters(second), 4),
+                         strongPair(first, second)))
+    around.store<false>(rows);
 }
 
 void ownFilterDeblockingChromaVer_AVS(const DeblockParams8u& d) {
@@ -192,9 +198,9 @@ void ownFilterDeblockingChromaVer_AVS(const DeblockParams8u& d) {
   if (!chromaFilters(first) && !chromaFilters(second)) return;
   const Rows<u8> rows{d.pSrcDst, d.srcDstStep};
   Lines lines = columnsAround(rows);
-  filterLines<false>(lines, edgeTerms(d, 0), halves(chromaFilters(first), chromaFilters(second), 4),
-                     strongPair(first, second));
-  storeColumns<false>(rows, lines);
+  if (filterLines<false>(lines, edgeTerms(d, 0), halves(chromaFilters(first), chromaFilters(second), 4),
+                         strongPair(first, second)))
+    storeColumns<false>(rows, lines);
 }
 
 template <void (*Filter)(const DeblockParams8u&)>

@@ -1,30 +1,24 @@
 // AVS weighted prediction (AVS Part 2, 9.9.2): every sample becomes Clip1(((x w + 16) >> 5) + offset),
 // computed as the decoder's 16-bit lanes do: the product and its rounding wrap to 16 bits, the shift
 // is unsigned, the offset adds with saturation and the pack clamps to 0..255. With weights up to 256
-// nothing wraps, and the rounded shift is pmulhrsw of (x - 128) << 8 by w << 2, that is
-// ((x - 128) w 2^10 + 2^14) >> 15, plus 4 w: 128 w is a multiple of 32, so it leaves the floor. The
-// byte x ^ 0x80 in the high half of a word is (x - 128) << 8. Larger weights take the wrapping multiply.
-// Saturation never changes a result: any sum outside 16 bits clamps to 0 or 255 either way.
-#include <algorithm>
-
+// nothing wraps, and pmulhrsw of x << 7 by w << 3, (x w 2^10 + 2^14) >> 15, is the rounded shift
+// itself; larger weights take the wrapping multiply.
 #include "common/simd.h"
 #include "frame/export.h"
 
 namespace oxavc {
 namespace {
 
-// Sixteen weighted samples: `weight` is w and `offset` o for the wrapping form, else w << 2 and o + 4 w.
+// Sixteen weighted samples: `weight` is w for the wrapping form, else w << 3.
 template <bool Wraps>
 inline Vec weigh16(Vec samples, Vec weight, Vec offset) {
   const Vec zero = _mm_setzero_si128();
-  const auto words = [&](Vec w) {
-    if constexpr (Wraps) return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w, weight), _mm_set1_epi16(16)), 5);
-    else return _mm_mulhrs_epi16(w, weight);
+  const auto words = [&](Vec x) {
+    if constexpr (Wraps) return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, weight), _mm_set1_epi16(16)), 5);
+    else return _mm_mulhrs_epi16(_mm_slli_epi16(x, 7), weight);
   };
-  if constexpr (!Wraps) samples = _mm_xor_si128(samples, _mm_set1_epi8(-128));
-  const Vec low = Wraps ? _mm_unpacklo_epi8(samples, zero) : _mm_unpacklo_epi8(zero, samples);
-  const Vec high = Wraps ? _mm_unpackhi_epi8(samples, zero) : _mm_unpackhi_epi8(zero, samples);
-  return _mm_packus_epi16(_mm_adds_epi16(words(low), offset), _mm_adds_epi16(words(high), offset));
+  return _mm_packus_epi16(_mm_adds_epi16(words(_mm_unpacklo_epi8(samples, zero)), offset),
+                          _mm_adds_epi16(words(_mm_unpackhi_epi8(samples, zero)), offset));
 }
 
 // Rows of `Width` (8 or 16) samples, `Height` of them or, for 0, `height` (a multiple of 4); 8-wide
@@ -42,7 +36,9 @@ void ownWeightPrediction_AVS(const u8* src, i32 srcStep, u8* dst, i32 dstStep, i
   } else {
 #pragma GCC unroll 8
     for (int y = 0; y < rows; y += 2) {
-      const Vec packed = weigh16<Wraps>(_mm_unpacklo_epi64(load<8>(from[y]), load<8>(from[y + 1])), weight, offset);
+      const Vec packed = weigh16<Wraps>(_mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(from[y])),
+                                                                      reinterpret_cast<const double*>(from[y + 1]))),
+                                        weight, offset);
       store<8>(to[y], packed);
       store<8>(to[y + 1], _mm_srli_si128(packed, 8));
     }
@@ -60,16 +56,15 @@ PrimStatus weightPrediction(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, 
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if ((roi.width != 8 && roi.width != 16) || roi.height < 0 || (roi.height & 3) != 0) return StatusSizeNotAllowed;
   const u16 w = u16(weight);
-  const i16 o = i16(u16(offset));
+  const Vec o = _mm_set1_epi16(i16(u16(offset)));
   const bool wraps = w > 256;
-  const Vec scale = _mm_set1_epi16(i16(wraps ? w : w << 2));
-  const Vec shifted = _mm_set1_epi16(wraps ? o : i16(std::min(o + 4 * w, 32767)));
+  const Vec scale = _mm_set1_epi16(i16(wraps ? w : w << 3));
   if (roi.width == 16) {
-    if (wraps) weighBlock<16, true>(pSrc, srcStep, pDst, dstStep, roi.height, scale, shifted);
-    else weighBlock<16, false>(pSrc, srcStep, pDst, dstStep, roi.height, scale, shifted);
+    if (wraps) weighBlock<16, true>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
+    else weighBlock<16, false>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
   } else {
-    if (wraps) weighBlock<8, true>(pSrc, srcStep, pDst, dstStep, roi.height, scale, shifted);
-    else weighBlock<8, false>(pSrc, srcStep, pDst, dstStep, roi.height, scale, shifted);
+    if (wraps) weighBlock<8, true>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
+    else weighBlock<8, false>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
   }
   return StatusOk;
 }

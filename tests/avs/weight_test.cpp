@@ -19,8 +19,9 @@ constexpr Terms kTerms[] = {{32, 0},           {0, 77},
                             {0, uint32_t(-5)}, {255, uint32_t(-1777)},
                             {255, 0},          {32, uint32_t(-40)},
                             {17, 300},         {256, uint32_t(-128)},
-                            {1000, 3},         {0x1ffff, 9},
-                            {40000, 0x8000},   {1, 0x7fff}};
+                            {257, 5},          {1000, 3},
+                            {0x1ffff, 9},      {40000, 0x8000},
+                            {1, 0x7fff}};
 
 std::vector<uint8_t> expected(const GuardedBlock& src, const Terms& t) {
   std::vector<uint8_t> out;
