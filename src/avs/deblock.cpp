@@ -43,7 +43,7 @@ inline Vec smooth(Vec a, Vec b, Vec c) {
 // Filters the lines of `enabled` (words all ones) that pass the line decision. Luma also changes p1
 // and q1; chroma changes only p0 and q0. False when no line passes, so that nothing needs writing.
 template <bool Luma, bool Strong>
-bool filterLines(Lines& l, const EdgeTerms& t, Vec enabled) {
+[[gnu::always_inline]] inline bool filterLines(Lines& l, const EdgeTerms& t, Vec enabled) {
   const Vec pass = _mm_and_si128(_mm_and_si128(enabled, below(l.p0, l.q0, t.alpha)),
                                  _mm_and_si128(below(l.p1, l.p0, t.beta), below(l.q1, l.q0, t.beta)));
   if (_mm_movemask_epi8(pass) == 0) return false;
@@ -113,7 +113,7 @@ struct RowsAround {
 
 // Vertical edges: lines are rows. Columns -3..2 of eight rows, read as eight bytes from column -3 and
 // transposed as bytes: pairs of rows, then quads, then column pairs of all eight rows.
-Lines columnsAround(Rows<u8> rows) {
+[[gnu::always_inline]] inline Lines columnsAround(Rows<u8> rows) {
   Vec pairs[4], quads[4];
   for (int k = 0; k < 4; ++k) pairs[k] = _mm_unpacklo_epi8(load<8>(rows[2 * k] - 3), load<8>(rows[2 * k + 1] - 3));
   for (int k = 0; k < 2; ++k) {
