@@ -18,6 +18,13 @@ inline u32 loadBigEndian32(const u8* p) {
   return __builtin_bswap32(word);
 }
 
+// The eight bytes at p as a big-endian word.
+inline u64 loadBigEndian64(const u8* p) {
+  u64 word;
+  std::memcpy(&word, p, 8);
+  return __builtin_bswap64(word);
+}
+
 class ByteBits {
  public:
   // bit must be 0..7; the exports test it before they read.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/byte_bits.h"
 #include "common/tables.h"
 #include "frame/export.h"
 #include "mpeg2dv/dv_codes.h"
@@ -52,14 +53,18 @@ constexpr std::array<Code, 1024> kCodes = [] {
   return table;
 }();
 
-// The next code of 16 bits (first bit highest).
+// The next code of 16 bits (first bit highest). The three cases are formed together and selected
+// without a branch: which one applies depends on the stream.
 inline Code lookUp(u32 bits) {
   const u32 first = bits >> 7;
-  if (first < 480) return kCodes[first];
-  if (first < 508) return kCodes[kSecondPart + ((bits >> 3) & 0x1FF)];
+  const Code shortCode = kCodes[first];
+  const Code longCode = kCodes[kSecondPart + ((bits >> 3) & 0x1FF)];
   // The escape 1111111: an 8-bit amplitude and the sign.
   const i32 amplitude = i32((bits >> 1) & 0xFF) * 64;
-  return {16, 1, i16(bits & 1 ? -amplitude : amplitude)};
+  const Code escape{16, 1, i16(bits & 1 ? -amplitude : amplitude)};
+  const auto word = [](Code c) { return u32(c.length) | u32(c.advance) << 8 | u32(u16(c.value)) << 16; };
+  const u32 chosen = first < 480 ? word(shortCode) : first < 508 ? word(longCode) : word(escape);
+  return {u8(chosen), u8(chosen >> 8), i16(chosen >> 16)};
 }
 
 // The 2-4-8 scan: even indices follow a zigzag over rows 0..3 (the field sums), each odd index the
@@ -146,20 +151,29 @@ struct Source {
   }
 };
 
-// A block's own area in pass 1: its bytes (at most 16) in two 64-bit words, read from bit 12.
+// A block's own area in pass 1: its bytes (at most 16) in a 128-bit register whose top bits are the
+// next ones, read from bit 12.
 struct AreaSource {
-  u64 high = 0, low = 0;
-  u32 at = 12, end;
+  u64 high, low = 0;
+  u32 at = 0, end;
 
-  AreaSource(const u8* area, int bytes) : end(u32(bytes) * 8) {
-    for (int k = 0; k < bytes; ++k) (k < 8 ? high : low) |= u64(area[k]) << (56 - 8 * (k % 8));
+  // bytes is 8..16: the second word is the area's last 8 bytes, moved up past the first word's.
+  AreaSource(const u8* area, int bytes) : high(loadBigEndian64(area)), end(u32(bytes) * 8) {
+    if (bytes > 8) low = loadBigEndian64(area + bytes - 8) << (8 * (16 - bytes));
+    skip(12);
   }
-  u32 peek(const Block&, int& available) const {
+  u32 peek(int& available) const {
     available = int(std::min<u32>(16, end - at));  // the bits past the area are zero
-    const u64 top = at < 64 ? high << at | low >> (64 - at) : low << (at - 64);
-    return u32(top >> 48);
+    return u32(high >> 48);
   }
-  void skip(Block&, int n) { at += u32(n); }
+  // n is 1..16.
+  void skip(int n) {
+    high = high << n | low >> (64 - n);
+    low <<= n;
+    at += u32(n);
+  }
+  u32 peek(const Block&, int& available) const { return peek(available); }
+  void skip(Block&, int n) { skip(n); }
   void exhaust() { at = end; }
 };
 
