@@ -47,7 +47,7 @@ int32_t oxaGetMaxCacheSizeB(int32_t* size) {
   return 0;
 }
 
-int32_t ownGetNumThreads(void) { return 1; }
+int32_t ownGetNumThreads(void) { return FakeCore::instance().threads; }
 
 }  // extern "C"
 

@@ -16,6 +16,7 @@ struct FakeCore {
   bool failAllocations = false;
   std::vector<std::int32_t> allocationRequests;
   int frees = 0;
+  std::int32_t threads = 1;
 
   static FakeCore& instance();
   void reset() { *this = FakeCore{}; }
