@@ -30,20 +30,19 @@ static const uint8_t kZigzag[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11
 static const uint8_t kChromaQp[52] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
                                       18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 29, 30, 31, 32, 32, 33,
                                       34, 34, 35, 35, 36, 36, 37, 37, 37, 38, 38, 38, 39, 39, 39, 39};
-static const uint8_t kAlpha[52] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,   0,   0,   0,   0,   0,   4,   4,
-                                   5,  6,  7,  8,  9,  10, 12, 13, 15, 17, 20,  22,  25,  28,  32,  36,  40,  45,
+static const uint8_t kAlpha[52] = {0,  0,  0,  0,  0,  0,  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,  4,  4,
+                                   5,  6,  7,  8,  9,  10, 12,  13,  15,  17,  20,  22,  25,  28,  32,  36, 40, 45,
                                    50, 56, 63, 71, 80, 90, 101, 113, 127, 144, 162, 182, 203, 226, 255, 255};
-static const uint8_t kBeta[52] = {0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  2,  2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 6,  6,  7,  7,  8,  8,  9,  9,  10, 10,
+static const uint8_t kBeta[52] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 2,  2,
+                                  2,  3,  3,  3,  3,  4,  4,  4,  6,  6,  7,  7,  8,  8,  9,  9, 10, 10,
                                   11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 18, 18};
 static const uint8_t kTc0[52][3] = {
-    {0, 0, 0},  {0, 0, 0},  {0, 0, 0},  {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},  {0, 0, 0},
-    {0, 0, 0},  {0, 0, 0},  {0, 0, 0},  {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},  {0, 0, 0},
-    {0, 0, 0},  {0, 0, 1},  {0, 0, 1},  {0, 0, 1},   {0, 0, 1},   {0, 1, 1},   {0, 1, 1},  {1, 1, 1},
-    {1, 1, 1},  {1, 1, 1},  {1, 1, 1},  {1, 1, 2},   {1, 1, 2},   {1, 1, 2},   {1, 1, 2},  {1, 2, 3},
-    {1, 2, 3},  {2, 2, 3},  {2, 2, 4},  {2, 3, 4},   {2, 3, 4},   {3, 3, 5},   {3, 4, 6},  {3, 4, 6},
-    {4, 5, 7},  {4, 5, 8},  {4, 6, 9},  {5, 7, 10},  {6, 8, 11},  {6, 8, 13},  {7, 10, 14}, {8, 11, 16},
-    {9, 12, 18}, {10, 13, 20}, {11, 15, 23}, {13, 17, 25}};
+    {0, 0, 0},  {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},    {0, 0, 0},    {0, 0, 0},   {0, 0, 0},  {0, 0, 0},
+    {0, 0, 0},  {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},    {0, 0, 0},    {0, 0, 0},   {0, 0, 0},  {0, 0, 1},
+    {0, 0, 1},  {0, 0, 1},   {0, 0, 1},   {0, 1, 1},   {0, 1, 1},    {1, 1, 1},    {1, 1, 1},   {1, 1, 1},  {1, 1, 1},
+    {1, 1, 2},  {1, 1, 2},   {1, 1, 2},   {1, 1, 2},   {1, 2, 3},    {1, 2, 3},    {2, 2, 3},   {2, 2, 4},  {2, 3, 4},
+    {2, 3, 4},  {3, 3, 5},   {3, 4, 6},   {3, 4, 6},   {4, 5, 7},    {4, 5, 8},    {4, 6, 9},   {5, 7, 10}, {6, 8, 11},
+    {6, 8, 13}, {7, 10, 14}, {8, 11, 16}, {9, 12, 18}, {10, 13, 20}, {11, 15, 23}, {13, 17, 25}};
 
 /* The 4x4 luma block k of a macroblock in decoding order (6.4.3) lies at (blockX, blockY) samples. */
 static int blockX(int k) { return 8 * ((k >> 2) & 1) + 4 * (k & 1); }
@@ -53,17 +52,17 @@ static int rasterOf(int k) { return blockY(k) + blockX(k) / 4; }
 
 /* Context indices of the elements this file codes (9.3.3.1, Table 9-34). */
 enum {
-  kCtxMbTypeI = 3,       /* mb_type in I slices */
-  kCtxMbSkip = 11,       /* mb_skip_flag in P slices */
-  kCtxMbTypeP = 14,      /* mb_type in P slices */
-  kCtxMvdX = 40,         /* mvd_l0[][][0] */
-  kCtxMvdY = 47,         /* mvd_l0[][][1] */
-  kCtxQpDelta = 60,      /* mb_qp_delta */
-  kCtxChromaMode = 64,   /* intra_chroma_pred_mode */
-  kCtxCbpLuma = 73,      /* coded_block_pattern, luma prefix */
-  kCtxCbpChroma = 77,    /* coded_block_pattern, chroma suffix */
-  kCtxCodedBlock = 85,   /* coded_block_flag */
-  kCtxTerminate = 276    /* end_of_slice_flag and the I_PCM bin of mb_type */
+  kCtxMbTypeI = 3,     /* mb_type in I slices */
+  kCtxMbSkip = 11,     /* mb_skip_flag in P slices */
+  kCtxMbTypeP = 14,    /* mb_type in P slices */
+  kCtxMvdX = 40,       /* mvd_l0[][][0] */
+  kCtxMvdY = 47,       /* mvd_l0[][][1] */
+  kCtxQpDelta = 60,    /* mb_qp_delta */
+  kCtxChromaMode = 64, /* intra_chroma_pred_mode */
+  kCtxCbpLuma = 73,    /* coded_block_pattern, luma prefix */
+  kCtxCbpChroma = 77,  /* coded_block_pattern, chroma suffix */
+  kCtxCodedBlock = 85, /* coded_block_flag */
+  kCtxTerminate = 276  /* end_of_slice_flag and the I_PCM bin of mb_type */
 };
 /* ctxBlockCat (Table 9-42) of the blocks coded here, and their offset among the coded_block_flag
  * contexts. */
@@ -72,7 +71,7 @@ static const uint8_t kCodedBlockOffset[5] = {0, 4, 8, 12, 16};
 
 /* The border of replicated samples around each reference luma plane, and how far the whole-sample
  * search may go into it (the sub-sample refinement and its filter taps stay inside). */
-enum { kBorder = 64, kSearchMargin = 48, kSearchRange = 16 };
+enum { kBorder = 64, kSearchMargin = 48, kSearchRange = 12 };
 
 /* ---------------------------------------------------------------------------------------------
  * The encoder's state. */
@@ -82,15 +81,15 @@ enum MbKind { kMbIntra16x16, kMbInter16x16, kMbSkip };
 /* What later macroblocks need to know of a coded one: the context selection of CABAC, motion
  * vector prediction and the deblocking strengths. */
 typedef struct MbInfo {
-  uint8_t kind;       /* MbKind */
-  uint8_t cbpLuma;    /* CodedBlockPatternLuma: a bit for each 8x8 block */
-  uint8_t cbpChroma;  /* CodedBlockPatternChroma: 0, 1 (DC only) or 2 */
-  uint8_t chromaMode; /* intra_chroma_pred_mode */
-  uint8_t dcCoded;    /* coded_block_flag of the DC blocks: 1 luma, 2 Cb, 4 Cr */
+  uint8_t kind;           /* MbKind */
+  uint8_t cbpLuma;        /* CodedBlockPatternLuma: a bit for each 8x8 block */
+  uint8_t cbpChroma;      /* CodedBlockPatternChroma: 0, 1 (DC only) or 2 */
+  uint8_t chromaMode;     /* intra_chroma_pred_mode */
+  uint8_t dcCoded;        /* coded_block_flag of the DC blocks: 1 luma, 2 Cb, 4 Cr */
   uint8_t chromaCoded[2]; /* coded_block_flag of the chroma AC blocks, a bit each in raster order */
-  uint16_t lumaCoded; /* coded_block_flag of the 4x4 luma blocks, a bit each in raster order */
-  MvPair16 mv;        /* the vector, quarter samples (P_Skip: its inferred vector) */
-  uint16_t mvdAbs[2]; /* |mvd| of each component, for the mvd contexts */
+  uint16_t lumaCoded;     /* coded_block_flag of the 4x4 luma blocks, a bit each in raster order */
+  MvPair16 mv;            /* the vector, quarter samples (P_Skip: its inferred vector) */
+  uint16_t mvdAbs[2];     /* |mvd| of each component, for the mvd contexts */
 } MbInfo;
 
 /* The levels of one macroblock: 4x4 blocks in raster order of their coefficients. */
@@ -108,32 +107,32 @@ typedef struct Picture {
 } Picture;
 
 struct H264Encoder {
-  int width, height;    /* the pictures' size */
+  int width, height;     /* the pictures' size */
   int mbWidth, mbHeight; /* in macroblocks; the coded size is 16 times this */
   int qp, chromaQp;
-  int lambda;           /* the weight of a motion vector's bits against SAD, in 1/16 */
+  int lambda; /* the weight of a motion vector's bits against SAD, in 1/16 */
   int pictureCount;
-  int16_t scanPos[16];  /* raster index -> zig-zag position, as the quantisers take it */
-  Picture source;       /* the input, its edges repeated to whole macroblocks */
-  Picture pictures[2];  /* the reconstruction being made, and the reference */
+  int16_t scanPos[16]; /* raster index -> zig-zag position, as the quantisers take it */
+  Picture source;      /* the input, its edges repeated to whole macroblocks */
+  Picture pictures[2]; /* the reconstruction being made, and the reference */
   int current;
   MbInfo* mbs;
   CabacEncState cabac;
-  uint8_t* slice;       /* slice RBSP: header bits, then the CABAC slice data (4-byte aligned) */
+  uint8_t* slice; /* slice RBSP: header bits, then the CABAC slice data (4-byte aligned) */
   size_t sliceCapacity;
-  uint8_t* stream;      /* the access unit in byte-stream form */
+  uint8_t* stream; /* the access unit in byte-stream form */
   size_t streamSize, streamCapacity;
   char error[200];
 };
 
 /* Every library call goes through this: anything but StatusOk stops the picture. */
-#define CALL(call)                                                                     \
-  do {                                                                                 \
-    const PrimStatus status_ = (call);                                                 \
-    if (status_ != StatusOk) return failed(encoder, #call, status_);                  \
+#define CALL(call)                                                   \
+  do {                                                               \
+    const PrimStatus status_ = (call);                               \
+    if (status_ != StatusOk) return failed(encoder, #call, status_); \
   } while (0)
-#define TRY(step) \
-  do {            \
+#define TRY(step)               \
+  do {                          \
     if ((step) != 0) return -1; \
   } while (0)
 
@@ -141,6 +140,11 @@ static int failed(H264Encoder* encoder, const char* call, PrimStatus status) {
   const char* end = strchr(call, '(');
   snprintf(encoder->error, sizeof encoder->error, "%.*s returned status %d", (int)(end ? end - call : 40), call,
            (int)status);
+  return -1;
+}
+
+static int outOfMemory(H264Encoder* encoder) {
+  snprintf(encoder->error, sizeof encoder->error, "out of memory");
   return -1;
 }
 
@@ -178,7 +182,7 @@ static int putNal(H264Encoder* encoder, int refIdc, int type, const uint8_t* rbs
   uint8_t* out;
   if (worst > encoder->streamCapacity) {
     uint8_t* grown = (uint8_t*)realloc(encoder->stream, worst);
-    if (!grown) return failed(encoder, "realloc", StatusAllocFailed);
+    if (!grown) return outOfMemory(encoder);
     encoder->stream = grown, encoder->streamCapacity = worst;
   }
   out = encoder->stream + encoder->streamSize;
@@ -205,50 +209,50 @@ static int putParameterSets(H264Encoder* encoder) {
   putBits(&b, 77, 8);   /* profile_idc: Main */
   putBits(&b, 0x40, 8); /* constraint_set1_flag: the stream keeps to Main */
   putBits(&b, (uint32_t)levelIdc(encoder->mbWidth * encoder->mbHeight), 8);
-  putUe(&b, 0); /* seq_parameter_set_id */
-  putUe(&b, 0); /* log2_max_frame_num_minus4: frame_num has 4 bits */
-  putUe(&b, 2); /* pic_order_cnt_type 2: output order is decoding order */
-  putUe(&b, 1); /* max_num_ref_frames */
+  putUe(&b, 0);      /* seq_parameter_set_id */
+  putUe(&b, 0);      /* log2_max_frame_num_minus4: frame_num has 4 bits */
+  putUe(&b, 2);      /* pic_order_cnt_type 2: output order is decoding order */
+  putUe(&b, 1);      /* max_num_ref_frames */
   putBits(&b, 0, 1); /* gaps_in_frame_num_value_allowed_flag */
   putUe(&b, (uint32_t)encoder->mbWidth - 1);
   putUe(&b, (uint32_t)encoder->mbHeight - 1);
-  putBits(&b, 1, 1); /* frame_mbs_only_flag */
-  putBits(&b, 1, 1); /* direct_8x8_inference_flag */
+  putBits(&b, 1, 1);                       /* frame_mbs_only_flag */
+  putBits(&b, 1, 1);                       /* direct_8x8_inference_flag */
   putBits(&b, cropRight || cropBottom, 1); /* frame_cropping_flag, in units of 2 samples for 4:2:0 */
   if (cropRight || cropBottom) {
     putUe(&b, 0), putUe(&b, (uint32_t)cropRight / 2), putUe(&b, 0), putUe(&b, (uint32_t)cropBottom / 2);
   }
   /* VUI (E.1.1) with only the bitstream restriction: no picture waits for reordering, so that a
    * decoder outputs each picture as soon as it is decoded. */
-  putBits(&b, 1, 1); /* vui_parameters_present_flag */
-  putBits(&b, 0, 8); /* aspect ratio, overscan, video signal, chroma siting, timing, NAL and VCL HRD,
-                        pic_struct: none present */
-  putBits(&b, 1, 1); /* bitstream_restriction_flag */
-  putBits(&b, 1, 1); /* motion_vectors_over_pic_boundaries_flag */
-  putUe(&b, 0), putUe(&b, 0); /* max_bytes_per_pic_denom, max_bits_per_mb_denom: no limits */
+  putBits(&b, 1, 1);            /* vui_parameters_present_flag */
+  putBits(&b, 0, 8);            /* aspect ratio, overscan, video signal, chroma siting, timing, NAL and VCL HRD,
+                                   pic_struct: none present */
+  putBits(&b, 1, 1);            /* bitstream_restriction_flag */
+  putBits(&b, 1, 1);            /* motion_vectors_over_pic_boundaries_flag */
+  putUe(&b, 0), putUe(&b, 0);   /* max_bytes_per_pic_denom, max_bits_per_mb_denom: no limits */
   putUe(&b, 16), putUe(&b, 16); /* log2_max_mv_length_horizontal, _vertical */
-  putUe(&b, 0); /* max_num_reorder_frames */
-  putUe(&b, 1); /* max_dec_frame_buffering */
+  putUe(&b, 0);                 /* max_num_reorder_frames */
+  putUe(&b, 1);                 /* max_dec_frame_buffering */
   putTrailingBits(&b);
   TRY(putNal(encoder, 3, 7, bytes, b.count / 8));
 
   /* Picture parameter set (7.3.2.2). */
   memset(bytes, 0, sizeof bytes), b.count = 0;
-  putUe(&b, 0);      /* pic_parameter_set_id */
-  putUe(&b, 0);      /* seq_parameter_set_id */
-  putBits(&b, 1, 1); /* entropy_coding_mode_flag: CABAC */
-  putBits(&b, 0, 1); /* bottom_field_pic_order_in_frame_present_flag */
-  putUe(&b, 0);      /* num_slice_groups_minus1 */
-  putUe(&b, 0);      /* num_ref_idx_l0_default_active_minus1: one reference */
-  putUe(&b, 0);      /* num_ref_idx_l1_default_active_minus1 */
-  putBits(&b, 0, 1); /* weighted_pred_flag */
-  putBits(&b, 0, 2); /* weighted_bipred_idc */
+  putUe(&b, 0);                /* pic_parameter_set_id */
+  putUe(&b, 0);                /* seq_parameter_set_id */
+  putBits(&b, 1, 1);           /* entropy_coding_mode_flag: CABAC */
+  putBits(&b, 0, 1);           /* bottom_field_pic_order_in_frame_present_flag */
+  putUe(&b, 0);                /* num_slice_groups_minus1 */
+  putUe(&b, 0);                /* num_ref_idx_l0_default_active_minus1: one reference */
+  putUe(&b, 0);                /* num_ref_idx_l1_default_active_minus1 */
+  putBits(&b, 0, 1);           /* weighted_pred_flag */
+  putBits(&b, 0, 2);           /* weighted_bipred_idc */
   putSe(&b, encoder->qp - 26); /* pic_init_qp_minus26: the slices need no QP delta */
-  putSe(&b, 0);      /* pic_init_qs_minus26 */
-  putSe(&b, 0);      /* chroma_qp_index_offset */
-  putBits(&b, 0, 1); /* deblocking_filter_control_present_flag: the filter runs with its defaults */
-  putBits(&b, 0, 1); /* constrained_intra_pred_flag */
-  putBits(&b, 0, 1); /* redundant_pic_cnt_present_flag */
+  putSe(&b, 0);                /* pic_init_qs_minus26 */
+  putSe(&b, 0);                /* chroma_qp_index_offset */
+  putBits(&b, 0, 1);           /* deblocking_filter_control_present_flag: the filter runs with its defaults */
+  putBits(&b, 0, 1);           /* constrained_intra_pred_flag */
+  putBits(&b, 0, 1);           /* redundant_pic_cnt_present_flag */
   putTrailingBits(&b);
   return putNal(encoder, 3, 8, bytes, b.count / 8);
 }
@@ -256,14 +260,14 @@ static int putParameterSets(H264Encoder* encoder) {
 /* The slice header (7.3.3) of picture n: the IDR picture for n = 0, a P picture after it. */
 static uint32_t putSliceHeader(H264Encoder* encoder, uint8_t* bytes, int idr) {
   Bits b = {bytes, 0};
-  putUe(&b, 0);              /* first_mb_in_slice */
-  putUe(&b, idr ? 7u : 5u);  /* slice_type: I or P, and so are all slices of the picture */
-  putUe(&b, 0);              /* pic_parameter_set_id */
+  putUe(&b, 0);                                         /* first_mb_in_slice */
+  putUe(&b, idr ? 7u : 5u);                             /* slice_type: I or P, and so are all slices of the picture */
+  putUe(&b, 0);                                         /* pic_parameter_set_id */
   putBits(&b, (uint32_t)encoder->pictureCount & 15, 4); /* frame_num: every picture is a reference */
-  if (idr) putUe(&b, 0);     /* idr_pic_id */
+  if (idr) putUe(&b, 0);                                /* idr_pic_id */
   if (!idr) {
-    putBits(&b, 0, 1);       /* num_ref_idx_active_override_flag */
-    putBits(&b, 0, 1);       /* ref_pic_list_modification_flag_l0 */
+    putBits(&b, 0, 1); /* num_ref_idx_active_override_flag */
+    putBits(&b, 0, 1); /* ref_pic_list_modification_flag_l0 */
   }
   if (idr) putBits(&b, 0, 2); /* dec_ref_pic_marking: no_output_of_prior_pics_flag, long_term_reference_flag */
   else putBits(&b, 0, 1);     /* adaptive_ref_pic_marking_mode_flag: the sliding window */
@@ -327,8 +331,7 @@ static int putCodedBlockPattern(H264Encoder* encoder, Neighbours n, int luma, in
   }
   TRY(bin(encoder, kCtxCbpChroma + (n.a && n.a->cbpChroma) + 2 * (n.b && n.b->cbpChroma), chroma != 0));
   if (chroma)
-    TRY(bin(encoder, kCtxCbpChroma + 4 + (n.a && n.a->cbpChroma == 2) + 2 * (n.b && n.b->cbpChroma == 2),
-            chroma == 2));
+    TRY(bin(encoder, kCtxCbpChroma + 4 + (n.a && n.a->cbpChroma == 2) + 2 * (n.b && n.b->cbpChroma == 2), chroma == 2));
   return 0;
 }
 
@@ -366,8 +369,7 @@ static int aboveFlag(const MbInfo* above, unsigned aboveFlags, unsigned own, int
 static int putResidual(H264Encoder* encoder, Neighbours n, const MbInfo* mb, const MbLevels* levels) {
   const int intra = mb->kind == kMbIntra16x16;
   int k, c;
-  if (intra)
-    TRY(putBlock(encoder, levels->lumaDc, kCatLumaDc, n.a ? n.a->dcCoded & 1 : 1, n.b ? n.b->dcCoded & 1 : 1));
+  if (intra) TRY(putBlock(encoder, levels->lumaDc, kCatLumaDc, n.a ? n.a->dcCoded & 1 : 1, n.b ? n.b->dcCoded & 1 : 1));
   for (k = 0; k < 16; ++k) {
     const int x = blockX(k) / 4, y = blockY(k) / 4;
     if (!((mb->cbpLuma >> (k / 4)) & 1)) continue;
@@ -406,8 +408,8 @@ static int chromaLevels(H264Encoder* encoder, int mbx, int mby, MbInfo* mb, MbLe
     int32_t count, last;
     for (b = 0; b < 4; ++b) {
       const int offset = 4 * (b >> 1), x = 4 * (b & 1);
-      CALL(oxaiSub4x4_8u16s_C1R(source + offset * sourceStep + x, sourceStep, recon + offset * reconStep + x,
-                                reconStep, residual, 8));
+      CALL(oxaiSub4x4_8u16s_C1R(source + offset * sourceStep + x, sourceStep, recon + offset * reconStep + x, reconStep,
+                                residual, 8));
       CALL(oxaiTransformResidual4x4Fwd_H264_16s_C1(residual, coefficients[b]));
       dc[b] = coefficients[b][0];
     }
@@ -438,7 +440,8 @@ static uint32_t gatherChroma(const MbInfo* mb, const MbLevels* levels, int16_t* 
   memcpy(out, levels->chromaDc, sizeof levels->chromaDc), out += 8, mask |= 3u << 17;
   for (c = 0; c < 2; ++c)
     for (b = 0; b < 4; ++b)
-      if ((mb->chromaCoded[c] >> b) & 1) memcpy(out, levels->chroma[c][b], 32), out += 16, mask |= 1u << (19 + 4 * c + b);
+      if ((mb->chromaCoded[c] >> b) & 1)
+        memcpy(out, levels->chroma[c][b], 32), out += 16, mask |= 1u << (19 + 4 * c + b);
   return mask;
 }
 
@@ -511,12 +514,12 @@ static int encodeIntraMacroblock(H264Encoder* encoder, int mbx, int mby, MbInfo*
     CALL(oxaiTransformResidual4x4Fwd_H264_16s_C1(residual, coefficients[k]));
     levels.lumaDc[rasterOf(k)] = coefficients[k][0];
   }
-  CALL(oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(levels.lumaDc, transformed, encoder->qp, &count, 1,
-                                                   encoder->scanPos, &last, NULL));
+  CALL(oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(levels.lumaDc, transformed, encoder->qp, &count, 1, encoder->scanPos,
+                                                   &last, NULL));
   mb->dcCoded = count != 0;
   for (k = 0; k < 16; ++k) {
-    CALL(oxaiQuantizeResidual4x4Fwd_H264_16s_C1(coefficients[k], levels.luma[k], &count, &last, NULL,
-                                                encoder->scanPos, encoder->qp, 1));
+    CALL(oxaiQuantizeResidual4x4Fwd_H264_16s_C1(coefficients[k], levels.luma[k], &count, &last, NULL, encoder->scanPos,
+                                                encoder->qp, 1));
     levels.luma[k][0] = 0;
     for (i = 1; i < 16; ++i)
       if (levels.luma[k][i]) mb->lumaCoded |= (uint16_t)(1 << rasterOf(k)), anyAc = 1;
@@ -530,7 +533,7 @@ static int encodeIntraMacroblock(H264Encoder* encoder, int mbx, int mby, MbInfo*
   /* Syntax (7.3.5): mb_type I_16x16_<mode>_<chroma cbp>_<luma cbp> as its bins (Table 9-36), then
    * intra_chroma_pred_mode, mb_qp_delta and the residual. */
   TRY(bin(encoder, kCtxMbTypeI + (n.a != NULL) + (n.b != NULL), 1)); /* not I_NxN */
-  TRY(bin(encoder, kCtxTerminate, 0));                                /* not I_PCM */
+  TRY(bin(encoder, kCtxTerminate, 0));                               /* not I_PCM */
   TRY(bin(encoder, kCtxMbTypeI + 3, mb->cbpLuma != 0));
   TRY(bin(encoder, kCtxMbTypeI + 4, mb->cbpChroma != 0));
   if (mb->cbpChroma) TRY(bin(encoder, kCtxMbTypeI + 5, mb->cbpChroma == 2));
@@ -550,11 +553,11 @@ static int encodeIntraMacroblock(H264Encoder* encoder, int mbx, int mby, MbInfo*
     if ((mb->lumaCoded >> rasterOf(k)) & 1) memcpy(cursor, levels.luma[k], 32), cursor += 16, mask |= 2u << k;
   cursor = cursorValues;
   CALL(oxaiReconstructLumaIntra16x16MB_H264_16s8u_C1R(&cursor, luma, recon->step[0], lumaMode, mask, encoder->qp,
-                                                       edgeFlagsOf(encoder, mbx, mby)));
+                                                      edgeFlagsOf(encoder, mbx, mby)));
   mask = gatherChroma(mb, &levels, cursorValues);
   cursor = cursorValues;
   CALL(oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, cb, cr, recon->step[1], (uint32_t)chromaMode, mask,
-                                                    encoder->chromaQp, edgeFlagsOf(encoder, mbx, mby)));
+                                                   encoder->chromaQp, edgeFlagsOf(encoder, mbx, mby)));
   return 0;
 }
 
@@ -604,12 +607,11 @@ static int subSampleCost(H264Encoder* encoder, int mbx, int mby, int mvx, int mv
   const AreaSize size = {16, 16};
   uint8_t prediction[256];
   int32_t satd;
-  const uint8_t* at =
-      ref->plane[0] + (16 * mby + floorQuarter(mvy)) * ref->step[0] + 16 * mbx + floorQuarter(mvx);
+  const uint8_t* at = ref->plane[0] + (16 * mby + floorQuarter(mvy)) * ref->step[0] + 16 * mbx + floorQuarter(mvx);
   CALL(oxaiInterpolateLuma_H264_8u_C1R(at, ref->step[0], prediction, 16, mvx - 4 * floorQuarter(mvx),
                                        mvy - 4 * floorQuarter(mvy), size));
-  CALL(oxaiSATD16x16_8u32s_C1R(src->plane[0] + 16 * mby * src->step[0] + 16 * mbx, src->step[0], prediction, 16,
-                               &satd));
+  CALL(
+      oxaiSATD16x16_8u32s_C1R(src->plane[0] + 16 * mby * src->step[0] + 16 * mbx, src->step[0], prediction, 16, &satd));
   *cost = satd / 2 + (encoder->lambda * (mvdBits(mvx - mvp.x) + mvdBits(mvy - mvp.y)) >> 4);
   return 0;
 }
@@ -621,22 +623,24 @@ static int searchVector(H264Encoder* encoder, int mbx, int mby, MvPair16 mvp, Mv
   const H264Planes* src = &encoder->source.planes;
   const uint8_t* source = src->plane[0] + 16 * mby * src->step[0] + 16 * mbx;
   const int low = -kSearchMargin - 16 * mbx, lowY = -kSearchMargin - 16 * mby;
-  const int highX = 16 * (encoder->mbWidth - mbx - 1) + kSearchMargin, highY = 16 * (encoder->mbHeight - mby - 1) + kSearchMargin;
+  const int highX = 16 * (encoder->mbWidth - mbx - 1) + kSearchMargin,
+            highY = 16 * (encoder->mbHeight - mby - 1) + kSearchMargin;
   int cx = floorQuarter(mvp.x + 2), cy = floorQuarter(mvp.y + 2), dy, i, step, bestX = 0, bestY = 0;
   int32_t best = INT32_MAX, cost;
   uint16_t sads[2 * kSearchRange];
+  int columnCost[2 * kSearchRange];
   /* The strip of 2 x kSearchRange positions, from cx - kSearchRange, stays within the border. */
   cx = cx - kSearchRange < low ? low + kSearchRange : cx + kSearchRange - 1 > highX ? highX - kSearchRange + 1 : cx;
+  for (i = 0; i < 2 * kSearchRange; ++i) columnCost[i] = encoder->lambda * mvdBits(4 * (cx - kSearchRange + i) - mvp.x);
   for (dy = -kSearchRange; dy <= kSearchRange; ++dy) {
-    const int y = cy + dy;
+    const int y = cy + dy, rowCost = encoder->lambda * mvdBits(4 * y - mvp.y);
     if (y < lowY || y > highY) continue;
     CALL(oxaiSAD16x16xN_8u16u_C1R(source, src->step[0],
                                   ref->plane[0] + (16 * mby + y) * ref->step[0] + 16 * mbx + cx - kSearchRange,
                                   ref->step[0], sads, 2 * kSearchRange));
     for (i = 0; i < 2 * kSearchRange; ++i) {
-      const int x = cx - kSearchRange + i;
-      cost = sads[i] + (encoder->lambda * (mvdBits(4 * x - mvp.x) + mvdBits(4 * y - mvp.y)) >> 4);
-      if (cost < best) best = cost, bestX = 4 * x, bestY = 4 * y;
+      cost = sads[i] + ((columnCost[i] + rowCost) >> 4);
+      if (cost < best) best = cost, bestX = 4 * (cx - kSearchRange + i), bestY = 4 * y;
     }
   }
   if (best == INT32_MAX) bestX = bestY = 0; /* no row in range: cannot happen with the border */
@@ -741,8 +745,8 @@ static int encodeInterMacroblock(H264Encoder* encoder, int mbx, int mby, MbInfo*
   mask = gatherChroma(mb, &levels, cursorValues);
   cursor = cursorValues;
   CALL(oxaiReconstructChromaInterMB_H264_16s8u_P2R(&cursor, recon->plane[1] + 8 * mby * recon->step[1] + 8 * mbx,
-                                                    recon->plane[2] + 8 * mby * recon->step[2] + 8 * mbx,
-                                                    recon->step[1], mask, encoder->chromaQp));
+                                                   recon->plane[2] + 8 * mby * recon->step[2] + 8 * mbx, recon->step[1],
+                                                   mask, encoder->chromaQp));
   return 0;
 }
 
@@ -807,7 +811,7 @@ static int ensureRoom(H264Encoder* encoder) {
   if (bits / 8 + kMacroblockRoom <= encoder->sliceCapacity) return 0;
   /* A larger buffer: the bytes written so far come along, the coder moves with SetStream. */
   grown = (uint8_t*)malloc(2 * encoder->sliceCapacity);
-  if (!grown) return failed(encoder, "malloc", StatusAllocFailed);
+  if (!grown) return outOfMemory(encoder);
   memcpy(grown, encoder->slice, encoder->sliceCapacity);
   if (oxaiCABACSetStream_H264(grown, (uint32_t)(2 * encoder->sliceCapacity), &encoder->cabac) != StatusOk) {
     free(grown);
@@ -950,20 +954,30 @@ void h264GeneratePicture(int index, int width, int height, const H264Planes* pic
   const double t = index, radius = (width < height ? width : height) / 5.0 + 2;
   /* The disc runs along an ellipse a little larger than the picture, so that it leaves and returns. */
   const double cx = width / 2.0 + 0.6 * width * cos(t / 23.0), cy = height / 2.0 + 0.6 * height * sin(t / 17.0);
+  /* The background drifts right and down: 128 + 50 sin(u / 9) cos(v / 13) + 25 sin((u + v) / 4) at
+   * (u, v) = (x + 1.5 t, y + 0.75 t), from tables of a column, a row and a diagonal. */
+  double* columns = (double*)malloc(sizeof(double) * (size_t)(2 * width + 2 * height));
+  double* rows = columns + width;
+  double* diagonals = rows + height;
   int x, y;
+  if (!columns) return;
+  for (x = 0; x < width; ++x) columns[x] = 50 * sin((x + 1.5 * t) / 9.0);
+  for (y = 0; y < height; ++y) rows[y] = cos((y + 0.75 * t) / 13.0);
+  for (x = 0; x < width + height; ++x) diagonals[x] = 128 + 25 * sin((x + 2.25 * t) / 4.0);
   for (y = 0; y < height; ++y)
     for (x = 0; x < width; ++x) {
-      const double u = x + 1.5 * t, v = y + 0.75 * t; /* the background drifts right and down */
-      const double d = sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - radius;
-      const double inside = d < -1 ? 1 : d > 1 ? 0 : (1 - d) / 2;
-      const double background = 128 + 50 * sin(u / 9.0) * cos(v / 13.0) + 25 * sin((u + v) / 4.0);
+      const double dx = x - cx, dy = y - cy, reach = radius + 1;
+      const double d = dx * dx + dy * dy < reach * reach ? sqrt(dx * dx + dy * dy) - radius : 1;
+      const double inside = d < -1 ? 1 : d >= 1 ? 0 : (1 - d) / 2;
+      const double background = diagonals[x + y] + columns[x] * rows[y];
       picture->plane[0][y * picture->step[0] + x] = (uint8_t)(background * (1 - inside) + 235 * inside);
     }
   for (y = 0; y < height / 2; ++y)
     for (x = 0; x < width / 2; ++x) {
-      const double d = sqrt((2 * x - cx) * (2 * x - cx) + (2 * y - cy) * (2 * y - cy)) - radius;
-      const int inside = d < 0;
-      picture->plane[1][y * picture->step[1] + x] = (uint8_t)(inside ? 70 : 128 + 40 * sin((2 * x + t) / 31.0));
-      picture->plane[2][y * picture->step[2] + x] = (uint8_t)(inside ? 200 : 128 + 40 * cos((2 * y - t) / 27.0));
+      const double dx = 2 * x - cx, dy = 2 * y - cy;
+      const int inside = dx * dx + dy * dy < radius * radius;
+      picture->plane[1][y * picture->step[1] + x] = (uint8_t)(inside ? 70 : 128 + 0.8 * columns[2 * x]);
+      picture->plane[2][y * picture->step[2] + x] = (uint8_t)(inside ? 200 : 128 + 40 * rows[2 * y]);
     }
+  free(columns);
 }

@@ -141,13 +141,14 @@ int main(int argc, char** argv) {
   FILE* output;
   char error[256];
   double squared[3] = {0, 0, 0}, bytes = 0, seconds;
-  clock_t start;
+  clock_t start, encoding = 0; /* the time spent encoding, without reading or drawing pictures */
 
   for (i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--qp") == 0 && i + 1 < argc) {
       if (parseNumber(argv[++i], &qp) || qp < 0 || qp > 51) return fail("the QP must be 0..51, not %s", argv[i]);
     } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      if (parseNumber(argv[++i], &frames) || frames < 1) return fail("--frames needs a positive number, not %s", argv[i]);
+      if (parseNumber(argv[++i], &frames) || frames < 1)
+        return fail("--frames needs a positive number, not %s", argv[i]);
     } else if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       if (sscanf(argv[++i], "%dx%d", &width, &height) != 2) return fail("--size needs WxH, not %s", argv[i]);
     } else if (argv[i][0] == '-' && argv[i][1] != 0) {
@@ -182,7 +183,6 @@ int main(int argc, char** argv) {
   }
 
   printf("%s, version %s\n", version->name, version->version);
-  start = clock();
   while (frames < 0 || count < frames) {
     const uint8_t* stream;
     size_t size;
@@ -193,22 +193,25 @@ int main(int argc, char** argv) {
     } else {
       h264GeneratePicture(count, width, height, &picture);
     }
+    start = clock();
     if (h264EncoderEncode(encoder, &picture, &stream, &size) != 0) {
       status = fail("%s", h264EncoderError(encoder));
       break;
     }
+    encoding += clock() - start;
     if (fwrite(stream, 1, size, output) != size) {
       status = fail("cannot write %s", names[names_ - 1]);
       break;
     }
     {
       const H264Planes recon = h264EncoderReconstruction(encoder);
-      for (c = 0; c < 3; ++c) squared[c] += squaredError(&picture, &recon, c, c ? width / 2 : width, c ? height / 2 : height);
+      for (c = 0; c < 3; ++c)
+        squared[c] += squaredError(&picture, &recon, c, c ? width / 2 : width, c ? height / 2 : height);
     }
     bytes += (double)size, ++count;
     if (progress) fprintf(stderr, "\rframe %d", count);
   }
-  seconds = (double)(clock() - start) / CLOCKS_PER_SEC;
+  seconds = (double)encoding / CLOCKS_PER_SEC;
   if (progress) fprintf(stderr, "\r%20s\r", "");
   if (fclose(output) != 0 && !status) status = fail("cannot write %s", names[names_ - 1]);
   if (input.file) fclose(input.file);
