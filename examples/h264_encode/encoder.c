@@ -807,15 +807,17 @@ enum { kMacroblockRoom = 16384 };
 static int ensureRoom(H264Encoder* encoder) {
   uint32_t bits;
   uint8_t* grown;
+  PrimStatus status;
   CALL(oxaiCABACGetStreamSize_H264(&bits, &encoder->cabac));
   if (bits / 8 + kMacroblockRoom <= encoder->sliceCapacity) return 0;
   /* A larger buffer: the bytes written so far come along, the coder moves with SetStream. */
   grown = (uint8_t*)malloc(2 * encoder->sliceCapacity);
   if (!grown) return outOfMemory(encoder);
   memcpy(grown, encoder->slice, encoder->sliceCapacity);
-  if (oxaiCABACSetStream_H264(grown, (uint32_t)(2 * encoder->sliceCapacity), &encoder->cabac) != StatusOk) {
+  status = oxaiCABACSetStream_H264(grown, (uint32_t)(2 * encoder->sliceCapacity), &encoder->cabac);
+  if (status != StatusOk) {
     free(grown);
-    return failed(encoder, "oxaiCABACSetStream_H264", StatusSizeNotAllowed);
+    return failed(encoder, "oxaiCABACSetStream_H264", status);
   }
   free(encoder->slice);
   encoder->slice = grown, encoder->sliceCapacity *= 2;
