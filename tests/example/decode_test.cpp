@@ -56,14 +56,27 @@ double psnrY(const H264Planes& a, const H264Planes& b, int width, int height) {
 }
 
 // A low, a middle and a high QP, and sizes that are not multiples of 16 (cropped in the sequence
-// header). The least PSNR shows that the reconstruction also resembles the input.
+// header). The least PSNR shows that the reconstruction also resembles the input. Noise at QP 0 gives
+// the largest levels, and slices that outgrow the encoder's first buffer.
 struct Case {
   int qp, width, height, frames;
   double leastPsnr;
+  bool noise;
 };
 constexpr Case kCases[] = {
-    {0, 64, 48, 4, 48}, {24, 176, 144, 10, 36}, {51, 96, 80, 6, 18}, {30, 78, 46, 8, 30}, {12, 18, 34, 5, 40},
+    {0, 64, 48, 4, 48, false},  {24, 176, 144, 10, 36, false}, {51, 96, 80, 6, 18, false},
+    {30, 78, 46, 8, 30, false}, {12, 18, 34, 5, 40, false},    {0, 176, 144, 2, 40, true},
 };
+
+// Fills a picture with seeded noise.
+void addNoise(const H264Planes& planes, int width, int height, unsigned seed) {
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < (c ? height / 2 : height); ++y)
+      for (int x = 0; x < (c ? width / 2 : width); ++x) {
+        seed = seed * 1103515245u + 12345u;
+        planes.plane[c][y * planes.step[c] + x] = uint8_t(seed >> 24);
+      }
+}
 
 // The Y, Cb and Cr samples of a picture, cropped, one plane after another.
 std::vector<uint8_t> samplesOf(unsigned char* const* planes, const int* steps, int width, int height) {
@@ -98,6 +111,7 @@ TEST(H264EncodeExample, OpenH264DecodesTheReconstructionBitForBit) {
     for (int n = 0; n < test.frames; ++n) {
       SCOPED_TRACE(::testing::Message() << "picture " << n);
       h264GeneratePicture(n, test.width, test.height, &input.planes);
+      if (test.noise) addNoise(input.planes, test.width, test.height, unsigned(n + 1));
       const uint8_t* stream;
       std::size_t size;
       ASSERT_EQ(h264EncoderEncode(encoder, &input.planes, &stream, &size), 0) << h264EncoderError(encoder);
