@@ -133,7 +133,7 @@ static int parseNumber(const char* text, int* value) {
 int main(int argc, char** argv) {
   const VersionRecord* version = oxavcGetLibVersion();
   const char* names[2] = {NULL, NULL};
-  int qp = 28, frames = -1, width = 640, height = 360, count = 0, i, c, names_ = 0, status = 0;
+  int qp = 28, frames = -1, width = 640, height = 360, count = 0, i, c, files = 0, status = 0;
   const int progress = isatty(fileno(stderr));
   Input input = {NULL, NULL, 0, 0};
   H264Planes picture;
@@ -154,14 +154,14 @@ int main(int argc, char** argv) {
     } else if (argv[i][0] == '-' && argv[i][1] != 0) {
       return fail("unknown option %s (usage: h264_encode [--qp N] [--frames N] [--size WxH] [input.y4m] output.264)",
                   argv[i]);
-    } else if (names_ < 2) {
-      names[names_++] = argv[i];
+    } else if (files < 2) {
+      names[files++] = argv[i];
     } else {
       return fail("too many files: %s", argv[i]);
     }
   }
-  if (names_ == 0) return fail("%s", "no output file (usage: h264_encode [--qp N] [input.y4m] output.264)");
-  if (names_ == 2) {
+  if (files == 0) return fail("%s", "no output file (usage: h264_encode [--qp N] [input.y4m] output.264)");
+  if (files == 2) {
     if (sameFile(names[0], names[1])) return fail("the output %s is the input", names[1]);
     if (openInput(&input, names[0])) return 1;
     width = input.width, height = input.height;
@@ -171,10 +171,10 @@ int main(int argc, char** argv) {
 
   encoder = h264EncoderOpen(width, height, qp, error, sizeof error);
   if (!encoder) return fail("%s", error);
-  output = fopen(names[names_ - 1], "wb");
+  output = fopen(names[files - 1], "wb");
   if (!output) {
     h264EncoderClose(encoder);
-    return fail("cannot write %s", names[names_ - 1]);
+    return fail("cannot write %s", names[files - 1]);
   }
   for (c = 0; c < 3; ++c) {
     picture.step[c] = c ? width / 2 : width;
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     }
     encoding += clock() - start;
     if (fwrite(stream, 1, size, output) != size) {
-      status = fail("cannot write %s", names[names_ - 1]);
+      status = fail("cannot write %s", names[files - 1]);
       break;
     }
     {
@@ -209,11 +209,12 @@ int main(int argc, char** argv) {
         squared[c] += squaredError(&picture, &recon, c, c ? width / 2 : width, c ? height / 2 : height);
     }
     bytes += (double)size, ++count;
-    if (progress) fprintf(stderr, "\rframe %d", count);
+    if (progress && frames > 0) fprintf(stderr, "\rframe %d of %d", count, frames);
+    else if (progress) fprintf(stderr, "\rframe %d", count);
   }
   seconds = (double)encoding / CLOCKS_PER_SEC;
-  if (progress) fprintf(stderr, "\r%20s\r", "");
-  if (fclose(output) != 0 && !status) status = fail("cannot write %s", names[names_ - 1]);
+  if (progress) fprintf(stderr, "\r%30s\r", "");
+  if (fclose(output) != 0 && !status) status = fail("cannot write %s", names[files - 1]);
   if (input.file) fclose(input.file);
   h264EncoderClose(encoder);
   for (c = 0; c < 3; ++c) free(picture.plane[c]);
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
            bytes, bytes * 8 * 25 / count / 1000);
     printf("PSNR Y %.2f dB, Cb %.2f dB, Cr %.2f dB\n", psnr[0], psnr[1], psnr[2]);
     printf("%.1f frames a second\n", seconds > 0 ? count / seconds : 0.0);
-    printf("written to %s\n", names[names_ - 1]);
+    printf("written to %s\n", names[files - 1]);
   }
   return 0;
 }
