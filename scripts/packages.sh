@@ -2,7 +2,7 @@
 # installation, and the number of build jobs. Sourced, not run.
 
 # The packages of each configuration, without recommended ones.
-OXAVC_PACKAGES_release="g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev pkgconf"
+OXAVC_PACKAGES_release="g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev pkgconf libopenh264-dev"
 OXAVC_PACKAGES_sanitize="clang cmake ninja-build libgtest-dev"
 OXAVC_PACKAGES_windows="g++-mingw-w64-x86-64-posix cmake ninja-build googletest wine wine64"
 OXAVC_PACKAGES_core2duo="qemu-user"
@@ -30,6 +30,7 @@ oxavc_package_present() {
     googletest) [[ -d /usr/src/googletest ]] ;;
     libbenchmark-dev) [[ -e /usr/include/benchmark/benchmark.h ]] ;;
     pkgconf) command -v pkg-config ;;
+    libopenh264-dev) [[ -e /usr/include/wels/codec_api.h ]] ;;
     clang) command -v clang++ ;;
     libclang-rt-*-dev) [[ -e "$(clang -print-file-name=libclang_rt.asan-x86_64.a 2>/dev/null)" ]] ;;
     g++-mingw-w64-x86-64-posix) command -v x86_64-w64-mingw32-g++-posix ;;

@@ -230,7 +230,9 @@ OXAVC_API PrimStatus oxaiGenScaleLevel8x8_H264_8u16s_D2(const uint8_t* pScalingL
 /** @name Forward transform and quantisation of DC blocks
  *  With @p doTransform non-zero, the DC values of @p pSrcDst (2x2: 4, 2x4 (4:2:2): 8, 4x4 luma: 16)
  *  are transformed into @p pTransformed; otherwise the caller's values there are used. The levels go
- *  to @p pSrcDst (which may equal @p pTransformed). 2x2: the Hadamard of H.264 8.5.11.1, unscaled
+ *  to @p pSrcDst (which may equal @p pTransformed). DC values and levels are in raster order of the
+ *  4x4 blocks whose DC they are, as the inverse DC transforms and the Intra_16x16 and chroma
+ *  reconstructions take them. 2x2: the Hadamard of H.264 8.5.11.1, unscaled
  *  (16s: saturating sums); 2x4: the 4:2:2 DC transform, QP used as QP + 3, f = 682 or 342 x 2^(s - 11);
  *  4x4 luma: the Hadamard with the row sums halved, always intra rounding (with scale levels
  *  f = 682 x 2^(s - 11)), the count negated when the transformed DC is non-zero (the byte form: when
@@ -297,8 +299,10 @@ OXAVC_STATIC_ASSERT(sizeof(CabacEncState) == 504, "CabacEncState layout");
  *  same in a block of the core library, released by Free. SetStream moves the coder to a larger
  *  buffer (the caller copies the bytes written so far). GetStreamSize reports the bits from the
  *  buffer's start through the last bit output, at least the header's whole bytes. GetContexts copies
- *  @p count states from @p firstIdx. TerminateSlice, after the bin end_of_slice_flag = 1 on ctxIdx 276,
- *  flushes the coder, writes the byte count through the stop bit and leaves the state Finished.
+ *  @p count states from @p firstIdx. TerminateSlice comes after the caller has coded end_of_slice_flag
+ *  = 1 with EncodeBin on ctxIdx 276: it flushes the coder (9.3.4.5) and writes rbsp_stop_one_bit, the
+ *  bits after it zero, so that the buffer's first *@p pByteCount bytes are the slice's whole RBSP
+ *  (header included); it leaves the state Finished.
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer is null, or the state is Finished
  *  @retval StatusParamOutOfBounds @p cabacInitIdc outside -1..2; GetContexts beyond the 460 states
@@ -327,7 +331,12 @@ OXAVC_API PrimStatus oxaiCABACTerminateSlice_H264(uint32_t* pByteCount, CabacEnc
  *  an equiprobable bin. The residual coder codes the significance map and the levels of one block
  *  (H.264 7.3.5.3.3) of category @p ctxBlockCat 0..5 (Table 9-42; category 3 holds 4 << @p numC8x8Shift
  *  coefficients), coefficients in scan order, @p lastIdx the last non-zero one (negative: a map of zero
- *  flags only), @p frameFlag 1 for frame and 0 for field macroblocks.
+ *  flags only), @p frameFlag 1 for frame and 0 for field macroblocks. The residual coder does not code
+ *  coded_block_flag: the caller codes it with EncodeBin (categories 0..4: ctxIdx 85 + 4 x ctxBlockCat
+ *  + the increment of the neighbouring blocks, 9.3.3.1.1.9) and calls the coder for coded blocks only.
+ *  Its coefficients are the block's in coding order from its first: 15 from scan position 1 for
+ *  categories 1 and 4 (the AC of Intra_16x16 and of chroma), the 4 chroma DC values in raster order of
+ *  the 2x2 blocks for category 3.
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer is null, or the state is Finished
  *  @retval StatusParamOutOfBounds @p binVal above 1, @p ctxIdx above 459, @p ctxBlockCat above 5 or

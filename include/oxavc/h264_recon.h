@@ -240,7 +240,8 @@ OXAVC_API PrimStatus oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSr
  *  region, whose two 8x8 or eight 4x4 blocks the half forms number as blocks 0..7 of a whole one) in
  *  place: @p pSrcDst is its top-left sample and @p srcDstStep the row step in bytes. Coefficients are
  *  read through the cursor @p ppCoeff: each coded 4x4 block takes the next 16 values, each coded 8x8
- *  block 64, the Intra_16x16 DC block 16 (raster order of the 4x4 blocks), blocks taken in decoding
+ *  block 64, the Intra_16x16 DC block 16 (raster order of the 4x4 blocks; each AC block's value 0 is
+ *  then not used, the block's DC taking its place), blocks taken in decoding
  *  order (4x4 block k at x = 8((k/4)%2) + 4(k%2), y = 8(k/8) + 4((k%4)/2)); uncoded blocks take nothing,
  *  and the cursor is left behind the last value read. Whole-macroblock 4x4 forms name block k by
  *  @p codedBlockMask bit k + 1 (bit 0: the Intra_16x16 DC block), half forms by bit k; 8x8 forms use
@@ -344,7 +345,8 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** p
  *
  *  @p codedBlockMask: bit 17 Cb DC, 18 Cr DC, 19..22 Cb AC blocks 0..3, 23..26 Cr AC blocks 0..3 (blocks
  *  in raster order of the component); other bits are ignored. The cursor reads, in this order, the Cb
- *  DC set (4 values), the Cr DC set, each coded Cb AC block (16), each coded Cr AC block. QPs are chroma
+ *  DC set (4 values), the Cr DC set, each coded Cb AC block (16; value 0 is not used, the block's DC
+ *  taking its place), each coded Cr AC block. QPs are chroma
  *  QPs (after the QPc mapping), 0..39. The 4x4MB forms dequantise with one LevelScale4x4 row per
  *  component (entry 0 also scales its DC) and bypass the transform of a component when @p bypass is
  *  non-zero and that component's QP is 0 (its coefficients are then the residual; without AC blocks

@@ -1,0 +1,46 @@
+# Runs the example's program on good and bad arguments: each refusal is one line on standard error
+# and a non-zero status, and the input is never overwritten.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# A Y4M file of two 6x4 frames (any bytes serve as samples), one with a frame cut short, one of 4:2:2.
+string(REPEAT "a" 36 frame)
+file(WRITE ${WORK}/good.y4m "YUV4MPEG2 W6 H4 F25:1 C420jpeg\nFRAME\n${frame}FRAME\n${frame}")
+file(WRITE ${WORK}/short.y4m "YUV4MPEG2 W6 H4 F25:1\nFRAME\n${frame}FRAME\naaaa")
+file(WRITE ${WORK}/c422.y4m "YUV4MPEG2 W6 H4 C422\nFRAME\n${frame}")
+file(WRITE ${WORK}/odd.y4m "YUV4MPEG2 W5 H4\nFRAME\n${frame}")
+file(WRITE ${WORK}/text.y4m "not a video\n")
+
+function(expect_refusal message)
+  execute_process(COMMAND ${PROGRAM} ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+  string(REGEX MATCHALL "\n" lines "${error}")
+  list(LENGTH lines count)
+  if(status EQUAL 0 OR NOT count EQUAL 1 OR NOT error MATCHES "${message}")
+    message(FATAL_ERROR "h264_encode ${ARGN}: status ${status}, wanted one line with '${message}', got: ${error}")
+  endif()
+endfunction()
+
+expect_refusal("no output file")
+expect_refusal("QP must be 0..51" --qp 52 ${WORK}/out.264)
+expect_refusal("QP must be 0..51" --qp x ${WORK}/out.264)
+expect_refusal("cannot open" ${WORK}/missing.y4m ${WORK}/out.264)
+expect_refusal("not a Y4M file" ${WORK}/text.y4m ${WORK}/out.264)
+expect_refusal("ends inside frame 2" ${WORK}/short.y4m ${WORK}/out.264)
+expect_refusal("only 8-bit 4:2:0" ${WORK}/c422.y4m ${WORK}/out.264)
+expect_refusal("odd sizes" ${WORK}/odd.y4m ${WORK}/out.264)
+expect_refusal("cannot write" ${WORK}/good.y4m ${WORK}/no/such/folder/out.264)
+file(SIZE ${WORK}/good.y4m size)
+expect_refusal("is the input" ${WORK}/good.y4m ${WORK}/good.y4m)
+expect_refusal("is the input" ${WORK}/good.y4m ${WORK}/./good.y4m)
+file(SIZE ${WORK}/good.y4m after)
+if(NOT size EQUAL after)
+  message(FATAL_ERROR "the input was overwritten")
+endif()
+
+# A file and the generated picture are encoded.
+foreach(arguments IN ITEMS "${WORK}/good.y4m;${WORK}/good.264" "--frames;3;--size;50x38;--qp;20;${WORK}/gen.264")
+  execute_process(COMMAND ${PROGRAM} ${arguments} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "frames of .*PSNR Y .*frames a second.*written to")
+    message(FATAL_ERROR "h264_encode ${arguments}: status ${status}: ${output}${error}")
+  endif()
+endforeach()
