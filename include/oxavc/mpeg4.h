@@ -565,6 +565,36 @@ OXAVC_API PrimStatus oxaiFilterDeblocking8x8HorEdge_H263_8u_C1IR(uint8_t* pSrcDs
 OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP);
 /** @} */
 
+/** @name MPEG-4 deblocking post-filter
+ *  Filter the 8 lines across an 8-sample edge in place with the deblocking filter of ISO/IEC 14496-2
+ *  Annex F. For a horizontal edge @p pSrcDst is the first sample of the row below it and the lines are
+ *  the 8 columns from there; for a vertical edge it is the sample right of it in the first row and the
+ *  lines are the 8 rows from there. Each line has the samples x0..x9 at -5..4 across the edge: all ten
+ *  are read, x1..x8 (-4..3) may be written, every new value from the values before the call.
+ *  A line whose count of the pairs (x(i), x(i+1)) with |x(i) - x(i+1)| <= @p THR1 reaches @p THR2 is
+ *  in the DC-offset mode: unless max - min of x1..x8 reaches 2 @p QP, x1..x8 are smoothed with taps
+ *  1 1 2 2 4 2 2 1 1 (/16, halves up), the line going on beyond x1 with x0 and beyond x8 with x9 where
+ *  these lie within @p QP of them, else with x1 and x8. Any other line is in the default mode: with
+ *  a0, a1, a2 = (2a - 5b + 5c - 2d) // 8 over x3..x6, x1..x4, x5..x8 (// rounding halves away from
+ *  zero), where |a0| < @p QP, x4 -= d and x5 += d, d = 5 (a0' - a0) // 8 with a0' the least magnitude of
+ *  the three with the sign of a0, clamped between 0 and (x4 - x5) / 2 truncated. Every value of the
+ *  thresholds is allowed: a negative @p THR1 counts no pair, @p THR2 of 0 or less puts every line in
+ *  the DC-offset mode, above 9 none. The step is signed.
+ *  @param pSrcDst the first sample after the edge
+ *  @param srcDstStep the row step in bytes
+ *  @param QP the quantiser, 1..31
+ *  @param THR1 the flatness threshold of a pair
+ *  @param THR2 the count of flat pairs that selects the DC-offset mode
+ *  @retval StatusOk the edge is filtered
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP,
+                                                                  int32_t THR1, int32_t THR2);
+OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP,
+                                                                  int32_t THR1, int32_t THR2);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

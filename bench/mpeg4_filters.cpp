@@ -1,0 +1,66 @@
+// The MPEG-4 post-filters and the H.263 picture scaling that no race peer times, beside their models.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "models/deblock_mpeg4.h"
+#include "oxavc.h"
+
+namespace mpeg4_filters {
+
+// A decoded-looking 64x64 plane: 8x8 blocks of levels a few steps apart, flat or with mild noise, so
+// that edges fall in both deblocking modes.
+struct Plane {
+  static constexpr int kSide = 64;
+  std::vector<uint8_t> source = std::vector<uint8_t>(kSide * kSide), work = source;
+  Plane() {
+    uint32_t seed = 4321;
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const int x = i % kSide, y = i / kSide, block = (x / 8 * 7 + y / 8 * 13) % 9;
+      seed = seed * 1103515245 + 12345;
+      source[i] = uint8_t(60 + block * (block % 3 ? 3 : 25) + int(seed >> (block % 2 ? 31 : 29)));
+    }
+  }
+  uint8_t* at(int x, int y) { return work.data() + y * kSide + x; }
+};
+
+// Every inner vertical, then every inner horizontal 8-sample edge of the plane.
+template <class Edge>
+void allEdges(Plane& p, Edge edge) {
+  std::memcpy(p.work.data(), p.source.data(), p.work.size());
+  for (int y = 0; y < Plane::kSide; y += 8)
+    for (int x = 8; x < Plane::kSide; x += 8) edge(p.at(x, y), true);
+  for (int y = 8; y < Plane::kSide; y += 8)
+    for (int x = 0; x < Plane::kSide; x += 8) edge(p.at(x, y), false);
+  benchmark::DoNotOptimize(p.work.data());
+}
+
+constexpr int kQP = 8, kTHR1 = 2, kTHR2 = 6;
+
+void deblockMPEG4(benchmark::State& state) {
+  Plane p;
+  for (auto _ : state)
+    allEdges(p, [](uint8_t* edge, bool vertical) {
+      vertical ? oxaiFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(edge, Plane::kSide, kQP, kTHR1, kTHR2)
+               : oxaiFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(edge, Plane::kSide, kQP, kTHR1, kTHR2);
+    });
+}
+void deblockMPEG4Model(benchmark::State& state) {
+  Plane p;
+  for (auto _ : state)
+    allEdges(p, [](uint8_t* edge, bool vertical) {
+      const int across = vertical ? 1 : Plane::kSide, along = vertical ? Plane::kSide : 1;
+      for (int l = 0; l < 8; ++l) {
+        uint8_t line[10];
+        for (int k = 0; k < 10; ++k) line[k] = edge[l * along + (k - 5) * across];
+        oxavc::model::deblockMpeg4(line, kQP, kTHR1, kTHR2);
+        for (int k = 1; k < 9; ++k) edge[l * along + (k - 5) * across] = line[k];
+      }
+    });
+}
+BENCHMARK(deblockMPEG4);
+BENCHMARK(deblockMPEG4Model);
+
+}  // namespace mpeg4_filters
