@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "models/deblock_mpeg4.h"
+#include "models/dering_mpeg4.h"
 #include "oxavc.h"
 
 namespace mpeg4_filters {
@@ -62,5 +63,50 @@ void deblockMPEG4Model(benchmark::State& state) {
 }
 BENCHMARK(deblockMPEG4);
 BENCHMARK(deblockMPEG4Model);
+
+// The deringing thresholds of the plane's four macroblocks (its lower half standing in for chroma),
+// then every inner block of the plane smoothed against its threshold.
+template <class Thresholds, class Smooth>
+void dering(Plane& p, Thresholds thresholds, Smooth smooth) {
+  int32_t t[4][6];
+  for (int m = 0; m < 4; ++m)
+    thresholds(p.source.data() + m % 2 * 16, p.source.data() + 32 * Plane::kSide + m * 8, t[m]);
+  uint8_t out[8 * 8];
+  for (int y = 8; y < 56; y += 8)
+    for (int x = 8; x < 56; x += 8) {
+      smooth(p.source.data() + y * Plane::kSide + x, out,
+             t[(y / 16 % 2) * 2 + x / 16 % 2][(y / 8 % 2) * 2 + x / 8 % 2]);
+      benchmark::DoNotOptimize(out);
+    }
+  benchmark::DoNotOptimize(t);
+}
+
+void deringMPEG4(benchmark::State& state) {
+  Plane p;
+  for (auto _ : state)
+    dering(
+        p,
+        [](const uint8_t* y, const uint8_t* c, int32_t* t) {
+          oxaiFilterDeringingThreshold_MPEG4_8u_P3R(y, Plane::kSide, c, Plane::kSide, c + 8 * Plane::kSide,
+                                                    Plane::kSide, t);
+        },
+        [](const uint8_t* src, uint8_t* out, int32_t t) {
+          oxaiFilterDeringingSmooth8x8_MPEG4_8u_C1R(src, Plane::kSide, out, 8, kQP, t);
+        });
+}
+void deringMPEG4Model(benchmark::State& state) {
+  Plane p;
+  for (auto _ : state)
+    dering(
+        p,
+        [](const uint8_t* y, const uint8_t* c, int32_t* t) {
+          oxavc::model::deringThresholds(y, Plane::kSide, c, Plane::kSide, c + 8 * Plane::kSide, Plane::kSide, t);
+        },
+        [](const uint8_t* src, uint8_t* out, int32_t t) {
+          oxavc::model::deringSmooth(src, Plane::kSide, out, 8, kQP, t);
+        });
+}
+BENCHMARK(deringMPEG4);
+BENCHMARK(deringMPEG4Model);
 
 }  // namespace mpeg4_filters

@@ -595,6 +595,50 @@ OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(uint8_t* pSrcD
                                                                   int32_t THR1, int32_t THR2);
 /** @} */
 
+/** @name MPEG-4 deringing thresholds
+ *  The binarisation thresholds of the six 8x8 blocks of a 4:2:0 macroblock for the deringing filter of
+ *  ISO/IEC 14496-2 Annex F: (max + min + 1) >> 1 of each block, written in the order of the four luma
+ *  blocks (top left, top right, bottom left, bottom right), Cb, Cr. The luma thresholds are then
+ *  rearranged: all 0 when every luma range (max - min) is below 16; when the widest range reaches 64,
+ *  each luma block with a range below 32 takes the threshold of the first widest block. Reads the 16x16
+ *  luma area and the two 8x8 chroma blocks; steps are signed.
+ *  @param pSrcY the top-left luma sample of the macroblock
+ *  @param srcYStep its row step in bytes
+ *  @param pSrcCb the Cb block
+ *  @param srcCbStep its row step in bytes
+ *  @param pSrcCr the Cr block
+ *  @param srcCrStep its row step in bytes
+ *  @param pThreshold six thresholds, 0..255
+ *  @retval StatusOk the thresholds are written
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeringingThreshold_MPEG4_8u_P3R(const uint8_t* pSrcY, int32_t srcYStep,
+                                                               const uint8_t* pSrcCb, int32_t srcCbStep,
+                                                               const uint8_t* pSrcCr, int32_t srcCrStep,
+                                                               int32_t* pThreshold);
+/** @} */
+
+/** @name MPEG-4 deringing smoothing
+ *  Smooths one 8x8 block from @p pSrc into @p pDst with the deringing filter of ISO/IEC 14496-2
+ *  Annex F: where all nine samples of the 3x3 neighbourhood of a source sample p lie on one side of
+ *  @p threshold (each sample compared as sample >= threshold), the output is (1 2 1 / 2 4 2 / 1 2 1
+ *  weighted sum + 8) >> 4 clamped to p -+ @p QP / 2; elsewhere it is p. Reads the 10x10 window of
+ *  rows and columns -1..8 around the block (with @p QP 1 only the block, which is copied), writes the
+ *  8x8 destination block; the source and destination must not overlap. Steps are signed.
+ *  @param pSrc the top-left sample of the source block
+ *  @param srcStep its row step in bytes
+ *  @param pDst the destination block
+ *  @param dstStep its row step in bytes
+ *  @param QP the quantiser, 1..31
+ *  @param threshold the block's threshold; 0 or less, or above 255, smooths every sample
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeringingSmooth8x8_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                               int32_t dstStep, int32_t QP, int32_t threshold);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
