@@ -639,6 +639,27 @@ OXAVC_API PrimStatus oxaiFilterDeringingSmooth8x8_MPEG4_8u_C1R(const uint8_t* pS
                                                                int32_t dstStep, int32_t QP, int32_t threshold);
 /** @} */
 
+/** @name H.263 spatial interpolation
+ *  Enlarges a plane of @p srcSize (w x h) by two for the spatial scalability of H.263 Annex O, with the
+ *  bilinear weights 3/4, 1/4 and the samples beyond the plane's edges replicated. @p interpType 2
+ *  doubles the height (y(2i) = (x(i-1) + 3x(i) + 2) >> 2, y(2i+1) = (3x(i) + x(i+1) + 2) >> 2 down each
+ *  column), 3 both dimensions ((9A + 3B + 3C + D + 8) >> 4 over the source sample and its neighbours
+ *  toward the output sample), any other value the width (as for the height, along each row). Reads the
+ *  w x h source and writes exactly the 2w x h, w x 2h or 2w x 2h result; steps are signed.
+ *  @param pSrc the source plane
+ *  @param srcStep its row step in bytes
+ *  @param srcSize its width and height, each even and at least 4
+ *  @param pDst the enlarged plane
+ *  @param dstStep its row step in bytes
+ *  @param interpType 2 down, 3 both ways, anything else across
+ *  @retval StatusOk the plane is enlarged
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusSizeNotAllowed the width or height is odd or below 4; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSpatialInterpolation_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, AreaSize srcSize,
+                                                          uint8_t* pDst, int32_t dstStep, int32_t interpType);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
