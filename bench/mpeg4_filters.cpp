@@ -7,6 +7,7 @@
 
 #include "models/deblock_mpeg4.h"
 #include "models/dering_mpeg4.h"
+#include "models/resample_h263.h"
 #include "oxavc.h"
 
 namespace mpeg4_filters {
@@ -108,5 +109,42 @@ void deringMPEG4Model(benchmark::State& state) {
 }
 BENCHMARK(deringMPEG4);
 BENCHMARK(deringMPEG4Model);
+
+// A CIF reference resampled to QCIF with a slight zoom and shear, fill mode 0, 1/16 accuracy.
+struct Pictures {
+  static constexpr int kW = 352, kH = 288, kOutW = 176, kOutH = 144;
+  std::vector<uint8_t> y = std::vector<uint8_t>(kW * kH), cb = std::vector<uint8_t>(kW * kH / 4), cr = cb;
+  std::vector<uint8_t> outY = std::vector<uint8_t>(kOutW * kOutH), outCb = std::vector<uint8_t>(kOutW * kOutH / 4),
+                       outCr = outCb;
+  const int16_t params[8] = {3, -5, 7, 2, -4, 6, 1, -3};
+  const int32_t colour[3] = {16, 128, 128};
+  Pictures() {
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = uint8_t(i * 7 % 251);
+    for (std::size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(i * 3 % 241), cr[i] = uint8_t(i * 5 % 239);
+  }
+};
+
+void resampleH263(benchmark::State& state) {
+  Pictures p;
+  for (auto _ : state) {
+    oxaiResample_H263_8u_P3R(p.y.data(), p.kW, {p.kW, p.kH}, p.cb.data(), p.kW / 2, p.cr.data(), p.kW / 2,
+                             p.outY.data(), p.kOutW, {p.kOutW, p.kOutH}, p.outCb.data(), p.kOutW / 2, p.outCr.data(),
+                             p.kOutW / 2, p.params, 1, 1, 0, p.colour);
+    benchmark::DoNotOptimize(p.outY.data());
+  }
+}
+void resampleH263Model(benchmark::State& state) {
+  Pictures p;
+  const oxavc::model::ResamplePlane planes[3] = {
+      {p.y.data(), p.kW, p.kW, p.kH, p.outY.data(), p.kOutW, 16},
+      {p.cb.data(), p.kW / 2, p.kW / 2, p.kH / 2, p.outCb.data(), p.kOutW / 2, 128},
+      {p.cr.data(), p.kW / 2, p.kW / 2, p.kH / 2, p.outCr.data(), p.kOutW / 2, 128}};
+  for (auto _ : state) {
+    oxavc::model::resampleH263(planes, p.kOutW, p.kOutH, p.params, 1, 1);
+    benchmark::DoNotOptimize(p.outY.data());
+  }
+}
+BENCHMARK(resampleH263);
+BENCHMARK(resampleH263Model);
 
 }  // namespace mpeg4_filters

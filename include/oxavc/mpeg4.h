@@ -660,6 +660,50 @@ OXAVC_API PrimStatus oxaiSpatialInterpolation_H263_8u_C1R(const uint8_t* pSrc, i
                                                           uint8_t* pDst, int32_t dstStep, int32_t interpType);
 /** @} */
 
+/** @name H.263 reference picture resampling
+ *  Warps the three planes of a 4:2:0 reference picture of @p srcYSize (W_R x H_R, chroma W_R/2 x
+ *  H_R/2) to the size @p dstYSize (W x H, chroma W/2 x H/2) of the current picture with the bilinear
+ *  map of H.263 Annex P. @p pWarpParams holds eight values in half samples: dx00, dy00, dxH0, dyH0,
+ *  dx0V, dy0V, dxHV, dyHV, the upper-left corner's vector and the differences that give the upper-right,
+ *  lower-left and lower-right ones; the map is extended to the virtual picture of the next powers of two
+ *  and every sample interpolated from the reference at half-sample (@p accuracy 0) or 1/16-sample
+ *  (any other value) accuracy, halves rounded up with @p rounding 1 and down with 0. Reference samples
+ *  beyond the planes take the fill colour: @p pFillColor (Y, Cb, Cr, clamped to 0..255) with
+ *  @p fillMode 0, black (16, 128, 128) with 1, grey (128, 128, 128) with 2; any other mode, or mode 0
+ *  with a negative luma colour, takes the nearest reference sample instead. Reads only the reference
+ *  planes and writes exactly the result planes; steps are signed.
+ *  @param pSrcY the reference luma plane
+ *  @param srcYStep its row step in bytes
+ *  @param srcYSize its width and height, each even and 4..65536
+ *  @param pSrcCb the reference Cb plane
+ *  @param srcCbStep its row step in bytes
+ *  @param pSrcCr the reference Cr plane
+ *  @param srcCrStep its row step in bytes
+ *  @param pDstY the result luma plane
+ *  @param dstYStep its row step in bytes
+ *  @param dstYSize its width and height, each even and 4..65536
+ *  @param pDstCb the result Cb plane
+ *  @param dstCbStep its row step in bytes
+ *  @param pDstCr the result Cr plane
+ *  @param dstCrStep its row step in bytes
+ *  @param pWarpParams the eight warping parameters
+ *  @param accuracy 0 half-sample, otherwise 1/16-sample positions
+ *  @param rounding 1 rounds halves up, 0 down (only its low bit is used)
+ *  @param fillMode 0 caller's colour, 1 black, 2 grey, otherwise the nearest sample
+ *  @param pFillColor the caller's colour, read with @p fillMode 0 only
+ *  @retval StatusOk the planes are resampled
+ *  @retval StatusNullPointer a plane or @p pWarpParams is null, or @p pFillColor with @p fillMode 0
+ *  @retval StatusSizeNotAllowed a width or height is odd, below 4 or above 65536 (tested before
+ *          @p pFillColor); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiResample_H263_8u_P3R(const uint8_t* pSrcY, int32_t srcYStep, AreaSize srcYSize,
+                                              const uint8_t* pSrcCb, int32_t srcCbStep, const uint8_t* pSrcCr,
+                                              int32_t srcCrStep, uint8_t* pDstY, int32_t dstYStep, AreaSize dstYSize,
+                                              uint8_t* pDstCb, int32_t dstCbStep, uint8_t* pDstCr, int32_t dstCrStep,
+                                              const int16_t* pWarpParams, int32_t accuracy, int32_t rounding,
+                                              int32_t fillMode, const int32_t* pFillColor);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
