@@ -565,6 +565,145 @@ OXAVC_API PrimStatus oxaiFilterDeblocking8x8HorEdge_H263_8u_C1IR(uint8_t* pSrcDs
 OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP);
 /** @} */
 
+/** @name MPEG-4 deblocking post-filter
+ *  Filter the 8 lines across an 8-sample edge in place with the deblocking filter of ISO/IEC 14496-2
+ *  Annex F. For a horizontal edge @p pSrcDst is the first sample of the row below it and the lines are
+ *  the 8 columns from there; for a vertical edge it is the sample right of it in the first row and the
+ *  lines are the 8 rows from there. Each line has the samples x0..x9 at -5..4 across the edge: all ten
+ *  are read, x1..x8 (-4..3) may be written, every new value from the values before the call.
+ *  A line whose count of the pairs (x(i), x(i+1)) with |x(i) - x(i+1)| <= @p THR1 reaches @p THR2 is
+ *  in the DC-offset mode: unless max - min of x1..x8 reaches 2 @p QP, x1..x8 are smoothed with taps
+ *  1 1 2 2 4 2 2 1 1 (/16, halves up), the line going on beyond x1 with x0 and beyond x8 with x9 where
+ *  these lie within @p QP of them, else with x1 and x8. Any other line is in the default mode: with
+ *  a0, a1, a2 = (2a - 5b + 5c - 2d) // 8 over x3..x6, x1..x4, x5..x8 (// rounding halves away from
+ *  zero), where |a0| < @p QP, x4 -= d and x5 += d, d = 5 (a0' - a0) // 8 with a0' the least magnitude of
+ *  the three with the sign of a0, clamped between 0 and (x4 - x5) / 2 truncated. Every value of the
+ *  thresholds is allowed: a negative @p THR1 counts no pair, @p THR2 of 0 or less puts every line in
+ *  the DC-offset mode, above 9 none. The step is signed.
+ *  @param pSrcDst the first sample after the edge
+ *  @param srcDstStep the row step in bytes
+ *  @param QP the quantiser, 1..31
+ *  @param THR1 the flatness threshold of a pair
+ *  @param THR2 the count of flat pairs that selects the DC-offset mode
+ *  @retval StatusOk the edge is filtered
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP,
+                                                                  int32_t THR1, int32_t THR2);
+OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP,
+                                                                  int32_t THR1, int32_t THR2);
+/** @} */
+
+/** @name MPEG-4 deringing thresholds
+ *  The binarisation thresholds of the six 8x8 blocks of a 4:2:0 macroblock for the deringing filter of
+ *  ISO/IEC 14496-2 Annex F: (max + min + 1) >> 1 of each block, written in the order of the four luma
+ *  blocks (top left, top right, bottom left, bottom right), Cb, Cr. The luma thresholds are then
+ *  rearranged: all 0 when every luma range (max - min) is below 16; when the widest range reaches 64,
+ *  each luma block with a range below 32 takes the threshold of the first widest block. Reads the 16x16
+ *  luma area and the two 8x8 chroma blocks; steps are signed.
+ *  @param pSrcY the top-left luma sample of the macroblock
+ *  @param srcYStep its row step in bytes
+ *  @param pSrcCb the Cb block
+ *  @param srcCbStep its row step in bytes
+ *  @param pSrcCr the Cr block
+ *  @param srcCrStep its row step in bytes
+ *  @param pThreshold six thresholds, 0..255
+ *  @retval StatusOk the thresholds are written
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeringingThreshold_MPEG4_8u_P3R(const uint8_t* pSrcY, int32_t srcYStep,
+                                                               const uint8_t* pSrcCb, int32_t srcCbStep,
+                                                               const uint8_t* pSrcCr, int32_t srcCrStep,
+                                                               int32_t* pThreshold);
+/** @} */
+
+/** @name MPEG-4 deringing smoothing
+ *  Smooths one 8x8 block from @p pSrc into @p pDst with the deringing filter of ISO/IEC 14496-2
+ *  Annex F: where all nine samples of the 3x3 neighbourhood of a source sample p lie on one side of
+ *  @p threshold (each sample compared as sample >= threshold), the output is (1 2 1 / 2 4 2 / 1 2 1
+ *  weighted sum + 8) >> 4 clamped to p -+ @p QP / 2; elsewhere it is p. Reads the 10x10 window of
+ *  rows and columns -1..8 around the block (with @p QP 1 only the block, which is copied), writes the
+ *  8x8 destination block; the source and destination must not overlap. Steps are signed.
+ *  @param pSrc the top-left sample of the source block
+ *  @param srcStep its row step in bytes
+ *  @param pDst the destination block
+ *  @param dstStep its row step in bytes
+ *  @param QP the quantiser, 1..31
+ *  @param threshold the block's threshold; 0 or less, or above 255, smooths every sample
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusBadQuantiser @p QP is outside 1..31; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiFilterDeringingSmooth8x8_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                               int32_t dstStep, int32_t QP, int32_t threshold);
+/** @} */
+
+/** @name H.263 spatial interpolation
+ *  Enlarges a plane of @p srcSize (w x h) by two for the spatial scalability of H.263 Annex O, with the
+ *  bilinear weights 3/4, 1/4 and the samples beyond the plane's edges replicated. @p interpType 2
+ *  doubles the height (y(2i) = (x(i-1) + 3x(i) + 2) >> 2, y(2i+1) = (3x(i) + x(i+1) + 2) >> 2 down each
+ *  column), 3 both dimensions ((9A + 3B + 3C + D + 8) >> 4 over the source sample and its neighbours
+ *  toward the output sample), any other value the width (as for the height, along each row). Reads the
+ *  w x h source and writes exactly the 2w x h, w x 2h or 2w x 2h result; steps are signed.
+ *  @param pSrc the source plane
+ *  @param srcStep its row step in bytes
+ *  @param srcSize its width and height, each even and at least 4
+ *  @param pDst the enlarged plane
+ *  @param dstStep its row step in bytes
+ *  @param interpType 2 down, 3 both ways, anything else across
+ *  @retval StatusOk the plane is enlarged
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null
+ *  @retval StatusSizeNotAllowed the width or height is odd or below 4; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiSpatialInterpolation_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, AreaSize srcSize,
+                                                          uint8_t* pDst, int32_t dstStep, int32_t interpType);
+/** @} */
+
+/** @name H.263 reference picture resampling
+ *  Warps the three planes of a 4:2:0 reference picture of @p srcYSize (W_R x H_R, chroma W_R/2 x
+ *  H_R/2) to the size @p dstYSize (W x H, chroma W/2 x H/2) of the current picture with the bilinear
+ *  map of H.263 Annex P. @p pWarpParams holds eight values in half samples: dx00, dy00, dxH0, dyH0,
+ *  dx0V, dy0V, dxHV, dyHV, the upper-left corner's vector and the differences that give the upper-right,
+ *  lower-left and lower-right ones; the map is extended to the virtual picture of the next powers of two
+ *  and every sample interpolated from the reference at half-sample (@p accuracy 0) or 1/16-sample
+ *  (any other value) accuracy, halves rounded up with @p rounding 1 and down with 0. Reference samples
+ *  beyond the planes take the fill colour: @p pFillColor (Y, Cb, Cr, clamped to 0..255) with
+ *  @p fillMode 0, black (16, 128, 128) with 1, grey (128, 128, 128) with 2; any other mode, or mode 0
+ *  with a negative luma colour, takes the nearest reference sample instead. Reads only the reference
+ *  planes and writes exactly the result planes; steps are signed.
+ *  @param pSrcY the reference luma plane
+ *  @param srcYStep its row step in bytes
+ *  @param srcYSize its width and height, each even and 4..65536
+ *  @param pSrcCb the reference Cb plane
+ *  @param srcCbStep its row step in bytes
+ *  @param pSrcCr the reference Cr plane
+ *  @param srcCrStep its row step in bytes
+ *  @param pDstY the result luma plane
+ *  @param dstYStep its row step in bytes
+ *  @param dstYSize its width and height, each even and 4..65536
+ *  @param pDstCb the result Cb plane
+ *  @param dstCbStep its row step in bytes
+ *  @param pDstCr the result Cr plane
+ *  @param dstCrStep its row step in bytes
+ *  @param pWarpParams the eight warping parameters
+ *  @param accuracy 0 half-sample, otherwise 1/16-sample positions
+ *  @param rounding 1 rounds halves up, 0 down (only its low bit is used)
+ *  @param fillMode 0 caller's colour, 1 black, 2 grey, otherwise the nearest sample
+ *  @param pFillColor the caller's colour, read with @p fillMode 0 only
+ *  @retval StatusOk the planes are resampled
+ *  @retval StatusNullPointer a plane or @p pWarpParams is null, or @p pFillColor with @p fillMode 0
+ *  @retval StatusSizeNotAllowed a width or height is odd, below 4 or above 65536 (tested before
+ *          @p pFillColor); nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiResample_H263_8u_P3R(const uint8_t* pSrcY, int32_t srcYStep, AreaSize srcYSize,
+                                              const uint8_t* pSrcCb, int32_t srcCbStep, const uint8_t* pSrcCr,
+                                              int32_t srcCrStep, uint8_t* pDstY, int32_t dstYStep, AreaSize dstYSize,
+                                              uint8_t* pDstCb, int32_t dstCbStep, uint8_t* pDstCr, int32_t dstCrStep,
+                                              const int16_t* pWarpParams, int32_t accuracy, int32_t rounding,
+                                              int32_t fillMode, const int32_t* pFillColor);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
