@@ -46,35 +46,44 @@ inline Vec dequantise(Vec levels, const DequantLanes& d) {
 inline constexpr i32 kBasis[8][4] = {{8, 8, 8, 8},   {10, 9, 6, 2},  {10, 4, -4, -10}, {9, -2, -10, -6},
                                      {8, -8, -8, 8}, {6, -10, 2, 9}, {4, -10, 10, -4}, {2, -6, 9, -10}};
 
-// The even part E_j and the odd part O_j of one pass at output j (0..3) on four lanes of interleaved
-// pairs, as exact 32-bit sums: out[j] = E_j + O_j and out[7 - j] = E_j - O_j. Inputs 8 takes the pairs
-// (x0, x4), (x2, x6), (x1, x3), (x5, x7); Inputs 4, where x4..x7 are zero, (x0, x2) and (x1, x3).
+// The even parts E_j, E_3-j and the odd parts O_j, O_3-j of one pass, j = 0 or 1, on four lanes of
+// interleaved pairs, as exact 32-bit sums: out[j] = E_j + O_j and out[7 - j] = E_j - O_j. Inputs 8
+// takes the pairs (x0, x4), (x2, x6), (x1, x3), (x5, x7); Inputs 4, where x4..x7 are zero, (x0, x2) and
+// (x1, x3). E_j and E_3-j share the terms of x0 and x4, and differ in the sign of those of x2 and x6.
 template <int Inputs>
 struct EvenOdd {
-  Vec even, odd;
+  Vec even[2], odd[2];  // at j and at 3 - j
 
   EvenOdd(const Vec* pairs, int j, Vec round) {
-    const auto madd = [&](int pair, int u, int v) {
-      return _mm_madd_epi16(pairs[pair], _mm_set1_epi32(pairOf16(kBasis[u][j], kBasis[v][j])));
+    const auto madd = [&](int pair, i32 a, i32 b) {
+      return _mm_madd_epi16(pairs[pair], _mm_set1_epi32(pairOf16(a, b)));
     };
+    const int k = 3 - j;
+    Vec a, g;
     if constexpr (Inputs == 8) {
-      even = _mm_add_epi32(_mm_add_epi32(madd(0, 0, 4), madd(1, 2, 6)), round);
-      odd = _mm_add_epi32(madd(2, 1, 3), madd(3, 5, 7));
+      a = madd(0, 8, kBasis[4][j]), g = madd(1, kBasis[2][j], kBasis[6][j]);
+      odd[0] = _mm_add_epi32(madd(2, kBasis[1][j], kBasis[3][j]), madd(3, kBasis[5][j], kBasis[7][j]));
+      odd[1] = _mm_add_epi32(madd(2, kBasis[1][k], kBasis[3][k]), madd(3, kBasis[5][k], kBasis[7][k]));
     } else {
       static_assert(Inputs == 4);
-      even = _mm_add_epi32(madd(0, 0, 2), round);
-      odd = madd(1, 1, 3);
+      a = madd(0, 8, 0), g = madd(0, 0, kBasis[2][j]);
+      odd[0] = madd(1, kBasis[1][j], kBasis[3][j]), odd[1] = madd(1, kBasis[1][k], kBasis[3][k]);
     }
+    a = _mm_add_epi32(a, round);
+    even[0] = _mm_add_epi32(a, g), even[1] = _mm_sub_epi32(a, g);
   }
 };
 
 // One pass on four lanes, as 32-bit sums plus Round.
 template <int Inputs, int Round>
 inline void inversePass(const Vec* pairs, Vec (&out)[8]) {
-  for (int j = 0; j < 4; ++j) {
+  for (int j = 0; j < 2; ++j) {
     const EvenOdd<Inputs> t(pairs, j, _mm_set1_epi32(Round));
-    out[j] = _mm_add_epi32(t.even, t.odd);
-    out[7 - j] = _mm_sub_epi32(t.even, t.odd);
+    for (int side = 0; side < 2; ++side) {
+      const int at = side ? 3 - j : j;
+      out[at] = _mm_add_epi32(t.even[side], t.odd[side]);
+      out[7 - at] = _mm_sub_epi32(t.even[side], t.odd[side]);
+    }
   }
 }
 
@@ -82,10 +91,13 @@ inline void inversePass(const Vec* pairs, Vec (&out)[8]) {
 template <int Inputs, int Round, int Shift>
 inline void inversePassPacked(const Vec* low, const Vec* high, Vec (&out)[8]) {
   const auto packed = [](Vec a, Vec b) { return _mm_srai_epi16(_mm_packs_epi32(a, b), Shift); };
-  for (int j = 0; j < 4; ++j) {
+  for (int j = 0; j < 2; ++j) {
     const EvenOdd<Inputs> l(low, j, _mm_set1_epi32(Round)), h(high, j, _mm_set1_epi32(Round));
-    out[j] = packed(_mm_add_epi32(l.even, l.odd), _mm_add_epi32(h.even, h.odd));
-    out[7 - j] = packed(_mm_sub_epi32(l.even, l.odd), _mm_sub_epi32(h.even, h.odd));
+    for (int side = 0; side < 2; ++side) {
+      const int at = side ? 3 - j : j;
+      out[at] = packed(_mm_add_epi32(l.even[side], l.odd[side]), _mm_add_epi32(h.even[side], h.odd[side]));
+      out[7 - at] = packed(_mm_sub_epi32(l.even[side], l.odd[side]), _mm_sub_epi32(h.even[side], h.odd[side]));
+    }
   }
 }
 
@@ -154,13 +166,14 @@ inline void ownTransformInvAddPred8x8_4x4_AVS(u8* dst, i32 step, const i16* leve
 }
 
 // The DC coefficient alone: d is the low 16 bits of the exact dequantisation and every sample gains
-// sat(8 d + 64) >> 7.
+// r = sat(8 d + 64) >> 7, which lies within -256..255: Clip1(p + r) is p plus max(r, 0), then minus
+// max(-r, 0), each saturating in bytes, one of them 0.
 inline void ownTransformInvAddPred8x8_DC_AVS(u8* dst, i32 step, const i16* levels, const Dequant& d) {
   const i16 dc = wrap16((levels[0] * d.scale + (1 << (d.shift - 1))) >> d.shift);
   const i32 r = clampTo(8 * dc + 64, -32768, 32767) >> 7;
-  const Vec residual = _mm_set1_epi16(i16(r));
-  const Vec all[8] = {residual, residual, residual, residual, residual, residual, residual, residual};
-  addResidual(Rows<u8>{dst, step}, all);
+  const Vec up = _mm_set1_epi8(char(clampTo(r, 0, 255))), down = _mm_set1_epi8(char(clampTo(-r, 0, 255)));
+  const Rows<u8> rows{dst, step};
+  for (int y = 0; y < 8; y += 2) storeRows<8>(rows, y, _mm_subs_epu8(_mm_adds_epu8(loadRows<8>(rows, y), up), down));
 }
 
 // Adds the residual of one block of quantised coefficients to the prediction in the destination. A
