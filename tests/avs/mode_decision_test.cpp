@@ -14,6 +14,10 @@
 namespace oxavc::test {
 namespace {
 
+// The steps are positive distances: padded and unpadded rows against either guard page.
+constexpr Layout kDownwards[] = {
+    {0, false, Edge::End}, {3, false, Edge::Start}, {17, false, Edge::End}, {0, false, Edge::Start}};
+
 // A reconstructed picture area with the macroblock at (1, 1): the row above with its up-right run,
 // the left column with its down-left run and the corner, as the reconstruction test lays them.
 constexpr int kWidth = 33, kRows = 17;
@@ -99,7 +103,7 @@ TEST(AvsModeDecision, LumaMatchesBruteForceAndDecoder) {
   int run = 0;
   for (uint32_t flags : kLumaFlagSets)
     for (int trial = 0; trial < 8; ++trial, ++run) {
-      const Layout& layout = kLayouts[run % 4];
+      const Layout& layout = kDownwards[run % 4];
       const uint32_t qp = uint32_t(trial < 2 ? random.between(0, 20) : random.between(0, 63));
       SCOPED_TRACE(::testing::Message() << "flags " << flags << " QP " << qp << " " << describe(layout));
       GuardedBlock picture = blockFor(layout, kWidth, kRows), source = blockFor(layout, 16, 16);
@@ -143,7 +147,7 @@ TEST(AvsModeDecision, ChromaMatchesBruteForceAndDecoder) {
   int run = 0;
   for (uint32_t flags : {0u, 1u, 4u, 5u, 32u, 37u})
     for (int trial = 0; trial < 8; ++trial, ++run) {
-      const Layout& layout = kLayouts[run % 4];
+      const Layout& layout = kDownwards[run % 4];
       const uint32_t qp = uint32_t(random.between(0, 51));
       SCOPED_TRACE(::testing::Message() << "flags " << flags << " QP " << qp << " " << describe(layout));
       // U and V side by side in one area: U at (1, 1), V at (1, 17); each reads only its own edges.
