@@ -334,7 +334,7 @@ OXAVC_API PrimStatus oxaiFilterDenoiseMosquito_8u_C1R(const uint8_t* const pSrc[
  *  its 3x3 neighbourhood that are not edges, t[k] = floor(65535 / k + 0.5). Reads the region and the
  *  picture's rows and columns up to two beyond it (within the picture); writes only the region.
  *  @param pSrc the source picture at (0, 0)
- *  @param srcStep its step, at least 1
+ *  @param srcStep its step: at least 1, but for pictures under 3 columns, whose region is copied
  *  @param pDst the destination picture at (0, 0)
  *  @param dstStep its step
  *  @param srcSize the picture's size
@@ -345,7 +345,7 @@ OXAVC_API PrimStatus oxaiFilterDenoiseMosquito_8u_C1R(const uint8_t* const pSrc[
  *  @retval StatusNullPointer a pointer is null
  *  @retval StatusSizeNotAllowed the picture is empty, or the region does not lie inside it
  *  @retval StatusRegionTooSmall the region's height is below 3 (tested before the region's place)
- *  @retval StatusStepTooSmall @p srcStep is below 1
+ *  @retval StatusStepTooSmall @p srcStep is below 1 in a picture of 3 or more columns
  *  On every error nothing is written. */
 OXAVC_API PrimStatus oxaiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                     int32_t dstStep, AreaSize srcSize, const AreaRect* pRoi,

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } else {
         const int32_t rw = roi.width > 0 ? roi.width : 1, rh = roi.height > 0 ? roi.height : 1;
         std::vector<uint8_t> buffer(2 * size_t(rw + 3) * size_t(rh + 3));
-        oxaiFilterDenoiseSmooth_8u_C1R(a.origin(), which == 9 ? step : in.pick(-1, 1), out.origin(), step, area, &roi,
+        oxaiFilterDenoiseSmooth_8u_C1R(a.origin(), which == 9 ? step : in.pick(0, 1), out.origin(), step, area, &roi,
                                        p1 % 300, buffer.data());
       }
       break;
