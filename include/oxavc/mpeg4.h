@@ -565,6 +565,34 @@ OXAVC_API PrimStatus oxaiFilterDeblocking8x8HorEdge_H263_8u_C1IR(uint8_t* pSrcDs
 OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t QP);
 /** @} */
 
+/** @name MPEG-4 quarter-sample block copies
+ *  Copy a 16x16, 16x8 or 8x8 block at a quarter-sample position with the interpolation of ISO/IEC
+ *  14496-2 7.6.2.1: the 8-tap half-sample filter (-1, 3, -6, 20, 20, -6, 3, -1) / 32, clipped to
+ *  0..255, over a reference area mirrored at its own edges, quarter positions as the average of a
+ *  half-sample value and its nearer whole or horizontally interpolated neighbour; the horizontal stage
+ *  comes first. @p pSrc is the reference at the whole-sample part of the vector. Reads W x H samples,
+ *  one more column where the horizontal fraction is not 0 and one more row where the vertical one is
+ *  not 0; writes exactly the W x H block. Steps are in bytes and may be negative; nothing needs
+ *  alignment. A 16x8 block mirrors its area at its own rows 0 and 8.
+ *  @param pSrc the reference block
+ *  @param srcStep its row step
+ *  @param pDst the destination block
+ *  @param dstStep its row step
+ *  @param acc the position: bits 0-1 the horizontal quarters, bits 2-3 the vertical ones; higher bits
+ *  are ignored
+ *  @param rounding the rounding control of the standard; only bit 0 counts: 1 takes 15 in place of 16
+ *  before each shift by 5 and 0 in place of 1 before each shift by 1
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiCopy16x16QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                  int32_t acc, int32_t rounding);
+OXAVC_API PrimStatus oxaiCopy16x8QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                 int32_t acc, int32_t rounding);
+OXAVC_API PrimStatus oxaiCopy8x8QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                int32_t acc, int32_t rounding);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
