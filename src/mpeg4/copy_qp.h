@@ -132,7 +132,7 @@ void ownCopyQP_MPEG4(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep) {
     constexpr int kMirror = 3;
     alignas(16) u8 stage[(H + 1 + 2 * kMirror) * W];
     const auto at = [&](int k) { return stage + (kMirror + k) * W; };
-#pragma GCC unroll 2
+#pragma GCC unroll 1
     for (int y = 0; y < H; y += kRows) store<16>(at(y), horizontal<W, Fx>(f, source[y], source[y + 1]));
     store<W>(at(H), horizontal<W, Fx>(f, source[H], source[H]));
     for (int k = 1; k <= kMirror; ++k) {
@@ -141,23 +141,27 @@ void ownCopyQP_MPEG4(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep) {
     }
     // The vertical stage: rows y - 3..y + 4 of the stage as four pairs of rows, each register of pairs
     // interleaved column by column.
-    const auto pairs = [&](int y, int pair) {
-      const u8* top = at(y - 3 + 2 * pair);
-      if constexpr (W == 8) return _mm_shuffle_epi8(load<16>(top), f.interleave);
-      else
-        return std::array{_mm_unpacklo_epi8(load<16>(top), load<16>(top + W)),
-                          _mm_unpackhi_epi8(load<16>(top), load<16>(top + W))};
+    // Sixteen wide, the rows are 16-byte aligned and each half of the columns is summed on its own, so
+    // that no more than four registers of pairs are live.
+    const auto row = [&](int k) {
+      if constexpr (W == 16) return _mm_load_si128(reinterpret_cast<const Vec*>(at(k)));
+      else return load<16>(at(k));
     };
-#pragma GCC unroll 2
+    const auto pairs = [&](int y, int pair, auto interleave) {
+      const int top = y - 3 + 2 * pair;
+      if constexpr (W == 8) return _mm_shuffle_epi8(row(top), f.interleave);
+      else return interleave(row(top), row(top + 1));
+    };
+    const auto down = [&](int y, auto interleave) {
+      return f.sum(pairs(y, 0, interleave), pairs(y, 1, interleave), pairs(y, 2, interleave), pairs(y, 3, interleave));
+    };
+    const auto low = [](Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); };
+    const auto high = [](Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); };
+#pragma GCC unroll 1
     for (int y = 0; y < H; y += kRows) {
-      Vec half;
-      if constexpr (W == 8) {
-        half = _mm_packus_epi16(f.sum(pairs(y, 0), pairs(y, 1), pairs(y, 2), pairs(y, 3)),
-                                f.sum(pairs(y + 1, 0), pairs(y + 1, 1), pairs(y + 1, 2), pairs(y + 1, 3)));
-      } else {
-        const auto p0 = pairs(y, 0), p1 = pairs(y, 1), p2 = pairs(y, 2), p3 = pairs(y, 3);
-        half = _mm_packus_epi16(f.sum(p0[0], p1[0], p2[0], p3[0]), f.sum(p0[1], p1[1], p2[1], p3[1]));
-      }
+      // Eight wide, the register holds output rows y and y + 1.
+      Vec half =
+          W == 8 ? _mm_packus_epi16(down(y, low), down(y + 1, low)) : _mm_packus_epi16(down(y, low), down(y, high));
       if constexpr (Fy == 1) half = f.average(half, load<16>(at(y)));
       else if constexpr (Fy == 3) half = f.average(half, load<16>(at(y + 1)));
       storeRows<W, H>(destination, y, half);
