@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace oxavc::model {
@@ -109,19 +110,30 @@ inline void addBackPredPB(const std::uint8_t* src, int srcStep, int w, int h, st
     }
 }
 
+// Residual samples at byte steps, which may be odd.
+inline int sample16(const std::int16_t* block, int step, int i, int j) {
+  std::int16_t v;
+  std::memcpy(&v, reinterpret_cast<const char*>(block) + std::ptrdiff_t(i) * step + 2 * j, 2);
+  return v;
+}
+inline void put16(std::int16_t* block, int step, int i, int j, int value) {
+  const std::int16_t v = std::int16_t(value);
+  std::memcpy(reinterpret_cast<char*>(block) + std::ptrdiff_t(i) * step + 2 * j, &v, 2);
+}
+
 // 2x2 averages of a 16x16 residual, with the standard's 16-bit wrapping.
 inline void downsampleFour16x16(const std::int16_t* src, int srcStep, std::int16_t* dst, int dstStep) {
-  const auto x = [&](int i, int j) { return int(src[std::ptrdiff_t(i) * srcStep / 2 + j]); };
+  const auto x = [&](int i, int j) { return sample16(src, srcStep, i, j); };
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
       const int s = std::int16_t(x(2 * i, 2 * j) + x(2 * i, 2 * j + 1) + x(2 * i + 1, 2 * j) + x(2 * i + 1, 2 * j + 1));
-      dst[std::ptrdiff_t(i) * dstStep / 2 + j] = std::int16_t(std::int16_t(s + 2) >> 2);
+      put16(dst, dstStep, i, j, std::int16_t(s + 2) >> 2);
     }
 }
 
 // H.263 Annex Q upsampling of an 8x8 residual to 16x16, divisions truncating toward zero.
 inline void upsampleFour8x8(const std::int16_t* src, int srcStep, std::int16_t* dst, int dstStep) {
-  const auto x = [&](int i, int j) { return int(src[std::ptrdiff_t(i) * srcStep / 2 + j]); };
+  const auto x = [&](int i, int j) { return sample16(src, srcStep, i, j); };
   for (int oy = 0; oy < 16; ++oy)
     for (int ox = 0; ox < 16; ++ox) {
       const int i = oy / 2, j = ox / 2, dy = oy % 2 ? 1 : -1, dx = ox % 2 ? 1 : -1;
@@ -132,7 +144,7 @@ inline void upsampleFour8x8(const std::int16_t* src, int srcStep, std::int16_t* 
       else if (rowEdge) y = (3 * a + x(i, j + dx) + 2) / 4;
       else if (columnEdge) y = (3 * a + x(i + dy, j) + 2) / 4;
       else y = (9 * a + 3 * x(i, j + dx) + 3 * x(i + dy, j) + x(i + dy, j + dx) + 8) / 16;
-      dst[std::ptrdiff_t(oy) * dstStep / 2 + ox] = std::int16_t(y);
+      put16(dst, dstStep, oy, ox, y);
     }
 }
 
