@@ -26,22 +26,26 @@ template <int Acc, int Bytes>
 }
 
 // Any width: sixteen samples at a time, then one piece each of 8, 4, 2 and 1 as the rest needs, so
-// that no load or store passes the row's end.
+// that no load or store passes the row's end. The blocks of PB macroblocks, 16 and 8 wide, have rows
+// of one piece and loops of their own.
 template <int Acc>
 void addBackPredRows(const u8* pSrc, i32 srcStep, i32 w, i32 h, u8* pSrcDst, i32 srcDstStep) {
   const Rows<const u8> source{pSrc, srcStep};
   const Rows<u8> destination{pSrcDst, srcDstStep};
   const Vec lowBit = _mm_set1_epi8(1);
-  for (int y = 0; y < h; ++y) {
-    const u8 *row = source[y], *below = Acc >= 2 ? source[y + 1] : row;
-    u8* to = destination[y];
+  const auto rows = [&](auto row) {
+    for (int y = 0; y < h; ++y) row(source[y], Acc >= 2 ? source[y + 1] : source[y], destination[y]);
+  };
+  if (w == 16) return rows([&](const u8* row, const u8* below, u8* to) { addBack<Acc, 16>(row, below, to, lowBit); });
+  if (w == 8) return rows([&](const u8* row, const u8* below, u8* to) { addBack<Acc, 8>(row, below, to, lowBit); });
+  rows([&](const u8* row, const u8* below, u8* to) {
     int x = 0;
     for (; x + 16 <= w; x += 16) addBack<Acc, 16>(row + x, below + x, to + x, lowBit);
     if (w & 8) addBack<Acc, 8>(row + x, below + x, to + x, lowBit), x += 8;
     if (w & 4) addBack<Acc, 4>(row + x, below + x, to + x, lowBit), x += 4;
     if (w & 2) addBack<Acc, 2>(row + x, below + x, to + x, lowBit), x += 2;
     if (w & 1) addBack<Acc, 1>(row + x, below + x, to + x, lowBit);
-  }
+  });
 }
 
 using AddBackKernel = void(const u8*, i32, i32, i32, u8*, i32);
