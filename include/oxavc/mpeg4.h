@@ -704,6 +704,163 @@ OXAVC_API PrimStatus oxaiResample_H263_8u_P3R(const uint8_t* pSrcY, int32_t srcY
                                               int32_t fillMode, const int32_t* pFillColor);
 /** @} */
 
+/** @name MPEG-4 quarter-sample block copies
+ *  Copy a 16x16, 16x8 or 8x8 block at a quarter-sample position with the interpolation of ISO/IEC
+ *  14496-2 7.6.2.1: the 8-tap half-sample filter (-1, 3, -6, 20, 20, -6, 3, -1) / 32, clipped to
+ *  0..255, over a reference area mirrored at its own edges, quarter positions as the average of a
+ *  half-sample value and its nearer whole or horizontally interpolated neighbour; the horizontal stage
+ *  comes first. @p pSrc is the reference at the whole-sample part of the vector. Reads W x H samples,
+ *  one more column where the horizontal fraction is not 0 and one more row where the vertical one is
+ *  not 0; writes exactly the W x H block. Steps are in bytes and may be negative; nothing needs
+ *  alignment. A 16x8 block mirrors its area at its own rows 0 and 8.
+ *  @param pSrc the reference block
+ *  @param srcStep its row step
+ *  @param pDst the destination block
+ *  @param dstStep its row step
+ *  @param acc the position: bits 0-1 the horizontal quarters, bits 2-3 the vertical ones; higher bits
+ *  are ignored
+ *  @param rounding the rounding control of the standard; only bit 0 counts: 1 takes 15 in place of 16
+ *  before each shift by 5 and 0 in place of 1 before each shift by 1
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiCopy16x16QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                  int32_t acc, int32_t rounding);
+OXAVC_API PrimStatus oxaiCopy16x8QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                 int32_t acc, int32_t rounding);
+OXAVC_API PrimStatus oxaiCopy8x8QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                int32_t acc, int32_t rounding);
+/** @} */
+
+/** @name MPEG-4 overlapped block motion compensation
+ *  Predict a block from five vectors and blend the predictions with the weights of ITU-T H.263 Annex F
+ *  (Table F.1; each weight of the 16x16 form covers 2x2 samples): out = (q H0 + t H1 + s H2 + 4) >> 3,
+ *  q the prediction with the current vector, t whose upper half is predicted with the upper vector and
+ *  whose lower half with the lower one, s whose left half is predicted with the left vector and whose
+ *  right half with the right one. A half whose vector equals the current one is that half of q, and
+ *  when all four equal it the block is q. @p pSrc is the reference sample at the block's own top-left
+ *  position; a vector's whole part is added to it (v >> 1 for the half-sample forms, v >> 2 for the
+ *  quarter-sample form, arithmetic shifts). The half-sample forms predict each half at its own size
+ *  and position, as oxaiCopy8x8HP_8u_C1R does at (v.x & 1) + 2 (v.y & 1); the quarter-sample form
+ *  predicts the whole 8x8 block with each differing neighbour vector as oxaiCopy8x8QP_MPEG4_8u_C1R
+ *  does at (v.x & 3) + 4 (v.y & 3) and takes the half it needs. Each prediction reads its block or
+ *  half at its vector's position, one more column or row where that vector has a fraction in that
+ *  direction; the caller keeps all of it inside the reference plane. Writes exactly the block.
+ *  Steps are in bytes and may be negative; nothing needs alignment.
+ *  @param pSrc the reference plane at the block's position
+ *  @param srcStep its row step
+ *  @param pDst the destination block
+ *  @param dstStep its row step
+ *  @param pMvCur the block's vector
+ *  @param pMvLeft the left neighbour's vector
+ *  @param pMvRight the right neighbour's vector
+ *  @param pMvAbove the upper neighbour's vector
+ *  @param pMvBelow the lower neighbour's vector
+ *  @param rounding the rounding control; only bit 0 counts: the RoundDownFlag of the half-sample
+ *  predictions, the rounding of oxaiCopy8x8QP_MPEG4_8u_C1R for the quarter-sample form
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiOBMC8x8HP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                const MvPair16* pMvCur, const MvPair16* pMvLeft,
+                                                const MvPair16* pMvRight, const MvPair16* pMvAbove,
+                                                const MvPair16* pMvBelow, int32_t rounding);
+OXAVC_API PrimStatus oxaiOBMC16x16HP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                  const MvPair16* pMvCur, const MvPair16* pMvLeft,
+                                                  const MvPair16* pMvRight, const MvPair16* pMvAbove,
+                                                  const MvPair16* pMvBelow, int32_t rounding);
+OXAVC_API PrimStatus oxaiOBMC8x8QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                const MvPair16* pMvCur, const MvPair16* pMvLeft,
+                                                const MvPair16* pMvRight, const MvPair16* pMvAbove,
+                                                const MvPair16* pMvBelow, int32_t rounding);
+/** @} */
+
+/** @name H.263 PB-frame backward prediction
+ *  Complete the bidirectional prediction of a B-block (ITU-T H.263 Annex G.5) in place: form the
+ *  backward prediction b of the P-picture at @p acc, a HalfPelAcc rounding up ((a + b + 1) >> 1,
+ *  (a + b + c + d + 2) >> 2), and replace each destination sample d, the forward prediction, by
+ *  (b + d) >> 1. Reads w x h source samples, one more column where @p acc is 1 or 3 and one more row
+ *  where it is 2 or 3; reads and writes exactly the w x h destination samples. Steps are in bytes and
+ *  may be negative.
+ *  @param pSrc the P-picture at the whole-sample position of the backward vector
+ *  @param srcStep its row step
+ *  @param srcSize the block, any size of 1 x 1 or more
+ *  @param pSrcDst the forward prediction, replaced by the bidirectional one
+ *  @param srcDstStep its row step
+ *  @param acc the half-sample position: 0 whole, 1 horizontal, 2 vertical, 3 both
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pSrcDst is null; nothing is written
+ *  @retval StatusSizeNotAllowed the width or the height is below 1; nothing is written
+ *  @retval StatusArgNotAllowed @p acc is outside 0..3; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiAddBackPredPB_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, AreaSize srcSize,
+                                                   uint8_t* pSrcDst, int32_t srcDstStep, int32_t acc);
+/** @} */
+
+/** @name H.263 reduced-resolution residual scaling
+ *  Scale a residual block by two for the reduced-resolution update of ITU-T H.263 Annex Q, 16-bit
+ *  samples, steps in bytes (signed; no alignment needed). oxaiDownsampleFour16x16_H263_16s_C1R writes
+ *  the 8x8 block (x00 + x01 + x10 + x11 + 2) >> 2 of each 2x2 group of the 16x16 source, the sum and
+ *  the shift in wrapping 16-bit arithmetic (residuals of -8192..8191 never wrap).
+ *  oxaiUpsampleFour8x8_H263_16s_C1R writes the 16x16 upsampling of Annex Q.6 of the 8x8 source, which
+ *  looks at no sample outside the block: each output sample lies in a quadrant of its source sample A
+ *  toward the horizontal, vertical and diagonal neighbours B, C, D and is (9 A + 3 B + 3 C + D + 8) / 16,
+ *  on the first and last output rows (3 A + B + 2) / 4, on the first and last output columns
+ *  (3 A + C + 2) / 4, and A at the four corners; the divisions truncate toward zero and every result
+ *  fits in 16 bits. Each reads exactly its source block and writes exactly its destination block.
+ *  @param pSrc the source block
+ *  @param srcStep its row step
+ *  @param pDst the destination block
+ *  @param dstStep its row step
+ *  @retval StatusOk the block is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiDownsampleFour16x16_H263_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                          int32_t dstStep);
+OXAVC_API PrimStatus oxaiUpsampleFour8x8_H263_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst,
+                                                      int32_t dstStep);
+/** @} */
+
+/** @name H.263 plane halving
+ *  Halve a plane of bytes: write w / 2 x h / 2 samples (both rounded down), each
+ *  (x00 + x01 + x10 + x11 + 1 + rounding) >> 2 of its 2x2 group; a last odd column or row is not read.
+ *  Steps are in bytes and may be negative; source and destination must not overlap.
+ *  @param pSrc the source region
+ *  @param srcStep its row step
+ *  @param srcSize the source region's width and height
+ *  @param pDst the destination
+ *  @param dstStep its row step
+ *  @param rounding 1 rounds halves up, 0 down; only bit 0 counts
+ *  @retval StatusOk the plane is written (nothing where the width or the height is 1)
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
+ *  @retval StatusSizeNotAllowed the width or the height is below 1; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiDownsampleFour_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, AreaSize srcSize,
+                                                    uint8_t* pDst, int32_t dstStep, int32_t rounding);
+/** @} */
+
+/** @name H.263 plane doubling
+ *  Double a plane of bytes with the bilinear 9-3-3-1 weights: write 2w x 2h samples, output
+ *  (2i + a, 2j + b) being (9 S(i, j) + 3 S(i, j + dx) + 3 S(i + dy, j) + S(i + dy, j + dx) + 7 +
+ *  rounding) >> 4 with dy = -1 for a = 0 and +1 for a = 1, dx likewise for b. Outside the source, S is
+ *  the nearest source sample (row and column clamped) when @p fill is negative, else @p fill (values
+ *  above 255 count as 255). Reads only the source region. Steps are in bytes and may be negative;
+ *  source and destination must not overlap.
+ *  @param pSrc the source region
+ *  @param srcStep its row step
+ *  @param srcSize the source region's width and height, each even and at least 4
+ *  @param pDst the destination
+ *  @param dstStep its row step
+ *  @param rounding 1 rounds halves up, 0 down; only bit 0 counts
+ *  @param fill the value outside the source, or negative to replicate its edges
+ *  @retval StatusOk the plane is written
+ *  @retval StatusNullPointer @p pSrc or @p pDst is null; nothing is written
+ *  @retval StatusSizeNotAllowed the width or the height is below 4 or odd; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiUpsampleFour_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, AreaSize srcSize, uint8_t* pDst,
+                                                  int32_t dstStep, int32_t rounding, int32_t fill);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
