@@ -62,6 +62,45 @@ OXAVC_API PrimStatus oxaiFilterDeblockingChroma_HorEdge_AVS_8u_C1IR(const Debloc
 OXAVC_API PrimStatus oxaiFilterDeblockingChroma_VerEdge_AVS_8u_C1IR(const DeblockParams8u* pParams);
 /** @} */
 
+/** @name Coefficient decoding
+ *  Decodes the coefficients of one 8x8 block coded with the context-adaptive 2D-VLC of AVS Part 2: intra
+ *  luma, inter luma or chroma. Exp-Golomb code numbers are read at the word-stream position
+ *  (@p ppBitStream, @p pOffset): 32-bit words in the machine's byte order, bit 31 first, @p pOffset the
+ *  index 31..0 of the next unread bit (taken modulo 32). Each number is a (run, level) symbol of the
+ *  current context's table, the end of the block, or an escape followed by the level's own code; larger
+ *  levels move the decoder to higher contexts for the rest of the block. The block ends at the first
+ *  symbol whose run would pass scan position 63 (the end-of-block symbol always does; after 64
+ *  coefficients any symbol does), and that symbol's codes are consumed.
+ *
+ *  @p pBlock receives 64 coefficients in raster order (row * 8 + column, entry 0 the DC), zero where
+ *  nothing was coded, each level's low 16 bits: streams are not validated beyond the code tables. The
+ *  symbols are coded from the highest frequency down, the last one read landing at scan position equal
+ *  to its run. The scan is the zigzag scan when bit 0 of @p scan is clear and the field scan when it
+ *  is set. @p pCount receives 1 + the highest scan position coded (0 for an empty block), or 63
+ *  whenever @p scan is nonzero, so that the reconstruction runs its full transform.
+ *
+ *  A call reads no word beyond the one after the word that holds the last bit it consumes: at most 250
+ *  words from @p *ppBitStream whatever the bits. A code number whose prefix has 31 - k zeros or more (k
+ *  its Exp-Golomb order) holds no code: the call stops there.
+ *  @param ppBitStream address of the word pointer; read and advanced past the block
+ *  @param pOffset address of the bit index; read and updated
+ *  @param pCount receives the coefficient count
+ *  @param pBlock receives the 64 coefficients
+ *  @param scan scan selector
+ *  @retval StatusOk the block is decoded
+ *  @retval StatusNullPointer @p ppBitStream, @p *ppBitStream, @p pOffset, @p pCount or @p pBlock is null;
+ *          nothing is read or written
+ *  @retval StatusCodeNotInTable a prefix of too many zeros: the block is zeroed, the count is 0 and the
+ *          position is left as it was
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeLumaBlockIntra_AVS_1u16s(uint32_t** ppBitStream, int32_t* pOffset, uint32_t* pCount,
+                                                        int16_t* pBlock, uint32_t scan);
+OXAVC_API PrimStatus oxaiDecodeLumaBlockInter_AVS_1u16s(uint32_t** ppBitStream, int32_t* pOffset, uint32_t* pCount,
+                                                        int16_t* pBlock, uint32_t scan);
+OXAVC_API PrimStatus oxaiDecodeChromaBlock_AVS_1u16s(uint32_t** ppBitStream, int32_t* pOffset, uint32_t* pCount,
+                                                     int16_t* pBlock, uint32_t scan);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
