@@ -101,6 +101,31 @@ OXAVC_API PrimStatus oxaiDecodeChromaBlock_AVS_1u16s(uint32_t** ppBitStream, int
                                                      int16_t* pBlock, uint32_t scan);
 /** @} */
 
+/** @name Luma block interpolation
+ *  Predicts one 8- or 16-wide block of an AVS Part 2 picture at a quarter-sample motion vector: half
+ *  samples by the filter (-1, 5, 5, -1), quarter samples on a whole- or half-sample line by (1, 7, 7, 1)
+ *  over the four nearest values, the diagonal quarter samples as the mean of the centre half sample and
+ *  the nearest whole sample, each from unrounded intermediates, rounded once and clamped to 0..255.
+ *
+ *  Reads from @p pParams the first reference plane (sample (0, 0) of the picture), its step, the first
+ *  destination and its step (bytes, any sign), the picture size, the block size, the block position and
+ *  the vector (quarter samples: whole part mv >> 2, fraction mv & 3); the second plane pointers may be
+ *  null. The record is only read. A sample at fraction (dx, dy) reads reference columns -2..+3 around
+ *  it where dx is nonzero and rows -2..+3 where dy is; otherwise only its own column or row.
+ *
+ *  The zero vector copies the block at the block position, with no test against the picture: the block
+ *  must lie inside the plane. Any other vector reads the reference with each coordinate clamped to the
+ *  picture, whatever its distance (positions are summed in 64 bits): where the samples that the filters
+ *  need leave the picture, they come from its edge samples repeated outward. Nothing is allocated.
+ *  @param pParams the block record
+ *  @retval StatusOk the block is written; a height of 0 writes nothing
+ *  @retval StatusNullPointer @p pParams, its first reference plane or its first destination is null
+ *  @retval StatusSizeNotAllowed the width is not 8 or 16, the height is negative or not a multiple of 8,
+ *          or the samples leave the picture and its width or height is below 1
+ *  @{ */
+OXAVC_API PrimStatus oxaiInterpolateLumaBlock_AVS_8u_P1R(const InterpBlockParams_8u* pParams);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
