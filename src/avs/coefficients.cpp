@@ -4,8 +4,9 @@
 // Larger levels move the decoder to higher contexts. The symbols come from the highest frequency
 // down, so they are buffered and placed once the end of the block is known.
 //
-// Reading is serial: scalar code, with the position in registers, one bit scan for the prefix of a
-// code and one table look-up for its symbol, which also names the next context and its order.
+// Reading is serial: scalar code, with the position in registers. A code of at most 9 bits, the usual
+// kind, takes one look-up of the next 9 bits, which also names the next context; a longer one or an
+// escape takes one bit scan for its prefix and one look-up of its code number.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -29,12 +30,24 @@ constexpr u32 kTopMagnitude = 11;
 struct Symbol {
   u8 run;  // 64 for the end of the block, which passes every position
   i8 level;
-  u8 next;       // the context that follows this symbol
-  u8 nextOrder;  // and the order of its code numbers
+  u8 next;  // the context that follows this symbol
 };
 
-// The decode tables of one block kind, derived from its lists. A context's symbols fill 256 bytes,
-// so that the decoder finds a context's row by a shift.
+// A symbol found by its code's first 9 bits, packed so that the next look-up's row is one shift away:
+// bits 0-4 the code's length (0 for an escape or a longer code), 5-11 the run, 12-19 the level, and
+// from bit 20 on the first index of the next context's row, the context << 9.
+using QuickSymbol = u32;
+constexpr int kQuickBits = 9;
+constexpr int kQuickCodes = 33 / kQuickBits;  // codes that one window always holds
+constexpr QuickSymbol quickSymbol(int length, int run, int level, int next) {
+  return u32(length) | u32(run) << 5 | (u32(level) & 0xFF) << 12 | u32(next) << (kQuickBits + 20);
+}
+constexpr int quickLength(QuickSymbol s) { return int(s & 31); }
+constexpr u32 quickRun(QuickSymbol s) { return s >> 5 & 127; }
+constexpr i16 quickLevel(QuickSymbol s) { return i8(u8(s >> 12)); }
+constexpr u32 quickRow(QuickSymbol s) { return s >> 20; }
+
+// The decode tables of one block kind, derived from its lists.
 struct CoefficientCode {
   std::array<std::array<Symbol, 64>, kMostContexts> symbols{};
   // Added to an escape's second code number by run: the context's reference level, 1 + the largest
@@ -45,6 +58,8 @@ struct CoefficientCode {
   std::array<u8, kTopMagnitude + 1> contextOf{};  // entered by min(magnitude, 11)
   int escapeOrder = 0;
   bool wellFormed = true;
+  // The first look-up: by the next 9 bits, the symbol of every code of at most 9 bits.
+  std::array<QuickSymbol, (1 << kQuickBits) * kMostContexts> quick{};
 };
 
 // The contexts of a block kind: the largest magnitude that keeps each one, and its order.
@@ -73,7 +88,7 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
         continue;
       }
       if (*at == 'E') {  // "EOB"
-        code.symbols[c][number++] = Symbol{64, 0, u8(c), rows.order[c]};
+        code.symbols[c][number++] = Symbol{64, 0, u8(c)};
         at += 3;
         continue;
       }
@@ -81,13 +96,21 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
       while (*at != '/') run = 10 * run + (*at++ - '0');
       for (++at; *at >= '0' && *at <= '9';) level = 10 * level + (*at++ - '0');
       const u8 next = std::max(u8(c), code.contextOf[std::min<u32>(u32(level), kTopMagnitude)]);
-      code.symbols[c][number++] = Symbol{u8(run), i8(level), next, rows.order[next]};
-      code.symbols[c][number++] = Symbol{u8(run), i8(-level), next, rows.order[next]};
+      code.symbols[c][number++] = Symbol{u8(run), i8(level), next};
+      code.symbols[c][number++] = Symbol{u8(run), i8(-level), next};
       reference[run] = std::max(reference[run], level + 1);
       code.largestRun[c] = std::max(code.largestRun[c], u8(run));
     }
     code.wellFormed = code.wellFormed && number == kFirstEscape;  // 29 pairs and the end of the block
     for (int run = 0; run < 64; ++run) code.escapeBase[c][run] = u8(run > code.largestRun[c] ? 1 : reference[run]);
+    for (u32 ahead = 1; ahead < 1u << kQuickBits; ++ahead) {
+      const int zeros = std::countl_zero(u16(ahead << (16 - kQuickBits))), k = rows.order[c],
+                length = 2 * zeros + k + 1;
+      const u32 quick = length <= kQuickBits ? (ahead >> (kQuickBits - length)) - (u32(1) << k) : kFirstEscape;
+      if (quick >= kFirstEscape) continue;
+      const Symbol symbol = code.symbols[c][quick];
+      code.quick[(c << kQuickBits) + ahead] = quickSymbol(length, symbol.run, symbol.level, symbol.next);
+    }
   }
   return code;
 }
@@ -126,19 +149,46 @@ inline bool readCodeNumber(WordBits& bits, int k, u32& number) {
 
 template <const CoefficientCode& Code>
 inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
-  const Symbol* row = Code.symbols[0].data();
-  int order = Code.order[0];
+  u32 row = 0;  // the context << kQuickBits
   u32 next = 0;
   for (;;) {
+    // Up to three codes of at most 9 bits each from one window of at least 33 bits: the position
+    // moves once for them all, and the chain from one code to the next is a shift and a look-up.
+    u64 window = bits.window();
+    int used = 0;
+    bool quick = true;
+#pragma GCC unroll 3
+    for (int i = 0; i < kQuickCodes; ++i) {
+      const QuickSymbol symbol = Code.quick[row + u32(window >> (64 - kQuickBits))];
+      const int length = quickLength(symbol);
+      if (length == 0) {
+        quick = false;
+        break;
+      }
+      window <<= length, used += length;
+      const u32 run = quickRun(symbol);
+      if (next + run > 63) {
+        bits.skip(used);
+        return int(next);
+      }
+      levels[symbols] = quickLevel(symbol);
+      starts[symbols++] = u8(next);
+      next += run + 1;
+      row = quickRow(symbol);
+    }
+    bits.skip(used);
+    if (quick) continue;
+    const int context = int(row >> kQuickBits);
+    // A longer code or an escape.
     u32 number;
-    if (!readCodeNumber(bits, order, number)) return -1;
-    if (number < kFirstEscape) [[likely]] {
-      const Symbol symbol = row[number];
+    if (!readCodeNumber(bits, Code.order[context], number)) return -1;
+    if (number < kFirstEscape) {
+      const Symbol symbol = Code.symbols[context][number];
       if (next + symbol.run > 63) return int(next);
       levels[symbols] = symbol.level;
       starts[symbols++] = u8(next);
       next += symbol.run + 1u;
-      row = Code.symbols[symbol.next].data(), order = symbol.nextOrder;
+      row = u32(symbol.next) << kQuickBits;
       continue;
     }
     u32 value;
@@ -146,13 +196,11 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
     const u32 run = (number - kFirstEscape) >> 1;
     if (next + run > 63) return int(next);
     // Levels keep their low 16 bits; the magnitude picks the context in full.
-    const int context = int(row - Code.symbols[0].data()) / 64;
     const u32 magnitude = value + Code.escapeBase[context][run];
     levels[symbols] = i16(u16(number & 1 ? 0 - magnitude : magnitude));
     starts[symbols++] = u8(next);
     next += run + 1;
-    const int entered = std::max<int>(context, Code.contextOf[std::min(magnitude, kTopMagnitude)]);
-    row = Code.symbols[entered].data(), order = Code.order[entered];
+    row = std::max<u32>(u32(context), Code.contextOf[std::min(magnitude, kTopMagnitude)]) << kQuickBits;
   }
 }
 
