@@ -189,10 +189,15 @@ constexpr auto InterpLumaKernelTable_AVS = lumaTable(std::make_integer_sequence<
 // The edge path predicts strips of at most this many rows from a replicated copy of their area.
 constexpr int kStripRows = 16;
 
-// Whole-sample blocks: the copy kernels of the table's slots 0 and 16, called inline.
+// Whole-sample blocks: the copy kernels of the table's slots 0 and 16, called inline, 8 rows at a time
+// (heights are multiples of 8), so that the copies unroll without a remainder.
+template <int Width>
+inline void copyBlock(const u8* from, i64 fromStep, u8* to, i64 toStep, int rows) {
+  for (int y = 0; y < rows; y += 8) copyRows<Width>(from + y * fromStep, fromStep, to + y * toStep, toStep, 8);
+}
 inline void copyBlock(int width, const u8* from, i64 fromStep, u8* to, i64 toStep, int rows) {
-  if (width == 16) copyRows<16>(from, fromStep, to, toStep, rows);
-  else copyRows<8>(from, fromStep, to, toStep, rows);
+  if (width == 16) copyBlock<16>(from, fromStep, to, toStep, rows);
+  else copyBlock<8>(from, fromStep, to, toStep, rows);
 }
 
 // A block whose area leaves the picture: each strip's area, with the picture's edges repeated, goes to
@@ -235,23 +240,19 @@ PrimStatus interpolateLumaBlock(const InterpBlockParams_8u* p) {
   const i32 width = p->blockSize.width, height = p->blockSize.height;
   if ((width != 8 && width != 16) || height < 0 || height % 8 != 0) return StatusSizeNotAllowed;
   if (height == 0) return StatusOk;
-  const u8* plane = p->pSrcPlane[0];
-  if (p->mv.x == 0 && p->mv.y == 0) {
-    copyBlock(width, plane + i64(p->blockPos.y) * p->srcStep + p->blockPos.x, p->srcStep, p->pDstPlane[0], p->dstStep,
-              height);
-    return StatusOk;
-  }
   const i32 dx = p->mv.x & 3, dy = p->mv.y & 3, index = (width & 16) | dy << 2 | dx;
   const i64 x = i64(p->blockPos.x) + (p->mv.x >> 2), y = i64(p->blockPos.y) + (p->mv.y >> 2);
-  const ReferenceArea area{x - (dx ? 2 : 0), y - (dy ? 2 : 0), width + (dx ? 5 : 0), height + (dy ? 5 : 0)};
-  if (area.flags(p->frameSize.width, p->frameSize.height) != 0) [[unlikely]]
-    return predictFromEdges(p, area, index);
-  const u8* from = plane + y * p->srcStep + x;
-  if (index == (width & 16)) {
-    copyBlock(width, from, p->srcStep, p->pDstPlane[0], p->dstStep, height);
-    return StatusOk;
+  const u8* from = p->pSrcPlane[0] + y * p->srcStep + x;
+  // The zero vector copies the block as it lies, without a test against the picture.
+  if (p->mv.x != 0 || p->mv.y != 0) {
+    const ReferenceArea area{x - (dx ? 2 : 0), y - (dy ? 2 : 0), width + (dx ? 5 : 0), height + (dy ? 5 : 0)};
+    if (area.x < 0 || area.y < 0 || area.x + area.width > p->frameSize.width ||
+        area.y + area.height > p->frameSize.height) [[unlikely]]
+      return predictFromEdges(p, area, index);
+    if (index != (width & 16)) return predictInside(p, from, index);
   }
-  return predictInside(p, from, index);
+  copyBlock(width, from, p->srcStep, p->pDstPlane[0], p->dstStep, height);
+  return StatusOk;
 }
 
 }  // namespace
