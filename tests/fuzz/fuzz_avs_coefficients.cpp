@@ -1,6 +1,7 @@
 // Drives the AVS coefficient decoders with arbitrary bits. The stream is exactly the 250 words that
 // their header grants from the start of a block, and the block an exact buffer of 64 entries, so that
 // the sanitizers see any read or write beyond them.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
