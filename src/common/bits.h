@@ -23,6 +23,10 @@ class WordBits {
     return u32((window >> (33 + bit_ - n)) & ((u64(1) << n) - 1));
   }
 
+  // The unread bits, first bit highest, of this word and the next: the top 33 or more are the
+  // stream's, the rest zero.
+  u64 window() const { return (u64(word_[0]) << 32 | word_[1]) << (31 - bit_); }
+
   void skip(int n) {
     bit_ -= n;
     if (bit_ < 0) bit_ += 32, ++word_;
