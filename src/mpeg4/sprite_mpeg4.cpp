@@ -24,6 +24,7 @@ void ownCalcGlobalMV_MPEG4(const WarpState_MPEG4& w, i32 x, i32 y, i32* sumX, i3
   Vec g = _mm_add_epi32(_mm_set1_epi32(wrapAdd32(wrapAdd32(wrapMul32(w.Gi, x), wrapMul32(w.Gj, y)), w.half)),
                         load<16>(w.GiRamp));
   Vec sf{}, sg{};
+#pragma GCC unroll 4
   for (int row = 0; row < 16; ++row) {
     Vec cf = f, cg = g;
     for (int k = 0; k < 4; ++k) {

@@ -328,6 +328,16 @@ void translateStreams(const TranslateStream (&st)[2], const QuarterWeights& w, i
   }
 }
 
+// The common chroma block: 8 x 8 with its lower and right neighbours inside the sprite and a window
+// from its first column: consecutive columns need no clamping and the gather is constant.
+[[gnu::noinline]] void translateChroma8x8(const Sprite (&s)[2], const Targets<2>& d, i64 x, i64 y, i32 fx, i32 fy,
+                                          i32 rounding) {
+  const Vec gather = _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8);
+  const TranslateStream st[2] = {{s[0].base + x, s[0].step, gather, d.base[0], d.step[0]},
+                                 {s[1].base + x, s[1].step, gather, d.base[1], d.step[1]}};
+  translateStreams<true>(st, QuarterWeights(fx, fy, rounding), 8, 8, [y](i32 row) { return y + row; });
+}
+
 // Whole- and half-sample translation (one-point luma, zero points outside the sprite): the standard's
 // averages with edge repetition, sixteen columns a step, rounding down as rounding up of the
 // complements. Columns first..first + 15 of a row, clamped, come from one 16-byte window by one
@@ -594,14 +604,80 @@ void translateHalfSample(const Sprite (&s)[Planes], const Targets<Planes>& d, Ar
   for (int p = 0; p < Planes; ++p) kernel(s[p], d.base[p], d.step[p], rect.width, rect.height, x, y);
 }
 
+// Two and three points: the numerators at the block's top-left sample and their steps.
+template <int Planes>
+[[gnu::noinline]] void warpAffine(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Targets<Planes>& d,
+                                  AreaRect rect) {
+  constexpr bool kChroma = Planes == 2;
+  const AreaRect sprite = kChroma ? w.chromaRect : w.spriteRect;
+  const i32 rounding = w.bilinearRounding & 255, rho = (3 - w.accuracy) & 3;
+  const i32 sigma = w.shift - rho, scale = w.scale;
+  LinearWarp l{};
+  if constexpr (kChroma) {
+    // Chroma sample (xc, yc) sits at luma (2 xc + 1/2, 2 yc + 1/2): I and J in half luma samples.
+    const i32 I = wrapAdd32(wrapSub32(wrapMul32(4, rect.x), wrapMul32(2, w.refX)), 1);
+    const i32 J = wrapAdd32(wrapSub32(wrapMul32(4, rect.y), wrapMul32(2, w.refY)), 1);
+    const auto numerator = [&](i32 point, i32 perI, i32 perJ, i32 origin) {
+      const i32 base = wrapMul32(wrapSub32(wrapMul32(2, point), 16), scale);
+      const i32 terms = wrapAdd32(wrapMul32(perI, I), wrapMul32(perJ, J));
+      return wrapSub32(wrapAdd32(wrapAdd32(base, terms), wrapMul32(4, w.half)),
+                       wrapShl32(sixteenth(origin), sigma + 2));
+    };
+    l.nf = numerator(w.point[0][0], w.Fi, w.Fj, sprite.x), l.ng = numerator(w.point[0][1], w.Gi, w.Gj, sprite.y);
+    l.fi = wrapMul32(4, w.Fi), l.gi = wrapMul32(4, w.Gi), l.fj = wrapMul32(4, w.Fj), l.gj = wrapMul32(4, w.Gj);
+    l.shift = (sigma + 2) & 31;
+  } else {
+    const i32 u = wrapSub32(rect.x, w.refX), v = wrapSub32(rect.y, w.refY);
+    const auto numerator = [&](i32 point, i32 perU, i32 perV, i32 origin) {
+      const i32 base = wrapShl32(wrapSub32(point, sixteenth(origin)), sigma);
+      return wrapAdd32(wrapAdd32(base, wrapAdd32(wrapMul32(perU, u), wrapMul32(perV, v))), w.half);
+    };
+    l.nf = numerator(w.point[0][0], w.Fi, w.Fj, sprite.x), l.ng = numerator(w.point[0][1], w.Gi, w.Gj, sprite.y);
+    l.fi = w.Fi, l.gi = w.Gi, l.fj = w.Fj, l.gj = w.Gj;
+    l.shift = sigma & 31;
+  }
+  l.fractionMask = 15 & ~((1 << rho) - 1);
+  l.rounding = rounding;
+  warpLinear(l, s, d, rect.width, rect.height);
+}
+
+// Four points: the perspective numerators and denominator at the block's top-left sample and their steps.
+template <int Planes>
+[[gnu::noinline]] void warpFourPoints(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Targets<Planes>& d,
+                                      AreaRect rect) {
+  constexpr bool kChroma = Planes == 2;
+  const AreaRect sprite = kChroma ? w.chromaRect : w.spriteRect;
+  const i32 rounding = w.bilinearRounding & 255, rho = (3 - w.accuracy) & 3;
+  const i64 x = rect.x, y = rect.y;
+  const double* c = w.perspective;
+  const double a = c[0], b = c[1], cc = c[2], dd = c[3], e = c[4], f = c[5], g = c[6], h = c[7], dwh = c[9];
+  PerspectiveWarp p{};
+  if constexpr (kChroma) {
+    const double I = double(4 * x - 2 * i64(w.refX) + 1), J = double(4 * y - 2 * i64(w.refY) + 1);
+    const double s4 = double(2 << (w.accuracy & 3)), t = g * I + h * J + 2 * dwh;
+    p.nf = 2 * a * I + 2 * b * J + 4 * cc - t * s4;
+    p.ng = 2 * dd * I + 2 * e * J + 4 * f - t * s4;
+    p.n = 4 * g * I + 4 * h * J + 8 * dwh;
+    p.fPerColumn = 8 * a - 4 * s4 * g, p.gPerColumn = 8 * dd - 4 * s4 * g, p.nPerColumn = 16 * g;
+    p.fPerRow = 8 * b - 4 * s4 * h, p.gPerRow = 8 * e - 4 * s4 * h, p.nPerRow = 16 * h;
+  } else {
+    const double u = double(x - w.refX), v = double(y - w.refY);
+    p.nf = a * u + b * v + cc, p.ng = dd * u + e * v + f, p.n = g * u + h * v + dwh;
+    p.fPerColumn = a, p.gPerColumn = dd, p.nPerColumn = g;
+    p.fPerRow = b, p.gPerRow = e, p.nPerRow = h;
+  }
+  p.rho = rho, p.originX = 16 * i64(sprite.x), p.originY = 16 * i64(sprite.y), p.rounding = rounding;
+  warpPerspective(p, s, d, rect.width, rect.height);
+}
+
 // Luma and chroma differ in the sprite rectangle, the block copies' size, the one-point offset and the
-// numerators of the integer and perspective warps: Planes 1 is luma, 2 is chroma.
+// numerators of the integer and perspective warps: Planes 1 is luma, 2 is chroma. Zero and one point
+// stay here, lean for the block copies; the others have their own functions.
 template <int Planes>
 void warpBlock(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Targets<Planes>& d, AreaRect rect) {
   constexpr bool kChroma = Planes == 2;
   constexpr int kSide = kChroma ? 8 : 16;
   const AreaRect sprite = kChroma ? w.chromaRect : w.spriteRect;
-  const i32 rounding = w.bilinearRounding & 255, rho = (3 - w.accuracy) & 3;
   const i64 x = rect.x, y = rect.y;
   switch (w.numPoints) {
     case 0: {
@@ -626,7 +702,10 @@ void warpBlock(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Target
         for (int p = 0; p < Planes; ++p)
           copyInside<kSide>(s[p].row(sy) + sx, s[p].step, d.base[p], d.step[p], rect, halfPelAcc, w.roundingFlag);
       } else if constexpr (kChroma) {
-        if (s[0].width >= 16) translateChroma(s, d, rect.width, rect.height, sx, sy, fx, fy, rounding);
+        const i32 rounding = w.bilinearRounding & 255;
+        if (rect.width == 8 && rect.height == 8 && inside(s[0], sx, sy, rect, 1) && sx + 16 <= s[0].width)
+          translateChroma8x8(s, d, sx, sy, fx, fy, rounding);
+        else if (s[0].width >= 16) translateChroma(s, d, rect.width, rect.height, sx, sy, fx, fy, rounding);
         else translateScalar(s, d, rect.width, rect.height, sx, sy, fx, fy, rounding);
       } else {
         translateHalfSample(s, d, rect, sx, sy, halfPelAcc, w.roundingFlag);
@@ -634,59 +713,8 @@ void warpBlock(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Target
       return;
     }
     case 2:
-    case 3: {
-      const i32 sigma = w.shift - rho, scale = w.scale;
-      LinearWarp l{};
-      if constexpr (kChroma) {
-        // Chroma sample (xc, yc) sits at luma (2 xc + 1/2, 2 yc + 1/2): I and J in half luma samples.
-        const i32 I = wrapAdd32(wrapSub32(wrapMul32(4, rect.x), wrapMul32(2, w.refX)), 1);
-        const i32 J = wrapAdd32(wrapSub32(wrapMul32(4, rect.y), wrapMul32(2, w.refY)), 1);
-        const auto numerator = [&](i32 point, i32 perI, i32 perJ, i32 origin) {
-          const i32 base = wrapMul32(wrapSub32(wrapMul32(2, point), 16), scale);
-          const i32 terms = wrapAdd32(wrapMul32(perI, I), wrapMul32(perJ, J));
-          return wrapSub32(wrapAdd32(wrapAdd32(base, terms), wrapMul32(4, w.half)),
-                           wrapShl32(sixteenth(origin), sigma + 2));
-        };
-        l.nf = numerator(w.point[0][0], w.Fi, w.Fj, sprite.x), l.ng = numerator(w.point[0][1], w.Gi, w.Gj, sprite.y);
-        l.fi = wrapMul32(4, w.Fi), l.gi = wrapMul32(4, w.Gi), l.fj = wrapMul32(4, w.Fj), l.gj = wrapMul32(4, w.Gj);
-        l.shift = (sigma + 2) & 31;
-      } else {
-        const i32 u = wrapSub32(rect.x, w.refX), v = wrapSub32(rect.y, w.refY);
-        const auto numerator = [&](i32 point, i32 perU, i32 perV, i32 origin) {
-          const i32 base = wrapShl32(wrapSub32(point, sixteenth(origin)), sigma);
-          return wrapAdd32(wrapAdd32(base, wrapAdd32(wrapMul32(perU, u), wrapMul32(perV, v))), w.half);
-        };
-        l.nf = numerator(w.point[0][0], w.Fi, w.Fj, sprite.x), l.ng = numerator(w.point[0][1], w.Gi, w.Gj, sprite.y);
-        l.fi = w.Fi, l.gi = w.Gi, l.fj = w.Fj, l.gj = w.Gj;
-        l.shift = sigma & 31;
-      }
-      l.fractionMask = 15 & ~((1 << rho) - 1);
-      l.rounding = rounding;
-      warpLinear(l, s, d, rect.width, rect.height);
-      return;
-    }
-    case 4: {
-      const double* c = w.perspective;
-      const double a = c[0], b = c[1], cc = c[2], dd = c[3], e = c[4], f = c[5], g = c[6], h = c[7], dwh = c[9];
-      PerspectiveWarp p{};
-      if constexpr (kChroma) {
-        const double I = double(4 * x - 2 * i64(w.refX) + 1), J = double(4 * y - 2 * i64(w.refY) + 1);
-        const double s4 = double(2 << (w.accuracy & 3)), t = g * I + h * J + 2 * dwh;
-        p.nf = 2 * a * I + 2 * b * J + 4 * cc - t * s4;
-        p.ng = 2 * dd * I + 2 * e * J + 4 * f - t * s4;
-        p.n = 4 * g * I + 4 * h * J + 8 * dwh;
-        p.fPerColumn = 8 * a - 4 * s4 * g, p.gPerColumn = 8 * dd - 4 * s4 * g, p.nPerColumn = 16 * g;
-        p.fPerRow = 8 * b - 4 * s4 * h, p.gPerRow = 8 * e - 4 * s4 * h, p.nPerRow = 16 * h;
-      } else {
-        const double u = double(x - w.refX), v = double(y - w.refY);
-        p.nf = a * u + b * v + cc, p.ng = dd * u + e * v + f, p.n = g * u + h * v + dwh;
-        p.fPerColumn = a, p.gPerColumn = dd, p.nPerColumn = g;
-        p.fPerRow = b, p.gPerRow = e, p.nPerRow = h;
-      }
-      p.rho = rho, p.originX = 16 * i64(sprite.x), p.originY = 16 * i64(sprite.y), p.rounding = rounding;
-      warpPerspective(p, s, d, rect.width, rect.height);
-      return;
-    }
+    case 3: return warpAffine(w, s, d, rect);
+    case 4: return warpFourPoints(w, s, d, rect);
     default: return;
   }
 }
