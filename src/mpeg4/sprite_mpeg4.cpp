@@ -1,5 +1,6 @@
 // MPEG-4 sprite coding: the global motion vector of a GMC macroblock (ISO/IEC 14496-2 7.8.7.3) from
 // the warp record, and the sprite brightness change (7.8.6) in place.
+#include "common/kernel_table.h"
 #include "common/simd.h"
 #include "frame/export.h"
 #include "mpeg4/warp_mpeg4.h"
@@ -15,9 +16,10 @@ inline i16 globalComponent(i32 sum, int n, i32 low, i32 high) {
 }
 
 // The sums over the 16 x 16 samples of ((Fi u + Fj v + half) >> shift) and its G twin, a row of 16 as
-// four lanes of four columns, the record's ramps giving the columns' offsets.
+// four lanes of four columns, the record's ramps giving the columns' offsets. The shift is a template
+// argument: an immediate shift is one micro-operation, a shift by a register two.
+template <int Shift>
 void ownCalcGlobalMV_MPEG4(const WarpState_MPEG4& w, i32 x, i32 y, i32* sumX, i32* sumY) {
-  const Vec count = _mm_cvtsi32_si128(w.shift & 31);
   const Vec fi4 = load<16>(w.Fi4Vec), gi4 = load<16>(w.Gi4Vec), fj = load<16>(w.FjVec), gj = load<16>(w.GjVec);
   Vec f = _mm_add_epi32(_mm_set1_epi32(wrapAdd32(wrapAdd32(wrapMul32(w.Fi, x), wrapMul32(w.Fj, y)), w.half)),
                         load<16>(w.FiRamp));
@@ -28,7 +30,7 @@ void ownCalcGlobalMV_MPEG4(const WarpState_MPEG4& w, i32 x, i32 y, i32* sumX, i3
   for (int row = 0; row < 16; ++row) {
     Vec cf = f, cg = g;
     for (int k = 0; k < 4; ++k) {
-      sf = _mm_add_epi32(sf, _mm_sra_epi32(cf, count)), sg = _mm_add_epi32(sg, _mm_sra_epi32(cg, count));
+      sf = _mm_add_epi32(sf, _mm_srai_epi32(cf, Shift)), sg = _mm_add_epi32(sg, _mm_srai_epi32(cg, Shift));
       cf = _mm_add_epi32(cf, fi4), cg = _mm_add_epi32(cg, gi4);
     }
     f = _mm_add_epi32(f, fj), g = _mm_add_epi32(g, gj);
@@ -42,6 +44,11 @@ void ownCalcGlobalMV_MPEG4(const WarpState_MPEG4& w, i32 x, i32 y, i32* sumX, i3
   *sumX = wrapAdd32(base(w.point[0][0], x), sumI32(sf));
   *sumY = wrapAdd32(base(w.point[0][1], y), sumI32(sg));
 }
+
+using GlobalMVKernel = void(const WarpState_MPEG4&, i32, i32, i32*, i32*);
+constexpr int shiftOf(int slot) { return slot; }
+inline constexpr auto kGlobalMVKernels =
+    kernelTable<32, shiftOf>([]<int Shift>() -> GlobalMVKernel* { return ownCalcGlobalMV_MPEG4<Shift>; });
 
 PrimStatus calcGlobalMV(i32 xOffset, i32 yOffset, MvPair16* pMv, const void* pSpec) {
   if (anyNull(pSpec, pMv)) return StatusNullPointer;
@@ -57,7 +64,7 @@ PrimStatus calcGlobalMV(i32 xOffset, i32 yOffset, MvPair16* pMv, const void* pSp
     case 2:
     case 3: {
       i32 sx, sy;
-      ownCalcGlobalMV_MPEG4(w, xOffset, yOffset, &sx, &sy);
+      kGlobalMVKernels[w.shift & 31](w, xOffset, yOffset, &sx, &sy);
       const int n = (w.accuracy & 3) + 8 - quarter;
       *pMv = {globalComponent(sx, n, w.mvMin, w.mvMax), globalComponent(sy, n, w.mvMin, w.mvMax)};
       return StatusOk;

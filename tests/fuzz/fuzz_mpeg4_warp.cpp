@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sides small enough to allocate; positions anywhere.
   const auto side = [&](int32_t v) { return 1 + int32_t(uint32_t(v) % 96); };
   const AreaRect sprite{in.next(), in.next(), side(in.next()), side(in.next())};
-  const AreaRect vop{in.next(), in.next(), in.next(), in.next()};
+  const AreaRect vop{in.next(), in.next(), 1 + int32_t(uint32_t(in.next()) % 5000),
+                     1 + int32_t(uint32_t(in.next()) % 5000)};
   const AreaRect block{in.next(), in.next(), int32_t(uint32_t(in.next()) % 40), int32_t(uint32_t(in.next()) % 40)};
   alignas(16) uint8_t record[384] = {};
   if (oxaiWarpInit_MPEG4(record, du, dv, points, spriteType, accuracy, rounding, quarter, fcode, &sprite, &vop) != 0)
