@@ -604,14 +604,16 @@ void translateHalfSample(const Sprite (&s)[Planes], const Targets<Planes>& d, Ar
   for (int p = 0; p < Planes; ++p) kernel(s[p], d.base[p], d.step[p], rect.width, rect.height, x, y);
 }
 
+// The record's bilinear rounding and rho, masked: a changed record still gives valid shifts and sums.
+inline i32 bilinearRoundingOf(const WarpState_MPEG4& w) { return w.bilinearRounding & 255; }
+inline i32 rhoOf(const WarpState_MPEG4& w) { return (3 - w.accuracy) & 3; }
+
 // Two and three points: the numerators at the block's top-left sample and their steps.
 template <int Planes>
 [[gnu::noinline]] void warpAffine(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Targets<Planes>& d,
-                                  AreaRect rect) {
+                                  AreaRect rect, AreaRect sprite) {
   constexpr bool kChroma = Planes == 2;
-  const AreaRect sprite = kChroma ? w.chromaRect : w.spriteRect;
-  const i32 rounding = w.bilinearRounding & 255, rho = (3 - w.accuracy) & 3;
-  const i32 sigma = w.shift - rho, scale = w.scale;
+  const i32 rho = rhoOf(w), sigma = w.shift - rho, scale = w.scale;
   LinearWarp l{};
   if constexpr (kChroma) {
     // Chroma sample (xc, yc) sits at luma (2 xc + 1/2, 2 yc + 1/2): I and J in half luma samples.
@@ -637,22 +639,19 @@ template <int Planes>
     l.shift = sigma & 31;
   }
   l.fractionMask = 15 & ~((1 << rho) - 1);
-  l.rounding = rounding;
+  l.rounding = bilinearRoundingOf(w);
   warpLinear(l, s, d, rect.width, rect.height);
 }
 
 // Four points: the perspective numerators and denominator at the block's top-left sample and their steps.
 template <int Planes>
 [[gnu::noinline]] void warpFourPoints(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Targets<Planes>& d,
-                                      AreaRect rect) {
-  constexpr bool kChroma = Planes == 2;
-  const AreaRect sprite = kChroma ? w.chromaRect : w.spriteRect;
-  const i32 rounding = w.bilinearRounding & 255, rho = (3 - w.accuracy) & 3;
+                                      AreaRect rect, AreaRect sprite) {
   const i64 x = rect.x, y = rect.y;
   const double* c = w.perspective;
   const double a = c[0], b = c[1], cc = c[2], dd = c[3], e = c[4], f = c[5], g = c[6], h = c[7], dwh = c[9];
   PerspectiveWarp p{};
-  if constexpr (kChroma) {
+  if constexpr (Planes == 2) {
     const double I = double(4 * x - 2 * i64(w.refX) + 1), J = double(4 * y - 2 * i64(w.refY) + 1);
     const double s4 = double(2 << (w.accuracy & 3)), t = g * I + h * J + 2 * dwh;
     p.nf = 2 * a * I + 2 * b * J + 4 * cc - t * s4;
@@ -666,7 +665,7 @@ template <int Planes>
     p.fPerColumn = a, p.gPerColumn = dd, p.nPerColumn = g;
     p.fPerRow = b, p.gPerRow = e, p.nPerRow = h;
   }
-  p.rho = rho, p.originX = 16 * i64(sprite.x), p.originY = 16 * i64(sprite.y), p.rounding = rounding;
+  p.rho = rhoOf(w), p.originX = 16 * i64(sprite.x), p.originY = 16 * i64(sprite.y), p.rounding = bilinearRoundingOf(w);
   warpPerspective(p, s, d, rect.width, rect.height);
 }
 
@@ -702,7 +701,7 @@ void warpBlock(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Target
         for (int p = 0; p < Planes; ++p)
           copyInside<kSide>(s[p].row(sy) + sx, s[p].step, d.base[p], d.step[p], rect, halfPelAcc, w.roundingFlag);
       } else if constexpr (kChroma) {
-        const i32 rounding = w.bilinearRounding & 255;
+        const i32 rounding = bilinearRoundingOf(w);
         if (rect.width == 8 && rect.height == 8 && inside(s[0], sx, sy, rect, 1) && sx + 16 <= s[0].width)
           translateChroma8x8(s, d, sx, sy, fx, fy, rounding);
         else if (s[0].width >= 16) translateChroma(s, d, rect.width, rect.height, sx, sy, fx, fy, rounding);
@@ -713,8 +712,8 @@ void warpBlock(const WarpState_MPEG4& w, const Sprite (&s)[Planes], const Target
       return;
     }
     case 2:
-    case 3: return warpAffine(w, s, d, rect);
-    case 4: return warpFourPoints(w, s, d, rect);
+    case 3: return warpAffine(w, s, d, rect, sprite);
+    case 4: return warpFourPoints(w, s, d, rect, sprite);
     default: return;
   }
 }
