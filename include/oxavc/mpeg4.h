@@ -861,6 +861,138 @@ OXAVC_API PrimStatus oxaiUpsampleFour_H263_8u_C1R(const uint8_t* pSrc, int32_t s
                                                   int32_t dstStep, int32_t rounding, int32_t fill);
 /** @} */
 
+/** @name MPEG-4 warp record size
+ *  The bytes of a caller buffer that holds a warp record: 384, the record and the slack to place it at
+ *  a 16-byte boundary.
+ *  @param pSize receives the buffer size in bytes
+ *  @retval StatusOk the size is written
+ *  @retval StatusNullPointer @p pSize is null
+ *  @{ */
+OXAVC_API PrimStatus oxaiWarpGetSize_MPEG4(int32_t* pSize);
+/** @} */
+
+/** @name MPEG-4 warp record
+ *  The sprite or global-motion warp of one VOP (ISO/IEC 14496-2 7.8), described once from its zero
+ *  to four warping points and read by the warps and the global motion vector below. The record is
+ *  built in a caller buffer of the size that oxaiWarpGetSize_MPEG4() gives (384 bytes), at the first
+ *  16-byte boundary in it; it needs no release. The warping-point differences @p du and @p dv are in
+ *  half samples; point k moves the VOP corner (i0, j0), (i0 + W, j0), (i0, j0 + H) for k = 0, 1, 2 and
+ *  (i0 + W, j0 + H) for k = 3 by du[0] + du[k] (du[0] alone for k = 0), and likewise dv. The sprite
+ *  rectangle is the area of the plane that the warps read (for global motion compensation the
+ *  reference VOP), in the coordinates of the VOP rectangle and of the warps' destination rectangles.
+ *  Two and three points work in wrapping 32-bit integers, four points in double precision.
+ *  @param pSpec the caller's buffer
+ *  @param du horizontal differences, @p numPoints of them (not read for 0 points)
+ *  @param dv vertical differences, as @p du
+ *  @param numPoints 0..4 (4 only for a static sprite)
+ *  @param spriteType 1 for a static sprite, any other value for global motion compensation
+ *  @param accuracy warping accuracy 0..3: 1/2, 1/4, 1/8 or 1/16 sample
+ *  @param rounding non-zero for rounding control (ignored for a static sprite)
+ *  @param quarterSample non-zero where the VOP's vectors are in quarter samples
+ *  @param fcode 1..7: global vectors lie in -(16 << fcode)..(16 << fcode) - 1
+ *  @param pSpriteRect the sprite rectangle
+ *  @param pVopRect the VOP rectangle: its top-left is the reference point
+ *  @retval StatusOk the record is built
+ *  @retval StatusNullPointer @p pSpec or a rectangle pointer is null (nothing written), or
+ *  @p du or @p dv is null with 1 to 4 points: the record is then tagged but unusable
+ *  @retval StatusParamOutOfBounds @p numPoints is outside 0..4 or 4 with a @p spriteType other than
+ *  1, @p accuracy is outside 0..3 or @p fcode outside 1..7; nothing is written
+ *  @retval StatusSizeNotAllowed a side of either rectangle is below 1, or with 2 or 3 points a VOP side
+ *  is above 2^24; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiWarpInit_MPEG4(void* pSpec, const int32_t* du, const int32_t* dv, int32_t numPoints,
+                                        int32_t spriteType, int32_t accuracy, int32_t rounding, int32_t quarterSample,
+                                        int32_t fcode, const AreaRect* pSpriteRect, const AreaRect* pVopRect);
+/** @} */
+
+/** @name MPEG-4 sprite and global-motion luma warping
+ *  Predict one block through the warp of a record built by oxaiWarpInit_MPEG4(): every destination
+ *  sample maps to a position of the sprite, interpolated bilinearly in 1/16 sample (ISO/IEC 14496-2
+ *  7.8.4) with the record's rounding. Zero points copy the co-located samples, one point translates
+ *  by whole and half samples (chroma: by quarter samples too), two and three points warp by rotation
+ *  and zoom or affinely, four points in perspective. Positions outside the sprite take the nearest
+ *  edge sample, so only the sprite rectangle is read: each source addresses its top-left sample and
+ *  spans its width and height (chroma: half of each, rounded up) at its step. The destination
+ *  rectangle gives the block's top-left in the common coordinates (chroma samples for chroma) and its
+ *  size; the destination addresses that sample, and width x height samples are written, nothing
+ *  where a side is below 1. Both chroma planes take the same positions. Steps are in bytes and may
+ *  be negative; nothing needs alignment. A record that was changed or whose Init failed gives
+ *  meaningless samples, still read only inside its sprite rectangle.
+ *  @param pSrc the sprite's top-left luma sample
+ *  @param srcStep its row step
+ *  @param pDst the block's top-left sample
+ *  @param dstStep its row step
+ *  @param pDstRect the block's rectangle
+ *  @param pSpec the buffer that holds the record
+ *  @retval StatusOk the block is predicted
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @retval StatusTagMismatch @p pSpec holds no warp record; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiWarpLuma_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                               const AreaRect* pDstRect, const void* pSpec);
+/** @} */
+
+/** @name MPEG-4 sprite and global-motion chroma warping
+ *  As the luma warping, for the co-located block of both chroma planes, in chroma samples: the chroma
+ *  sprite rectangle is the luma one's halved (x and y truncated toward zero, the sides rounded up), and
+ *  both planes take the same positions and rounding.
+ *  @param pSrcCb the chroma sprite's top-left Cb sample
+ *  @param srcStepCb its row step
+ *  @param pSrcCr the same of Cr
+ *  @param srcStepCr its row step
+ *  @param pDstCb the Cb block
+ *  @param dstStepCb its row step
+ *  @param pDstCr the Cr block
+ *  @param dstStepCr its row step
+ *  @param pDstRect the block's rectangle
+ *  @param pSpec the buffer that holds the record
+ *  @retval StatusOk the block is predicted
+ *  @retval StatusNullPointer a pointer is null; nothing is written
+ *  @retval StatusTagMismatch @p pSpec holds no warp record; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiWarpChroma_MPEG4_8u_P2R(const uint8_t* pSrcCb, int32_t srcStepCb, const uint8_t* pSrcCr,
+                                                 int32_t srcStepCr, uint8_t* pDstCb, int32_t dstStepCb, uint8_t* pDstCr,
+                                                 int32_t dstStepCr, const AreaRect* pDstRect, const void* pSpec);
+/** @} */
+
+/** @name MPEG-4 global motion vector
+ *  The vector that a macroblock coded with global motion compensation carries for the prediction of
+ *  later vectors (ISO/IEC 14496-2 7.8.7.3): the mean displacement of its 256 luma samples under the
+ *  record's warp, rounded to half samples (quarter samples where the record's VOP uses them) with
+ *  halves away from zero and clipped to the record's fcode range. Zero points give (0, 0); one point
+ *  the warping point itself in those units, 2 i0 + du[0] half samples (the VOP's reference point
+ *  included), cut to 16 bits. The sums are 32-bit.
+ *  @param xOffset the macroblock's left column, from the VOP's reference point
+ *  @param yOffset its top row, likewise
+ *  @param pMv receives the vector
+ *  @param pSpec the buffer that holds a record of oxaiWarpInit_MPEG4()
+ *  @retval StatusOk the vector is written
+ *  @retval StatusNullPointer @p pMv or @p pSpec is null
+ *  @retval StatusTagMismatch @p pSpec holds no warp record; nothing is written
+ *  @retval StatusParamOutOfBounds the record has four points, which define no global vector;
+ *  nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiCalcGlobalMV_MPEG4(int32_t xOffset, int32_t yOffset, MvPair16* pMv, const void* pSpec);
+/** @} */
+
+/** @name MPEG-4 sprite brightness change
+ *  Scale a plane in place by 1 + @p brightnessChange / 100 (ISO/IEC 14496-2 7.8.6): each sample p
+ *  becomes clip(0, 255, (p m + 520) >> 10) with m = 1024 + 1024 b / 100 rounded to nearest, halves
+ *  away from zero. Rows are @p srcDstStep bytes apart (signed); width x height samples are read and
+ *  written, none where a side is below 1 or the change is 0.
+ *  @param pSrcDst the plane's first sample
+ *  @param srcDstStep its row step
+ *  @param width samples a row
+ *  @param height rows
+ *  @param brightnessChange b in per cent, -112..1648
+ *  @retval StatusOk the plane is scaled
+ *  @retval StatusNullPointer @p pSrcDst is null
+ *  @retval StatusParamOutOfBounds @p brightnessChange is outside -112..1648; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiChangeSpriteBrightness_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t width,
+                                                              int32_t height, int32_t brightnessChange);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
