@@ -44,10 +44,12 @@ enum class Narrow { Wrap, Clamp, ShiftClamp };
 struct ScaleTerms {
   Vec rounding;  // in every 16-bit lane: pmaddwd of (c, 1) with (LS, rounding) gives c x LS + rounding
   Vec shiftRight, shiftLeft;
+  bool productOnly;  // no rounding and no right shift: t is c x LS
 };
 
 inline ScaleTerms scaleTerms(int rounding, int shiftRight, int shiftLeft) {
-  return {_mm_set1_epi16(i16(rounding)), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft)};
+  return {_mm_set1_epi16(i16(rounding)), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft),
+          rounding == 0 && shiftRight == 0};
 }
 
 // The 4x4 rule of 8.5.12.1 as terms.
@@ -57,6 +59,8 @@ inline ScaleTerms scaleTerms4x4(int qp) {
 
 template <Narrow N>
 inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
+  // The low 16 bits of c x LS are pmullw's.
+  if (N == Narrow::Wrap && t.productOnly) return _mm_sll_epi16(_mm_mullo_epi16(c, ls), t.shiftLeft);
   const Vec one = _mm_set1_epi16(1);
   Vec lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, one), _mm_unpacklo_epi16(ls, t.rounding));
   Vec hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, one), _mm_unpackhi_epi16(ls, t.rounding));
