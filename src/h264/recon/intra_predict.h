@@ -265,10 +265,26 @@ constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, i
 
 // One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
 // `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
-template <int Height = 8, class Store>
-inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
-  switch (mode) {
+template <int Mode, int Height = 8, class Store>
+inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, Store store) {
+  switch (Mode) {
     case kChromaDc: {
+      if (e.top && e.leftUpper && e.leftLower) {
+        // Every side present: the sums of four, words T0 T1 0 0 L0 L1 (L2 L3), give each block's
+        // numerator in 8ths: T0 + L0 at the origin, 2 T1 right of it, 2 Lj below it, T1 + Lj inside.
+        const Vec one8 = splat8(1);
+        const Vec sums = _mm_hadd_epi16(_mm_maddubs_epi16(top, one8), _mm_maddubs_epi16(left, one8));
+        const Vec a = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 2, 3, 10, 11, 2, 3, 12, 13, 2, 3, 14, 15, 2, 3));
+        const Vec b = _mm_shuffle_epi8(sums, _mm_setr_epi8(8, 9, 2, 3, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
+        const Vec dc = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(4)), 3);
+        for (int j = 0; j < Height / 4; ++j) {
+          const Vec row = _mm_shuffle_epi8(dc, _mm_setr_epi8(char(4 * j), char(4 * j), char(4 * j), char(4 * j),
+                                                             char(4 * j + 2), char(4 * j + 2), char(4 * j + 2),
+                                                             char(4 * j + 2), 0, 0, 0, 0, 0, 0, 0, 0));
+          for (int y = 4 * j; y < 4 * j + 4; ++y) store(y, row);
+        }
+        return;
+      }
       // Sums of four: s_top(0), s_top(4), then the left sums of each four rows.
       const Vec one8 = splat8(1), one16 = _mm_set1_epi16(1);
       const Vec topSums = _mm_madd_epi16(_mm_maddubs_epi16(top, one8), one16);
@@ -300,10 +316,49 @@ inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdge
     }
   }
 }
+template <int Height = 8, class Store>
+inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
+  switch (mode) {
+    case kChromaDc: return predictChroma8x8Mode<kChromaDc, Height>(top, left, corner, e, store);
+    case kChromaHorizontal: return predictChroma8x8Mode<kChromaHorizontal, Height>(top, left, corner, e, store);
+    case kChromaVertical: return predictChroma8x8Mode<kChromaVertical, Height>(top, left, corner, e, store);
+    default: return predictChroma8x8Mode<kChromaPlane, Height>(top, left, corner, e, store);
+  }
+}
+
+// The left column of one component as bytes, when both halves are available: byte 0 of four bytes
+// loaded from each row at x = -1 (the others are the block's own samples), merged by unpacking.
+template <int Height>
+inline Vec leftBytes(Rows<const u8> block) {
+  Vec column[2];
+  for (int half = 0; half < Height / 8; ++half) {
+    Vec quad[2];
+    for (int q = 0; q < 2; ++q) {
+      const int y = 8 * half + 4 * q;
+      quad[q] = _mm_unpacklo_epi16(_mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)),
+                                   _mm_unpacklo_epi8(load<4>(block[y + 2] - 1), load<4>(block[y + 3] - 1)));
+    }
+    column[half] = _mm_unpacklo_epi32(quad[0], quad[1]);
+  }
+  return Height > 8 ? _mm_unpacklo_epi64(column[0], column[1]) : column[0];
+}
+
+// The left columns of both components of an interleaved plane (8 rows): Cb in bytes 0..7, Cr in 8..15.
+inline Vec leftPairs8(Rows<const u8> block) {
+  Vec quad[2];
+  for (int q = 0; q < 2; ++q) {
+    const int y = 4 * q;
+    quad[q] = _mm_unpacklo_epi32(_mm_unpacklo_epi16(load<4>(block[y] - 2), load<4>(block[y + 1] - 2)),
+                                 _mm_unpacklo_epi16(load<4>(block[y + 2] - 2), load<4>(block[y + 3] - 2)));
+  }
+  return _mm_shuffle_epi8(_mm_unpacklo_epi64(quad[0], quad[1]),
+                          _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+}
 
 // The left column of one component, each half read only where available.
 template <int Height = 8>
 inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
+  if (pitch == 1 && e.leftUpper && e.leftLower) return leftBytes<Height>(block);
   u64 column[2] = {0, 0};
   const auto gather = [&](int from) {
     for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
@@ -314,14 +369,23 @@ inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
 }
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
-template <int Height = 8>
-inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
+template <int Mode, int Height = 8>
+inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   // Each mode gathers only the sides it reads.
-  const Vec top = e.top && mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
-  const Vec left = mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
-  const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8<Height>(top, left, corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
+  const Vec top = e.top && Mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
+  const Vec left = Mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
+  const int corner = Mode == kChromaPlane ? in[-1][-1] : 0;
+  predictChroma8x8Mode<Mode, Height>(top, left, corner, e, [&](int y, Vec row) { store<8>(block[y], row); });
+}
+template <int Height = 8>
+inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
+  switch (mode) {
+    case kChromaDc: return predictChromaPlaneMode<kChromaDc, Height>(block, e);
+    case kChromaHorizontal: return predictChromaPlaneMode<kChromaHorizontal, Height>(block, e);
+    case kChromaVertical: return predictChromaPlaneMode<kChromaVertical, Height>(block, e);
+    default: return predictChromaPlaneMode<kChromaPlane, Height>(block, e);
+  }
 }
 
 // Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
@@ -337,10 +401,18 @@ inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaE
     if (e.top)
       top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
     const bool plane = mode == kChromaPlane;
+    Vec leftCb = _mm_setzero_si128(), leftCr = leftCb;
+    if (mode != kChromaVertical) {
+      if (e.leftUpper && e.leftLower) {
+        const Vec both = leftPairs8(in);
+        leftCb = _mm_unpacklo_epi64(both, leftCb), leftCr = _mm_unpackhi_epi64(both, leftCr);
+      } else {
+        leftCb = chromaLeft(in, 2, e), leftCr = chromaLeft(in, 1, e);
+      }
+    }
     Vec rowsCb[8];
-    predictChroma8x8(top, chromaLeft(in, 2, e), plane ? in[-1][-2] : 0, mode, e,
-                     [&](int y, Vec row) { rowsCb[y] = row; });
-    predictChroma8x8(_mm_srli_si128(top, 8), chromaLeft(in, 1, e), plane ? in[-1][-1] : 0, mode, e,
+    predictChroma8x8(top, leftCb, plane ? in[-1][-2] : 0, mode, e, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8(_mm_srli_si128(top, 8), leftCr, plane ? in[-1][-1] : 0, mode, e,
                      [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
   }
 }
