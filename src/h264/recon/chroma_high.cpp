@@ -63,6 +63,39 @@ void dc422(Level* c, i32 qp, u32 scale) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// 16-bit levels on 8-bit samples, without bypass: the two blocks of a row in one pass, coded or not
+// (a block without levels is its DC alone, which the transform turns into the DC-only residual).
+
+alignas(16) constexpr i16 kNoLevels[16] = {};
+
+template <class Sample>
+void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks) {
+  const ScaleTerms terms = scaleTerms4x4(c.qp);
+  for (int b = 0; b < blocks; b += 2) {
+    const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
+    const Rows<u8> pair{reinterpret_cast<u8*>(c.at(0, 2 * b)), i32(c.step)};
+    if (!leftCoded && !rightCoded) {
+      if (dc[b] | dc[b + 1]) addDcOnly<2>(Rows<const u8>{pair.base, pair.step}, pair, dc[b], dc[b + 1]);
+      continue;
+    }
+    i16* left = leftCoded ? take(c.cursor, 16) : nullptr;
+    i16* right = rightCoded ? take(c.cursor, 16) : nullptr;
+    Packed4x4 l = loadPacked(left ? left : kNoLevels), r = loadPacked(right ? right : kNoLevels);
+    dequantScaled<Narrow::Wrap>(l, c.levelScale, terms);
+    dequantScaled<Narrow::Wrap>(r, c.levelScale, terms);
+    Rows4 rows = {_mm_unpacklo_epi64(l.r01, r.r01), _mm_unpackhi_epi64(l.r01, r.r01), _mm_unpacklo_epi64(l.r23, r.r23),
+                  _mm_unpackhi_epi64(l.r23, r.r23)};
+    setDc(rows, dc[b], dc[b + 1]);
+    inverseTransformWideLast(rows);
+    for (int i = 0; i < 4; ++i) {
+      if (left) store<8>(left + 4 * i, rows[i]);
+      if (right) _mm_storeh_pd(reinterpret_cast<double*>(right + 4 * i), _mm_castsi128_pd(rows[i]));
+    }
+    addToPrediction<2>(Rows<const u8>{pair.base, pair.step}, pair, rows);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The residual stage of both components: DC sets (Cb, then Cr), then each component's blocks.
 
 template <class Sample, class Level, int Height>
@@ -83,6 +116,12 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
   }
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
+    if constexpr (sizeof(Level) == 2) {
+      if (!c.bypassed) {
+        residualPairs16(c, dc[k], kBlocks);
+        continue;
+      }
+    }
     for (int b = 0; b < kBlocks; ++b) {
       Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
       const i32 d = dc[k][b];

@@ -364,4 +364,23 @@ inline void inverseTransformWideLast(Packed4x4& b) {
   b.r23 = _mm_packs_epi32(out(_mm_sub_epi32(f, g32)), out(_mm_sub_epi32(e, h32)));
 }
 
+// The same for two blocks side by side (registers as in transposePair4x4_16); the results fit 16
+// bits, so they are packed as they are.
+inline void inverseTransformWideLast(Rows4& r) {
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  const Vec e = _mm_add_epi16(r[0], r[2]), f = _mm_sub_epi16(r[0], r[2]);
+  const Vec g = _mm_sub_epi16(_mm_srai_epi16(r[1], 1), r[3]), h = _mm_add_epi16(r[1], _mm_srai_epi16(r[3], 1));
+  const Vec bias = _mm_set1_epi32(32);
+  const auto lo = [](Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+  const auto hi = [](Vec v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+  const auto out = [&](Vec a, Vec b, bool add) {
+    const Vec l = add ? _mm_add_epi32(lo(a), lo(b)) : _mm_sub_epi32(lo(a), lo(b));
+    const Vec u = add ? _mm_add_epi32(hi(a), hi(b)) : _mm_sub_epi32(hi(a), hi(b));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(l, bias), 6), _mm_srai_epi32(_mm_add_epi32(u, bias), 6));
+  };
+  r[0] = out(e, h, true), r[1] = out(f, g, true), r[2] = out(f, g, false), r[3] = out(e, h, false);
+}
+
 }  // namespace oxavc::h264
