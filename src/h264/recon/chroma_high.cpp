@@ -95,6 +95,34 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
   }
 }
 
+// 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
+// row, the two blocks of a row added as one 8-wide block.
+inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
+  const ScaleTerms32 terms = scaleTerms32For4x4(c.qp);
+  const auto residualOf = [&](int b, Vec (&r)[4]) {
+    const i32 d = dc[b];
+    if (c.cbp >> (b + 1) & 1) {
+      // Every position scaled, then the DC in place of position 0.
+      i32* values = take(c.cursor, 16);
+      scaleLevels32(values, c.levelScale, terms, r, 16);
+      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(d));
+      inverseTransform32(r);
+      for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
+      return true;
+    }
+    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
+    return d != 0;
+  };
+  for (int b = 0; b < blocks; b += 2) {
+    Vec left[4], right[4];
+    const bool any = residualOf(b, left);
+    if (!residualOf(b + 1, right) && !any) continue;
+    Vec r[8];
+    for (int i = 0; i < 4; ++i) r[2 * i] = left[i], r[2 * i + 1] = right[i];
+    addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The residual stage of both components: DC sets (Cb, then Cr), then each component's blocks.
 
@@ -116,11 +144,10 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
   }
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
-    if constexpr (sizeof(Level) == 2) {
-      if (!c.bypassed) {
-        residualPairs16(c, dc[k], kBlocks);
-        continue;
-      }
+    if (!c.bypassed) {
+      if constexpr (sizeof(Level) == 2) residualPairs16(c, dc[k], kBlocks);
+      else residualPairs32(c, dc[k], kBlocks, high, limit);
+      continue;
     }
     for (int b = 0; b < kBlocks; ++b) {
       Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));

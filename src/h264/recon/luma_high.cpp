@@ -163,10 +163,9 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
     cursor += 16;
   }
   const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
-  for (int k = 0; k < 16; ++k) {
-    const SampleRows block = at(plane.rows, kBlockX[k], kBlockY[k]);
+  // Block k's residual rows; false when it adds nothing.
+  const auto residualOf = [&](int k, Vec (&r)[4]) {
     const i32 blockDc = dc[kRaster[k]];
-    Vec r[4];
     if (p->cbp >> (k + 1) & 1) {
       // Position 0 takes the DC, unscaled (set in the register: a store to it before the loads would
       // hold them up).
@@ -180,14 +179,21 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
       }
       cursor += 16;
-    } else if (blockDc) {
-      const Vec zero = _mm_setzero_si128();
-      if (plane.bypassed) r[0] = _mm_cvtsi32_si128(blockDc), r[1] = r[2] = r[3] = zero;
-      else r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(blockDc, 32) >> 6);
-    } else {
-      continue;
+      return true;
     }
-    addResidualHigh<4>(block, r, 4, plane.high, plane.high);
+    const Vec zero = _mm_setzero_si128();
+    if (plane.bypassed) r[0] = _mm_cvtsi32_si128(blockDc), r[1] = r[2] = r[3] = zero;
+    else r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(blockDc, 32) >> 6);
+    return blockDc != 0;
+  };
+  // Blocks 2j and 2j + 1 lie side by side: each pair is added as one 8-wide block.
+  for (int k = 0; k < 16; k += 2) {
+    Vec left[4], right[4];
+    const bool any = residualOf(k, left);
+    if (!residualOf(k + 1, right) && !any) continue;
+    Vec r[8];
+    for (int i = 0; i < 4; ++i) r[2 * i] = left[i], r[2 * i + 1] = right[i];
+    addResidualHigh<8>(at(plane.rows, kBlockX[k], kBlockY[k]), r, 4, plane.high, plane.high);
   }
   *p->ppCoeff = cursor;
   return StatusOk;
