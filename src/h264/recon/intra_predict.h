@@ -196,6 +196,21 @@ inline void planeRows(int a, int b, int c, int rows, Store store) {
   }
 }
 
+// The same 8 columns a row, two rows packed in one register (rows a multiple of 2).
+template <int Cx, int Cy, class Store>
+inline void planeRows8(int a, int b, int c, int rows, Store store) {
+  const Vec vc2 = _mm_set1_epi16(i16(2 * c));
+  const Vec base = _mm_set1_epi16(i16(a + 16 - Cx * b - Cy * c));
+  Vec row0 = _mm_add_epi16(base, _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(i16(b))));
+  Vec row1 = _mm_add_epi16(row0, _mm_set1_epi16(i16(c)));
+  for (int y = 0; y < rows; y += 2) {
+    const Vec both = _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5));
+    store(y, both);
+    store(y + 1, _mm_unpackhi_epi64(both, both));
+    row0 = _mm_add_epi16(row0, vc2), row1 = _mm_add_epi16(row1, vc2);
+  }
+}
+
 inline void ownPredictIntra16x16Vertical(Rows<u8> block) {
   const Vec top = load<16>(block[-1]);
   for (int y = 0; y < 16; ++y) store<16>(block[y], top);
@@ -311,7 +326,7 @@ inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, S
       const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
       const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
       // (34 H + 32) >> 6 = (17 H + 16) >> 5.
-      planeRows<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
+      planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
                                    store);
     }
   }
