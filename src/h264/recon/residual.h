@@ -59,8 +59,12 @@ inline ScaleTerms scaleTerms4x4(int qp) {
 
 template <Narrow N>
 inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
-  // The low 16 bits of c x LS are pmullw's.
+  // A bare product: its low 16 bits are pmullw's, and pmulhw gives the rest to clamp.
   if (N == Narrow::Wrap && t.productOnly) return _mm_sll_epi16(_mm_mullo_epi16(c, ls), t.shiftLeft);
+  if (N == Narrow::Clamp && t.productOnly) {
+    const Vec low = _mm_mullo_epi16(c, ls), high = _mm_mulhi_epi16(c, ls);
+    return _mm_sll_epi16(_mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)), t.shiftLeft);
+  }
   const Vec one = _mm_set1_epi16(1);
   Vec lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, one), _mm_unpacklo_epi16(ls, t.rounding));
   Vec hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, one), _mm_unpackhi_epi16(ls, t.rounding));
