@@ -51,17 +51,17 @@ inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
   const u8* topSource = top ? above : kMidSamples;
   const u8* rightSource = avail & kAvailTopRight ? above + 4 : kMidSamples;
   const u8* cornerSource = avail & kAvailCorner ? above - 1 : kMidSamples;
-  const u8* leftSource = left ? block[0] - 1 : kMidSamples;
-  const std::ptrdiff_t leftStep = left ? block.step : 0;
   // A missing top-right repeats t3, whatever t3 is.
   const Vec spread = avail & kAvailTopRight ? _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7)
                                             : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const Vec topRow = _mm_shuffle_epi8(_mm_unpacklo_epi32(load<4>(topSource), load<4>(rightSource)), spread);
-  const u32 low = u32(leftSource[3 * leftStep]) | u32(leftSource[2 * leftStep]) << 8 | u32(leftSource[leftStep]) << 16 |
-                  u32(leftSource[0]) << 24;
-  const Vec e =
-      _mm_or_si128(_mm_and_si128(topRow, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                   _mm_cvtsi64_si128(i64(u64(low) | u64(*cornerSource) << 32)));
+  // l3 l2 l1 l0 in bytes 0..3, the corner in byte 4.
+  Vec side = splat8(128);
+  if (left)
+    side = _mm_unpacklo_epi16(_mm_unpacklo_epi8(load<4>(block[3] - 1), load<4>(block[2] - 1)),
+                              _mm_unpacklo_epi8(load<4>(block[1] - 1), load<4>(block[0] - 1)));
+  side = _mm_insert_epi16(side, *cornerSource, 2);
+  const Vec e = select(_mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1), topRow, side);
   return {e, avail};
 }
 
@@ -156,14 +156,16 @@ inline constexpr Predict4x4* kPredictIntra4x4[9] = {
 
 enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
 
-// The left column of `height` rows as bytes, gathered in general registers: bytes stored to memory and
-// loaded as a vector would stall the load.
+// The left column of `Height` rows (4, 8 or 16) as bytes: byte 0 of four bytes loaded from each row at
+// x = -1 (the others are the block's own samples), merged by unpacking.
 template <int Height>
-inline Vec leftColumn(Rows<const u8> block, int pitch = 1) {
-  u64 half[2] = {0, 0};
-  for (int y = 0; y < Height; ++y) half[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
-  return Height > 8 ? _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(half[0])), _mm_cvtsi64_si128(i64(half[1])))
-                    : _mm_cvtsi64_si128(i64(half[0]));
+inline Vec leftColumn(Rows<const u8> block) {
+  const auto pair = [&](int y) { return _mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)); };
+  const auto quad = [&](int y) { return _mm_unpacklo_epi16(pair(y), pair(y + 2)); };
+  if constexpr (Height == 4) return quad(0);
+  const auto eight = [&](int y) { return _mm_unpacklo_epi32(quad(y), quad(y + 4)); };
+  if constexpr (Height == 8) return eight(0);
+  else return _mm_unpacklo_epi64(eight(0), eight(8));
 }
 
 // H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
@@ -341,23 +343,6 @@ inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdge
   }
 }
 
-// The left column of one component as bytes, when both halves are available: byte 0 of four bytes
-// loaded from each row at x = -1 (the others are the block's own samples), merged by unpacking.
-template <int Height>
-inline Vec leftBytes(Rows<const u8> block) {
-  Vec column[2];
-  for (int half = 0; half < Height / 8; ++half) {
-    Vec quad[2];
-    for (int q = 0; q < 2; ++q) {
-      const int y = 8 * half + 4 * q;
-      quad[q] = _mm_unpacklo_epi16(_mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)),
-                                   _mm_unpacklo_epi8(load<4>(block[y + 2] - 1), load<4>(block[y + 3] - 1)));
-    }
-    column[half] = _mm_unpacklo_epi32(quad[0], quad[1]);
-  }
-  return Height > 8 ? _mm_unpacklo_epi64(column[0], column[1]) : column[0];
-}
-
 // The left columns of both components of an interleaved plane (8 rows): Cb in bytes 0..7, Cr in 8..15.
 inline Vec leftPairs8(Rows<const u8> block) {
   Vec quad[2];
@@ -373,7 +358,7 @@ inline Vec leftPairs8(Rows<const u8> block) {
 // The left column of one component, each half read only where available.
 template <int Height = 8>
 inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
-  if (pitch == 1 && e.leftUpper && e.leftLower) return leftBytes<Height>(block);
+  if (pitch == 1 && e.leftUpper && e.leftLower) return leftColumn<Height>(block);
   u64 column[2] = {0, 0};
   const auto gather = [&](int from) {
     for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
@@ -468,15 +453,12 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   const Vec t0 = top ? load<8>(block[-1]) : mid;
   const Vec t1 = avail & kAvailTopRight ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
   const Vec topRow = _mm_unpacklo_epi64(t0, t1);  // t0 .. t15
-  u64 column = 0x8080808080808080u;
-  if (left) {
-    column = 0;
-    for (int y = 0; y < 8; ++y) column |= u64(block[y][-1]) << (8 * (7 - y));
-  }
+  // l7 .. l0 in bytes 0..7.
+  const Vec column =
+      left ? _mm_shuffle_epi8(leftColumn<8>(block), _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0)) : mid;
   const int c = corner ? block[-1][-1] : 128;
   // The unfiltered Q[0..15] = l7 .. l0 c t0 .. t6 and Q[16..31] = t7 .. t15 t15 ...
-  const Vec a =
-      _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column)), _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
+  const Vec a = _mm_unpacklo_epi64(column, _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
   const Vec b = _mm_shuffle_epi8(topRow, _mm_setr_epi8(7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15, 15, 15, 15, 15, 15));
   const Vec first = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const Vec prevA = _mm_or_si128(_mm_slli_si128(a, 1), _mm_and_si128(a, first));  // Q[-1] = l7
@@ -493,7 +475,7 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   if (!(top && left && corner)) {
     alignas(16) u8 p[16];
     _mm_store_si128(reinterpret_cast<Vec*>(p), lo);
-    const int l0 = int(column >> 56), l1 = int(column >> 48 & 255);
+    const int l0 = left ? block[0][-1] : 128, l1 = left ? block[1][-1] : 128;
     const int a0 = top ? block[-1][0] : 128, a1 = top ? block[-1][1] : 128;
     if (top && !corner) p[9] = u8((3 * a0 + a1 + 2) >> 2);
     if (left && !corner) p[7] = u8((3 * l0 + l1 + 2) >> 2);

@@ -70,8 +70,9 @@ inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
   Vec hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, one), _mm_unpackhi_epi16(ls, t.rounding));
   lo = _mm_sra_epi32(lo, t.shiftRight), hi = _mm_sra_epi32(hi, t.shiftRight);
   if constexpr (N == Narrow::Wrap) {
-    lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
-    return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
+    const Vec lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm_sll_epi16(_mm_unpacklo_epi64(_mm_shuffle_epi8(lo, lowWords), _mm_shuffle_epi8(hi, lowWords)),
+                         t.shiftLeft);
   } else if constexpr (N == Narrow::Clamp) {
     return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
   } else {
