@@ -55,13 +55,15 @@ inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
   const Vec spread = avail & kAvailTopRight ? _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7)
                                             : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const Vec topRow = _mm_shuffle_epi8(_mm_unpacklo_epi32(load<4>(topSource), load<4>(rightSource)), spread);
-  // l3 l2 l1 l0 in bytes 0..3, the corner in byte 4.
-  Vec side = splat8(128);
-  if (left)
-    side = _mm_unpacklo_epi16(_mm_unpacklo_epi8(load<4>(block[3] - 1), load<4>(block[2] - 1)),
-                              _mm_unpacklo_epi8(load<4>(block[1] - 1), load<4>(block[0] - 1)));
-  side = _mm_insert_epi16(side, *cornerSource, 2);
-  const Vec e = select(_mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1), topRow, side);
+  // The left samples by bytes: the block to the left may have just been stored, and a wider load
+  // across that store would wait for it.
+  const u8* leftSource = left ? block[0] - 1 : kMidSamples;
+  const std::ptrdiff_t leftStep = left ? block.step : 0;
+  const u32 low = u32(leftSource[3 * leftStep]) | u32(leftSource[2 * leftStep]) << 8 | u32(leftSource[leftStep]) << 16 |
+                  u32(leftSource[0]) << 24;
+  const Vec e =
+      _mm_or_si128(_mm_and_si128(topRow, _mm_setr_epi8(0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                   _mm_cvtsi64_si128(i64(u64(low) | u64(*cornerSource) << 32)));
   return {e, avail};
 }
 
@@ -157,7 +159,8 @@ inline constexpr Predict4x4* kPredictIntra4x4[9] = {
 enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
 
 // The left column of `Height` rows (4, 8 or 16) as bytes: byte 0 of four bytes loaded from each row at
-// x = -1 (the others are the block's own samples), merged by unpacking.
+// x = -1 (the others are the block's own samples), merged by unpacking. For whole-macroblock
+// predictors, whose left neighbour is not the block just stored.
 template <int Height>
 inline Vec leftColumn(Rows<const u8> block) {
   const auto pair = [&](int y) { return _mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)); };
@@ -453,9 +456,13 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   const Vec t0 = top ? load<8>(block[-1]) : mid;
   const Vec t1 = avail & kAvailTopRight ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
   const Vec topRow = _mm_unpacklo_epi64(t0, t1);  // t0 .. t15
-  // l7 .. l0 in bytes 0..7.
-  const Vec column =
-      left ? _mm_shuffle_epi8(leftColumn<8>(block), _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0)) : mid;
+  // l7 .. l0 in bytes 0..7, by bytes (the block to the left may have just been stored).
+  u64 leftBytes = 0x8080808080808080u;
+  if (left) {
+    leftBytes = 0;
+    for (int y = 0; y < 8; ++y) leftBytes |= u64(block[y][-1]) << (8 * (7 - y));
+  }
+  const Vec column = _mm_cvtsi64_si128(i64(leftBytes));
   const int c = corner ? block[-1][-1] : 128;
   // The unfiltered Q[0..15] = l7 .. l0 c t0 .. t6 and Q[16..31] = t7 .. t15 t15 ...
   const Vec a = _mm_unpacklo_epi64(column, _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
@@ -475,7 +482,7 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   if (!(top && left && corner)) {
     alignas(16) u8 p[16];
     _mm_store_si128(reinterpret_cast<Vec*>(p), lo);
-    const int l0 = left ? block[0][-1] : 128, l1 = left ? block[1][-1] : 128;
+    const int l0 = int(leftBytes >> 56), l1 = int(leftBytes >> 48 & 255);
     const int a0 = top ? block[-1][0] : 128, a1 = top ? block[-1][1] : 128;
     if (top && !corner) p[9] = u8((3 * a0 + a1 + 2) >> 2);
     if (left && !corner) p[7] = u8((3 * l0 + l1 + 2) >> 2);
