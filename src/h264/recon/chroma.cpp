@@ -76,15 +76,15 @@ inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int left
   setDc(r, leftDc, rightDc);
   inverseTransform(r);
   if (leftCoded && rightCoded) return;
-  const Vec dcOnly = _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))),
-                                        _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
+  const Vec dcOnly =
+      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
   const Vec keep = _mm_unpacklo_epi64(_mm_set1_epi16(i16(-int(leftCoded))), _mm_set1_epi16(i16(-int(rightCoded))));
   for (Vec& row : r) row = select(keep, row, dcOnly);
 }
 
 inline void dcOnlyPair(int leftDc, int rightDc, Rows4& r) {
-  r[0] = r[1] = r[2] = r[3] = _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))),
-                                                 _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
+  r[0] = r[1] = r[2] = r[3] =
+      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
 }
 
 // Stores the residual of the coded ones of two blocks over their coefficients.

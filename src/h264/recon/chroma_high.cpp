@@ -99,7 +99,7 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
 // row, the two blocks of a row added as one 8-wide block.
 inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
   const ScaleTerms32 terms = scaleTerms32For4x4(c.qp);
-  const auto residualOf = [&](int b, Vec (&r)[4]) {
+  const auto residualOf = [&](int b, Vec(&r)[4]) {
     const i32 d = dc[b];
     if (c.cbp >> (b + 1) & 1) {
       // Every position scaled, then the DC in place of position 0.

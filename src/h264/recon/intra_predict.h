@@ -298,9 +298,9 @@ inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, S
         const Vec b = _mm_shuffle_epi8(sums, _mm_setr_epi8(8, 9, 2, 3, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
         const Vec dc = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(4)), 3);
         for (int j = 0; j < Height / 4; ++j) {
-          const Vec row = _mm_shuffle_epi8(dc, _mm_setr_epi8(char(4 * j), char(4 * j), char(4 * j), char(4 * j),
-                                                             char(4 * j + 2), char(4 * j + 2), char(4 * j + 2),
-                                                             char(4 * j + 2), 0, 0, 0, 0, 0, 0, 0, 0));
+          const Vec row = _mm_shuffle_epi8(
+              dc, _mm_setr_epi8(char(4 * j), char(4 * j), char(4 * j), char(4 * j), char(4 * j + 2), char(4 * j + 2),
+                                char(4 * j + 2), char(4 * j + 2), 0, 0, 0, 0, 0, 0, 0, 0));
           for (int y = 4 * j; y < 4 * j + 4; ++y) store(y, row);
         }
         return;
@@ -332,7 +332,7 @@ inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, S
       const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
       // (34 H + 32) >> 6 = (17 H + 16) >> 5.
       planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
-                                   store);
+                                    store);
     }
   }
 }

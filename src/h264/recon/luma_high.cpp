@@ -176,7 +176,7 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
   }
   const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
   // Block k's residual rows; false when it adds nothing.
-  const auto residualOf = [&](int k, Vec (&r)[4]) {
+  const auto residualOf = [&](int k, Vec(&r)[4]) {
     const i32 blockDc = dc[kRaster[k]];
     if (p->cbp >> (k + 1) & 1) {
       // Position 0 takes the DC, unscaled (set in the register: a store to it before the loads would
