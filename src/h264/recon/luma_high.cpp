@@ -56,7 +56,7 @@ PrimStatus inter4x4High(const Record* p) {
       for (int i = 0; i < 4; ++i) rows[2 * i] = r[0][i], rows[2 * i + 1] = r[1][i];
       addResidualHigh<8>(at(plane.rows, kBlockX[k], kBlockY[k]), rows, 4, plane.high, plane.high);
     } else {
-      const int b = pair >> 1;
+      const int b = int(pair >> 1);
       addResidualHigh<4>(at(plane.rows, kBlockX[k + b], kBlockY[k + b]), r[b], 4, plane.high, plane.high);
     }
   }
