@@ -41,21 +41,16 @@ inline Vec scale32(Vec c, Vec ls, const ScaleTerms32& t) {
 // Scales n values (a multiple of 4) into `out`. Where every level fits 16 bits, as conforming levels
 // do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
 inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {
+  // The short products first, each level tested as it goes; a wide level redoes the block.
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < n; k += 4) {
-    const Vec v = load<16>(c + k);
+    const Vec v = load<16>(c + k), ls = _mm_unpacklo_epi16(load<8>(levelScale + k), _mm_setzero_si128());
     wide = _mm_or_si128(wide, _mm_xor_si128(v, _mm_srai_epi32(_mm_slli_epi32(v, 16), 16)));
+    const Vec p = _mm_madd_epi16(v, ls);
+    out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xffff) {
-    const Vec low = _mm_set1_epi32(0xffff);
-    for (int k = 0; k < n; k += 4) {
-      const Vec ls = _mm_and_si128(_mm_unpacklo_epi16(load<8>(levelScale + k), load<8>(levelScale + k)), low);
-      const Vec p = _mm_madd_epi16(load<16>(c + k), ls);
-      out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
-    }
-  } else {
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xffff)
     for (int k = 0; k < n; k += 4) out[k / 4] = scale32(load<16>(c + k), widen16(levelScale + k), t);
-  }
 }
 
 // The 4x4 inverse transform of rows r[0..3], wrapping, with the final (x + 32) >> 6.
