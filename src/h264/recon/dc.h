@@ -70,10 +70,16 @@ inline void ownTransformDequantChromaDcFlat(const i16* src, i16* dst, u32 scale)
 // 4:2:0 chroma DC with a LevelScale: both stages saturating, t = sat16((f x scale) >> shiftRight),
 // then the low 16 bits of t << shiftLeft.
 inline void ownTransformDequantChromaDcScaled(i16* dc, i32 scale, i32 shiftLeft, i32 shiftRight) {
-  i32 f[4];
-  hadamard2x2<ScalarSaturate16>(dc, f);
-  for (int k = 0; k < 4; ++k)
-    dc[k] = wrap16(i32(u32(clampTo((f[k] * i32(i16(scale))) >> shiftRight, -32768, 32767)) << shiftLeft));
+  // In the low four lanes: c0 c1 c2 c3, then a d b e (a = c0 + c2, b = c1 + c3, d = c0 - c2,
+  // e = c1 - c3), then f = a + b, a - b, d + e, d - e, every sum saturating.
+  const Vec c = load<8>(dc), upper = _mm_shufflelo_epi16(c, 0xEE);
+  const Vec sums = _mm_unpacklo_epi16(_mm_adds_epi16(c, upper), _mm_subs_epi16(c, upper));
+  const Vec second = _mm_shufflelo_epi16(sums, 0xEE);
+  const Vec f = _mm_unpacklo_epi16(_mm_adds_epi16(sums, second), _mm_subs_epi16(sums, second));
+  const Vec factor = _mm_set1_epi16(i16(scale));
+  const Vec product = _mm_unpacklo_epi16(_mm_mullo_epi16(f, factor), _mm_mulhi_epi16(f, factor));
+  const Vec t = _mm_packs_epi32(_mm_sra_epi32(product, _mm_cvtsi32_si128(shiftRight)), _mm_setzero_si128());
+  store<8>(dc, _mm_sll_epi16(t, _mm_cvtsi32_si128(shiftLeft)));
 }
 
 }  // namespace oxavc::h264
