@@ -130,7 +130,10 @@ template <class Sample, class Level, int Height>
 void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, const u32 (&dcScale)[2], i32 high,
                            i32 limit) {
   constexpr int kBlocks = Height / 2;
-  Level dc[2][8] = {};
+  // Each component's DC values where they were transformed (read back a value at a time: a wide load
+  // would wait for the scalar stores), or zeros.
+  static constexpr Level kNoDc[8] = {};
+  const Level* dc[2] = {kNoDc, kNoDc};
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
     if (!(c.cbp & 1)) continue;
@@ -140,7 +143,7 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
       else if constexpr (sizeof(Level) == 2) dc422<ScalarWrap16>(values, c.qp, dcScale[k]);
       else dc422<ScalarWrap32>(values, c.qp, dcScale[k]);
     }
-    std::copy(values, values + kBlocks, dc[k]);
+    dc[k] = values;
   }
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
