@@ -68,18 +68,14 @@ inline Packed4x4 dequantBlock(const Component& c, const i16* coeffs, const Scale
 }
 
 // The residual rows of two blocks side by side (left in lanes 0..3): the transform of their
-// dequantised levels and DC values, a block without levels taking the exact DC-only residual.
-inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int leftDc, int rightDc, bool leftCoded,
-                         bool rightCoded, Rows4& r) {
+// dequantised levels and DC values. For a block without levels this is its DC-only residual, but
+// that the transform saturates (DC + 32) at 32767: 511 in place of 512 only where the sum with any
+// prediction clips to 255 either way.
+inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int leftDc, int rightDc, Rows4& r) {
   r[0] = _mm_unpacklo_epi64(left.r01, right.r01), r[1] = _mm_unpackhi_epi64(left.r01, right.r01);
   r[2] = _mm_unpacklo_epi64(left.r23, right.r23), r[3] = _mm_unpackhi_epi64(left.r23, right.r23);
   setDc(r, leftDc, rightDc);
   inverseTransform(r);
-  if (leftCoded && rightCoded) return;
-  const Vec dcOnly =
-      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
-  const Vec keep = _mm_unpacklo_epi64(_mm_set1_epi16(i16(-int(leftCoded))), _mm_set1_epi16(i16(-int(rightCoded))));
-  for (Vec& row : r) row = select(keep, row, dcOnly);
 }
 
 inline void dcOnlyPair(int leftDc, int rightDc, Rows4& r) {
@@ -106,7 +102,7 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
       Rows4 r;
       if (ac[0][b] || ac[1][b]) {
         pairResidual(dequantBlock<N>(c[0], ac[0][b], terms[0]), dequantBlock<N>(c[1], ac[1][b], terms[1]), dc[0][b],
-                     dc[1][b], ac[0][b], ac[1][b], r);
+                     dc[1][b], r);
       } else if (dc[0][b] | dc[1][b]) {
         dcOnlyPair(dc[0][b], dc[1][b], r);
       } else {
@@ -128,7 +124,7 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
         i16* const right = ac[k][b + 1];
         if (left || right) {
           pairResidual(dequantBlock<N>(c[k], left, terms[k]), dequantBlock<N>(c[k], right, terms[k]), dc[k][b],
-                       dc[k][b + 1], left, right, r);
+                       dc[k][b + 1], r);
           storeResidualPair(left, right, r);
         } else if (dc[k][b] | dc[k][b + 1]) {
           dcOnlyPair(dc[k][b], dc[k][b + 1], r);
