@@ -5,20 +5,15 @@
 namespace oxavc::h264 {
 namespace {
 
-// IntraAvailFlags as the edgeFlags of a whole block.
-constexpr u32 edgesOf(u32 avail) {
-  return (avail & kAvailTop ? 0 : kNoTop) | (avail & kAvailLeft ? 0 : kNoLeft) | (avail & kAvailCorner ? 0 : kNoCorner);
-}
-
 // The 4x4 kernels with the entry's status, so that the entry ends in a jump to one.
 template <int Mode>
 PrimStatus predict4x4Status(Rows<u8> block, u32 avail) {
   return ownPredictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
 }
-using Predict4x4Status = PrimStatus(Rows<u8>, u32);
-constexpr Predict4x4Status* kPredict4x4Status[9] = {predict4x4Status<0>, predict4x4Status<1>, predict4x4Status<2>,
-                                                    predict4x4Status<3>, predict4x4Status<4>, predict4x4Status<5>,
-                                                    predict4x4Status<6>, predict4x4Status<7>, predict4x4Status<8>};
+using PredictStatus = PrimStatus(Rows<u8>, u32);
+constexpr PredictStatus* kPredict4x4Status[9] = {predict4x4Status<0>, predict4x4Status<1>, predict4x4Status<2>,
+                                                 predict4x4Status<3>, predict4x4Status<4>, predict4x4Status<5>,
+                                                 predict4x4Status<6>, predict4x4Status<7>, predict4x4Status<8>};
 
 PrimStatus predict4x4Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
@@ -27,23 +22,49 @@ PrimStatus predict4x4Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availabili
   return kPredict4x4Status[mode](Rows<u8>{pSrcDst, srcDstStep}, avail);
 }
 
-PrimStatus predict16x16Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
-  if (anyNull(pSrcDst)) return StatusNullPointer;
-  if (u32(mode) > 3) return StatusParamOutOfBounds;
-  const u32 edges = edgesOf(u32(availability));
-  if (kNeeds16x16[mode] & edges) return StatusIntraNeighbourMissing;
-  predictIntra16x16(Rows<u8>{pSrcDst, srcDstStep}, mode, edges);
+// The chroma kernels with the entry's status: each tests the neighbours that its mode needs.
+template <int Mode>
+PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
+  constexpr u32 kNeeds = Mode == kChromaHorizontal ? kAvailLeft
+                         : Mode == kChromaVertical ? kAvailTop
+                         : Mode == kChromaPlane    ? kAvailTop | kAvailLeft | kAvailCorner
+                                                   : 0;
+  if ((avail & kNeeds) != kNeeds) return StatusIntraNeighbourMissing;
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+  predictChromaPlaneMode<Mode>(block, ChromaEdges{top, left, left});
   return StatusOk;
 }
+constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
+                                                    predictChromaStatus<2>, predictChromaStatus<3>};
 
 PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (srcDstStep < 8) return StatusStepTooSmall;
   if (u32(mode) > 3) return StatusParamOutOfBounds;
-  const u32 edges = edgesOf(u32(availability));
-  if (kNeedsChroma[mode] & edges) return StatusIntraNeighbourMissing;
-  predictChromaPlane(Rows<u8>{pSrcDst, srcDstStep}, mode, chromaEdges(edges, edges));
+  return kPredictChromaStatus[mode](Rows<u8>{pSrcDst, srcDstStep}, u32(availability));
+}
+
+// The 16x16 kernels with the entry's status, as for chroma.
+template <int Mode>
+PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
+  constexpr u32 kNeeds = Mode == kWholeVertical     ? kAvailTop
+                         : Mode == kWholeHorizontal ? kAvailLeft
+                         : Mode == kWholePlane      ? kAvailTop | kAvailLeft | kAvailCorner
+                                                    : 0;
+  if ((avail & kNeeds) != kNeeds) return StatusIntraNeighbourMissing;
+  if constexpr (Mode == kWholeVertical) ownPredictIntra16x16Vertical(block);
+  else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
+  else if constexpr (Mode == kWholeDc) ownPredictIntra16x16Dc(block, !(avail & kAvailTop), !(avail & kAvailLeft));
+  else ownPredictIntra16x16Plane(block);
   return StatusOk;
+}
+constexpr PredictStatus* kPredict16x16Status[4] = {predict16x16Status<0>, predict16x16Status<1>, predict16x16Status<2>,
+                                                   predict16x16Status<3>};
+
+PrimStatus predict16x16Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
+  if (anyNull(pSrcDst)) return StatusNullPointer;
+  if (u32(mode) > 3) return StatusParamOutOfBounds;
+  return kPredict16x16Status[mode](Rows<u8>{pSrcDst, srcDstStep}, u32(availability));
 }
 
 }  // namespace
