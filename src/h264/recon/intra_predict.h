@@ -496,69 +496,87 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   return {lo, hi};
 }
 
-inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
+// Two-tap means (P[i] + P[i + 1] + 1) >> 1 and three-tap means centred on P[i] of the reference, as
+// register pairs.
+struct Means8x8 {
+  Vec twoLo, twoHi, threeLo, threeHi;
+};
+inline Means8x8 means8x8(const Ref8x8& ref) {
   const Vec lo = ref.lo, hi = ref.hi;
-  // two[i] = (P[i] + P[i + 1] + 1) >> 1 and three[i] centred on P[i], as register pairs.
   const Vec nextLo = _mm_alignr_epi8(hi, lo, 1),
             nextHi = _mm_or_si128(_mm_srli_si128(hi, 1), _mm_slli_si128(_mm_srli_si128(hi, 15), 15));
-  const Vec twoLo = _mm_avg_epu8(lo, nextLo), twoHi = _mm_avg_epu8(hi, nextHi);
-  const Vec threeLo = threeTap(_mm_slli_si128(lo, 1), lo, nextLo),
-            threeHi = threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi);
-  switch (mode) {
-    case kVertical: return windowRows<9, 0>(block, lo, hi);
-    case kHorizontal:
-      for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
-      return;
-    case kDc: {
-      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
-      const Vec zero = _mm_setzero_si128();
-      const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
-      const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)),
-                sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
-      const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
-      for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
-      return;
-    }
-    case kDiagDownLeft: return windowRows<10, 1>(block, threeLo, threeHi);
-    case kDiagDownRight: return windowRows<8, -1>(block, threeLo, threeHi);
-    case kVertLeft: {
-      // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
-      store<8>(block[0], window<9>(twoLo, twoHi)), store<8>(block[1], window<10>(threeLo, threeHi));
-      store<8>(block[2], window<10>(twoLo, twoHi)), store<8>(block[3], window<11>(threeLo, threeHi));
-      store<8>(block[4], window<11>(twoLo, twoHi)), store<8>(block[5], window<12>(threeLo, threeHi));
-      store<8>(block[6], window<12>(twoLo, twoHi)), store<8>(block[7], window<13>(threeLo, threeHi));
-      return;
-    }
-    case kVertRight: {
-      // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
-      // sample, with a three-tap mean of the left column entering at x = 0.
-      Vec even = window<8>(twoLo, twoHi), odd = window<8>(threeLo, threeHi);
-      alignas(16) u8 three[16];
-      _mm_store_si128(reinterpret_cast<Vec*>(three), threeLo);
-      for (int y = 0; y < 8; y += 2) {
-        if (y) {
-          even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
-          odd = _mm_or_si128(_mm_slli_epi64(odd, 8), _mm_cvtsi32_si128(three[8 - y]));
-        }
-        store<8>(block[y], even);
-        store<8>(block[y + 1], odd);
+  return {_mm_avg_epu8(lo, nextLo), _mm_avg_epu8(hi, nextHi), threeTap(_mm_slli_si128(lo, 1), lo, nextLo),
+          threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi)};
+}
+
+template <int Mode>
+inline void ownPredictIntra8x8Mode(Rows<u8> block, u32 avail, const Ref8x8& ref) {
+  const Vec lo = ref.lo, hi = ref.hi;
+  if constexpr (Mode == kVertical) {
+    windowRows<9, 0>(block, lo, hi);
+  } else if constexpr (Mode == kHorizontal) {
+    for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
+  } else if constexpr (Mode == kDc) {
+    const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+    const Vec zero = _mm_setzero_si128();
+    const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
+    const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)),
+              sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
+    const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
+    for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
+  } else if constexpr (Mode == kDiagDownLeft) {
+    const Means8x8 m = means8x8(ref);
+    windowRows<10, 1>(block, m.threeLo, m.threeHi);
+  } else if constexpr (Mode == kDiagDownRight) {
+    const Means8x8 m = means8x8(ref);
+    windowRows<8, -1>(block, m.threeLo, m.threeHi);
+  } else if constexpr (Mode == kVertLeft) {
+    // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
+    const Means8x8 m = means8x8(ref);
+    store<8>(block[0], window<9>(m.twoLo, m.twoHi)), store<8>(block[1], window<10>(m.threeLo, m.threeHi));
+    store<8>(block[2], window<10>(m.twoLo, m.twoHi)), store<8>(block[3], window<11>(m.threeLo, m.threeHi));
+    store<8>(block[4], window<11>(m.twoLo, m.twoHi)), store<8>(block[5], window<12>(m.threeLo, m.threeHi));
+    store<8>(block[6], window<12>(m.twoLo, m.twoHi)), store<8>(block[7], window<13>(m.threeLo, m.threeHi));
+  } else if constexpr (Mode == kVertRight) {
+    // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
+    // sample, with a three-tap mean of the left column entering at x = 0.
+    const Means8x8 m = means8x8(ref);
+    Vec even = window<8>(m.twoLo, m.twoHi), odd = window<8>(m.threeLo, m.threeHi);
+    alignas(16) u8 three[16];
+    _mm_store_si128(reinterpret_cast<Vec*>(three), m.threeLo);
+    for (int y = 0; y < 8; y += 2) {
+      if (y) {
+        even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
+        odd = _mm_or_si128(_mm_slli_epi64(odd, 8), _mm_cvtsi32_si128(three[8 - y]));
       }
-      return;
+      store<8>(block[y], even);
+      store<8>(block[y + 1], odd);
     }
-    case kHorDown: {
-      // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
-      const Vec h = _mm_unpacklo_epi8(twoLo, _mm_srli_si128(threeLo, 1));
-      return windowRows<14, -2>(block, h, window<9>(threeLo, threeHi));
-    }
-    default: {
-      // Horizontal-up runs down the left column, l7 repeated beyond it.
-      const Vec d = _mm_shuffle_epi8(lo, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      const Vec d1 = _mm_shuffle_epi8(lo, _mm_setr_epi8(6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      const Vec d2 = _mm_shuffle_epi8(lo, _mm_setr_epi8(5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
-      windowRows<0, 2>(block, _mm_unpacklo_epi8(a, f), _mm_unpackhi_epi8(a, f));
-    }
+  } else if constexpr (Mode == kHorDown) {
+    // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
+    const Means8x8 m = means8x8(ref);
+    const Vec h = _mm_unpacklo_epi8(m.twoLo, _mm_srli_si128(m.threeLo, 1));
+    windowRows<14, -2>(block, h, window<9>(m.threeLo, m.threeHi));
+  } else {
+    static_assert(Mode == kHorUp);
+    // Horizontal-up runs down the left column, l7 repeated beyond it.
+    const Vec d = _mm_shuffle_epi8(lo, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const Vec d1 = _mm_shuffle_epi8(lo, _mm_setr_epi8(6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const Vec d2 = _mm_shuffle_epi8(lo, _mm_setr_epi8(5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
+    windowRows<0, 2>(block, _mm_unpacklo_epi8(a, f), _mm_unpackhi_epi8(a, f));
   }
+}
+
+using Predict8x8 = void(Rows<u8>, u32, const Ref8x8&);
+inline constexpr Predict8x8* kPredictIntra8x8[9] = {
+    ownPredictIntra8x8Mode<0>, ownPredictIntra8x8Mode<1>, ownPredictIntra8x8Mode<2>,
+    ownPredictIntra8x8Mode<3>, ownPredictIntra8x8Mode<4>, ownPredictIntra8x8Mode<5>,
+    ownPredictIntra8x8Mode<6>, ownPredictIntra8x8Mode<7>, ownPredictIntra8x8Mode<8>};
+
+// Predicts one block from its filtered reference; `mode` is 0..8.
+inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
+  kPredictIntra8x8[mode](block, avail, ref);
 }
 
 }  // namespace oxavc::h264
