@@ -250,14 +250,17 @@ inline void ownPredictIntra16x16Plane(Rows<u8> block) {
 inline constexpr u32 kNeeds16x16[4] = {kNoTop, kNoLeft, 0, kNoTop | kNoLeft | kNoCorner};
 
 // Predicts a 16x16 block whose neighbours the caller has found present.
-inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) {
-  switch (mode) {
-    case kWholeVertical: return ownPredictIntra16x16Vertical(block);
-    case kWholeHorizontal: return ownPredictIntra16x16Horizontal(block);
-    case kWholeDc: return ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
-    default: return ownPredictIntra16x16Plane(block);
-  }
+template <int Mode>
+inline void predictIntra16x16Mode(Rows<u8> block, u32 edges) {
+  if constexpr (Mode == kWholeVertical) ownPredictIntra16x16Vertical(block);
+  else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
+  else if constexpr (Mode == kWholeDc) ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+  else ownPredictIntra16x16Plane(block);
 }
+using Predict16x16 = void(Rows<u8>, u32);
+inline constexpr Predict16x16* kPredictIntra16x16[4] = {predictIntra16x16Mode<0>, predictIntra16x16Mode<1>,
+                                                        predictIntra16x16Mode<2>, predictIntra16x16Mode<3>};
+inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) { kPredictIntra16x16[mode](block, edges); }
 
 // Chroma 8x8 of 4:2:0, two planes or one interleaved plane. Modes are intra_chroma_pred_mode:
 // 0 DC, 1 horizontal, 2 vertical, 3 plane. The left column's upper and lower halves may differ in
@@ -381,31 +384,29 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const int corner = Mode == kChromaPlane ? in[-1][-1] : 0;
   predictChroma8x8Mode<Mode, Height>(top, left, corner, e, [&](int y, Vec row) { store<8>(block[y], row); });
 }
+using PredictChromaPlane = void(Rows<u8>, ChromaEdges);
+template <int Height>
+inline constexpr PredictChromaPlane* kPredictChromaPlane[4] = {
+    predictChromaPlaneMode<0, Height>, predictChromaPlaneMode<1, Height>, predictChromaPlaneMode<2, Height>,
+    predictChromaPlaneMode<3, Height>};
 template <int Height = 8>
 inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
-  switch (mode) {
-    case kChromaDc: return predictChromaPlaneMode<kChromaDc, Height>(block, e);
-    case kChromaHorizontal: return predictChromaPlaneMode<kChromaHorizontal, Height>(block, e);
-    case kChromaVertical: return predictChromaPlaneMode<kChromaVertical, Height>(block, e);
-    default: return predictChromaPlaneMode<kChromaPlane, Height>(block, e);
-  }
+  kPredictChromaPlane<Height>[mode](block, e);
 }
 
-// Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
-// the even bytes of `cb`, and `cr` is not used.
-template <bool Interleaved>
-inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaEdges e) {
+template <bool Interleaved, int Mode>
+inline void ownPredictIntraChroma8x8Mode(Rows<u8> cb, Rows<u8> cr, ChromaEdges e) {
   if constexpr (!Interleaved) {
-    predictChromaPlane(cb, mode, e);
-    predictChromaPlane(cr, mode, e);
+    predictChromaPlaneMode<Mode>(cb, e);
+    predictChromaPlaneMode<Mode>(cr, e);
   } else {
     const Rows<const u8> in{cb.base, cb.step};
     Vec top = _mm_setzero_si128();
-    if (e.top)
+    if (e.top && Mode != kChromaHorizontal)
       top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-    const bool plane = mode == kChromaPlane;
+    constexpr bool kPlane = Mode == kChromaPlane;
     Vec leftCb = _mm_setzero_si128(), leftCr = leftCb;
-    if (mode != kChromaVertical) {
+    if constexpr (Mode != kChromaVertical) {
       if (e.leftUpper && e.leftLower) {
         const Vec both = leftPairs8(in);
         leftCb = _mm_unpacklo_epi64(both, leftCb), leftCr = _mm_unpackhi_epi64(both, leftCr);
@@ -414,10 +415,22 @@ inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaE
       }
     }
     Vec rowsCb[8];
-    predictChroma8x8(top, leftCb, plane ? in[-1][-2] : 0, mode, e, [&](int y, Vec row) { rowsCb[y] = row; });
-    predictChroma8x8(_mm_srli_si128(top, 8), leftCr, plane ? in[-1][-1] : 0, mode, e,
-                     [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+    predictChroma8x8Mode<Mode>(top, leftCb, kPlane ? in[-1][-2] : 0, e, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8Mode<Mode>(_mm_srli_si128(top, 8), leftCr, kPlane ? in[-1][-1] : 0, e,
+                               [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
   }
+}
+using PredictChroma = void(Rows<u8>, Rows<u8>, ChromaEdges);
+template <bool Interleaved>
+inline constexpr PredictChroma* kPredictIntraChroma8x8[4] = {
+    ownPredictIntraChroma8x8Mode<Interleaved, 0>, ownPredictIntraChroma8x8Mode<Interleaved, 1>,
+    ownPredictIntraChroma8x8Mode<Interleaved, 2>, ownPredictIntraChroma8x8Mode<Interleaved, 3>};
+
+// Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
+// the even bytes of `cb`, and `cr` is not used.
+template <bool Interleaved>
+inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaEdges e) {
+  kPredictIntraChroma8x8<Interleaved>[mode](cb, cr, e);
 }
 
 // ---------------------------------------------------------------------------------------------
