@@ -61,9 +61,11 @@ template <Narrow N>
 inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
   // A bare product: its low 16 bits are pmullw's, and pmulhw gives the rest to clamp.
   if (N == Narrow::Wrap && t.productOnly) return _mm_sll_epi16(_mm_mullo_epi16(c, ls), t.shiftLeft);
-  if (N == Narrow::Clamp && t.productOnly) {
+  if (N != Narrow::Wrap && t.productOnly) {
     const Vec low = _mm_mullo_epi16(c, ls), high = _mm_mulhi_epi16(c, ls);
-    return _mm_sll_epi16(_mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)), t.shiftLeft);
+    const Vec p0 = _mm_unpacklo_epi16(low, high), p1 = _mm_unpackhi_epi16(low, high);
+    if constexpr (N == Narrow::Clamp) return _mm_sll_epi16(_mm_packs_epi32(p0, p1), t.shiftLeft);
+    else return _mm_packs_epi32(_mm_sll_epi32(p0, t.shiftLeft), _mm_sll_epi32(p1, t.shiftLeft));
   }
   const Vec one = _mm_set1_epi16(1);
   Vec lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, one), _mm_unpacklo_epi16(ls, t.rounding));
