@@ -22,17 +22,24 @@ PrimStatus predict4x4Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availabili
   return kPredict4x4Status[mode](Rows<u8>{pSrcDst, srcDstStep}, avail);
 }
 
-// The chroma kernels with the entry's status: each tests the neighbours that its mode needs.
+// A whole-block mode's kernel with the entry's status: the neighbours that the mode reads (the top
+// row, the left column, or both and the corner for plane) must be present; `predict(top, left)`.
+constexpr u32 wholeNeeds(bool vertical, bool horizontal, bool plane) {
+  return vertical ? kAvailTop : horizontal ? kAvailLeft : plane ? kAvailTop | kAvailLeft | kAvailCorner : 0;
+}
+template <u32 Needs, class Predict>
+PrimStatus predictPresent(u32 avail, Predict predict) {
+  if ((avail & Needs) != Needs) return StatusIntraNeighbourMissing;
+  predict(bool(avail & kAvailTop), bool(avail & kAvailLeft));
+  return StatusOk;
+}
+
 template <int Mode>
 PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
-  constexpr u32 kNeeds = Mode == kChromaHorizontal ? kAvailLeft
-                         : Mode == kChromaVertical ? kAvailTop
-                         : Mode == kChromaPlane    ? kAvailTop | kAvailLeft | kAvailCorner
-                                                   : 0;
-  if ((avail & kNeeds) != kNeeds) return StatusIntraNeighbourMissing;
-  const bool top = avail & kAvailTop, left = avail & kAvailLeft;
-  predictChromaPlaneMode<Mode>(block, ChromaEdges{top, left, left});
-  return StatusOk;
+  return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
+      avail, [&](bool top, bool left) {
+        predictChromaPlaneMode<Mode>(block, ChromaEdges{top, left, left});
+      });
 }
 constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
                                                     predictChromaStatus<2>, predictChromaStatus<3>};
@@ -44,19 +51,11 @@ PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availab
   return kPredictChromaStatus[mode](Rows<u8>{pSrcDst, srcDstStep}, u32(availability));
 }
 
-// The 16x16 kernels with the entry's status, as for chroma.
 template <int Mode>
 PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
-  constexpr u32 kNeeds = Mode == kWholeVertical     ? kAvailTop
-                         : Mode == kWholeHorizontal ? kAvailLeft
-                         : Mode == kWholePlane      ? kAvailTop | kAvailLeft | kAvailCorner
-                                                    : 0;
-  if ((avail & kNeeds) != kNeeds) return StatusIntraNeighbourMissing;
-  if constexpr (Mode == kWholeVertical) ownPredictIntra16x16Vertical(block);
-  else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
-  else if constexpr (Mode == kWholeDc) ownPredictIntra16x16Dc(block, !(avail & kAvailTop), !(avail & kAvailLeft));
-  else ownPredictIntra16x16Plane(block);
-  return StatusOk;
+  return predictPresent<wholeNeeds(Mode == kWholeVertical, Mode == kWholeHorizontal, Mode == kWholePlane)>(
+      avail,
+      [&](bool top, bool left) { predictIntra16x16Mode<Mode>(block, (top ? 0 : kNoTop) | (left ? 0 : kNoLeft)); });
 }
 constexpr PredictStatus* kPredict16x16Status[4] = {predict16x16Status<0>, predict16x16Status<1>, predict16x16Status<2>,
                                                    predict16x16Status<3>};
