@@ -51,6 +51,92 @@ inline void chromaDc(const Component& c, const i16* levels, i16* out) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The residual stage when neither component is bypassed: every 4x4 pass takes two blocks in 8 lanes
+// (the two blocks of a row of one component, or block b of Cb and of Cr when interleaved), coded or
+// not, so that the walk branches per pass instead of per block.
+
+alignas(16) constexpr i16 kNoLevels[16] = {};
+
+// One block's coefficients dequantised in packed form (rows 0 and 1, rows 2 and 3); zeros when absent.
+template <Narrow N>
+inline Packed4x4 dequantBlock(const Component& c, const i16* coeffs, const ScaleTerms& terms) {
+  Packed4x4 b = loadPacked(coeffs ? coeffs : kNoLevels);
+  if (c.levelScale) dequantScaled<N>(b, c.levelScale, terms);
+  else dequantFlat(b, c.qp);
+  return b;
+}
+
+// The residual rows of two blocks side by side (left in lanes 0..3): the transform of their
+// dequantised levels and DC values. For a block without levels this is its DC-only residual, but
+// that the transform saturates (DC + 32) at 32767: 511 in place of 512 only where the sum with any
+// prediction clips to 255 either way.
+inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int leftDc, int rightDc, Rows4& r) {
+  r[0] = _mm_unpacklo_epi64(left.r01, right.r01), r[1] = _mm_unpackhi_epi64(left.r01, right.r01);
+  r[2] = _mm_unpacklo_epi64(left.r23, right.r23), r[3] = _mm_unpackhi_epi64(left.r23, right.r23);
+  setDc(r, leftDc, rightDc);
+  inverseTransform(r);
+}
+
+inline void dcOnlyPair(int leftDc, int rightDc, Rows4& r) {
+  r[0] = r[1] = r[2] = r[3] =
+      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
+}
+
+// Stores the residual of the coded ones of two blocks over their coefficients.
+inline void storeResidualPair(i16* left, i16* right, const Rows4& r) {
+  for (int i = 0; i < 4; ++i) {
+    if (left) store<8>(left + 4 * i, r[i]);
+    if (right) _mm_storeh_pd(reinterpret_cast<double*>(right + 4 * i), _mm_castsi128_pd(r[i]));
+  }
+}
+
+template <bool Interleaved>
+void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8> cb, Rows<u8> cr,
+                         const Component (&c)[2]) {
+  constexpr Narrow N = Interleaved ? Narrow::Clamp : Narrow::Wrap;
+  const ScaleTerms terms[2] = {scaleTerms4x4(c[0].qp), scaleTerms4x4(c[1].qp)};
+  const Vec zero = _mm_setzero_si128();
+  if constexpr (Interleaved) {
+    for (int b = 0; b < 4; ++b) {
+      Rows4 r;
+      if (ac[0][b] || ac[1][b]) {
+        pairResidual(dequantBlock<N>(c[0], ac[0][b], terms[0]), dequantBlock<N>(c[1], ac[1][b], terms[1]), dc[0][b],
+                     dc[1][b], r);
+      } else if (dc[0][b] | dc[1][b]) {
+        dcOnlyPair(dc[0][b], dc[1][b], r);
+      } else {
+        continue;
+      }
+      const Rows<u8> block{cb[4 * (b >> 1)] + 8 * (b & 1), cb.step};
+      for (int i = 0; i < 4; ++i) {
+        const Vec p = _mm_unpacklo_epi8(load<8>(block[i]), zero);
+        const Vec residual = _mm_unpacklo_epi16(r[i], _mm_unpackhi_epi64(r[i], r[i]));
+        store<8>(block[i], _mm_packus_epi16(_mm_adds_epi16(p, residual), p));
+      }
+    }
+  } else {
+    const Rows<u8> planes[2] = {cb, cr};
+    for (int k = 0; k < 2; ++k)
+      for (int b = 0; b < 4; b += 2) {
+        Rows4 r;
+        i16* const left = ac[k][b];
+        i16* const right = ac[k][b + 1];
+        if (left || right) {
+          pairResidual(dequantBlock<N>(c[k], left, terms[k]), dequantBlock<N>(c[k], right, terms[k]), dc[k][b],
+                       dc[k][b + 1], r);
+          storeResidualPair(left, right, r);
+        } else if (dc[k][b] | dc[k][b + 1]) {
+          dcOnlyPair(dc[k][b], dc[k][b + 1], r);
+        } else {
+          continue;
+        }
+        const Rows<u8> pair{planes[k][2 * b], planes[k].step};
+        addToPrediction<2>(in(pair), pair, r);
+      }
+  }
+}
+
 // The residual stage of every 4:2:0 entry (H.264 8.5.11, 8.5.12).
 template <bool Interleaved>
 PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, const Component (&c)[2]) {
@@ -70,6 +156,10 @@ PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, con
     for (int b = 0; b < 4; ++b)
       if (mask >> (19 + 4 * k + b) & 1) ac[k][b] = cursor, cursor += 16;
   *ppCoeff = cursor;
+  if (!c[0].bypassed && !c[1].bypassed) {
+    chromaResidualPairs<Interleaved>(ac, dc, cb, cr, c);
+    return StatusOk;
+  }
   // One component's residual at block b (lanes 0..3); false when it adds nothing.
   const auto residualAt = [&](int k, int b, Rows4& r) {
     if (ac[k][b]) {

@@ -63,13 +63,77 @@ void dc422(Level* c, i32 qp, u32 scale) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// 16-bit levels on 8-bit samples, without bypass: the two blocks of a row in one pass, coded or not
+// (a block without levels is its DC alone, which the transform turns into the DC-only residual).
+
+alignas(16) constexpr i16 kNoLevels[16] = {};
+
+template <class Sample>
+void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks) {
+  const ScaleTerms terms = scaleTerms4x4(c.qp);
+  for (int b = 0; b < blocks; b += 2) {
+    const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
+    const Rows<u8> pair{reinterpret_cast<u8*>(c.at(0, 2 * b)), i32(c.step)};
+    if (!leftCoded && !rightCoded) {
+      if (dc[b] | dc[b + 1]) addDcOnly<2>(Rows<const u8>{pair.base, pair.step}, pair, dc[b], dc[b + 1]);
+      continue;
+    }
+    i16* left = leftCoded ? take(c.cursor, 16) : nullptr;
+    i16* right = rightCoded ? take(c.cursor, 16) : nullptr;
+    Packed4x4 l = loadPacked(left ? left : kNoLevels), r = loadPacked(right ? right : kNoLevels);
+    dequantScaled<Narrow::Wrap>(l, c.levelScale, terms);
+    dequantScaled<Narrow::Wrap>(r, c.levelScale, terms);
+    Rows4 rows = {_mm_unpacklo_epi64(l.r01, r.r01), _mm_unpackhi_epi64(l.r01, r.r01), _mm_unpacklo_epi64(l.r23, r.r23),
+                  _mm_unpackhi_epi64(l.r23, r.r23)};
+    setDc(rows, dc[b], dc[b + 1]);
+    inverseTransformWideLast(rows);
+    for (int i = 0; i < 4; ++i) {
+      if (left) store<8>(left + 4 * i, rows[i]);
+      if (right) _mm_storeh_pd(reinterpret_cast<double*>(right + 4 * i), _mm_castsi128_pd(rows[i]));
+    }
+    addToPrediction<2>(Rows<const u8>{pair.base, pair.step}, pair, rows);
+  }
+}
+
+// 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
+// row, the two blocks of a row added as one 8-wide block.
+inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
+  const ScaleTerms32 terms = scaleTerms32For4x4(c.qp);
+  const auto residualOf = [&](int b, Vec(&r)[4]) {
+    const i32 d = dc[b];
+    if (c.cbp >> (b + 1) & 1) {
+      // Every position scaled, then the DC in place of position 0.
+      i32* values = take(c.cursor, 16);
+      scaleLevels32(values, c.levelScale, terms, r, 16);
+      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(d));
+      inverseTransform32(r);
+      for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
+      return true;
+    }
+    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
+    return d != 0;
+  };
+  for (int b = 0; b < blocks; b += 2) {
+    Vec left[4], right[4];
+    const bool any = residualOf(b, left);
+    if (!residualOf(b + 1, right) && !any) continue;
+    Vec r[8];
+    for (int i = 0; i < 4; ++i) r[2 * i] = left[i], r[2 * i + 1] = right[i];
+    addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The residual stage of both components: DC sets (Cb, then Cr), then each component's blocks.
 
 template <class Sample, class Level, int Height>
 void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, const u32 (&dcScale)[2], i32 high,
                            i32 limit) {
   constexpr int kBlocks = Height / 2;
-  Level dc[2][8] = {};
+  // Each component's DC values where they were transformed (read back a value at a time: a wide load
+  // would wait for the scalar stores), or zeros.
+  static constexpr Level kNoDc[8] = {};
+  const Level* dc[2] = {kNoDc, kNoDc};
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
     if (!(c.cbp & 1)) continue;
@@ -79,10 +143,15 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
       else if constexpr (sizeof(Level) == 2) dc422<ScalarWrap16>(values, c.qp, dcScale[k]);
       else dc422<ScalarWrap32>(values, c.qp, dcScale[k]);
     }
-    std::copy(values, values + kBlocks, dc[k]);
+    dc[k] = values;
   }
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
+    if (!c.bypassed) {
+      if constexpr (sizeof(Level) == 2) residualPairs16(c, dc[k], kBlocks);
+      else residualPairs32(c, dc[k], kBlocks, high, limit);
+      continue;
+    }
     for (int b = 0; b < kBlocks; ++b) {
       Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
       const i32 d = dc[k][b];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "h264/recon/residual.h"
+#include "h264/recon/residual_high.h"
 
 namespace oxavc::h264 {
 
@@ -60,20 +61,28 @@ inline void lumaDcScaledTerms(int qp, int& rounding, int& shiftRight, int& shift
 // 4:2:0 chroma DC, flat: first stage saturating, second exact, then sat16((f x scale) >> 1); dst
 // may be src.
 inline void ownTransformDequantChromaDcFlat(const i16* src, i16* dst, u32 scale) {
-  const i32 factor = i16(scale);
-  const i32 a = ScalarSaturate16::add(src[0], src[2]), b = ScalarSaturate16::add(src[1], src[3]);
-  const i32 d = ScalarSaturate16::sub(src[0], src[2]), e = ScalarSaturate16::sub(src[1], src[3]);
-  const i32 f[4] = {a + b, a - b, d + e, d - e};
-  for (int k = 0; k < 4; ++k) dst[k] = i16(clampTo((f[k] * factor) >> 1, -32768, 32767));
+  // a d b e as in the scaled form below, widened; f = a + b, a - b, d + e, d - e in 32 bits.
+  const Vec c = load<8>(src), upper = _mm_shufflelo_epi16(c, 0xEE);
+  const Vec sums = widenLow16(_mm_unpacklo_epi16(_mm_adds_epi16(c, upper), _mm_subs_epi16(c, upper)));
+  const Vec second = _mm_shuffle_epi32(sums, 0xEE);
+  const Vec f = _mm_unpacklo_epi32(_mm_add_epi32(sums, second), _mm_sub_epi32(sums, second));
+  const Vec product = mulLow32(f, _mm_set1_epi32(i16(scale)));
+  store<8>(dst, _mm_packs_epi32(_mm_srai_epi32(product, 1), _mm_setzero_si128()));
 }
 
 // 4:2:0 chroma DC with a LevelScale: both stages saturating, t = sat16((f x scale) >> shiftRight),
 // then the low 16 bits of t << shiftLeft.
 inline void ownTransformDequantChromaDcScaled(i16* dc, i32 scale, i32 shiftLeft, i32 shiftRight) {
-  i32 f[4];
-  hadamard2x2<ScalarSaturate16>(dc, f);
-  for (int k = 0; k < 4; ++k)
-    dc[k] = wrap16(i32(u32(clampTo((f[k] * i32(i16(scale))) >> shiftRight, -32768, 32767)) << shiftLeft));
+  // In the low four lanes: c0 c1 c2 c3, then a d b e (a = c0 + c2, b = c1 + c3, d = c0 - c2,
+  // e = c1 - c3), then f = a + b, a - b, d + e, d - e, every sum saturating.
+  const Vec c = load<8>(dc), upper = _mm_shufflelo_epi16(c, 0xEE);
+  const Vec sums = _mm_unpacklo_epi16(_mm_adds_epi16(c, upper), _mm_subs_epi16(c, upper));
+  const Vec second = _mm_shufflelo_epi16(sums, 0xEE);
+  const Vec f = _mm_unpacklo_epi16(_mm_adds_epi16(sums, second), _mm_subs_epi16(sums, second));
+  const Vec factor = _mm_set1_epi16(i16(scale));
+  const Vec product = _mm_unpacklo_epi16(_mm_mullo_epi16(f, factor), _mm_mulhi_epi16(f, factor));
+  const Vec t = _mm_packs_epi32(_mm_sra_epi32(product, _mm_cvtsi32_si128(shiftRight)), _mm_setzero_si128());
+  store<8>(dc, _mm_sll_epi16(t, _mm_cvtsi32_si128(shiftLeft)));
 }
 
 }  // namespace oxavc::h264

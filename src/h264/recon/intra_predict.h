@@ -51,12 +51,14 @@ inline Edge4x4 gatherEdge4x4(Rows<const u8> block, u32 avail) {
   const u8* topSource = top ? above : kMidSamples;
   const u8* rightSource = avail & kAvailTopRight ? above + 4 : kMidSamples;
   const u8* cornerSource = avail & kAvailCorner ? above - 1 : kMidSamples;
-  const u8* leftSource = left ? block[0] - 1 : kMidSamples;
-  const std::ptrdiff_t leftStep = left ? block.step : 0;
   // A missing top-right repeats t3, whatever t3 is.
   const Vec spread = avail & kAvailTopRight ? _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7)
                                             : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const Vec topRow = _mm_shuffle_epi8(_mm_unpacklo_epi32(load<4>(topSource), load<4>(rightSource)), spread);
+  // The left samples by bytes: the block to the left may have just been stored, and a wider load
+  // across that store would wait for it.
+  const u8* leftSource = left ? block[0] - 1 : kMidSamples;
+  const std::ptrdiff_t leftStep = left ? block.step : 0;
   const u32 low = u32(leftSource[3 * leftStep]) | u32(leftSource[2 * leftStep]) << 8 | u32(leftSource[leftStep]) << 16 |
                   u32(leftSource[0]) << 24;
   const Vec e =
@@ -156,14 +158,17 @@ inline constexpr Predict4x4* kPredictIntra4x4[9] = {
 
 enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
 
-// The left column of `height` rows as bytes, gathered in general registers: bytes stored to memory and
-// loaded as a vector would stall the load.
+// The left column of `Height` rows (4, 8 or 16) as bytes: byte 0 of four bytes loaded from each row at
+// x = -1 (the others are the block's own samples), merged by unpacking. For whole-macroblock
+// predictors, whose left neighbour is not the block just stored.
 template <int Height>
-inline Vec leftColumn(Rows<const u8> block, int pitch = 1) {
-  u64 half[2] = {0, 0};
-  for (int y = 0; y < Height; ++y) half[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
-  return Height > 8 ? _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(half[0])), _mm_cvtsi64_si128(i64(half[1])))
-                    : _mm_cvtsi64_si128(i64(half[0]));
+inline Vec leftColumn(Rows<const u8> block) {
+  const auto pair = [&](int y) { return _mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)); };
+  const auto quad = [&](int y) { return _mm_unpacklo_epi16(pair(y), pair(y + 2)); };
+  if constexpr (Height == 4) return quad(0);
+  const auto eight = [&](int y) { return _mm_unpacklo_epi32(quad(y), quad(y + 4)); };
+  if constexpr (Height == 8) return eight(0);
+  else return _mm_unpacklo_epi64(eight(0), eight(8));
 }
 
 // H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
@@ -193,6 +198,21 @@ inline void planeRows(int a, int b, int c, int rows, Store store) {
   for (int y = 0; y < rows; ++y) {
     store(y, _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5)));
     row0 = _mm_add_epi16(row0, vc), row1 = _mm_add_epi16(row1, vc);
+  }
+}
+
+// The same 8 columns a row, two rows packed in one register (rows a multiple of 2).
+template <int Cx, int Cy, class Store>
+inline void planeRows8(int a, int b, int c, int rows, Store store) {
+  const Vec vc2 = _mm_set1_epi16(i16(2 * c));
+  const Vec base = _mm_set1_epi16(i16(a + 16 - Cx * b - Cy * c));
+  Vec row0 = _mm_add_epi16(base, _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(i16(b))));
+  Vec row1 = _mm_add_epi16(row0, _mm_set1_epi16(i16(c)));
+  for (int y = 0; y < rows; y += 2) {
+    const Vec both = _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5));
+    store(y, both);
+    store(y + 1, _mm_unpackhi_epi64(both, both));
+    row0 = _mm_add_epi16(row0, vc2), row1 = _mm_add_epi16(row1, vc2);
   }
 }
 
@@ -230,14 +250,17 @@ inline void ownPredictIntra16x16Plane(Rows<u8> block) {
 inline constexpr u32 kNeeds16x16[4] = {kNoTop, kNoLeft, 0, kNoTop | kNoLeft | kNoCorner};
 
 // Predicts a 16x16 block whose neighbours the caller has found present.
-inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) {
-  switch (mode) {
-    case kWholeVertical: return ownPredictIntra16x16Vertical(block);
-    case kWholeHorizontal: return ownPredictIntra16x16Horizontal(block);
-    case kWholeDc: return ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
-    default: return ownPredictIntra16x16Plane(block);
-  }
+template <int Mode>
+inline void predictIntra16x16Mode(Rows<u8> block, u32 edges) {
+  if constexpr (Mode == kWholeVertical) ownPredictIntra16x16Vertical(block);
+  else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
+  else if constexpr (Mode == kWholeDc) ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+  else ownPredictIntra16x16Plane(block);
 }
+using Predict16x16 = void(Rows<u8>, u32);
+inline constexpr Predict16x16* kPredictIntra16x16[4] = {predictIntra16x16Mode<0>, predictIntra16x16Mode<1>,
+                                                        predictIntra16x16Mode<2>, predictIntra16x16Mode<3>};
+inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) { kPredictIntra16x16[mode](block, edges); }
 
 // Chroma 8x8 of 4:2:0, two planes or one interleaved plane. Modes are intra_chroma_pred_mode:
 // 0 DC, 1 horizontal, 2 vertical, 3 plane. The left column's upper and lower halves may differ in
@@ -265,10 +288,26 @@ constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, i
 
 // One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
 // `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
-template <int Height = 8, class Store>
-inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
-  switch (mode) {
+template <int Mode, int Height = 8, class Store>
+inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, Store store) {
+  switch (Mode) {
     case kChromaDc: {
+      if (e.top && e.leftUpper && e.leftLower) {
+        // Every side present: the sums of four, words T0 T1 0 0 L0 L1 (L2 L3), give each block's
+        // numerator in 8ths: T0 + L0 at the origin, 2 T1 right of it, 2 Lj below it, T1 + Lj inside.
+        const Vec one8 = splat8(1);
+        const Vec sums = _mm_hadd_epi16(_mm_maddubs_epi16(top, one8), _mm_maddubs_epi16(left, one8));
+        const Vec a = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 2, 3, 10, 11, 2, 3, 12, 13, 2, 3, 14, 15, 2, 3));
+        const Vec b = _mm_shuffle_epi8(sums, _mm_setr_epi8(8, 9, 2, 3, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
+        const Vec dc = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(4)), 3);
+        for (int j = 0; j < Height / 4; ++j) {
+          const Vec row = _mm_shuffle_epi8(
+              dc, _mm_setr_epi8(char(4 * j), char(4 * j), char(4 * j), char(4 * j), char(4 * j + 2), char(4 * j + 2),
+                                char(4 * j + 2), char(4 * j + 2), 0, 0, 0, 0, 0, 0, 0, 0));
+          for (int y = 4 * j; y < 4 * j + 4; ++y) store(y, row);
+        }
+        return;
+      }
       // Sums of four: s_top(0), s_top(4), then the left sums of each four rows.
       const Vec one8 = splat8(1), one16 = _mm_set1_epi16(1);
       const Vec topSums = _mm_madd_epi16(_mm_maddubs_epi16(top, one8), one16);
@@ -295,15 +334,37 @@ inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdge
       const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
       const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
       // (34 H + 32) >> 6 = (17 H + 16) >> 5.
-      planeRows<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
-                                   store);
+      planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
+                                    store);
     }
   }
+}
+template <int Height = 8, class Store>
+inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
+  switch (mode) {
+    case kChromaDc: return predictChroma8x8Mode<kChromaDc, Height>(top, left, corner, e, store);
+    case kChromaHorizontal: return predictChroma8x8Mode<kChromaHorizontal, Height>(top, left, corner, e, store);
+    case kChromaVertical: return predictChroma8x8Mode<kChromaVertical, Height>(top, left, corner, e, store);
+    default: return predictChroma8x8Mode<kChromaPlane, Height>(top, left, corner, e, store);
+  }
+}
+
+// The left columns of both components of an interleaved plane (8 rows): Cb in bytes 0..7, Cr in 8..15.
+inline Vec leftPairs8(Rows<const u8> block) {
+  Vec quad[2];
+  for (int q = 0; q < 2; ++q) {
+    const int y = 4 * q;
+    quad[q] = _mm_unpacklo_epi32(_mm_unpacklo_epi16(load<4>(block[y] - 2), load<4>(block[y + 1] - 2)),
+                                 _mm_unpacklo_epi16(load<4>(block[y + 2] - 2), load<4>(block[y + 3] - 2)));
+  }
+  return _mm_shuffle_epi8(_mm_unpacklo_epi64(quad[0], quad[1]),
+                          _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
 }
 
 // The left column of one component, each half read only where available.
 template <int Height = 8>
 inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
+  if (pitch == 1 && e.leftUpper && e.leftLower) return leftColumn<Height>(block);
   u64 column[2] = {0, 0};
   const auto gather = [&](int from) {
     for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
@@ -314,35 +375,62 @@ inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
 }
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
-template <int Height = 8>
-inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
+template <int Mode, int Height = 8>
+inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   // Each mode gathers only the sides it reads.
-  const Vec top = e.top && mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
-  const Vec left = mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
-  const int corner = mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8<Height>(top, left, corner, mode, e, [&](int y, Vec row) { store<8>(block[y], row); });
+  const Vec top = e.top && Mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
+  const Vec left = Mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
+  const int corner = Mode == kChromaPlane ? in[-1][-1] : 0;
+  predictChroma8x8Mode<Mode, Height>(top, left, corner, e, [&](int y, Vec row) { store<8>(block[y], row); });
 }
+using PredictChromaPlane = void(Rows<u8>, ChromaEdges);
+template <int Height>
+inline constexpr PredictChromaPlane* kPredictChromaPlane[4] = {
+    predictChromaPlaneMode<0, Height>, predictChromaPlaneMode<1, Height>, predictChromaPlaneMode<2, Height>,
+    predictChromaPlaneMode<3, Height>};
+template <int Height = 8>
+inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
+  kPredictChromaPlane<Height>[mode](block, e);
+}
+
+template <bool Interleaved, int Mode>
+inline void ownPredictIntraChroma8x8Mode(Rows<u8> cb, Rows<u8> cr, ChromaEdges e) {
+  if constexpr (!Interleaved) {
+    predictChromaPlaneMode<Mode>(cb, e);
+    predictChromaPlaneMode<Mode>(cr, e);
+  } else {
+    const Rows<const u8> in{cb.base, cb.step};
+    Vec top = _mm_setzero_si128();
+    if (e.top && Mode != kChromaHorizontal)
+      top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    constexpr bool kPlane = Mode == kChromaPlane;
+    Vec leftCb = _mm_setzero_si128(), leftCr = leftCb;
+    if constexpr (Mode != kChromaVertical) {
+      if (e.leftUpper && e.leftLower) {
+        const Vec both = leftPairs8(in);
+        leftCb = _mm_unpacklo_epi64(both, leftCb), leftCr = _mm_unpackhi_epi64(both, leftCr);
+      } else {
+        leftCb = chromaLeft(in, 2, e), leftCr = chromaLeft(in, 1, e);
+      }
+    }
+    Vec rowsCb[8];
+    predictChroma8x8Mode<Mode>(top, leftCb, kPlane ? in[-1][-2] : 0, e, [&](int y, Vec row) { rowsCb[y] = row; });
+    predictChroma8x8Mode<Mode>(_mm_srli_si128(top, 8), leftCr, kPlane ? in[-1][-1] : 0, e,
+                               [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+  }
+}
+using PredictChroma = void(Rows<u8>, Rows<u8>, ChromaEdges);
+template <bool Interleaved>
+inline constexpr PredictChroma* kPredictIntraChroma8x8[4] = {
+    ownPredictIntraChroma8x8Mode<Interleaved, 0>, ownPredictIntraChroma8x8Mode<Interleaved, 1>,
+    ownPredictIntraChroma8x8Mode<Interleaved, 2>, ownPredictIntraChroma8x8Mode<Interleaved, 3>};
 
 // Predicts both chroma blocks; the caller has found the mode's neighbours present. Interleaved: Cb in
 // the even bytes of `cb`, and `cr` is not used.
 template <bool Interleaved>
 inline void ownPredictIntraChroma8x8(Rows<u8> cb, Rows<u8> cr, int mode, ChromaEdges e) {
-  if constexpr (!Interleaved) {
-    predictChromaPlane(cb, mode, e);
-    predictChromaPlane(cr, mode, e);
-  } else {
-    const Rows<const u8> in{cb.base, cb.step};
-    Vec top = _mm_setzero_si128();
-    if (e.top)
-      top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-    const bool plane = mode == kChromaPlane;
-    Vec rowsCb[8];
-    predictChroma8x8(top, chromaLeft(in, 2, e), plane ? in[-1][-2] : 0, mode, e,
-                     [&](int y, Vec row) { rowsCb[y] = row; });
-    predictChroma8x8(_mm_srli_si128(top, 8), chromaLeft(in, 1, e), plane ? in[-1][-1] : 0, mode, e,
-                     [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
-  }
+  kPredictIntraChroma8x8<Interleaved>[mode](cb, cr, e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,15 +469,16 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   const Vec t0 = top ? load<8>(block[-1]) : mid;
   const Vec t1 = avail & kAvailTopRight ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
   const Vec topRow = _mm_unpacklo_epi64(t0, t1);  // t0 .. t15
-  u64 column = 0x8080808080808080u;
+  // l7 .. l0 in bytes 0..7, by bytes (the block to the left may have just been stored).
+  u64 leftBytes = 0x8080808080808080u;
   if (left) {
-    column = 0;
-    for (int y = 0; y < 8; ++y) column |= u64(block[y][-1]) << (8 * (7 - y));
+    leftBytes = 0;
+    for (int y = 0; y < 8; ++y) leftBytes |= u64(block[y][-1]) << (8 * (7 - y));
   }
+  const Vec column = _mm_cvtsi64_si128(i64(leftBytes));
   const int c = corner ? block[-1][-1] : 128;
   // The unfiltered Q[0..15] = l7 .. l0 c t0 .. t6 and Q[16..31] = t7 .. t15 t15 ...
-  const Vec a =
-      _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column)), _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
+  const Vec a = _mm_unpacklo_epi64(column, _mm_or_si128(_mm_slli_si128(topRow, 1), _mm_cvtsi32_si128(c)));
   const Vec b = _mm_shuffle_epi8(topRow, _mm_setr_epi8(7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15, 15, 15, 15, 15, 15));
   const Vec first = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const Vec prevA = _mm_or_si128(_mm_slli_si128(a, 1), _mm_and_si128(a, first));  // Q[-1] = l7
@@ -406,7 +495,7 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   if (!(top && left && corner)) {
     alignas(16) u8 p[16];
     _mm_store_si128(reinterpret_cast<Vec*>(p), lo);
-    const int l0 = int(column >> 56), l1 = int(column >> 48 & 255);
+    const int l0 = int(leftBytes >> 56), l1 = int(leftBytes >> 48 & 255);
     const int a0 = top ? block[-1][0] : 128, a1 = top ? block[-1][1] : 128;
     if (top && !corner) p[9] = u8((3 * a0 + a1 + 2) >> 2);
     if (left && !corner) p[7] = u8((3 * l0 + l1 + 2) >> 2);
@@ -420,69 +509,87 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   return {lo, hi};
 }
 
-inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
+// Two-tap means (P[i] + P[i + 1] + 1) >> 1 and three-tap means centred on P[i] of the reference, as
+// register pairs.
+struct Means8x8 {
+  Vec twoLo, twoHi, threeLo, threeHi;
+};
+inline Means8x8 means8x8(const Ref8x8& ref) {
   const Vec lo = ref.lo, hi = ref.hi;
-  // two[i] = (P[i] + P[i + 1] + 1) >> 1 and three[i] centred on P[i], as register pairs.
   const Vec nextLo = _mm_alignr_epi8(hi, lo, 1),
             nextHi = _mm_or_si128(_mm_srli_si128(hi, 1), _mm_slli_si128(_mm_srli_si128(hi, 15), 15));
-  const Vec twoLo = _mm_avg_epu8(lo, nextLo), twoHi = _mm_avg_epu8(hi, nextHi);
-  const Vec threeLo = threeTap(_mm_slli_si128(lo, 1), lo, nextLo),
-            threeHi = threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi);
-  switch (mode) {
-    case kVertical: return windowRows<9, 0>(block, lo, hi);
-    case kHorizontal:
-      for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
-      return;
-    case kDc: {
-      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
-      const Vec zero = _mm_setzero_si128();
-      const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
-      const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)),
-                sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
-      const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
-      for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
-      return;
-    }
-    case kDiagDownLeft: return windowRows<10, 1>(block, threeLo, threeHi);
-    case kDiagDownRight: return windowRows<8, -1>(block, threeLo, threeHi);
-    case kVertLeft: {
-      // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
-      store<8>(block[0], window<9>(twoLo, twoHi)), store<8>(block[1], window<10>(threeLo, threeHi));
-      store<8>(block[2], window<10>(twoLo, twoHi)), store<8>(block[3], window<11>(threeLo, threeHi));
-      store<8>(block[4], window<11>(twoLo, twoHi)), store<8>(block[5], window<12>(threeLo, threeHi));
-      store<8>(block[6], window<12>(twoLo, twoHi)), store<8>(block[7], window<13>(threeLo, threeHi));
-      return;
-    }
-    case kVertRight: {
-      // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
-      // sample, with a three-tap mean of the left column entering at x = 0.
-      Vec even = window<8>(twoLo, twoHi), odd = window<8>(threeLo, threeHi);
-      alignas(16) u8 three[16];
-      _mm_store_si128(reinterpret_cast<Vec*>(three), threeLo);
-      for (int y = 0; y < 8; y += 2) {
-        if (y) {
-          even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
-          odd = _mm_or_si128(_mm_slli_epi64(odd, 8), _mm_cvtsi32_si128(three[8 - y]));
-        }
-        store<8>(block[y], even);
-        store<8>(block[y + 1], odd);
+  return {_mm_avg_epu8(lo, nextLo), _mm_avg_epu8(hi, nextHi), threeTap(_mm_slli_si128(lo, 1), lo, nextLo),
+          threeTap(_mm_alignr_epi8(hi, lo, 15), hi, nextHi)};
+}
+
+template <int Mode>
+inline void ownPredictIntra8x8Mode(Rows<u8> block, u32 avail, const Ref8x8& ref) {
+  const Vec lo = ref.lo, hi = ref.hi;
+  if constexpr (Mode == kVertical) {
+    windowRows<9, 0>(block, lo, hi);
+  } else if constexpr (Mode == kHorizontal) {
+    for (int y = 0; y < 8; ++y) store<8>(block[y], _mm_shuffle_epi8(lo, _mm_set1_epi8(char(7 - y))));
+  } else if constexpr (Mode == kDc) {
+    const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+    const Vec zero = _mm_setzero_si128();
+    const Vec topBytes = _mm_unpacklo_epi64(window<9>(lo, hi), zero), leftBytes = _mm_unpacklo_epi64(lo, zero);
+    const int sT = _mm_cvtsi128_si32(_mm_sad_epu8(topBytes, zero)),
+              sL = _mm_cvtsi128_si32(_mm_sad_epu8(leftBytes, zero));
+    const int dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : 128;
+    for (int y = 0; y < 8; ++y) store<8>(block[y], splat8(dc));
+  } else if constexpr (Mode == kDiagDownLeft) {
+    const Means8x8 m = means8x8(ref);
+    windowRows<10, 1>(block, m.threeLo, m.threeHi);
+  } else if constexpr (Mode == kDiagDownRight) {
+    const Means8x8 m = means8x8(ref);
+    windowRows<8, -1>(block, m.threeLo, m.threeHi);
+  } else if constexpr (Mode == kVertLeft) {
+    // Even rows two-tap from P[9 + y/2], odd rows three-tap from P[10 + y/2]: interleave by row.
+    const Means8x8 m = means8x8(ref);
+    store<8>(block[0], window<9>(m.twoLo, m.twoHi)), store<8>(block[1], window<10>(m.threeLo, m.threeHi));
+    store<8>(block[2], window<10>(m.twoLo, m.twoHi)), store<8>(block[3], window<11>(m.threeLo, m.threeHi));
+    store<8>(block[4], window<11>(m.twoLo, m.twoHi)), store<8>(block[5], window<12>(m.threeLo, m.threeHi));
+    store<8>(block[6], window<12>(m.twoLo, m.twoHi)), store<8>(block[7], window<13>(m.threeLo, m.threeHi));
+  } else if constexpr (Mode == kVertRight) {
+    // Rows 0 and 1 are means over the top; each later row is the one two above, moved right by a
+    // sample, with a three-tap mean of the left column entering at x = 0.
+    const Means8x8 m = means8x8(ref);
+    Vec even = window<8>(m.twoLo, m.twoHi), odd = window<8>(m.threeLo, m.threeHi);
+    alignas(16) u8 three[16];
+    _mm_store_si128(reinterpret_cast<Vec*>(three), m.threeLo);
+    for (int y = 0; y < 8; y += 2) {
+      if (y) {
+        even = _mm_or_si128(_mm_slli_epi64(even, 8), _mm_cvtsi32_si128(three[9 - y]));
+        odd = _mm_or_si128(_mm_slli_epi64(odd, 8), _mm_cvtsi32_si128(three[8 - y]));
       }
-      return;
+      store<8>(block[y], even);
+      store<8>(block[y + 1], odd);
     }
-    case kHorDown: {
-      // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
-      const Vec h = _mm_unpacklo_epi8(twoLo, _mm_srli_si128(threeLo, 1));
-      return windowRows<14, -2>(block, h, window<9>(threeLo, threeHi));
-    }
-    default: {
-      // Horizontal-up runs down the left column, l7 repeated beyond it.
-      const Vec d = _mm_shuffle_epi8(lo, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      const Vec d1 = _mm_shuffle_epi8(lo, _mm_setr_epi8(6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      const Vec d2 = _mm_shuffle_epi8(lo, _mm_setr_epi8(5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-      const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
-      windowRows<0, 2>(block, _mm_unpacklo_epi8(a, f), _mm_unpackhi_epi8(a, f));
-    }
+  } else if constexpr (Mode == kHorDown) {
+    // Two-tap and three-tap means of the left column interleaved, then three-tap means of the top.
+    const Means8x8 m = means8x8(ref);
+    const Vec h = _mm_unpacklo_epi8(m.twoLo, _mm_srli_si128(m.threeLo, 1));
+    windowRows<14, -2>(block, h, window<9>(m.threeLo, m.threeHi));
+  } else {
+    static_assert(Mode == kHorUp);
+    // Horizontal-up runs down the left column, l7 repeated beyond it.
+    const Vec d = _mm_shuffle_epi8(lo, _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const Vec d1 = _mm_shuffle_epi8(lo, _mm_setr_epi8(6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const Vec d2 = _mm_shuffle_epi8(lo, _mm_setr_epi8(5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const Vec a = _mm_avg_epu8(d, d1), f = threeTap(d, d1, d2);  // f[j] centred on down[j + 1]
+    windowRows<0, 2>(block, _mm_unpacklo_epi8(a, f), _mm_unpackhi_epi8(a, f));
   }
+}
+
+using Predict8x8 = void(Rows<u8>, u32, const Ref8x8&);
+inline constexpr Predict8x8* kPredictIntra8x8[9] = {
+    ownPredictIntra8x8Mode<0>, ownPredictIntra8x8Mode<1>, ownPredictIntra8x8Mode<2>,
+    ownPredictIntra8x8Mode<3>, ownPredictIntra8x8Mode<4>, ownPredictIntra8x8Mode<5>,
+    ownPredictIntra8x8Mode<6>, ownPredictIntra8x8Mode<7>, ownPredictIntra8x8Mode<8>};
+
+// Predicts one block from its filtered reference; `mode` is 0..8.
+inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
+  kPredictIntra8x8[mode](block, avail, ref);
 }
 
 }  // namespace oxavc::h264

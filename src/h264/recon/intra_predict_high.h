@@ -212,7 +212,9 @@ inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
   return ref;
 }
 
-inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8High& ref, u16 mid) {
+template <int Mode>
+inline void predict8x8HighMode(SampleRows block, u32 avail, const Ref8x8High& ref, u16 mid) {
+  constexpr int mode = Mode;  // the switch below folds to one case
   const Vec* v = ref.v;
   const Means16 m = meansOf16(ref.v);
   switch (mode) {
@@ -274,11 +276,20 @@ inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8Hi
   }
 }
 
+using Predict8x8High = void(SampleRows, u32, const Ref8x8High&, u16);
+inline constexpr Predict8x8High* kPredict8x8High[9] = {
+    predict8x8HighMode<0>, predict8x8HighMode<1>, predict8x8HighMode<2>, predict8x8HighMode<3>, predict8x8HighMode<4>,
+    predict8x8HighMode<5>, predict8x8HighMode<6>, predict8x8HighMode<7>, predict8x8HighMode<8>};
+inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8High& ref, u16 mid) {
+  kPredict8x8High[mode](block, avail, ref, mid);
+}
+
 // 16x16 luma and chroma whole-block predictors of 16-bit samples (modes as Intra16x16PredMode:
 // 0 vertical, 1 horizontal, 2 DC, 3 plane), W x H with W = 16 or 8 and H = 16 or 8. Chroma DC works by
 // 4x4 quarters (8.3.4.1-3); luma DC over the whole block. `e` says which sides are present.
-template <int W, int H>
-inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDepth) {
+template <int W, int H, int Mode>
+inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
+  constexpr int mode = Mode;  // the switch below folds to one case
   const u16 mid = midSample(bitDepth);
   const i32 high = sampleMax(bitDepth);
   const auto fillRow = [&](int y, Vec value) {
@@ -359,6 +370,15 @@ inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDep
       }
     }
   }
+}
+
+using PredictWhole16 = void(SampleRows, ChromaEdges, i32);
+template <int W, int H>
+inline constexpr PredictWhole16* kPredictWhole16[4] = {predictWhole16Mode<W, H, 0>, predictWhole16Mode<W, H, 1>,
+                                                       predictWhole16Mode<W, H, 2>, predictWhole16Mode<W, H, 3>};
+template <int W, int H>
+inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDepth) {
+  kPredictWhole16<W, H>[mode](block, e, bitDepth);
 }
 
 }  // namespace oxavc::h264

@@ -34,19 +34,31 @@ SampleRows at(SampleRows rows, int x, int y) { return {rows[y] + x, rows.step}; 
 
 PrimStatus inter4x4High(const Record* p) {
   if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
-  u32 coded = p->cbp >> 1 & 0xffff;
+  const u32 coded = p->cbp >> 1 & 0xffff;
   if (!coded) return StatusOk;
   const Plane plane = planeOf(p);
   const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
   i32* cursor = *p->ppCoeff;
-  for (; coded; coded &= coded - 1) {
-    const int k = __builtin_ctz(coded);
-    Vec r[4];
-    residual4x4High(cursor, p->pLevelScale, terms, plane.bypassed, r);
-    if (!plane.bypassed)
-      for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
-    addResidualHigh<4>(at(plane.rows, kBlockX[k], kBlockY[k]), r, 4, plane.high, plane.high);
-    cursor += 16;
+  // Blocks 2j and 2j + 1 lie side by side: a coded pair is added as one 8-wide block.
+  for (int k = 0; k < 16; k += 2) {
+    const u32 pair = coded >> k & 3;
+    if (!pair) continue;
+    Vec r[2][4];
+    for (int b = 0; b < 2; ++b) {
+      if (!(pair >> b & 1)) continue;
+      residual4x4High(cursor, p->pLevelScale, terms, plane.bypassed, r[b]);
+      if (!plane.bypassed)
+        for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[b][i]);
+      cursor += 16;
+    }
+    if (pair == 3) {
+      Vec rows[8];
+      for (int i = 0; i < 4; ++i) rows[2 * i] = r[0][i], rows[2 * i + 1] = r[1][i];
+      addResidualHigh<8>(at(plane.rows, kBlockX[k], kBlockY[k]), rows, 4, plane.high, plane.high);
+    } else {
+      const int b = int(pair >> 1);
+      addResidualHigh<4>(at(plane.rows, kBlockX[k + b], kBlockY[k + b]), r[b], 4, plane.high, plane.high);
+    }
   }
   *p->ppCoeff = cursor;
   return StatusOk;
@@ -163,10 +175,9 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
     cursor += 16;
   }
   const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
-  for (int k = 0; k < 16; ++k) {
-    const SampleRows block = at(plane.rows, kBlockX[k], kBlockY[k]);
+  // Block k's residual rows; false when it adds nothing.
+  const auto residualOf = [&](int k, Vec(&r)[4]) {
     const i32 blockDc = dc[kRaster[k]];
-    Vec r[4];
     if (p->cbp >> (k + 1) & 1) {
       // Position 0 takes the DC, unscaled (set in the register: a store to it before the loads would
       // hold them up).
@@ -180,14 +191,21 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
       }
       cursor += 16;
-    } else if (blockDc) {
-      const Vec zero = _mm_setzero_si128();
-      if (plane.bypassed) r[0] = _mm_cvtsi32_si128(blockDc), r[1] = r[2] = r[3] = zero;
-      else r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(blockDc, 32) >> 6);
-    } else {
-      continue;
+      return true;
     }
-    addResidualHigh<4>(block, r, 4, plane.high, plane.high);
+    const Vec zero = _mm_setzero_si128();
+    if (plane.bypassed) r[0] = _mm_cvtsi32_si128(blockDc), r[1] = r[2] = r[3] = zero;
+    else r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(blockDc, 32) >> 6);
+    return blockDc != 0;
+  };
+  // Blocks 2j and 2j + 1 lie side by side: each pair is added as one 8-wide block.
+  for (int k = 0; k < 16; k += 2) {
+    Vec left[4], right[4];
+    const bool any = residualOf(k, left);
+    if (!residualOf(k + 1, right) && !any) continue;
+    Vec r[8];
+    for (int i = 0; i < 4; ++i) r[2 * i] = left[i], r[2 * i + 1] = right[i];
+    addResidualHigh<8>(at(plane.rows, kBlockX[k], kBlockY[k]), r, 4, plane.high, plane.high);
   }
   *p->ppCoeff = cursor;
   return StatusOk;

@@ -5,35 +5,65 @@
 namespace oxavc::h264 {
 namespace {
 
-// IntraAvailFlags as the edgeFlags of a whole block.
-constexpr u32 edgesOf(u32 avail) {
-  return (avail & kAvailTop ? 0 : kNoTop) | (avail & kAvailLeft ? 0 : kNoLeft) | (avail & kAvailCorner ? 0 : kNoCorner);
+// The 4x4 kernels with the entry's status, so that the entry ends in a jump to one.
+template <int Mode>
+PrimStatus predict4x4Status(Rows<u8> block, u32 avail) {
+  return ownPredictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
 }
+using PredictStatus = PrimStatus(Rows<u8>, u32);
+constexpr PredictStatus* kPredict4x4Status[9] = {predict4x4Status<0>, predict4x4Status<1>, predict4x4Status<2>,
+                                                 predict4x4Status<3>, predict4x4Status<4>, predict4x4Status<5>,
+                                                 predict4x4Status<6>, predict4x4Status<7>, predict4x4Status<8>};
 
 PrimStatus predict4x4Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (u32(mode) > 8) return StatusParamOutOfBounds;
   const u32 avail = u32(availability) & (kAvailTop | kAvailLeft | kAvailCorner | kAvailTopRight);
-  return kPredictIntra4x4[mode](Rows<u8>{pSrcDst, srcDstStep}, avail) ? StatusIntraFallback : StatusOk;
+  return kPredict4x4Status[mode](Rows<u8>{pSrcDst, srcDstStep}, avail);
 }
 
-PrimStatus predict16x16Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
-  if (anyNull(pSrcDst)) return StatusNullPointer;
-  if (u32(mode) > 3) return StatusParamOutOfBounds;
-  const u32 edges = edgesOf(u32(availability));
-  if (kNeeds16x16[mode] & edges) return StatusIntraNeighbourMissing;
-  predictIntra16x16(Rows<u8>{pSrcDst, srcDstStep}, mode, edges);
+// A whole-block mode's kernel with the entry's status: the neighbours that the mode reads (the top
+// row, the left column, or both and the corner for plane) must be present; `predict(top, left)`.
+constexpr u32 wholeNeeds(bool vertical, bool horizontal, bool plane) {
+  return vertical ? kAvailTop : horizontal ? kAvailLeft : plane ? kAvailTop | kAvailLeft | kAvailCorner : 0;
+}
+template <u32 Needs, class Predict>
+PrimStatus predictPresent(u32 avail, Predict predict) {
+  if ((avail & Needs) != Needs) return StatusIntraNeighbourMissing;
+  predict(bool(avail & kAvailTop), bool(avail & kAvailLeft));
   return StatusOk;
 }
+
+template <int Mode>
+PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
+  return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
+      avail, [&](bool top, bool left) {
+        predictChromaPlaneMode<Mode>(block, ChromaEdges{top, left, left});
+      });
+}
+constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
+                                                    predictChromaStatus<2>, predictChromaStatus<3>};
 
 PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (srcDstStep < 8) return StatusStepTooSmall;
   if (u32(mode) > 3) return StatusParamOutOfBounds;
-  const u32 edges = edgesOf(u32(availability));
-  if (kNeedsChroma[mode] & edges) return StatusIntraNeighbourMissing;
-  predictChromaPlane(Rows<u8>{pSrcDst, srcDstStep}, mode, chromaEdges(edges, edges));
-  return StatusOk;
+  return kPredictChromaStatus[mode](Rows<u8>{pSrcDst, srcDstStep}, u32(availability));
+}
+
+template <int Mode>
+PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
+  return predictPresent<wholeNeeds(Mode == kWholeVertical, Mode == kWholeHorizontal, Mode == kWholePlane)>(
+      avail,
+      [&](bool top, bool left) { predictIntra16x16Mode<Mode>(block, (top ? 0 : kNoTop) | (left ? 0 : kNoLeft)); });
+}
+constexpr PredictStatus* kPredict16x16Status[4] = {predict16x16Status<0>, predict16x16Status<1>, predict16x16Status<2>,
+                                                   predict16x16Status<3>};
+
+PrimStatus predict16x16Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
+  if (anyNull(pSrcDst)) return StatusNullPointer;
+  if (u32(mode) > 3) return StatusParamOutOfBounds;
+  return kPredict16x16Status[mode](Rows<u8>{pSrcDst, srcDstStep}, u32(availability));
 }
 
 }  // namespace

@@ -44,10 +44,12 @@ enum class Narrow { Wrap, Clamp, ShiftClamp };
 struct ScaleTerms {
   Vec rounding;  // in every 16-bit lane: pmaddwd of (c, 1) with (LS, rounding) gives c x LS + rounding
   Vec shiftRight, shiftLeft;
+  bool productOnly;  // no rounding and no right shift: t is c x LS
 };
 
 inline ScaleTerms scaleTerms(int rounding, int shiftRight, int shiftLeft) {
-  return {_mm_set1_epi16(i16(rounding)), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft)};
+  return {_mm_set1_epi16(i16(rounding)), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft),
+          rounding == 0 && shiftRight == 0};
 }
 
 // The 4x4 rule of 8.5.12.1 as terms.
@@ -57,13 +59,22 @@ inline ScaleTerms scaleTerms4x4(int qp) {
 
 template <Narrow N>
 inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
+  // A bare product: its low 16 bits are pmullw's, and pmulhw gives the rest to clamp.
+  if (N == Narrow::Wrap && t.productOnly) return _mm_sll_epi16(_mm_mullo_epi16(c, ls), t.shiftLeft);
+  if (N != Narrow::Wrap && t.productOnly) {
+    const Vec low = _mm_mullo_epi16(c, ls), high = _mm_mulhi_epi16(c, ls);
+    const Vec p0 = _mm_unpacklo_epi16(low, high), p1 = _mm_unpackhi_epi16(low, high);
+    if constexpr (N == Narrow::Clamp) return _mm_sll_epi16(_mm_packs_epi32(p0, p1), t.shiftLeft);
+    else return _mm_packs_epi32(_mm_sll_epi32(p0, t.shiftLeft), _mm_sll_epi32(p1, t.shiftLeft));
+  }
   const Vec one = _mm_set1_epi16(1);
   Vec lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, one), _mm_unpacklo_epi16(ls, t.rounding));
   Vec hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, one), _mm_unpackhi_epi16(ls, t.rounding));
   lo = _mm_sra_epi32(lo, t.shiftRight), hi = _mm_sra_epi32(hi, t.shiftRight);
   if constexpr (N == Narrow::Wrap) {
-    lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
-    return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
+    const Vec lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm_sll_epi16(_mm_unpacklo_epi64(_mm_shuffle_epi8(lo, lowWords), _mm_shuffle_epi8(hi, lowWords)),
+                         t.shiftLeft);
   } else if constexpr (N == Narrow::Clamp) {
     return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
   } else {
@@ -358,6 +369,25 @@ inline void inverseTransformWideLast(Packed4x4& b) {
   };
   b.r01 = _mm_packs_epi32(out(_mm_add_epi32(e, h32)), out(_mm_add_epi32(f, g32)));
   b.r23 = _mm_packs_epi32(out(_mm_sub_epi32(f, g32)), out(_mm_sub_epi32(e, h32)));
+}
+
+// The same for two blocks side by side (registers as in transposePair4x4_16); the results fit 16
+// bits, so they are packed as they are.
+inline void inverseTransformWideLast(Rows4& r) {
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  const Vec e = _mm_add_epi16(r[0], r[2]), f = _mm_sub_epi16(r[0], r[2]);
+  const Vec g = _mm_sub_epi16(_mm_srai_epi16(r[1], 1), r[3]), h = _mm_add_epi16(r[1], _mm_srai_epi16(r[3], 1));
+  const Vec bias = _mm_set1_epi32(32);
+  const auto lo = [](Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+  const auto hi = [](Vec v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+  const auto out = [&](Vec a, Vec b, bool add) {
+    const Vec l = add ? _mm_add_epi32(lo(a), lo(b)) : _mm_sub_epi32(lo(a), lo(b));
+    const Vec u = add ? _mm_add_epi32(hi(a), hi(b)) : _mm_sub_epi32(hi(a), hi(b));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(l, bias), 6), _mm_srai_epi32(_mm_add_epi32(u, bias), 6));
+  };
+  r[0] = out(e, h, true), r[1] = out(f, g, true), r[2] = out(f, g, false), r[3] = out(e, h, false);
 }
 
 }  // namespace oxavc::h264

@@ -41,21 +41,16 @@ inline Vec scale32(Vec c, Vec ls, const ScaleTerms32& t) {
 // Scales n values (a multiple of 4) into `out`. Where every level fits 16 bits, as conforming levels
 // do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
 inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {
+  // The short products first, each level tested as it goes; a wide level redoes the block.
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < n; k += 4) {
-    const Vec v = load<16>(c + k);
+    const Vec v = load<16>(c + k), ls = _mm_unpacklo_epi16(load<8>(levelScale + k), _mm_setzero_si128());
     wide = _mm_or_si128(wide, _mm_xor_si128(v, _mm_srai_epi32(_mm_slli_epi32(v, 16), 16)));
+    const Vec p = _mm_madd_epi16(v, ls);
+    out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xffff) {
-    const Vec low = _mm_set1_epi32(0xffff);
-    for (int k = 0; k < n; k += 4) {
-      const Vec ls = _mm_and_si128(_mm_unpacklo_epi16(load<8>(levelScale + k), load<8>(levelScale + k)), low);
-      const Vec p = _mm_madd_epi16(load<16>(c + k), ls);
-      out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
-    }
-  } else {
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xffff)
     for (int k = 0; k < n; k += 4) out[k / 4] = scale32(load<16>(c + k), widen16(levelScale + k), t);
-  }
 }
 
 // The 4x4 inverse transform of rows r[0..3], wrapping, with the final (x + 32) >> 6.
@@ -98,19 +93,17 @@ struct SampleRows {
 template <int Width>
 inline void addResidualHigh(SampleRows block, const Vec* r, int rows, i32 high, i32 limit) {
   if (limit <= 32767 && high <= 32767 && high >= 0) {
-    // 16-bit lanes: the limited residual is split into its positive and negative parts, added and
-    // subtracted with unsigned saturation, then capped at high by x - (x -sat high).
-    const Vec top16 = _mm_set1_epi16(i16(high)), bound16 = _mm_set1_epi16(i16(limit)), zero = _mm_setzero_si128();
-    const Vec low16 = _mm_sub_epi16(zero, bound16);
+    // 16-bit lanes: samples biased into the signed range (p - 32768), so that a signed saturating add
+    // of the limited residual gives clip(p + r, 0, 65535) - 32768; capped at high - 32768, unbiased.
+    const Vec bias = _mm_set1_epi16(i16(-32768)), top16 = _mm_set1_epi16(i16(high - 32768));
+    const Vec bound16 = _mm_set1_epi16(i16(limit)), low16 = _mm_set1_epi16(i16(-limit));
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < Width; x += 8) {
         const Vec* row = r + y * (Width / 4) + x / 4;
         Vec residual = _mm_packs_epi32(row[0], Width == 4 ? row[0] : row[1]);
         residual = _mm_min_epi16(_mm_max_epi16(residual, low16), bound16);
-        const Vec plus = _mm_max_epi16(residual, zero), minus = _mm_max_epi16(_mm_sub_epi16(zero, residual), zero);
         const Vec p = Width == 4 ? load<8>(block[y] + x) : load<16>(block[y] + x);
-        const Vec sum = _mm_subs_epu16(_mm_adds_epu16(p, plus), minus);
-        const Vec v = _mm_sub_epi16(sum, _mm_subs_epu16(sum, top16));
+        const Vec v = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, bias), residual), top16), bias);
         if constexpr (Width == 4) store<8>(block[y] + x, v);
         else store<16>(block[y] + x, v);
       }

@@ -1,6 +1,7 @@
 // 8-bit 4:2:0 chroma macroblock reconstruction against the model, two-plane and interleaved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -212,6 +213,34 @@ TEST(ChromaMacroblock, MatchesModel) {
       if (layout.upwards && f.interleaved && !f.scaled) continue;  // these forms take positive steps only
       for (int trial = 0; trial < 40; ++trial) runCase(f, random, layout, trial);
     }
+}
+
+// A DC that saturates at 32767 is white in a coded block and in the uncoded one beside it, in both
+// layouts: nothing wraps on the way to the samples.
+TEST(ChromaMacroblock, LargestDcIsWhite) {
+  for (const bool interleaved : {false, true}) {
+    SCOPED_TRACE(interleaved ? "C2R" : "P2R");
+    std::vector<uint8_t> cb(16 * 8, 100), cr(8 * 8, 100);
+    int16_t levels[20] = {1000};  // Cb's DC set, then Cb block 0 with no AC levels
+    int16_t ls[16];
+    std::fill(ls, ls + 16, int16_t(60));
+    int16_t* cursor = levels;
+    const uint32_t mask = 1u << 17 | 1u << 19;
+    const PrimStatus status =
+        interleaved
+            ? oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(&cursor, cb.data(), 16, mask, 30, 30, ls, ls, 0)
+            : oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(&cursor, cb.data(), cr.data(), 8, mask, 30, 30, ls, ls, 0);
+    EXPECT_EQ(status, StatusOk);
+    EXPECT_EQ(cursor - levels, 20);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(cb[std::size_t(interleaved ? 16 * y + 2 * x : 8 * y + x)], 255) << x << ", " << y;
+        if (interleaved) {
+          EXPECT_EQ(cb[std::size_t(16 * y + 2 * x + 1)], 100) << x << ", " << y;
+        }
+      }
+    EXPECT_TRUE(std::all_of(cr.begin(), cr.end(), [](uint8_t v) { return v == 100; }));
+  }
 }
 
 TEST(ChromaMacroblock, Statuses) {
