@@ -8,16 +8,13 @@
 // edges exist.
 #pragma once
 
+#include "common/byte_means.h"
 #include "common/simd.h"
-#include "h264/recon/intra_predict.h"
 
 namespace oxavc::avs {
 
 // IntraEdgeFlags_AVS: the neighbours of a block that are missing.
 inline constexpr u32 kLeftMissing = 1, kAboveMissing = 4, kUpRightMissing = 32, kDownLeftMissing = 64;
-
-using h264::splat8;
-using h264::threeTap;
 
 // One edge as three overlapping runs: a[i] = e[i], b[i] = e[i + 1], c[i] = e[i + 2].
 struct EdgeRuns {
@@ -60,11 +57,6 @@ inline EdgeRuns leftRuns(const u8* block, i32 step, u32 flags) {
 }
 
 inline Vec threeTaps(const EdgeRuns& e) { return threeTap(e.a, e.b, e.c); }
-
-// floor((a + b) / 2) of bytes.
-inline Vec meanDown(Vec a, Vec b) {
-  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), splat8(1)));
-}
 
 // Writes eight rows of the same eight bytes.
 inline void fillRows(Rows<u8> rows, Vec row) {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/byte_means.h"
 #include "common/simd.h"
 
 namespace oxavc::h264 {
@@ -12,15 +13,6 @@ namespace oxavc::h264 {
 inline constexpr u32 kAvailTop = 1, kAvailLeft = 2, kAvailCorner = 32, kAvailTopRight = 64;
 // edgeFlags: the neighbouring macroblocks that may not be used.
 inline constexpr u32 kNoLeft = 1, kNoTop = 4, kNoCorner = 16, kNoTopRight = 32;
-
-inline Vec splat8(int v) { return _mm_set1_epi8(char(v)); }
-
-// (a + 2b + c + 2) >> 2 of bytes without widening: pavgb rounds up, so the inner mean is rounded down
-// first by the low bit that it lost.
-inline Vec threeTap(Vec a, Vec b, Vec c) {
-  const Vec mean = _mm_sub_epi8(_mm_avg_epu8(a, c), _mm_and_si128(_mm_xor_si128(a, c), splat8(1)));
-  return _mm_avg_epu8(b, mean);
-}
 
 // Writes the four 4-byte rows packed in one register.
 inline void store4x4(Rows<u8> block, Vec rows) {
