@@ -586,7 +586,7 @@ OXAVC_API PrimStatus oxaiFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pSrcDs
  *  a table code, a zero marker bit, a fixed-length LEVEL of 0 or -2048 (0 in the reversible escape,
  *  whose last five bits must be 0000 and the sign), or a run that reaches position 64: the
  *  coefficients decoded so far stay, the last index is the last of them (-1 where there is none) or
- *  the position the run reached (64 to 127), and the position is unchanged
+ *  the position the run reached (64 to 145), and the position is unchanged
  *  @{ */
 OXAVC_API PrimStatus oxaiDecodeCoeffsInter_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
                                                        int32_t* pIndxLastNonZero, int32_t rvlcFlag, int32_t scan);

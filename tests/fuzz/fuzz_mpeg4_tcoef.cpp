@@ -40,9 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: status = oxaiDecodeCoeffsIntraRVLCBack_MPEG4_1u16s(&position, &offset, block, &last, flag); break;
   }
   // A decoder that succeeds stands inside the stream and reports its last index in range; a forward one may
-  // report a run that reached past 63 (up to 127), a backward one a position down to -64.
+  // report a run that reached past 63 (up to 63 + 1 + 81, a second-mode escape's run), a backward one a position
+  // down to -64.
   if (status == 0 && (position < stream.data() || position > stream.data() + stream.size() - 4)) __builtin_trap();
   if (status == 0 && (last < 0 || last > 63)) __builtin_trap();
-  if (last < -64 || last > 127) __builtin_trap();
+  if (last < -64 || last > 145) __builtin_trap();
   return 0;
 }

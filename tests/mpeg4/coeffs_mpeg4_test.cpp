@@ -97,10 +97,11 @@ struct Record {
   const void* spec() const { return bytes + 5; }
 };
 
-// The fused reconstruction against the decoding and the model's dequantisation: equal on success; on a stream
-// error equal in what the decoding stored, without mismatch control.
+// The fused reconstruction against the decoding and the model's dequantisation, at a QP chosen from `qp`: equal
+// on success; on a stream error equal in what the decoding stored, without mismatch control.
 void checkReconstruct(const std::vector<uint8_t>& bytes, int bit, bool reversible, int scan, int depth, bool matrix,
                       int qp) {
+  qp = 1 + qp % ((1 << (depth - 3)) - 1);  // any QP of the bit depth
   SCOPED_TRACE(::testing::Message() << "reconstruct" << (reversible ? " RVLC" : "") << " scan " << scan << " depth "
                                     << depth << (matrix ? " matrix" : "") << " QP " << qp);
   const Record record(depth, matrix, qp);
@@ -148,6 +149,13 @@ TEST(CoeffsMPEG4, DecoderExamples) {
        64,
        0,
        0},
+      // The longest run: a second-mode (1, 40 + 40 + 1, 1) after position 63.
+      {"0000011 11 0 111111 1 000000000101 1 0000011 10 000001011111 0",
+       {Kind::Inter, false, false, 7},
+       StatusStreamSyntax,
+       145,
+       63,
+       5},
       {"0111 0", {Kind::Intra, false, true, 0}, StatusOk, 1, 1, 1},
       {"000000000 0000", {Kind::Intra, false, false, 0}, StatusStreamSyntax, -1, 0, 0},
       // Reversible: inter 110 then 1011; intra 111 is (0, 0, 2), inter (0, 1, 1).
@@ -382,7 +390,7 @@ TEST(CoeffsMPEG4, RoundTripsMatchModel) {
               if (scan != 7 && (intra || scan != 2)) {
                 checkDecode({intra ? Kind::Intra : Kind::Inter, reversible, noDC, scan}, expected, lead);
                 if (!intra && scan != -1 && k % 3 == 0)
-                  checkReconstruct(expected, lead, reversible, scan, 8 + int(k % 5), k % 2, 1 + int(k % 31));
+                  checkReconstruct(expected, lead, reversible, scan, 8 + int(k % 5), k % 2, int(k * 37));
               }
 
               // Backwards, after four spare bytes and a previous block of one code word with LAST = 1.
@@ -420,7 +428,7 @@ TEST(CoeffsMPEG4, HostileStreams) {
     const bool reversible = n % 2, noDC = n % 3 == 0;
     checkDecode({Kind::Inter, reversible, false, scan}, bytes, bit);
     checkDecode({Kind::Intra, reversible, noDC, scan}, bytes, bit);
-    checkReconstruct(bytes, bit, reversible, scan, 8 + n % 5, n % 4 == 0, 1 + n % 31);
+    checkReconstruct(bytes, bit, reversible, scan, 8 + n % 5, n % 4 == 0, n * 53);
     const std::vector<uint8_t> tail(bytes.begin(), bytes.begin() + 256);
     checkBackward(tail, 255 * 8 + bit, n % 4 < 2, noDC);
   }
