@@ -58,6 +58,11 @@ OUTPUTS = [
         ("h263-tcoef.txt", "H.263 Table 16", "inline constexpr LastRunLevelCode kTcoefCodesH263[]"),
         ("h263-advanced-intra.txt", "H.263 Table I.2", "inline constexpr LastRunLevelCode kAdvancedIntraCodesH263[]"),
     ]),
+    ("src/mpeg4/tables/mpeg4.inc", [
+        ("mpeg4-intra.txt", "MPEG-4 Table B-16", "inline constexpr LastRunLevelCode kTcoefIntraCodesMPEG4[]"),
+        ("mpeg4-rvlc-intra.txt", "MPEG-4 Table B-23", "inline constexpr LastRunLevelCode kRvlcIntraCodesMPEG4[]"),
+        ("mpeg4-rvlc-inter.txt", "MPEG-4 Table B-23", "inline constexpr LastRunLevelCode kRvlcInterCodesMPEG4[]"),
+    ]),
 ]
 
 

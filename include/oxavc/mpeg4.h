@@ -993,6 +993,176 @@ OXAVC_API PrimStatus oxaiChangeSpriteBrightness_MPEG4_8u_C1IR(uint8_t* pSrcDst, 
                                                               int32_t height, int32_t brightnessChange);
 /** @} */
 
+/** @name MPEG-4 inter coefficient decoding
+ *  Decode one inter block (ISO/IEC 14496-2 7.4.1) into @p pCoef, after zeroing it, from scan position
+ *  0 until the code with LAST = 1: with @p rvlcFlag 0 the codes of Table B-17 and their three escape
+ *  modes (LEVEL + LMAX, RUN + RMAX + 1, or LAST, RUN and a 12-bit LEVEL between markers), otherwise
+ *  the reversible codes of Table B-23 (inter column) and their 30-bit escape. @p scan: 0 zigzag, 1
+ *  alternate vertical, any other value scan order. A block's codes take at most 1920 bits; a reader
+ *  loads up to four bytes past the byte holding its last bit. The last index is a scan position.
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last coefficient
+ *  @param rvlcFlag non-zero for the reversible code
+ *  @param scan the scan
+ *  @retval StatusOk the block is decoded and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax a code that is not in the table, an escape where an escape mode expects
+ *  a table code, a zero marker bit, a fixed-length LEVEL of 0 or -2048 (0 in the reversible escape,
+ *  whose last five bits must be 0000 and the sign), or a run that reaches position 64: the
+ *  coefficients decoded so far stay, the last index is the last of them (-1 where there is none) or
+ *  the position the run reached (64 to 145), and the position is unchanged
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsInter_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                       int32_t* pIndxLastNonZero, int32_t rvlcFlag, int32_t scan);
+/** @} */
+
+/** @name MPEG-4 intra coefficient decoding
+ *  As the inter decoding, for an intra block with Table B-16 or the intra column of Table B-23. With
+ *  @p noDCFlag non-zero the DC was read apart: coefficient 0 stays as the caller left it and the codes
+ *  start at position 1 (the last index is 0 where none is stored); otherwise they start at position 0.
+ *  @p scan: 0 zigzag, 1 alternate vertical, 2 alternate horizontal, any other value scan order.
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last coefficient
+ *  @param rvlcFlag non-zero for the reversible code
+ *  @param noDCFlag non-zero where the DC is decoded apart
+ *  @param scan the scan
+ *  @retval StatusOk the block is decoded and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax invalid coefficient data, as for the inter decoding
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsIntra_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                       int32_t* pIndxLastNonZero, int32_t rvlcFlag, int32_t noDCFlag,
+                                                       int32_t scan);
+/** @} */
+
+/** @name MPEG-4 backward reversible inter decoding
+ *  Decode one block's reversible codes (Table B-23, inter column) backwards, from the position, which
+ *  designates the sign bit of the block's last code word, to the last code word of the previous
+ *  block, which must carry LAST = 1, as the first one read must. The block is zeroed and returned in
+ *  scan order, its first coefficient placed after its RUN from position 0. The position then
+ *  designates the sign bit of the previous block's last code word, ready for the next call. Reads only
+ *  the position's byte and bytes below it: up to four bytes before the first bit of the previous
+ *  block's code word, never more than 250 bytes below the position.
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last coefficient
+ *  @retval StatusOk the block is decoded and the position moved back over it
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax a code word that is not in the table or a bad escape, a first code word
+ *  with LAST = 0, more coefficients than the block holds, or a run that reaches before the start: the
+ *  coefficients stored so far stay at their positions counted down from 63, the last index is the
+ *  position reached, and the position is unchanged
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsInterRVLCBack_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                               int16_t* pCoef, int32_t* pIndxLastNonZero);
+/** @} */
+
+/** @name MPEG-4 backward reversible intra decoding
+ *  As the backward inter decoding, with the intra column of Table B-23. With @p noDCFlag non-zero the
+ *  DC was read apart: coefficient 0 stays as the caller left it and the block starts at position 1.
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last coefficient
+ *  @param noDCFlag non-zero where the DC is decoded apart
+ *  @retval StatusOk the block is decoded and the position moved back over it
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null;
+ *  nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusStreamSyntax invalid coefficient data, as for the backward inter decoding
+ *  @{ */
+OXAVC_API PrimStatus oxaiDecodeCoeffsIntraRVLCBack_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset,
+                                                               int16_t* pCoef, int32_t* pIndxLastNonZero,
+                                                               int32_t noDCFlag);
+/** @} */
+
+/** @name MPEG-4 inter coefficient reconstruction
+ *  Decode one inter block as the inter decoding (@p scan 1 alternate vertical, any other value zigzag)
+ *  and dequantise it with an inverse inter record (7.4.4), the block equalling the decoding followed
+ *  by oxaiQuantInvInter_MPEG4_16s_C1I with last index 63. Without @p rvlcFlag the record is tested
+ *  first and each level is dequantised as it is stored, mismatch control following the last; on a
+ *  stream error the levels stored so far stay dequantised, without mismatch control. With it the
+ *  block is decoded first and then dequantised in place, so that the record and @p QP are tested only
+ *  after the decoding and a refusal leaves the decoded levels.
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param pCoef the block written
+ *  @param pIndxLastNonZero receives the scan position of the last coefficient
+ *  @param rvlcFlag non-zero for the reversible code
+ *  @param scan the scan
+ *  @param pQuantInvInterSpec the caller's buffer of an inverse inter record
+ *  @param QP the quantiser, 1..2^(bitDepth-3) - 1
+ *  @retval StatusOk the block is reconstructed and the position stands after its last code
+ *  @retval StatusNullPointer an address, the byte pointer, @p pCoef or @p pIndxLastNonZero is null
+ *  (nothing is written), or @p pQuantInvInterSpec is (without @p rvlcFlag nothing is written)
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusTagMismatch the record is not an inverse inter record
+ *  @retval StatusBadQuantiser @p QP is out of range for the record's bit depth
+ *  @retval StatusStreamSyntax invalid coefficient data, as for the decoding
+ *  @{ */
+OXAVC_API PrimStatus oxaiReconstructCoeffsInter_MPEG4_1u16s(uint8_t** ppBitStream, int32_t* pBitOffset, int16_t* pCoef,
+                                                            int32_t* pIndxLastNonZero, int32_t rvlcFlag, int32_t scan,
+                                                            const void* pQuantInvInterSpec, int32_t QP);
+/** @} */
+
+/** @name MPEG-4 inter coefficient encoding
+ *  Write the codes of the first @p countNonZero non-zero coefficients of @p pQCoef from scan position
+ *  0, the last with LAST = 1 (7.4.1): with @p rvlcFlag 0 the codes of Table B-17, a level beyond them
+ *  taking the first escape mode where it is at most twice LMAX, else the second where the run allows
+ *  it, else the 30-bit third mode with the low 12 bits of the level (levels must lie in -2047..2047);
+ *  otherwise the reversible codes of Table B-23, a triple without a code word taking the 30-bit
+ *  reversible escape with the low 11 bits of the magnitude. @p scan: -1 scan order, 1 alternate
+ *  vertical, any other value zigzag. Writes at most 1920 bits.
+ *  @param pQCoef the block read
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param countNonZero coefficients to code, 1..64
+ *  @param rvlcFlag non-zero for the reversible code
+ *  @param scan the scan
+ *  @retval StatusOk the codes are written and the position stands after the last
+ *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusParamOutOfBounds @p countNonZero is outside 1..64 or above the non-zero coefficients
+ *  of the coded positions; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeCoeffsInter_MPEG4_16s1u(const int16_t* pQCoef, uint8_t** ppBitStream,
+                                                       int32_t* pBitOffset, int32_t countNonZero, int32_t rvlcFlag,
+                                                       int32_t scan);
+/** @} */
+
+/** @name MPEG-4 intra coefficient encoding
+ *  As the inter encoding, with Table B-16 or the intra column of Table B-23, from position 1 where
+ *  @p noDCFlag is non-zero (the DC is written apart), else from position 0. @p scan: -1 scan order, 1
+ *  alternate vertical, 2 alternate horizontal, any other value zigzag.
+ *  @param pQCoef the block read
+ *  @param ppBitStream address of the byte pointer
+ *  @param pBitOffset address of the bit count
+ *  @param countNonZero coefficients to code, 1..64 (1..63 from position 1)
+ *  @param rvlcFlag non-zero for the reversible code
+ *  @param noDCFlag non-zero where the DC is written apart
+ *  @param scan the scan
+ *  @retval StatusOk the codes are written and the position stands after the last
+ *  @retval StatusNullPointer @p pQCoef, an address or the byte pointer is null; nothing is written
+ *  @retval StatusBadBitIndex the bit count is outside 0..7; nothing is written
+ *  @retval StatusParamOutOfBounds @p countNonZero is outside its range or above the non-zero
+ *  coefficients of the coded positions; nothing is written
+ *  @{ */
+OXAVC_API PrimStatus oxaiEncodeCoeffsIntra_MPEG4_16s1u(const int16_t* pQCoef, uint8_t** ppBitStream,
+                                                       int32_t* pBitOffset, int32_t countNonZero, int32_t rvlcFlag,
+                                                       int32_t noDCFlag, int32_t scan);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

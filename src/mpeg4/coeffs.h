@@ -136,6 +136,21 @@ struct DecodeTable {
   const DecodeEntry& operator[](u32 v) const { return entries[std::size_t(Layout.index(v))]; }
 };
 
+// The TCOEF codes of H.263 (Table 16, Annex I Table I.2) and MPEG-4 (Tables B-16, B-17): the longest
+// has 12 bits and a sign, the escape 0000011 takes the look-aheads 192 to 255 of 13 bits, and below 16
+// no code starts.
+inline constexpr u32 kTcoefEscapeCode = 0b0000011;
+inline constexpr LookAheadLayout kLayoutTcoef{13, {1024, 256, 16}, {6, 3, 1}};
+constexpr bool isTcoefEscape(u32 v) { return (v >> 6) == kTcoefEscapeCode; }
+
+template <const auto& Rows>
+inline constexpr DecodeTable<kLayoutTcoef> kTcoefDecodeTable = [] {
+  DecodeTable<kLayoutTcoef> table;
+  table.placeRows(Rows);
+  table.checkFull(isTcoefEscape);
+  return table;
+}();
+
 struct RunLevel {
   bool last;
   int run;
@@ -164,7 +179,12 @@ PrimStatus decodeRunLevels(ByteBits& bits, int p, i32* last, Store&& store) {
       const bool negative = v >> (Syntax::kLayout.bits - entry.length) & 1;
       code = {entry.kind == kCodeLast, entry.run, negative ? -i32(entry.level) : i32(entry.level)};
     }
-    if (p + code.run + 1 > 63) break;
+    if (p + code.run + 1 > 63) {
+      // A syntax that declares kReportsRunOverflow (MPEG-4) reports the position the run reaches;
+      // the others report the last position stored.
+      if constexpr (requires { Syntax::kReportsRunOverflow; }) p += code.run + 1;
+      break;
+    }
     p += code.run + 1;
     store(p, code.level);
     if (code.last) {

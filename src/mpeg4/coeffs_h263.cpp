@@ -9,28 +9,16 @@ namespace {
 
 #include "mpeg4/tables/h263.inc"
 
-constexpr u32 kEscapeCode = 0b0000011;
+constexpr u32 kEscapeCode = kTcoefEscapeCode;
 constexpr int kEscapeLength = 22;         // 7 of code, LAST, 6 of RUN, 8 of LEVEL
 constexpr int kExtendedLevelLength = 11;  // Annex T: 5 low bits, then 6 high bits
 constexpr u32 kExtendedLevelMark = 0x80;  // LEVEL -128 announces the extended level
 
-// The longest code has 12 bits and a sign; v from 192 to 255 is the escape, below 16 no code starts.
-constexpr LookAheadLayout kLayoutH263{13, {1024, 256, 16}, {6, 3, 1}};
-constexpr bool isEscapeH263(u32 v) { return (v >> 6) == kEscapeCode; }
-
-template <const auto& Rows>
-constexpr DecodeTable<kLayoutH263> kDecodeTableH263 = [] {
-  DecodeTable<kLayoutH263> table;
-  table.placeRows(Rows);
-  table.checkFull(isEscapeH263);
-  return table;
-}();
-
 template <const auto& Rows, bool Extended>
 struct SyntaxH263 {
-  static constexpr const LookAheadLayout& kLayout = kLayoutH263;
-  static constexpr const DecodeTable<kLayoutH263>& kTable = kDecodeTableH263<Rows>;
-  static bool isEscape(u32 v) { return isEscapeH263(v); }
+  static constexpr const LookAheadLayout& kLayout = kLayoutTcoef;
+  static constexpr const DecodeTable<kLayoutTcoef>& kTable = kTcoefDecodeTable<Rows>;
+  static bool isEscape(u32 v) { return isTcoefEscape(v); }
   static bool readEscape(ByteBits& bits, RunLevel& code) {
     const u32 escape = bits.read(kEscapeLength);
     code = {(escape >> 14 & 1) != 0, int(escape >> 8 & 63), i8(u8(escape))};

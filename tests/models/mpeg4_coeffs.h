@@ -242,12 +242,10 @@ inline Decoded decodeH263(const std::uint8_t* stream, int bit, bool advanced, bo
   }
 }
 
-// Encodes the first `count` non-zero coefficients from scan position start, the last with LAST = 1.
-inline BitWriter encodeH263(const std::int16_t* block, int count, bool advanced, bool extended, int start,
-                            const std::uint8_t* order) {
-  BitWriter w;
-  std::size_t rows = 0;
-  const LastRunLevelCode* table = rowsH263(advanced, rows);
+// Calls code(last, run, c) for each of the first `count` non-zero coefficients from scan position start,
+// last 1 for the count-th.
+template <class Code>
+void walkRunLevels(const std::int16_t* block, int count, int start, const std::uint8_t* order, Code code) {
   int coded = 0, run = 0;
   for (int q = start; q < 64 && coded < count; ++q) {
     const int c = block[order[q]];
@@ -255,7 +253,19 @@ inline BitWriter encodeH263(const std::int16_t* block, int count, bool advanced,
       ++run;
       continue;
     }
-    const int last = ++coded == count;
+    ++coded;
+    code(int(coded == count), run, c);
+    run = 0;
+  }
+}
+
+// Encodes the first `count` non-zero coefficients from scan position start, the last with LAST = 1.
+inline BitWriter encodeH263(const std::int16_t* block, int count, bool advanced, bool extended, int start,
+                            const std::uint8_t* order) {
+  BitWriter w;
+  std::size_t rows = 0;
+  const LastRunLevelCode* table = rowsH263(advanced, rows);
+  walkRunLevels(block, count, start, order, [&](int last, int run, int c) {
     bool done = false;
     for (std::size_t k = 0; k < rows && !done; ++k)
       if (table[k].last == last && table[k].run == run && table[k].level == std::abs(c)) {
@@ -267,8 +277,7 @@ inline BitWriter encodeH263(const std::int16_t* block, int count, bool advanced,
         w.put(128, 8), w.put(std::uint32_t(c) & 31, 5), w.put(std::uint32_t(c) >> 5 & 63, 6);
       else w.put(std::uint32_t(c) & 255, 8);
     }
-    run = 0;
-  }
+  });
   return w;
 }
 

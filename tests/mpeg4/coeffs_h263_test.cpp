@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/mpeg4_coeffs.h"
+#include "mpeg4/coeff_streams.h"
 #include "oxavc.h"
 #include "support/guarded.h"
 
@@ -37,15 +38,6 @@ const uint8_t* scanOf(int scan, bool otherZigzag = false) {
   if (scan >= 0 && scan <= 2) return tables[scan];
   return otherZigzag ? tables[0] : raster.data();
 }
-
-// A stream in a guarded buffer: the bytes, then the three a reader may load past its last byte.
-struct Stream {
-  GuardedBlock block;
-  explicit Stream(const std::vector<uint8_t>& bytes) : block(int(bytes.size()) + 3, 1, int(bytes.size()) + 3) {
-    std::memset(block.origin(), 0, bytes.size() + 3);
-    std::memcpy(block.origin(), bytes.data(), bytes.size());
-  }
-};
 
 // How a decoding call is made: which export, and what the model does for it.
 enum class Kind { DecodeInter, DecodeIntra, ReconstructInter, ReconstructIntra };
@@ -112,21 +104,8 @@ void checkCall(const Call& c, const std::vector<uint8_t>& bytes, int bit) {
   constexpr int16_t kPoisoned = 0x5A5A;
   const model::Decoded expected = expectedOf(c, bytes, bit, kPoisoned);
   Stream stream(bytes);
-  uint8_t* position = stream.block.origin();
-  int32_t offset = bit, last = 99;
-  std::array<int16_t, 64> block;
-  block.fill(kPoisoned);
-  ASSERT_EQ(run(c, &position, &offset, block.data(), &last), expected.status);
-  EXPECT_EQ(last, expected.last);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(block[i], expected.block[i]) << "coefficient " << i;
-  EXPECT_EQ((position - stream.block.origin()) * 8 + offset, expected.endBit);
-}
-
-std::vector<uint8_t> bitsToBytes(const std::string& bits, int lead) {
-  model::BitWriter w;
-  for (char b : bits)
-    if (b == '0' || b == '1') w.put(uint32_t(b - '0'), 1);
-  return w.bytes(0, lead);
+  expectDecoded(expected, stream.block, stream.block.origin(), bit, kPoisoned,
+                [&](uint8_t** p, int32_t* o, int16_t* b, int32_t* l) { return run(c, p, o, b, l); });
 }
 
 TEST(CoeffsH263, DecoderExamples) {
@@ -164,7 +143,6 @@ TEST(CoeffsH263, DecoderExamples) {
 }
 
 TEST(CoeffsH263, EncoderExamples) {
-  using Encode = std::function<PrimStatus(uint8_t**, int32_t*)>;
   int16_t pair[64] = {1, -1};
   int16_t far[64] = {};
   far[scanOf(0)[27]] = 1;
@@ -193,21 +171,10 @@ TEST(CoeffsH263, EncoderExamples) {
        "0111 1"},
       {"DC 128", [&](auto p, auto o) { return oxaiEncodeDCIntra_H263_16s1u(128, p, o); }, "11111111"},
   };
-  for (const auto& c : cases)
-    for (int lead : {0, 3}) {
-      SCOPED_TRACE(::testing::Message() << c.name << " from bit " << lead);
-      std::vector<uint8_t> want = bitsToBytes(c.bits, lead);
-      want[0] |= uint8_t(0xFF00 >> lead);
-      GuardedBlock out(int(want.size()), 1, int(want.size()));
-      std::memset(out.origin(), 0xFF, want.size());
-      uint8_t* position = out.origin();
-      int32_t offset = lead;
-      ASSERT_EQ(c.encode(&position, &offset), StatusOk);
-      EXPECT_EQ(out.bytes(), want);
-      long bits = 0;
-      for (const char* b = c.bits; *b; ++b) bits += *b != ' ';
-      EXPECT_EQ((position - out.origin()) * 8 + offset, lead + bits);
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectEncoded(c.encode, c.bits);
+  }
 }
 
 // Blocks from every row of both tables and random blocks, encoded in every mode, scan and two start
