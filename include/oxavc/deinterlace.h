@@ -146,8 +146,9 @@ OXAVC_API PrimStatus oxaiDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, 
                                                            int32_t rebuildField, int32_t copyBorder);
 
 /** Motion-adaptive deinterlacing over four frames F0..F3 (@p pSrc, sharing @p srcStep). The current frame K
- *  and the woven frame V are F1 and F0 when @p frameSelect equals @p fieldParity, else F2 and F1. Copies K's
- *  kept field (when @p copyField is set) and its rows 0 (field 1) and h - 1 (when h % 2 equals the field).
+ *  and the woven frame V are F1 and F0 when @p frameSelect equals the field (bit 0 of @p fieldParity), else F2
+ *  and F1. Copies K's kept field (when @p copyField is set) and its rows 0 (field 1) and h - 1 (when h % 2
+ *  equals the field).
  *  Each rebuilt pixel of rows R = 1 + p, 3 + p, ... up to h - 2 is V's sample A, replaced by the average of
  *  K's rows above and below when both lie beyond [max(A - b, 0), min(A + b, 235)] on one side: b = 6 where
  *  the pixel moves, b = 30 where it is static and @p staticBand is set. A pixel is static when |K - V| and

@@ -26,8 +26,11 @@ PrimStatus initAlloc(DenoiseAdaptiveState** state, AreaSize roi, AreaSize mask) 
   if (anyNull(state)) return StatusNullPointer;
   if (roi.width < 1 || roi.height < 1 || mask.width < 1 || mask.height < 1) return StatusSizeNotAllowed;
   if (roi.width < mask.width || roi.height < mask.height) return StatusSizeNotAllowed;
-  // One entry more than three full windows of the larger half-size can count.
-  const i64 m = 2 * i64(std::max(mask.width, mask.height)), entries = (3 * m + 3) * (m + 1) + 1;
+  // One entry more than three full windows of the larger half-size can count. Half-sizes above 2^15
+  // give tables far past a 32-bit byte count and would carry the product past 64 bits: refused first.
+  const i32 half = std::max(mask.width, mask.height);
+  if (half > (1 << 15)) return StatusSizeNotAllowed;
+  const i64 m = 2 * i64(half), entries = (3 * m + 3) * (m + 1) + 1;
   if (2 * entries > INT32_MAX) return StatusSizeNotAllowed;
   auto* record = reinterpret_cast<AdaptiveState*>(ownMalloc_8u(sizeof(AdaptiveState)));
   *state = reinterpret_cast<DenoiseAdaptiveState*>(record);

@@ -48,7 +48,7 @@ PrimStatus motionAdaptive(const u8* const frames[4], i32 step, u8* dst, i32 dstS
   if (size.width < 1 || size.height < 1) return StatusSizeNotAllowed;
   const int w = size.width, h = size.height, field = fieldParity & 1;
   // The current frame K and the woven frame V, the one before it.
-  const int current = frameSelect == fieldParity ? 1 : 2;
+  const int current = frameSelect == field ? 1 : 2;
   const u8* const currentPlane = frames[current];
   const BelowThreshold below(threshold);
   // Row by row, so that a rebuilt row finds its neighbours in the cache.

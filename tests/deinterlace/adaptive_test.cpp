@@ -93,6 +93,11 @@ TEST(FilterDenoiseAdaptive, FlatAreasAndRefusals) {
   // A table too large for a 32-bit byte count is refused before anything is allocated.
   EXPECT_EQ(oxaiFilterDenoiseAdaptiveInitAlloc_8u_C1(&state, AreaSize{20000, 20000}, AreaSize{9459, 1}),
             StatusSizeNotAllowed);
+  // Half-sizes whose entry count does not even fit 64 bits.
+  for (int32_t half : {INT32_MAX, 1 << 30, 1000000000})
+    EXPECT_EQ(oxaiFilterDenoiseAdaptiveInitAlloc_8u_C1(&state, AreaSize{INT32_MAX, 1}, AreaSize{half, 1}),
+              StatusSizeNotAllowed)
+        << half;
   EXPECT_EQ(state, nullptr);
   EXPECT_EQ(oxaiFilterDenoiseAdaptiveFree_8u_C1(nullptr), StatusNullPointer);
 }

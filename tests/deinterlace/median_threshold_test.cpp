@@ -47,7 +47,7 @@ TEST(DeinterlaceMotionAdaptive, MatchesModel) {
   Random random(62);
   for (int w : kWidths)
     for (int h : {1, 3, 4, 5, 8})
-      for (int parity : {0, 1})
+      for (int parity : {0, 1, 3})
         for (int select : {0, 1})
           for (int staticBand : {0, 1})
             for (int threshold : {0, 3, 12, 300}) {
@@ -71,13 +71,14 @@ TEST(DeinterlaceMotionAdaptive, MatchesModel) {
                                                             destination.step(), AreaSize{w, h}, threshold, select,
                                                             parity, copyField, staticBand),
                         StatusOk);
-              const int current = select == parity ? 1 : 2;
+              // Only bit 0 of the field counts, also where it is compared with the frame selector.
+              const int field = parity & 1, current = select == field ? 1 : 2;
               std::vector<uint8_t> expected = destination.block.bytes(), original = expected;
               for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                   const auto at = [&](int k, int r) { return int(model::row(planes[k], frames[0].step(), r)[x]); };
                   uint8_t& out = expected[std::size_t(y * w + x)];
-                  if (y % 2 == parity) {
+                  if (y % 2 == field) {
                     out = copyField ? uint8_t(at(current, y)) : original[std::size_t(y * w + x)];
                   } else if (y == 0 || y == h - 1) {
                     out = uint8_t(at(current, y));
