@@ -42,7 +42,7 @@ struct Result {
   PrimStatus status;
   std::vector<int16_t> block;
   uint32_t count;
-  long consumed;  // bits from the start
+  int64_t consumed;  // bits from the start
 };
 
 // Decodes at bit `bit` of the first word, the block into a guarded buffer of exactly 64 entries.
@@ -115,7 +115,7 @@ TEST(AvsCoefficientDecoding, HandWorkedStrings) {
       for (auto [at, level] : c.coefficients) want[at] = int16_t(level);
       EXPECT_EQ(r.block, want);
       EXPECT_EQ(r.count, c.count);
-      long length = 0;
+      int64_t length = 0;
       for (char b : c.bits) length += b != ' ';
       EXPECT_EQ(r.consumed, c.status == StatusOk ? length : 0);
     }
@@ -138,7 +138,7 @@ TEST(AvsCoefficientDecoding, RoundTrips) {
         model::avscoef::BitWriter writer;
         writer.put(0, skipped);
         model::avscoef::encode(kind, block, scan, writer);
-        const long length = writer.bits - skipped;
+        const int64_t length = writer.bits - skipped;
         writer.words.push_back(random.between(0, 1) ? 0 : ~0u);  // the one word that may be read past the end
         SCOPED_TRACE(::testing::Message() << nameOf(kind) << " scan " << scan << " trial " << trial);
         const Result r = decodeGuarded(kind, writer.words, 31 - skipped, scan);
