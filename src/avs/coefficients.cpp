@@ -154,7 +154,7 @@ template <const CoefficientCode& Code>
 inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
   constexpr int kQuickBits = Code.quickBits;
   constexpr int kQuickCodes = 33 / kQuickBits;  // codes that one window always holds
-  u32 row = 0;                                  // the context << kQuickBits
+  u64 row = 0;                                  // the context << kQuickBits
   u32 next = 0;
   for (;;) {
     // Up to three short codes from one window of at least 33 bits: the position moves once for them
@@ -164,7 +164,7 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
     bool quick = true;
 #pragma GCC unroll 3
     for (int i = 0; i < kQuickCodes; ++i) {
-      const QuickSymbol symbol = Code.quick[row + u32(window >> (64 - kQuickBits))];
+      const QuickSymbol symbol = Code.quick[row + (window >> (64 - kQuickBits))];
       const int length = quickLength(symbol);
       if (length == 0) {
         quick = false;
