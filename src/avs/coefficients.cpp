@@ -4,9 +4,9 @@
 // Larger levels move the decoder to higher contexts. The symbols come from the highest frequency
 // down, so they are buffered and placed once the end of the block is known.
 //
-// Reading is serial: scalar code, with the position in registers. A code of at most 9 bits, the usual
-// kind, takes one look-up of the next 9 bits, which also names the next context; a longer one or an
-// escape takes one bit scan for its prefix and one look-up of its code number.
+// Reading is serial: scalar code, with the position in registers. A code of at most 9 (or 10) bits,
+// the usual kind, takes one look-up of the next 9 (10) bits, which also names the next context; a
+// longer one or an escape takes one bit scan for its prefix and one look-up of its code number.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -33,19 +33,19 @@ struct Symbol {
   u8 next;  // the context that follows this symbol
 };
 
-// A symbol found by its code's first 9 bits, packed so that the next look-up's row is one shift away:
-// bits 0-4 the code's length (0 for an escape or a longer code), 5-11 the run, 12-19 the level, and
-// from bit 20 on the first index of the next context's row, the context << 9.
+// A symbol found by its code's first 9 or 10 bits (the kind's quick bits), packed so that the next
+// look-up's row is one shift away: bits 0-3 the code's length (0 for an escape or a longer code), 4-10
+// the run, 11-18 the level, and from bit 19 on the first index of the next context's row, the context
+// shifted by the quick bits. Ten bits pay where an order is odd, and so are the codes' lengths.
 using QuickSymbol = u32;
-constexpr int kQuickBits = 9;
-constexpr int kQuickCodes = 33 / kQuickBits;  // codes that one window always holds
-constexpr QuickSymbol quickSymbol(int length, int run, int level, int next) {
-  return u32(length) | u32(run) << 5 | (u32(level) & 0xFF) << 12 | u32(next) << (kQuickBits + 20);
+constexpr int kMostQuickBits = 10;
+constexpr QuickSymbol quickSymbol(int length, int run, int level, u32 row) {
+  return u32(length) | u32(run) << 4 | (u32(level) & 0xFF) << 11 | row << 19;
 }
-constexpr int quickLength(QuickSymbol s) { return int(s & 31); }
-constexpr u32 quickRun(QuickSymbol s) { return s >> 5 & 127; }
-constexpr i16 quickLevel(QuickSymbol s) { return i8(u8(s >> 12)); }
-constexpr u32 quickRow(QuickSymbol s) { return s >> 20; }
+constexpr int quickLength(QuickSymbol s) { return int(s & 15); }
+constexpr u32 quickRun(QuickSymbol s) { return s >> 4 & 127; }
+constexpr i16 quickLevel(QuickSymbol s) { return i8(u8(s >> 11)); }
+constexpr u32 quickRow(QuickSymbol s) { return s >> 19; }
 
 // The decode tables of one block kind, derived from its lists.
 struct CoefficientCode {
@@ -58,8 +58,9 @@ struct CoefficientCode {
   std::array<u8, kTopMagnitude + 1> contextOf{};  // entered by min(magnitude, 11)
   int escapeOrder = 0;
   bool wellFormed = true;
-  // The first look-up: by the next 9 bits, the symbol of every code of at most 9 bits.
-  std::array<QuickSymbol, (1 << kQuickBits) * kMostContexts> quick{};
+  int quickBits = 9;
+  // The first look-up: by the next quick bits, the symbol of every code that they hold.
+  std::array<QuickSymbol, (1 << kMostQuickBits) * kMostContexts> quick{};
 };
 
 // The contexts of a block kind: the largest magnitude that keeps each one, and its order.
@@ -68,11 +69,14 @@ struct ContextRows {
   std::array<u32, kMostContexts> bound;
   std::array<u8, kMostContexts> order;
   int escapeOrder;
+  int quickBits;
 };
 
 constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows& rows) {
   CoefficientCode code{};
   code.escapeOrder = rows.escapeOrder;
+  code.quickBits = rows.quickBits;
+  const int bits = rows.quickBits;
   for (u32 m = 1; m <= kTopMagnitude; ++m) {
     int c = 0;
     while (c < rows.count - 1 && rows.bound[c] < m) ++c;
@@ -103,23 +107,22 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
     }
     code.wellFormed = code.wellFormed && number == kFirstEscape;  // 29 pairs and the end of the block
     for (int run = 0; run < 64; ++run) code.escapeBase[c][run] = u8(run > code.largestRun[c] ? 1 : reference[run]);
-    for (u32 ahead = 1; ahead < 1u << kQuickBits; ++ahead) {
-      const int zeros = std::countl_zero(u16(ahead << (16 - kQuickBits))), k = rows.order[c],
-                length = 2 * zeros + k + 1;
-      const u32 quick = length <= kQuickBits ? (ahead >> (kQuickBits - length)) - (u32(1) << k) : kFirstEscape;
+    for (u32 ahead = 1; ahead < 1u << bits; ++ahead) {
+      const int zeros = std::countl_zero(u16(ahead << (16 - bits))), k = rows.order[c], length = 2 * zeros + k + 1;
+      const u32 quick = length <= bits ? (ahead >> (bits - length)) - (u32(1) << k) : kFirstEscape;
       if (quick >= kFirstEscape) continue;
       const Symbol symbol = code.symbols[c][quick];
-      code.quick[(c << kQuickBits) + ahead] = quickSymbol(length, symbol.run, symbol.level, symbol.next);
+      code.quick[(c << bits) + ahead] = quickSymbol(length, symbol.run, symbol.level, u32(symbol.next) << bits);
     }
   }
   return code;
 }
 
 constexpr CoefficientCode kIntraLuma =
-    deriveCode(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1});
+    deriveCode(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1, 9});
 constexpr CoefficientCode kInterLuma =
-    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0});
-constexpr CoefficientCode kChroma = deriveCode(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0});
+    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0, 10});
+constexpr CoefficientCode kChroma = deriveCode(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0, 9});
 
 static_assert(kIntraLuma.wellFormed && kInterLuma.wellFormed && kChroma.wellFormed);
 // The run thresholds of the standard follow from the lists.
@@ -149,17 +152,19 @@ inline bool readCodeNumber(WordBits& bits, int k, u32& number) {
 
 template <const CoefficientCode& Code>
 inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
-  u32 row = 0;  // the context << kQuickBits
+  constexpr int kQuickBits = Code.quickBits;
+  constexpr int kQuickCodes = 33 / kQuickBits;  // codes that one window always holds
+  u64 row = 0;                                  // the context << kQuickBits
   u32 next = 0;
   for (;;) {
-    // Up to three codes of at most 9 bits each from one window of at least 33 bits: the position
-    // moves once for them all, and the chain from one code to the next is a shift and a look-up.
+    // Up to three short codes from one window of at least 33 bits: the position moves once for them
+    // all, and the chain from one code to the next is a shift and a look-up.
     u64 window = bits.window();
     int used = 0;
     bool quick = true;
 #pragma GCC unroll 3
     for (int i = 0; i < kQuickCodes; ++i) {
-      const QuickSymbol symbol = Code.quick[row + u32(window >> (64 - kQuickBits))];
+      const QuickSymbol symbol = Code.quick[row + (window >> (64 - kQuickBits))];
       const int length = quickLength(symbol);
       if (length == 0) {
         quick = false;

@@ -189,15 +189,14 @@ constexpr auto InterpLumaKernelTable_AVS = lumaTable(std::make_integer_sequence<
 // The edge path predicts strips of at most this many rows from a replicated copy of their area.
 constexpr int kStripRows = 16;
 
-// Whole-sample blocks: the copy kernels of the table's slots 0 and 16, called inline, 8 rows at a time
-// (heights are multiples of 8), so that the copies unroll without a remainder.
+// Whole-sample blocks: the work of the table's copy kernels in slots 0 and 16, inline, with the
+// pointers stepping and eight rows to a turn (heights are multiples of 8).
 template <int Width>
 inline void copyBlock(const u8* from, i64 fromStep, u8* to, i64 toStep, int rows) {
-  for (int y = 0; y < rows; y += 8) copyRows<Width>(from + y * fromStep, fromStep, to + y * toStep, toStep, 8);
-}
-inline void copyBlock(int width, const u8* from, i64 fromStep, u8* to, i64 toStep, int rows) {
-  if (width == 16) copyBlock<16>(from, fromStep, to, toStep, rows);
-  else copyBlock<8>(from, fromStep, to, toStep, rows);
+  for (int turns = rows / 8; turns > 0; --turns) {
+#pragma GCC unroll 8
+    for (int y = 0; y < 8; ++y, from += fromStep, to += toStep) store<Width>(to, load<Width>(from));
+  }
 }
 
 // A block whose area leaves the picture: each strip's area, with the picture's edges repeated, goes to
@@ -225,8 +224,7 @@ inline void copyBlock(int width, const u8* from, i64 fromStep, u8* to, i64 toSte
   return StatusOk;
 }
 
-// A block inside the picture at a fractional position. Out of line as well: the whole-sample copies
-// then need no stack frame.
+// A block inside the picture at a fractional position.
 [[gnu::noinline]] PrimStatus predictInside(const InterpBlockParams_8u* p, const u8* from, i32 index) {
   InterpKernelArgs args;
   args.pSrc = from, args.srcStep = p->srcStep, args.pDst = p->pDstPlane[0], args.dstStep = p->dstStep;
@@ -235,23 +233,33 @@ inline void copyBlock(int width, const u8* from, i64 fromStep, u8* to, i64 toSte
   return StatusOk;
 }
 
+// A block at a fractional position, or one whose area leaves the picture. Out of line as well: the
+// whole-sample copies then need no stack frame.
+[[gnu::noinline]] PrimStatus predictAway(const InterpBlockParams_8u* p) {
+  const i32 width = p->blockSize.width, height = p->blockSize.height;
+  const i32 dx = p->mv.x & 3, dy = p->mv.y & 3, index = (width & 16) | dy << 2 | dx;
+  const i64 x = i64(p->blockPos.x) + (p->mv.x >> 2), y = i64(p->blockPos.y) + (p->mv.y >> 2);
+  const ReferenceArea area{x - (dx ? 2 : 0), y - (dy ? 2 : 0), width + (dx ? 5 : 0), height + (dy ? 5 : 0)};
+  if (area.x < 0 || area.y < 0 || area.x + area.width > p->frameSize.width ||
+      area.y + area.height > p->frameSize.height)
+    return predictFromEdges(p, area, index);
+  return predictInside(p, p->pSrcPlane[0] + y * p->srcStep + x, index);
+}
+
 PrimStatus interpolateLumaBlock(const InterpBlockParams_8u* p) {
   if (p == nullptr || anyNull(p->pSrcPlane[0], p->pDstPlane[0])) return StatusNullPointer;
   const i32 width = p->blockSize.width, height = p->blockSize.height;
   if ((width != 8 && width != 16) || height < 0 || height % 8 != 0) return StatusSizeNotAllowed;
   if (height == 0) return StatusOk;
-  const i32 dx = p->mv.x & 3, dy = p->mv.y & 3, index = (width & 16) | dy << 2 | dx;
+  if (((p->mv.x | p->mv.y) & 3) != 0) return predictAway(p);
   const i64 x = i64(p->blockPos.x) + (p->mv.x >> 2), y = i64(p->blockPos.y) + (p->mv.y >> 2);
-  const u8* from = p->pSrcPlane[0] + y * p->srcStep + x;
   // The zero vector copies the block as it lies, without a test against the picture.
-  if (p->mv.x != 0 || p->mv.y != 0) {
-    const ReferenceArea area{x - (dx ? 2 : 0), y - (dy ? 2 : 0), width + (dx ? 5 : 0), height + (dy ? 5 : 0)};
-    if (area.x < 0 || area.y < 0 || area.x + area.width > p->frameSize.width ||
-        area.y + area.height > p->frameSize.height) [[unlikely]]
-      return predictFromEdges(p, area, index);
-    if (index != (width & 16)) return predictInside(p, from, index);
-  }
-  copyBlock(width, from, p->srcStep, p->pDstPlane[0], p->dstStep, height);
+  if ((p->mv.x | p->mv.y) != 0 &&
+      (x < 0 || y < 0 || x + width > p->frameSize.width || y + height > p->frameSize.height)) [[unlikely]]
+    return predictAway(p);
+  const u8* from = p->pSrcPlane[0] + y * p->srcStep + x;
+  if (width == 16) copyBlock<16>(from, p->srcStep, p->pDstPlane[0], p->dstStep, height);
+  else copyBlock<8>(from, p->srcStep, p->pDstPlane[0], p->dstStep, height);
   return StatusOk;
 }
 

@@ -35,13 +35,7 @@ void ownWeightPrediction_AVS(const u8* src, i32 srcStep, u8* dst, i32 dstStep, i
     }
   } else {
 #pragma GCC unroll 8
-    for (int y = 0; y < rows; y += 2) {
-      const Vec packed = weigh16<Wraps>(_mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(from[y])),
-                                                                      reinterpret_cast<const double*>(from[y + 1]))),
-                                        weight, offset);
-      store<8>(to[y], packed);
-      store<8>(to[y + 1], _mm_srli_si128(packed, 8));
-    }
+    for (int y = 0; y < rows; y += 2) storeRows<8>(to, y, weigh16<Wraps>(loadRows<8>(from, y), weight, offset));
   }
 }
 
