@@ -50,7 +50,7 @@ class WordBitCache {
 
 // The look-up of vlcLookup, moving the position just past the code found (for a look-ahead that
 // starts no code, past the look-up less the one bit its entry gives back).
-inline u32 vlcDecode(WordBitCache& bits, const u32* table) {
+[[gnu::always_inline]] inline u32 vlcDecode(WordBitCache& bits, const u32* table) {
   constexpr int kMostLevels = 32;
   const u32* level = table;
   for (int depth = 0;; ++depth) {

@@ -53,10 +53,10 @@ constexpr std::array<Code, 1024> kCodes = [] {
   return table;
 }();
 
-// The next code of 16 bits (first bit highest). The three cases are formed together and selected
+// The next code of 16 bits (first bit highest); first is their top 9 bits, which a reader may form
+// in one step. The three cases are formed together and selected
 // without a branch: which one applies depends on the stream.
-inline Code lookUp(u32 bits) {
-  const u32 first = bits >> 7;
+inline Code lookUp(u32 bits, u32 first) {
   const Code shortCode = kCodes[first];
   const Code longCode = kCodes[kSecondPart + ((bits >> 3) & 0x1FF)];
   // The escape 1111111: an 8-bit amplitude and the sign.
@@ -129,6 +129,8 @@ struct Source {
     return bits << (16 - got);
   }
 
+  static u32 first(u32 bits) { return bits >> 7; }
+
   // Consumes n bits: the kept ones first.
   void skip(Block& b, int n) {
     if (b.keptBits == 0 && donor < donorCount && donors[donor].end - donors[donor].position > u32(n)) {
@@ -173,6 +175,7 @@ struct AreaSource {
     at += u32(n);
   }
   u32 peek(const Block&, int& available) const { return peek(available); }
+  u32 first(u32) const { return u32(high >> 55); }
   void skip(Block&, int n) { skip(n); }
   void exhaust() { at = end; }
 };
@@ -187,7 +190,7 @@ void decode(Block& b, Bits& source, i32 limit) {
   for (;;) {
     int available;
     const u32 bits = source.peek(b, available);
-    const Code code = lookUp(bits);
+    const Code code = lookUp(bits, source.first(bits));
     if (code.length > available) {
       // The source has run out inside a code: its bits wait for the next source.
       b.kept = available ? bits >> (16 - available) : 0, b.keptBits = available;

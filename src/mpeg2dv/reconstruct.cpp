@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/bit_cache.h"
+#include "common/simd.h"
 #include "frame/export.h"
 
 namespace oxavc {
@@ -69,6 +70,13 @@ i16 dequantise(i32 level, i32 weight, i32 qp) {
   return i16(clampTo<i64>(value, -2048, 2047));
 }
 
+// Eight 16-byte stores: the block is loaded again soon after, which a string store would delay.
+void zeroBlock(i16* block) {
+  const Vec zero = _mm_setzero_si128();
+  store<16>(block, zero), store<16>(block + 8, zero), store<16>(block + 16, zero), store<16>(block + 24, zero);
+  store<16>(block + 32, zero), store<16>(block + 40, zero), store<16>(block + 48, zero), store<16>(block + 56, zero);
+}
+
 struct Block {
   const u32* acTable;
   const i32* scan;
@@ -77,12 +85,32 @@ struct Block {
   i16* destination;
 };
 
+// Decodes one coefficient of the table with the first level's width already loaded: a code that
+// ends in the first level is found without the link walk. The bits consumed are those of
+// readCoefficient. The step past such a code, width less the entry's give-back, is taken as
+// width less the whole entry modulo 64: the fields above the give-back are multiples of 64, and
+// the step is 1..31.
+template <Standard S, bool Intra>
+[[gnu::always_inline]] inline RunLevel readCoefficientFast(WordBitCache& bits, const u32* table, const u32* first,
+                                                           int width) {
+  u32 entry = first[bits.peek(width)];
+  if (!(entry & kVlcLink)) [[likely]]
+    bits.skip(int((u32(width) - entry) & 63));
+  else entry = vlcDecode(bits, table);
+  const u32 run = (entry >> 8) & 0xFF;
+  if (run == kEscape) [[unlikely]]
+    return readEscape<S>(bits);
+  return {i32(run), entryLevel<S, Intra>(entry)};
+}
+
 // The AC loop after the first coefficient at scan index j; mismatch holds the MPEG-2 sum so far.
 // Returns the last scan index, or -1 where a run passes index 63.
 template <Standard S, bool Intra>
 i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
+  const int width = int(block.acTable[0]);
+  const u32* const first = block.acTable + 1;  // the entries of the first level
   for (;;) {
-    const RunLevel code = readCoefficient<S, Intra>(bits, block.acTable);
+    const RunLevel code = readCoefficientFast<S, Intra>(bits, block.acTable, first, width);
     if (u32(code.run) == kEndOfBlock) break;
     j += code.run + 1;
     if (j > 63) return -1;
@@ -131,7 +159,7 @@ bool badPosition(const u32* const* stream, const i32* offset) { return !*stream 
 template <Standard S>
 PrimStatus reconstructIntra(u32** stream, i32* offset, const u32* dcTable, const u32* acTable, const i32* scan, i32 qp,
                             const i16* weights, i16* predictor, i32 dcShift, i16* destination, i32* last) {
-  std::memset(destination, 0, 64 * sizeof(i16));
+  zeroBlock(destination);
   WordBitCache bits(*stream, *offset);
   const i32 size = readDcSize<S>(bits, dcTable);
   if (size < 0) {
@@ -145,7 +173,8 @@ PrimStatus reconstructIntra(u32** stream, i32* offset, const u32* dcTable, const
     *predictor = wrap16(*predictor + difference);
     destination[0] = wrap16(i32(u32(*predictor) << (dcShift & 31)));
   }
-  const i32 j = readCoefficients<S, true>(bits, {acTable, scan, weights, qp, destination}, 0, destination[0]);
+  const Block block{acTable, scan, weights, qp, destination};
+  const i32 j = readCoefficients<S, true>(bits, block, 0, destination[0]);
   bits.store(stream, offset);
   if (j < 0) return StatusCodeNotInTable;
   *last = j;
@@ -161,7 +190,7 @@ constexpr i16 kFlatWeights[64] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16
 template <Standard S>
 PrimStatus reconstructNonIntra(u32** stream, i32* offset, const u32* firstTable, const u32* acTable, const i32* scan,
                                i32 qp, const i16* weights, i16* destination, i32* last) {
-  std::memset(destination, 0, 64 * sizeof(i16));
+  zeroBlock(destination);
   const Block block{acTable, scan, weights ? weights : kFlatWeights, qp, destination};
   WordBitCache bits(*stream, *offset);
   i32 j = readFirst<S>(bits, firstTable, block);

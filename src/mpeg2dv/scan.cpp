@@ -114,10 +114,13 @@ void scanForward(const i16* source, i16* destination, i32 count) {
 template <int P>
 void scanInverse(const i16* source, i16* destination, i32 last) {
   Vec in[8], out[8];
-  const Vec limit = _mm_set1_epi16(i16(last));
-  for (int y = 0; y < 8; ++y) {
-    const Vec index = _mm_add_epi16(_mm_set1_epi16(i16(8 * y)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-    in[y] = _mm_andnot_si128(_mm_cmpgt_epi16(index, limit), load<16>(source + 8 * y));
+  for (int y = 0; y < 8; ++y) in[y] = load<16>(source + 8 * y);
+  if (last < 63) {
+    const Vec limit = _mm_set1_epi16(i16(last));
+    for (int y = 0; y < 8; ++y) {
+      const Vec index = _mm_add_epi16(_mm_set1_epi16(i16(8 * y)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+      in[y] = _mm_andnot_si128(_mm_cmpgt_epi16(index, limit), in[y]);
+    }
   }
   permute<P + kInverse>(in, out, std::make_index_sequence<kGathers<P + kInverse>.size()>());
   for (int y = 0; y < 8; ++y) store<16>(destination + 8 * y, out[y]);
@@ -125,8 +128,6 @@ void scanInverse(const i16* source, i16* destination, i32 last) {
 
 constexpr void (*kForwardScans[3])(const i16*, i16*, i32) = {scanForward<Zigzag>, scanForward<Vertical>,
                                                              scanForward<Horizontal>};
-constexpr void (*kInverseScans[3])(const i16*, i16*, i32) = {scanInverse<Zigzag>, scanInverse<Vertical>,
-                                                             scanInverse<Horizontal>};
 
 // 1 the alternate vertical scan, 2 the alternate horizontal, anything else the zigzag.
 int scanSlot(i32 selector) { return selector == 1 || selector == 2 ? int(selector) : 0; }
@@ -141,7 +142,12 @@ PrimStatus forward(const i16* source, i16* destination, i32 count, i32 selector)
 PrimStatus inverse(const i16* source, i16* destination, i32 last, i32 selector) {
   if (anyNull(source, destination)) return StatusNullPointer;
   if (last < 0 || last > 63) return StatusParamOutOfBounds;
-  kInverseScans[scanSlot(selector)](source, destination, last);
+  // A switch rather than the table of the forward scan: each permutation is then inlined here.
+  switch (scanSlot(selector)) {
+    case 1: scanInverse<Vertical>(source, destination, last); break;
+    case 2: scanInverse<Horizontal>(source, destination, last); break;
+    default: scanInverse<Zigzag>(source, destination, last);
+  }
   return StatusOk;
 }
 

@@ -42,7 +42,7 @@ TEST(Scan, BothDirectionsAgainstTheModel) {
       oxavc::model::scanForward(in, expected, count, selector.scan);
       ASSERT_TRUE(std::equal(expected, expected + 64, out)) << "forward, count " << count;
 
-      const int last = between(0, 63);
+      const int last = round % 8 ? between(0, 63) : 63;  // 63 clears nothing
       ASSERT_EQ(oxaiScanInv_16s_C1(in, out, last, selector.value), StatusOk);
       int16_t raster[64] = {};
       for (int k = 0; k <= last; ++k) raster[selector.scan[k]] = in[k];
