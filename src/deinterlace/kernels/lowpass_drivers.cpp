@@ -105,11 +105,6 @@ i32 sumBlockBytes(AreaSize roi, i32 type, i32 channels) {
   return bytes <= INT32_MAX ? i32(bytes) : 0;
 }
 
-template <class Byte>
-Byte* advance(Byte* p, i64 bytes) {
-  return p + bytes;
-}
-
 // What the rows of a 5x5 call share.
 struct Rows5x5 {
   const u8* src;  // the window's top-left element for output row 0
@@ -128,13 +123,13 @@ struct Rows5x5 {
 // Output rows first .. first + count - 1 with the sum block given.
 void lowpassRows5x5(const Rows5x5& r, i32 first, i32 count, u8* sums) {
   if (count <= 0) return;
-  const u8* src = advance(r.src, i64(first) * r.srcStep);
-  u8* dst = advance(r.dst, i64(first) * r.dstStep);
+  const u8* src = r.src + i64(first) * r.srcStep;
+  u8* dst = r.dst + i64(first) * r.dstStep;
   r.init(src, sums, r.nCol, r.srcStep);
   for (i32 y = 0; y + 1 < count; ++y) {
     r.row(sums, dst, r.nRow);
     r.update(src, sums, r.nCol, r.srcStep);
-    src = advance(src, r.srcStep), dst = advance(dst, r.dstStep);
+    src += r.srcStep, dst += r.dstStep;
   }
   r.row(sums, dst, r.nRow);
   _mm_sfence();
@@ -170,12 +165,12 @@ PrimStatus ownoxaiFilterLowpass3x3(const void* src, i32 srcStep, void* dst, i32 
   u8* sums = ownMalloc_8u(sumBlockBytes(roi, type, channels));
   if (!sums) return StatusAllocFailed;
   const RoundToNearest rounding(type == 1);
-  const u8* in = advance(static_cast<const u8*>(src), -i64(srcStep) - (channels << type));
+  const u8* in = static_cast<const u8*>(src) + (-i64(srcStep) - (channels << type));
   u8* out = static_cast<u8*>(dst);
   for (i32 y = 0; y < roi.height; ++y) {
     column(in, sums, channels * (roi.width + 2), srcStep);
     rowKernel(sums, out, channels * roi.width);
-    in = advance(in, srcStep), out = advance(out, dstStep);
+    in += srcStep, out += dstStep;
   }
   ownFree(sums);
   _mm_sfence();
@@ -188,7 +183,7 @@ PrimStatus ownoxaiFilterLowpass5x5(const void* src, i32 srcStep, void* dst, i32 
   const i32 blockBytes = sumBlockBytes(roi, type, channels);
   const RoundToNearest rounding(type == 1);
   if (blockBytes == 0) return StatusAllocFailed;
-  Rows5x5 r{advance(static_cast<const u8*>(src), -2 * i64(srcStep) - 2 * (channels << type)),
+  Rows5x5 r{static_cast<const u8*>(src) + (-2 * i64(srcStep) - 2 * (channels << type)),
             srcStep,
             static_cast<u8*>(dst),
             dstStep,

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/simd.h"
+#include "frame/memory.h"
 
 namespace oxavc {
 
@@ -58,16 +59,16 @@ void ownRowSetPattern(const u8* pattern, u8* dst, u32 len, u32 nonTemporal) {
       dst, len, nonTemporal, [&](u64 offset) { return p.at(offset); }, [&](u64 offset) { return p.bytes[offset % E]; });
 }
 
-// The byte fill of planes: ownRowSetPattern<1> reading the pattern's first byte.
+// The byte fill of planes, from the pattern's first byte: the frame's fill, streamed with the flag.
 inline void ownRowSet_8u(const u8* pattern, u8* dst, u32 len, u32 nonTemporal) {
-  ownRowSetPattern<1>(pattern, dst, len, nonTemporal);
+  if (nonTemporal && len >= 64) ownFillNonTemporal(pattern[0], dst, len);
+  else std::memset(dst, pattern[0], len);
 }
 
-// Copies len bytes; src and dst do not overlap.
+// Copies len bytes; src and dst do not overlap. The frame's copy, streamed with the flag.
 inline void ownRowCopy_8u(const u8* src, u8* dst, u32 len, u32 nonTemporal) {
-  rowkernels::fillRow(
-      dst, len, nonTemporal, [&](u64 offset) { return load<16>(src + offset); },
-      [&](u64 offset) { return src[offset]; });
+  if (nonTemporal && len >= 64) ownCopyNonTemporal(src, dst, len);
+  else std::memcpy(dst, src, len);
 }
 
 // Copies the first three channels of each four-channel pixel and keeps the destination's fourth:
