@@ -62,6 +62,33 @@ void dc422(Level* c, i32 qp, u32 scale) {
   }
 }
 
+// floor((a + b) / 2) and floor((a - b) / 2) of 16-bit lanes, exact: pavgw of words biased into the
+// unsigned range gives floor((a + b + 1) / 2), less the carry of an odd sum; for the difference, b's
+// complement ~b = -b - 1 takes its place and the + 1 of pavgw restores it.
+inline Vec halfSum16(Vec a, Vec b) {
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  const Vec odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1));
+  return _mm_xor_si128(_mm_sub_epi16(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias)), odd), bias);
+}
+inline Vec halfDifference16(Vec a, Vec b) {
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, _mm_set1_epi16(0x7fff))), bias);
+}
+
+// The 4x4 transform of two blocks side by side (rows as in transposePair4x4_16), wrapping in 16 bits
+// but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
+// (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
+inline void inversePairWideLast(Rows4& r) {
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  const Vec e = _mm_add_epi16(r[0], r[2]), f = _mm_sub_epi16(r[0], r[2]);
+  const Vec g = _mm_sub_epi16(_mm_srai_epi16(r[1], 1), r[3]), h = _mm_add_epi16(r[1], _mm_srai_epi16(r[3], 1));
+  const Vec k1024 = _mm_set1_epi16(1024);
+  r[0] = _mm_mulhrs_epi16(halfSum16(e, h), k1024), r[1] = _mm_mulhrs_epi16(halfSum16(f, g), k1024);
+  r[2] = _mm_mulhrs_epi16(halfDifference16(f, g), k1024), r[3] = _mm_mulhrs_epi16(halfDifference16(e, h), k1024);
+}
+
 // ---------------------------------------------------------------------------------------------
 // 16-bit levels on 8-bit samples, without bypass: the two blocks of a row in one pass, coded or not
 // (a block without levels is its DC alone, which the transform turns into the DC-only residual).
@@ -86,7 +113,7 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
     Rows4 rows = {_mm_unpacklo_epi64(l.r01, r.r01), _mm_unpackhi_epi64(l.r01, r.r01), _mm_unpacklo_epi64(l.r23, r.r23),
                   _mm_unpackhi_epi64(l.r23, r.r23)};
     setDc(rows, dc[b], dc[b + 1]);
-    inverseTransformWideLast(rows);
+    inversePairWideLast(rows);
     for (int i = 0; i < 4; ++i) {
       if (left) store<8>(left + 4 * i, rows[i]);
       if (right) _mm_storeh_pd(reinterpret_cast<double*>(right + 4 * i), _mm_castsi128_pd(rows[i]));
@@ -98,13 +125,14 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
 // 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
 // row, the two blocks of a row added as one 8-wide block.
 inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
-  const ScaleTerms32 terms = scaleTerms32For4x4(c.qp);
+  const LevelFactors32<16> factors =
+      c.cbp & ((1u << blocks) - 1) << 1 ? levelFactors32For4x4(c.levelScale, c.qp) : LevelFactors32<16>{};
   const auto residualOf = [&](int b, Vec(&r)[4]) {
     const i32 d = dc[b];
     if (c.cbp >> (b + 1) & 1) {
       // Every position scaled, then the DC in place of position 0.
       i32* values = take(c.cursor, 16);
-      scaleLevels32(values, c.levelScale, terms, r, 16);
+      dequantize32(values, factors, r);
       r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(d));
       inverseTransform32(r);
       for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
@@ -117,9 +145,28 @@ inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blo
     Vec left[4], right[4];
     const bool any = residualOf(b, left);
     if (!residualOf(b + 1, right) && !any) continue;
-    Vec r[8];
-    for (int i = 0; i < 4; ++i) r[2 * i] = left[i], r[2 * i + 1] = right[i];
+    const Vec r[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
     addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+  }
+}
+
+// Bypass: each block's levels, position 0 replaced by its DC, added sample by sample; a block without
+// levels adds its DC to its first sample.
+template <class Sample, class Level>
+void residualBypass(const Component<Sample, Level>& c, const Level* dc, int blocks, i32 high, i32 limit) {
+  for (int b = 0; b < blocks; ++b) {
+    Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
+    const i32 d = dc[b];
+    if (c.cbp >> (b + 1) & 1) {
+      Level* values = take(c.cursor, 16);
+      values[0] = Level(d);
+      for (int i = 0; i < 16; ++i) {
+        Sample& s = block[(i / 4) * c.step + i % 4];
+        s = Sample(addClipped(s, values[i], high, limit));
+      }
+    } else if (d != 0) {
+      block[0] = Sample(addClipped(block[0], d, high, limit));
+    }
   }
 }
 
@@ -147,66 +194,9 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
   }
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
-    if (!c.bypassed) {
-      if constexpr (sizeof(Level) == 2) residualPairs16(c, dc[k], kBlocks);
-      else residualPairs32(c, dc[k], kBlocks, high, limit);
-      continue;
-    }
-    for (int b = 0; b < kBlocks; ++b) {
-      Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
-      const i32 d = dc[k][b];
-      i32 r[16] = {};
-      if (c.cbp >> (b + 1) & 1) {
-        Level* values = take(c.cursor, 16);
-        if (c.bypassed) {
-          // Position 0 takes the DC (stored after the transform paths have loaded their values, so
-          // that no load waits on this store).
-          values[0] = Level(d);
-          for (int i = 0; i < 16; ++i) r[i] = values[i];
-        } else if constexpr (sizeof(Level) == 4) {
-          // Every position scaled, then the DC in place of position 0.
-          Vec rows[4];
-          scaleLevels32(values, c.levelScale, scaleTerms32For4x4(c.qp), rows, 16);
-          rows[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), rows[0]), _mm_cvtsi32_si128(d));
-          inverseTransform32(rows);
-          for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, rows[i]);
-          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
-          continue;
-        } else {
-          // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last
-          // stage; an 8-bit add (the limit of +-256 does not change a clipped sum).
-          Packed4x4 rows = loadPacked(values);
-          dequantScaled<Narrow::Wrap>(rows, c.levelScale, scaleTerms4x4(c.qp));
-          setDc(rows, d);
-          inverseTransformWideLast(rows);
-          storePacked(values, rows);
-          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
-          addToPrediction(Rows<const u8>{at8.base, at8.step}, at8, rows);
-          continue;
-        }
-      } else if (d == 0) {
-        continue;
-      } else if (c.bypassed) {
-        block[0] = Sample(addClipped(block[0], d, high, limit));
-        continue;
-      } else {
-        if constexpr (sizeof(Sample) == 1) {
-          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
-          addDcOnly<1>(Rows<const u8>{at8.base, at8.step}, at8, d, d);
-          continue;
-        }
-        if constexpr (sizeof(Sample) == 2) {
-          const Vec v = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
-          const Vec rows[4] = {v, v, v, v};
-          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
-          continue;
-        }
-      }
-      for (int i = 0; i < 16; ++i) {
-        Sample& s = block[(i / 4) * c.step + i % 4];
-        s = Sample(addClipped(s, r[i], high, limit));
-      }
-    }
+    if (c.bypassed) residualBypass(c, dc[k], kBlocks, high, limit);
+    else if constexpr (sizeof(Level) == 2) residualPairs16(c, dc[k], kBlocks);
+    else residualPairs32(c, dc[k], kBlocks, high, limit);
   }
 }
 
@@ -305,33 +295,36 @@ PrimStatus checkChromaMode(u32 mode, u32 edges, bool split, bool verticalSplit) 
 // ---------------------------------------------------------------------------------------------
 // Entries.
 
+// The residual stage after the checks, skipped when neither component has levels.
+template <int Height, class Record>
+PrimStatus addResidual(Record* const* ppRecords, u32 dcCb, u32 dcCr) {
+  if (ppRecords[0]->cbp | ppRecords[1]->cbp) residualOf<Height>(ppRecords, dcCb, dcCr);
+  return StatusOk;
+}
+
 PrimStatus inter420High(Wide* const* ppRecords) {
   if (const PrimStatus s = check420High(ppRecords)) return s;
-  if (!ppRecords[0]->cbp && !ppRecords[1]->cbp) return StatusOk;
-  residualOf<8>(ppRecords, 0, 0);
-  return StatusOk;
+  return addResidual<8>(ppRecords, 0, 0);
 }
 
 PrimStatus intra420High(Wide* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags) {
   if (const PrimStatus s = check420High(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
   predictBoth<8>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));
-  return inter420High(ppRecords);
+  return addResidual<8>(ppRecords, 0, 0);
 }
 
 PrimStatus intraHalf420High(Wide* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 edgeFlagsLower) {
   if (const PrimStatus s = check420High(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, true, true)) return s;
   predictBoth<8>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlagsLower));
-  return inter420High(ppRecords);
+  return addResidual<8>(ppRecords, 0, 0);
 }
 
 template <class Record>
 PrimStatus inter422(Record* const* ppRecords, u32 levelScaleDcCb, u32 levelScaleDcCr) {
   if (const PrimStatus s = check422(ppRecords)) return s;
-  if (!ppRecords[0]->cbp && !ppRecords[1]->cbp) return StatusOk;
-  residualOf<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
-  return StatusOk;
+  return addResidual<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
 }
 
 template <class Record>
@@ -340,7 +333,7 @@ PrimStatus intra422(Record* const* ppRecords, u32 intraChromaPredMode, u32 edgeF
   if (const PrimStatus s = check422(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
   predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));
-  return inter422(ppRecords, levelScaleDcCb, levelScaleDcCr);
+  return addResidual<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
 }
 
 template <class Record>
@@ -349,7 +342,7 @@ PrimStatus intraHalf422(Record* const* ppRecords, u32 intraChromaPredMode, u32 e
   if (const PrimStatus s = check422(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, true, false)) return s;
   predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlagsLower));
-  return inter422(ppRecords, levelScaleDcCb, levelScaleDcCr);
+  return addResidual<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
 }
 
 }  // namespace
