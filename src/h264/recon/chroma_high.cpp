@@ -125,28 +125,39 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
 // 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
 // row, the two blocks of a row added as one 8-wide block.
 inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
-  const LevelFactors32<16> factors =
-      c.cbp & ((1u << blocks) - 1) << 1 ? levelFactors32For4x4(c.levelScale, c.qp) : LevelFactors32<16>{};
-  const auto residualOf = [&](int b, Vec(&r)[4]) {
-    const i32 d = dc[b];
-    if (c.cbp >> (b + 1) & 1) {
-      // Every position scaled, then the DC in place of position 0.
-      i32* values = take(c.cursor, 16);
-      dequantize32(values, factors, r);
-      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(d));
-      inverseTransform32(r);
-      for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
-      return true;
+  const auto add = [&](int b, const Vec(&left)[4], const Vec(&right)[4]) {
+    const Vec r[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
+    addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+  };
+  const auto dcOnly = [&](int b, Vec(&r)[4]) {
+    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6);
+    return dc[b] != 0;
+  };
+  if (!(c.cbp & ((1u << blocks) - 1) << 1)) {
+    // DC alone in every block.
+    for (int b = 0; b < blocks; b += 2) {
+      Vec left[4], right[4];
+      const bool any = dcOnly(b, left);
+      if (dcOnly(b + 1, right) || any) add(b, left, right);
     }
-    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
-    return d != 0;
+    return;
+  }
+  LevelFactors32<16> factors;
+  factors.prepare(c.levelScale, c.qp);
+  const auto residualOf = [&](int b, Vec(&r)[4]) {
+    if (!(c.cbp >> (b + 1) & 1)) return dcOnly(b, r);
+    // Every position scaled, then the DC in place of position 0.
+    i32* values = take(c.cursor, 16);
+    dequantize32(values, factors, r);
+    r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(dc[b]));
+    inverseTransform32(r);
+    for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
+    return true;
   };
   for (int b = 0; b < blocks; b += 2) {
     Vec left[4], right[4];
-    const bool any = residualOf(b, left);
-    if (!residualOf(b + 1, right) && !any) continue;
-    const Vec r[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
-    addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+    const bool any = residualOf(b, left);  // the left block's levels come first
+    if (residualOf(b + 1, right) || any) add(b, left, right);
   }
 }
 

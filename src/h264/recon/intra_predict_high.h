@@ -331,6 +331,17 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
                        : e.leftUpper        ? (sumLeft + 8) >> 4
                                             : mid;
         for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
+      } else if (e.top && e.leftUpper && e.leftLower) {
+        // Every side present: the upper left quarter and those at x = 4 below it take both sides, the
+        // rest the side nearer to them (8.3.4.1-3). Lanes 0..3 take the first value of a pair, 4..7 the
+        // second.
+        const Vec spread = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+        for (int q = 0; q < H / 4; ++q) {
+          const u32 first = q ? u32(left[q] + 2) >> 2 : u32(top[0] + left[0] + 4) >> 3;
+          const u32 second = q ? u32(top[1] + left[q] + 4) >> 3 : u32(top[1] + 2) >> 2;
+          const Vec row = _mm_shuffle_epi8(_mm_cvtsi32_si128(i32(first | second << 16)), spread);
+          for (int y = 4 * q; y < 4 * q + 4; ++y) store<16>(block[y], row);
+        }
       } else {
         // 8.3.4.1-3 by quarters, as for 8 bits but with the mid value of the depth.
         for (int yo = 0; yo < H; yo += 4) {

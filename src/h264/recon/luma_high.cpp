@@ -32,12 +32,13 @@ SampleRows at(SampleRows rows, int x, int y) { return {rows[y] + x, rows.step}; 
 // ---------------------------------------------------------------------------------------------
 // Inter.
 
-// The factors of the call's blocks, prepared only where levels are dequantised.
-LevelFactors32<16> factors4x4(const Record* p, const Plane& plane) {
-  return plane.bypassed ? LevelFactors32<16>{} : levelFactors32For4x4(p->pLevelScale, p->QP);
-}
-LevelFactors32<64> factors8x8(const Record* p, const Plane& plane) {
-  return plane.bypassed ? LevelFactors32<64>{} : levelFactors32For8x8(p->pLevelScale, p->QP);
+// The factors of the call's blocks where levels are dequantised; none in bypass, where the levels
+// are the residual, or where no block has levels.
+template <int N>
+const LevelFactors32<N>* factorsOf(LevelFactors32<N>& storage, const Record* p, const Plane& plane, u32 coded) {
+  if (!coded || plane.bypassed) return nullptr;
+  storage.prepare(p->pLevelScale, p->QP);
+  return &storage;
 }
 
 PrimStatus inter4x4High(const Record* p) {
@@ -45,12 +46,13 @@ PrimStatus inter4x4High(const Record* p) {
   const u32 coded = p->cbp >> 1 & 0xffff;
   if (!coded) return StatusOk;
   const Plane plane = planeOf(p);
-  const LevelFactors32<16> factors = factors4x4(p, plane);
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded);
   i32* cursor = *p->ppCoeff;
   // One block's residual from the cursor; the coefficient buffer receives it.
   const auto residualOf = [&](Vec(&r)[4]) {
-    residual4x4High(cursor, factors, plane.bypassed, r);
-    if (!plane.bypassed)
+    residual4x4High(cursor, factors, r);
+    if (factors)
       for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
     cursor += 16;
   };
@@ -77,8 +79,8 @@ PrimStatus inter4x4High(const Record* p) {
 
 // One 8x8 block's residual from the cursor; the coefficient buffer receives the residual (in bypass
 // the levels are the residual).
-void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>& factors) {
-  if (!plane.bypassed) residual8x8High(coeffs, factors, coeffs);
+void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>* factors) {
+  if (factors) residual8x8High(coeffs, *factors, coeffs);
   Vec r[16];
   for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
   addResidualHigh<8>(block, r, 8, plane.high, plane.high);
@@ -89,7 +91,8 @@ PrimStatus inter8x8High(const Record* p) {
   u32 coded = p->cbp & 15;
   if (!coded) return StatusOk;
   const Plane plane = planeOf(p);
-  const LevelFactors32<64> factors = factors8x8(p, plane);
+  LevelFactors32<64> storage;
+  const LevelFactors32<64>* factors = factorsOf(storage, p, plane, coded);
   i32* cursor = *p->ppCoeff;
   for (; coded; coded &= coded - 1) {
     const int b = __builtin_ctz(coded);
@@ -112,7 +115,8 @@ PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
   constexpr int kBlocks = Whole ? 16 : 8;
   const u32 coded = Whole ? p->cbp >> 1 : p->cbp;
   const Plane plane = planeOf(p);
-  const LevelFactors32<16> factors = coded & ((1u << kBlocks) - 1) ? factors4x4(p, plane) : LevelFactors32<16>{};
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded & ((1u << kBlocks) - 1));
   i32* cursor = *p->ppCoeff;
   u32 fallback = 0;
   for (int k = 0; k < kBlocks; ++k) {
@@ -123,8 +127,8 @@ PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
     fallback |= kNeeds4x4[modes[k]] & ~avail;
     if (coded >> k & 1) {
       Vec r[4];
-      residual4x4High(cursor, factors, plane.bypassed, r, Whole && !plane.bypassed ? cursor : nullptr);
-      if (!Whole && !plane.bypassed)
+      residual4x4High(cursor, factors, r, Whole && factors ? cursor : nullptr);
+      if (!Whole && factors)
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
       addResidualHigh<4>(block, r, 4, plane.high, Whole ? kTrueSum : plane.high);
       cursor += 16;
@@ -138,7 +142,8 @@ template <int Blocks, class Flags>
 PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
   if (const PrimStatus s = checkRecord(p, true, modes)) return s;
   const Plane plane = planeOf(p);
-  const LevelFactors32<64> factors = p->cbp & ((1u << Blocks) - 1) ? factors8x8(p, plane) : LevelFactors32<64>{};
+  LevelFactors32<64> storage;
+  const LevelFactors32<64>* factors = factorsOf(storage, p, plane, p->cbp & ((1u << Blocks) - 1));
   i32* cursor = *p->ppCoeff;
   for (int b = 0; b < Blocks; ++b) {
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
@@ -185,12 +190,13 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
     }
     cursor += 16;
   }
-  const LevelFactors32<16> factors = p->cbp & 0x1fffe ? factors4x4(p, plane) : LevelFactors32<16>{};
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, p->cbp & 0x1fffe);
   // Block k's residual rows; false when it adds nothing.
   const auto residualOf = [&](int k, Vec(&r)[4]) {
     const i32 blockDc = dc[kRaster[k]];
     if (p->cbp >> (k + 1) & 1) {
-      if (plane.bypassed) {
+      if (!factors) {
         // Position 0 takes the DC (set in the register: a store to it before the loads would hold
         // them up).
         for (int i = 0; i < 4; ++i) r[i] = load<16>(cursor + 4 * i);
@@ -198,7 +204,7 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
         cursor[0] = blockDc;
       } else {
         // Every position scaled, then the DC, unscaled, in place of position 0.
-        dequantize32(cursor, factors, r);
+        dequantize32(cursor, *factors, r);
         r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
         inverseTransform32(r);
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);

@@ -59,8 +59,9 @@ inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms3
 }
 
 // The dequantisation of one call for N positions (16 or 64): LevelScale as (f, 0) word pairs for
-// pmaddwd, prepared once for all the blocks of a macroblock. Where the shift is to the left and every
-// LS << shift still fits 16 bits, f holds it, and the product alone is the scaled value.
+// pmaddwd, prepared once for all the blocks of a macroblock (and left unprepared where no block is
+// dequantised). Where the shift is to the left and every LS << shift still fits 16 bits, f holds it,
+// and the product alone is the scaled value.
 template <int N>
 struct LevelFactors32 {
   enum class After { Nothing, Round, Full };  // what follows the product
@@ -68,40 +69,34 @@ struct LevelFactors32 {
   ScaleTerms32 terms;
   const i16* levelScale;
   After after;
-};
 
-template <int N>
-inline LevelFactors32<N> levelFactors32(const i16* levelScale, int rounding, int shiftRight, int shiftLeft) {
-  using After = typename LevelFactors32<N>::After;
-  LevelFactors32<N> f;
-  f.terms = scaleTerms32(rounding, shiftRight, shiftLeft);
-  f.levelScale = levelScale;
-  const Vec zero = _mm_setzero_si128(), count = _mm_cvtsi32_si128(shiftLeft);
-  Vec lost = zero;
-  for (int k = 0; k < N; k += 8) {
-    const Vec ls = load<16>(levelScale + k), shifted = _mm_sll_epi16(ls, count);
-    lost = _mm_or_si128(lost, _mm_xor_si128(_mm_sra_epi16(shifted, count), ls));
-    f.factor[k / 4] = _mm_unpacklo_epi16(shifted, zero), f.factor[k / 4 + 1] = _mm_unpackhi_epi16(shifted, zero);
+  // The rules of 8.5.12.1 (N = 16) and 8.5.13.1 (N = 64) for QP'.
+  void prepare(const i16* scales, int qp) {
+    constexpr int kPoint = N == 16 ? 4 : 6;  // the shift is qp / 6 - kPoint
+    if (qp < 6 * kPoint) prepare(scales, 1 << (kPoint - 1 - qp / 6), kPoint - qp / 6, 0);
+    else prepare(scales, 0, 0, qp / 6 - kPoint);
   }
-  f.after = shiftLeft > 0 ? After::Nothing : After::Round;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(lost, zero)) != 0xffff) {
-    // A factor outgrows 16 bits: plain LevelScale, shifted after the product.
-    f.after = After::Full;
+  void prepare(const i16* scales, int rounding, int shiftRight, int shiftLeft) {
+    terms = scaleTerms32(rounding, shiftRight, shiftLeft);
+    levelScale = scales;
+    const Vec zero = _mm_setzero_si128(), count = _mm_cvtsi32_si128(shiftLeft);
+    Vec lost = zero;
     for (int k = 0; k < N; k += 8) {
-      const Vec ls = load<16>(levelScale + k);
-      f.factor[k / 4] = _mm_unpacklo_epi16(ls, zero), f.factor[k / 4 + 1] = _mm_unpackhi_epi16(ls, zero);
+      const Vec ls = load<16>(scales + k), shifted = _mm_sll_epi16(ls, count);
+      lost = _mm_or_si128(lost, _mm_xor_si128(_mm_sra_epi16(shifted, count), ls));
+      factor[k / 4] = _mm_unpacklo_epi16(shifted, zero), factor[k / 4 + 1] = _mm_unpackhi_epi16(shifted, zero);
+    }
+    after = shiftLeft > 0 ? After::Nothing : After::Round;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(lost, zero)) != 0xffff) {
+      // A factor outgrows 16 bits: plain LevelScale, shifted after the product.
+      after = After::Full;
+      for (int k = 0; k < N; k += 8) {
+        const Vec ls = load<16>(scales + k);
+        factor[k / 4] = _mm_unpacklo_epi16(ls, zero), factor[k / 4 + 1] = _mm_unpackhi_epi16(ls, zero);
+      }
     }
   }
-  return f;
-}
-inline LevelFactors32<16> levelFactors32For4x4(const i16* levelScale, int qp) {
-  return qp < 24 ? levelFactors32<16>(levelScale, 1 << (3 - qp / 6), 4 - qp / 6, 0)
-                 : levelFactors32<16>(levelScale, 0, 0, qp / 6 - 4);
-}
-inline LevelFactors32<64> levelFactors32For8x8(const i16* levelScale, int qp) {
-  return qp < 36 ? levelFactors32<64>(levelScale, 1 << (5 - qp / 6), 6 - qp / 6, 0)
-                 : levelFactors32<64>(levelScale, 0, 0, qp / 6 - 6);
-}
+};
 
 // The scaled values of the N levels at c, wrapping modulo 2^32 as scale32 does.
 template <int N>
@@ -197,15 +192,14 @@ inline void addResidualHigh(SampleRows block, const Vec* r, int rows, i32 high, 
 // Residual limits of the adds: the bit depth's range, or one that keeps the true sum.
 inline constexpr i32 kTrueSum = 1 << 17;
 
-// The 4x4 residual of 16 coefficients: bypass, or 32-bit LevelScale dequantisation and transform.
-// `scaled` receives the dequantised values where given.
-inline void residual4x4High(const i32* coeffs, const LevelFactors32<16>& factors, bool bypassed, Vec (&r)[4],
-                            i32* scaled = nullptr) {
-  if (bypassed) {
+// The 4x4 residual of 16 coefficients: the levels themselves without factors (bypass), or 32-bit
+// LevelScale dequantisation and transform. `scaled` receives the dequantised values where given.
+inline void residual4x4High(const i32* coeffs, const LevelFactors32<16>* factors, Vec (&r)[4], i32* scaled = nullptr) {
+  if (!factors) {
     for (int i = 0; i < 4; ++i) r[i] = load<16>(coeffs + 4 * i);
     return;
   }
-  dequantize32(coeffs, factors, r);
+  dequantize32(coeffs, *factors, r);
   if (scaled)
     for (int i = 0; i < 4; ++i) store<16>(scaled + 4 * i, r[i]);
   inverseTransform32(r);
