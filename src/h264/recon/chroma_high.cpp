@@ -44,22 +44,57 @@ void dc420Wide(i32* c, i32 qp, const i16* levelScale) {
   for (int k = 0; k < 4; ++k) c[k] = i32(u32(wrapMul32(f[k], levelScale[0])) << ((qp / 6) & 31)) >> 5;
 }
 
-// 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B, scaled by s. A sums in the arithmetic A.
-template <class A, class Level>
-void dc422(Level* c, i32 qp, u32 scale) {
-  i32 x[4][2];
-  for (int r = 0; r < 4; ++r) x[r][0] = A::add(c[2 * r], c[2 * r + 1]), x[r][1] = A::sub(c[2 * r], c[2 * r + 1]);
-  const int q = qp + 3;
-  for (int j = 0; j < 2; ++j) {
-    const i32 s01 = A::add(x[0][j], x[1][j]), d01 = A::sub(x[0][j], x[1][j]);
-    const i32 s23 = A::add(x[2][j], x[3][j]), d23 = A::sub(x[2][j], x[3][j]);
-    const i32 f[4] = {A::add(s01, s23), A::sub(s01, s23), A::sub(d01, d23), A::add(d01, d23)};
-    for (int i = 0; i < 4; ++i) {
-      const i32 p = wrapMul32(f[i], i32(scale));
-      const i32 v = q >= 36 ? i32(u32(p) << ((q / 6 - 6) & 31)) : wrapAdd32(p, 1 << (5 - q / 6)) >> (6 - q / 6);
-      c[2 * i + j] = Level(sizeof(Level) == 2 ? wrap16(v) : v);
-    }
-  }
+// 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B of the 4 x 2 values, then
+// (f x LS << (qP,DC / 6 - 6)) or the rounded right shift for qP,DC below 36, wrapping modulo 2^32.
+inline Vec scaleDc422(Vec f, Vec factor, int q) {
+  const Vec p = mulLow32(f, factor);
+  return q >= 36 ? _mm_sll_epi32(p, _mm_cvtsi32_si128((q / 6 - 6) & 31))
+                 : _mm_sra_epi32(_mm_add_epi32(p, _mm_set1_epi32(1 << (5 - q / 6))), _mm_cvtsi32_si128(6 - q / 6));
+}
+
+// (a + b, a - b) of each pair of 32-bit lanes, (a, b) = (c[2r], c[2r + 1]): the first stage of A c B.
+inline Vec pairSums32(Vec v) {
+  const Vec swapped = _mm_shuffle_epi32(v, 0xb1);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(_mm_add_epi32(v, swapped), 0x08),
+                            _mm_shuffle_epi32(_mm_sub_epi32(v, swapped), 0x08));
+}
+
+// 32-bit levels, wrapping in 32 bits: rows 0 and 1 in the first register, 2 and 3 in the second.
+inline void dc422Wide(i32* c, i32 qp, u32 scale) {
+  const Vec x01 = pairSums32(load<16>(c)), x23 = pairSums32(load<16>(c + 4));
+  const Vec even = _mm_unpacklo_epi64(x01, x23), odd = _mm_unpackhi_epi64(x01, x23);  // rows 0, 2 and 1, 3
+  const Vec s = _mm_add_epi32(even, odd), d = _mm_sub_epi32(even, odd);               // s01 s23, d01 d23
+  const Vec upper = _mm_setr_epi32(0, 0, -1, -1);
+  const auto combine = [](Vec first, Vec second, Vec negate) {  // first + second, negated where asked
+    return _mm_add_epi32(first, _mm_sub_epi32(_mm_xor_si128(second, negate), negate));
+  };
+  // f0 f1 = s01 + s23, s01 - s23; f2 f3 = d01 - d23, d01 + d23.
+  const Vec f01 = combine(_mm_unpacklo_epi64(s, s), _mm_unpackhi_epi64(s, s), upper);
+  const Vec f23 = combine(_mm_unpacklo_epi64(d, d), _mm_unpackhi_epi64(d, d), _mm_xor_si128(upper, _mm_set1_epi32(-1)));
+  const Vec factor = _mm_set1_epi32(i32(scale));
+  store<16>(c, scaleDc422(f01, factor, qp + 3));
+  store<16>(c + 4, scaleDc422(f23, factor, qp + 3));
+}
+
+// The same for 16-bit levels in one register, wrapping in 16 bits, the low 16 bits of the scaled
+// values kept: rows r of c are the 32-bit lanes, the two columns the halves of each.
+inline void dc422Short(i16* c, i32 qp, u32 scale) {
+  const Vec v = load<16>(c);
+  // x[r] = (c0 + c1, c0 - c1) of each row.
+  const Vec swapped = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xb1), 0xb1);
+  const Vec x = _mm_or_si128(_mm_and_si128(_mm_add_epi16(v, swapped), _mm_set1_epi32(0xffff)),
+                             _mm_slli_epi32(_mm_sub_epi16(v, swapped), 16));
+  // Across rows: e = (x0 + x1, x0 - x1, x2 + x3, x2 - x3), then f = (e0 + e2, e0 - e2, e1 - e3, e1 + e3).
+  const Vec pairs = _mm_shuffle_epi32(x, 0xb1);
+  const Vec sums = _mm_add_epi16(x, pairs), differences = _mm_sub_epi16(x, pairs);
+  const Vec e = _mm_unpacklo_epi32(_mm_shuffle_epi32(sums, 0x08), _mm_shuffle_epi32(differences, 0x08));
+  const Vec negate = _mm_setr_epi32(0, -1, -1, 0);
+  const Vec f = _mm_add_epi16(_mm_shuffle_epi32(e, 0x50),
+                              _mm_sub_epi16(_mm_xor_si128(_mm_shuffle_epi32(e, 0xfa), negate), negate));
+  const Vec factor = _mm_set1_epi32(i32(scale));
+  Vec p[2] = {widenLow16(f), widenHigh16(f)};
+  for (Vec& w : p) w = _mm_srai_epi32(_mm_slli_epi32(scaleDc422(w, factor, qp + 3), 16), 16);
+  store<16>(c, _mm_packs_epi32(p[0], p[1]));
 }
 
 // floor((a + b) / 2) and floor((a - b) / 2) of 16-bit lanes, exact: pavgw of words biased into the
@@ -198,8 +233,8 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
     Level* values = take(c.cursor, kBlocks);
     if (!c.bypassed) {
       if constexpr (Height == 8) dc420Wide(values, c.qp, c.levelScale);
-      else if constexpr (sizeof(Level) == 2) dc422<ScalarWrap16>(values, c.qp, dcScale[k]);
-      else dc422<ScalarWrap32>(values, c.qp, dcScale[k]);
+      else if constexpr (sizeof(Level) == 2) dc422Short(values, c.qp, dcScale[k]);
+      else dc422Wide(values, c.qp, dcScale[k]);
     }
     dc[k] = values;
   }
