@@ -33,7 +33,7 @@ constexpr Form kForms[] = {
 template <class Sample>
 void runCase(const Form& f, Random& random, int trial) {
   using Level = std::conditional_t<sizeof(Sample) == 2, int32_t, int16_t>;
-  const int depth = sizeof(Sample) == 1 ? 8 : std::array{9, 10, 12, 14}[std::size_t(trial % 4)];
+  const int depth = sizeof(Sample) == 1 ? 8 : std::array{9, 10, 12, 14, 16}[std::size_t(trial % 5)];
   const int high = (1 << depth) - 1, mid = 1 << (depth - 1);
   const int qpMax = f.wide ? 6 * depth - 9 : 39;
   int qp[2] = {trial % 5 == 0 ? 0 : random.between(0, qpMax), trial % 3 == 0 ? 0 : random.between(0, qpMax)};

@@ -30,7 +30,7 @@ constexpr FormInfo kForms[] = {
 };
 
 void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial) {
-  const int depth = std::array{9, 10, 12, 14, 8}[std::size_t(trial % 5)];
+  const int depth = std::array{9, 10, 12, 14, 8, 16}[std::size_t(trial % 6)];
   const int high = (1 << depth) - 1, mid = 1 << (depth - 1);
   const int qp = trial % 7 == 0 ? 0 : random.between(0, 6 * depth + 3);
   const bool bypass = random.between(0, 1), bypassed = bypass && qp == 0;
