@@ -318,13 +318,13 @@ template <int Height, class Record>
 void predictBoth(Record* const* records, u32 mode, ChromaEdges e) {
   // intra_chroma_pred_mode to the whole-block numbering of the 16-bit predictor.
   constexpr int kWhole[4] = {kWholeDc, kWholeHorizontal, kWholeVertical, kWholePlane};
-  for (int k = 0; k < 2; ++k) {
-    if constexpr (std::is_same_v<Record, Narrow8>) {
+  if constexpr (std::is_same_v<Record, Narrow8>) {
+    for (int k = 0; k < 2; ++k)
       predictChromaPlane<Height>(Rows<u8>{records[k]->pSrcDst, records[k]->srcDstStep}, int(mode), e);
-    } else {
-      const SampleRows rows{records[k]->pSrcDst, records[k]->srcDstStep};
-      predictWhole16<8, Height>(rows, kWhole[mode], e, records[0]->bitDepth);
-    }
+  } else {
+    const SampleRows rows[2] = {{records[0]->pSrcDst, records[0]->srcDstStep},
+                                {records[1]->pSrcDst, records[1]->srcDstStep}};
+    predictWhole16<8, Height>(rows, 2, kWhole[mode], e, records[0]->bitDepth);
   }
 }
 

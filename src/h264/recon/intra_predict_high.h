@@ -398,13 +398,18 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
   }
 }
 
-using PredictWhole16 = void(SampleRows, ChromaEdges, i32);
+// The blocks of one call (both chroma components, or the luma block) with one mode: one dispatch.
+template <int W, int H, int Mode>
+void predictWhole16Blocks(const SampleRows* blocks, int count, ChromaEdges e, i32 bitDepth) {
+  for (int k = 0; k < count; ++k) predictWhole16Mode<W, H, Mode>(blocks[k], e, bitDepth);
+}
+using PredictWhole16 = void(const SampleRows*, int, ChromaEdges, i32);
 template <int W, int H>
-inline constexpr PredictWhole16* kPredictWhole16[4] = {predictWhole16Mode<W, H, 0>, predictWhole16Mode<W, H, 1>,
-                                                       predictWhole16Mode<W, H, 2>, predictWhole16Mode<W, H, 3>};
+inline constexpr PredictWhole16* kPredictWhole16[4] = {predictWhole16Blocks<W, H, 0>, predictWhole16Blocks<W, H, 1>,
+                                                       predictWhole16Blocks<W, H, 2>, predictWhole16Blocks<W, H, 3>};
 template <int W, int H>
-inline void predictWhole16(SampleRows block, int mode, ChromaEdges e, i32 bitDepth) {
-  kPredictWhole16<W, H>[mode](block, e, bitDepth);
+inline void predictWhole16(const SampleRows* blocks, int count, int mode, ChromaEdges e, i32 bitDepth) {
+  kPredictWhole16<W, H>[mode](blocks, count, e, bitDepth);
 }
 
 }  // namespace oxavc::h264

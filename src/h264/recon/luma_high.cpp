@@ -167,7 +167,7 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
   if (predMode16x16 > 3) return StatusParamOutOfBounds;
   if (kNeeds16x16[predMode16x16] & edgeFlags) return StatusIntraNeighbourMissing;
   const Plane plane = planeOf(p);
-  predictWhole16<16, 16>(plane.rows, int(predMode16x16), chromaEdges(edgeFlags, edgeFlags), p->bitDepth);
+  predictWhole16<16, 16>(&plane.rows, 1, int(predMode16x16), chromaEdges(edgeFlags, edgeFlags), p->bitDepth);
   if (!(p->cbp & 0x1ffff)) return StatusOk;
   i32* cursor = *p->ppCoeff;
   alignas(16) i32 zeros[16] = {};

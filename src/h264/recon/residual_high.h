@@ -24,9 +24,11 @@ inline Vec widenHigh16(Vec v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 
 // ((c x LS + rounding) >> shiftRight) << shiftLeft, wrapping modulo 2^32.
 struct ScaleTerms32 {
   Vec rounding, shiftRight, shiftLeft;
+  bool leftOnly, rightOnly;  // no rounding and no right shift; no left shift
 };
 inline ScaleTerms32 scaleTerms32(int rounding, int shiftRight, int shiftLeft) {
-  return {_mm_set1_epi32(rounding), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft)};
+  return {_mm_set1_epi32(rounding), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft),
+          rounding == 0 && shiftRight == 0, shiftLeft == 0};
 }
 inline ScaleTerms32 scaleTerms32For4x4(int qp) {
   return qp < 24 ? scaleTerms32(1 << (3 - qp / 6), 4 - qp / 6, 0) : scaleTerms32(0, 0, qp / 6 - 4);
@@ -38,21 +40,33 @@ inline Vec scale32(Vec c, Vec ls, const ScaleTerms32& t) {
   return _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(mulLow32(c, ls), t.rounding), t.shiftRight), t.shiftLeft);
 }
 
-// True when every 32-bit lane of the values or-ed into `biased` (each v + 32768) held a 16-bit value.
+// v + 32768 lies in 0..65535 exactly where a 32-bit v fits 16 bits; allShort is true when every value
+// or-ed into `biased` (each v + 32768) did.
 inline Vec biasShort() { return _mm_set1_epi32(32768); }
 inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff; }
 inline bool allShort(Vec biased) { return allZero(_mm_srli_epi32(biased, 16)); }
 
-// Scales n values (a multiple of 4) into `out`. Where every level fits 16 bits, as conforming levels
+// Scales n values (a multiple of 8) into `out`. Where every level fits 16 bits, as conforming levels
 // do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
 inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {
-  // The short products first, each level tested as it goes; a wide level redoes the block.
+  // The short products first, eight levels a step with one load of their factors, each level tested
+  // as it goes; a wide level redoes the block.
   Vec wide = _mm_setzero_si128();
-  for (int k = 0; k < n; k += 4) {
-    const Vec v = load<16>(c + k), ls = _mm_unpacklo_epi16(load<8>(levelScale + k), _mm_setzero_si128());
-    wide = _mm_or_si128(wide, _mm_add_epi32(v, biasShort()));
-    const Vec p = _mm_madd_epi16(v, ls);
-    out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
+  for (int k = 0; k < n; k += 8) {
+    const Vec v0 = load<16>(c + k), v1 = load<16>(c + k + 4), ls = load<16>(levelScale + k);
+    wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(v0, biasShort()), _mm_add_epi32(v1, biasShort())));
+    Vec p0 = _mm_madd_epi16(v0, _mm_unpacklo_epi16(ls, _mm_setzero_si128()));
+    Vec p1 = _mm_madd_epi16(v1, _mm_unpackhi_epi16(ls, _mm_setzero_si128()));
+    if (t.leftOnly) {
+      p0 = _mm_sll_epi32(p0, t.shiftLeft), p1 = _mm_sll_epi32(p1, t.shiftLeft);
+    } else if (t.rightOnly) {
+      p0 = _mm_sra_epi32(_mm_add_epi32(p0, t.rounding), t.shiftRight);
+      p1 = _mm_sra_epi32(_mm_add_epi32(p1, t.rounding), t.shiftRight);
+    } else {
+      p0 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p0, t.rounding), t.shiftRight), t.shiftLeft);
+      p1 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p1, t.rounding), t.shiftRight), t.shiftLeft);
+    }
+    out[k / 4] = p0, out[k / 4 + 1] = p1;
   }
   if (!allShort(wide))
     for (int k = 0; k < n; k += 4) out[k / 4] = scale32(load<16>(c + k), widen16(levelScale + k), t);
