@@ -44,22 +44,84 @@ void dc420Wide(i32* c, i32 qp, const i16* levelScale) {
   for (int k = 0; k < 4; ++k) c[k] = i32(u32(wrapMul32(f[k], levelScale[0])) << ((qp / 6) & 31)) >> 5;
 }
 
-// 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B, scaled by s. A sums in the arithmetic A.
-template <class A, class Level>
-void dc422(Level* c, i32 qp, u32 scale) {
-  i32 x[4][2];
-  for (int r = 0; r < 4; ++r) x[r][0] = A::add(c[2 * r], c[2 * r + 1]), x[r][1] = A::sub(c[2 * r], c[2 * r + 1]);
-  const int q = qp + 3;
-  for (int j = 0; j < 2; ++j) {
-    const i32 s01 = A::add(x[0][j], x[1][j]), d01 = A::sub(x[0][j], x[1][j]);
-    const i32 s23 = A::add(x[2][j], x[3][j]), d23 = A::sub(x[2][j], x[3][j]);
-    const i32 f[4] = {A::add(s01, s23), A::sub(s01, s23), A::sub(d01, d23), A::add(d01, d23)};
-    for (int i = 0; i < 4; ++i) {
-      const i32 p = wrapMul32(f[i], i32(scale));
-      const i32 v = q >= 36 ? i32(u32(p) << ((q / 6 - 6) & 31)) : wrapAdd32(p, 1 << (5 - q / 6)) >> (6 - q / 6);
-      c[2 * i + j] = Level(sizeof(Level) == 2 ? wrap16(v) : v);
-    }
-  }
+// 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B of the 4 x 2 values, then
+// (f x LS << (qP,DC / 6 - 6)) or the rounded right shift for qP,DC below 36, wrapping modulo 2^32.
+inline Vec scaleDc422(Vec f, Vec factor, int q) {
+  const Vec p = mulLow32(f, factor);
+  return q >= 36 ? _mm_sll_epi32(p, _mm_cvtsi32_si128((q / 6 - 6) & 31))
+                 : _mm_sra_epi32(_mm_add_epi32(p, _mm_set1_epi32(1 << (5 - q / 6))), _mm_cvtsi32_si128(6 - q / 6));
+}
+
+// (a + b, a - b) of each pair of 32-bit lanes, (a, b) = (c[2r], c[2r + 1]): the first stage of A c B.
+inline Vec pairSums32(Vec v) {
+  const Vec swapped = _mm_shuffle_epi32(v, 0xb1);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(_mm_add_epi32(v, swapped), 0x08),
+                            _mm_shuffle_epi32(_mm_sub_epi32(v, swapped), 0x08));
+}
+
+// 32-bit levels, wrapping in 32 bits: rows 0 and 1 in the first register, 2 and 3 in the second.
+inline void dc422Wide(i32* c, i32 qp, u32 scale) {
+  const Vec x01 = pairSums32(load<16>(c)), x23 = pairSums32(load<16>(c + 4));
+  const Vec even = _mm_unpacklo_epi64(x01, x23), odd = _mm_unpackhi_epi64(x01, x23);  // rows 0, 2 and 1, 3
+  const Vec s = _mm_add_epi32(even, odd), d = _mm_sub_epi32(even, odd);               // s01 s23, d01 d23
+  const Vec upper = _mm_setr_epi32(0, 0, -1, -1);
+  const auto combine = [](Vec first, Vec second, Vec negate) {  // first + second, negated where asked
+    return _mm_add_epi32(first, _mm_sub_epi32(_mm_xor_si128(second, negate), negate));
+  };
+  // f0 f1 = s01 + s23, s01 - s23; f2 f3 = d01 - d23, d01 + d23.
+  const Vec f01 = combine(_mm_unpacklo_epi64(s, s), _mm_unpackhi_epi64(s, s), upper);
+  const Vec f23 = combine(_mm_unpacklo_epi64(d, d), _mm_unpackhi_epi64(d, d), _mm_xor_si128(upper, _mm_set1_epi32(-1)));
+  const Vec factor = _mm_set1_epi32(i32(scale));
+  store<16>(c, scaleDc422(f01, factor, qp + 3));
+  store<16>(c + 4, scaleDc422(f23, factor, qp + 3));
+}
+
+// The same for 16-bit levels in one register, wrapping in 16 bits, the low 16 bits of the scaled
+// values kept: rows r of c are the 32-bit lanes, the two columns the halves of each.
+inline void dc422Short(i16* c, i32 qp, u32 scale) {
+  const Vec v = load<16>(c);
+  // x[r] = (c0 + c1, c0 - c1) of each row.
+  const Vec swapped = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, 0xb1), 0xb1);
+  const Vec x = _mm_or_si128(_mm_and_si128(_mm_add_epi16(v, swapped), _mm_set1_epi32(0xffff)),
+                             _mm_slli_epi32(_mm_sub_epi16(v, swapped), 16));
+  // Across rows: e = (x0 + x1, x0 - x1, x2 + x3, x2 - x3), then f = (e0 + e2, e0 - e2, e1 - e3, e1 + e3).
+  const Vec pairs = _mm_shuffle_epi32(x, 0xb1);
+  const Vec sums = _mm_add_epi16(x, pairs), differences = _mm_sub_epi16(x, pairs);
+  const Vec e = _mm_unpacklo_epi32(_mm_shuffle_epi32(sums, 0x08), _mm_shuffle_epi32(differences, 0x08));
+  const Vec negate = _mm_setr_epi32(0, -1, -1, 0);
+  const Vec f = _mm_add_epi16(_mm_shuffle_epi32(e, 0x50),
+                              _mm_sub_epi16(_mm_xor_si128(_mm_shuffle_epi32(e, 0xfa), negate), negate));
+  const Vec factor = _mm_set1_epi32(i32(scale));
+  Vec p[2] = {widenLow16(f), widenHigh16(f)};
+  for (Vec& w : p) w = _mm_srai_epi32(_mm_slli_epi32(scaleDc422(w, factor, qp + 3), 16), 16);
+  store<16>(c, _mm_packs_epi32(p[0], p[1]));
+}
+
+// floor((a + b) / 2) and floor((a - b) / 2) of 16-bit lanes, exact: pavgw of words biased into the
+// unsigned range gives floor((a + b + 1) / 2), less the carry of an odd sum; for the difference, b's
+// complement ~b = -b - 1 takes its place and the + 1 of pavgw restores it.
+inline Vec halfSum16(Vec a, Vec b) {
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  const Vec odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1));
+  return _mm_xor_si128(_mm_sub_epi16(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias)), odd), bias);
+}
+inline Vec halfDifference16(Vec a, Vec b) {
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, _mm_set1_epi16(0x7fff))), bias);
+}
+
+// The 4x4 transform of two blocks side by side (rows as in transposePair4x4_16), wrapping in 16 bits
+// but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
+// (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
+inline void inversePairWideLast(Rows4& r) {
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  const Vec e = _mm_add_epi16(r[0], r[2]), f = _mm_sub_epi16(r[0], r[2]);
+  const Vec g = _mm_sub_epi16(_mm_srai_epi16(r[1], 1), r[3]), h = _mm_add_epi16(r[1], _mm_srai_epi16(r[3], 1));
+  const Vec k1024 = _mm_set1_epi16(1024);
+  r[0] = _mm_mulhrs_epi16(halfSum16(e, h), k1024), r[1] = _mm_mulhrs_epi16(halfSum16(f, g), k1024);
+  r[2] = _mm_mulhrs_epi16(halfDifference16(f, g), k1024), r[3] = _mm_mulhrs_epi16(halfDifference16(e, h), k1024);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,7 +148,7 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
     Rows4 rows = {_mm_unpacklo_epi64(l.r01, r.r01), _mm_unpackhi_epi64(l.r01, r.r01), _mm_unpacklo_epi64(l.r23, r.r23),
                   _mm_unpackhi_epi64(l.r23, r.r23)};
     setDc(rows, dc[b], dc[b + 1]);
-    inverseTransformWideLast(rows);
+    inversePairWideLast(rows);
     for (int i = 0; i < 4; ++i) {
       if (left) store<8>(left + 4 * i, rows[i]);
       if (right) _mm_storeh_pd(reinterpret_cast<double*>(right + 4 * i), _mm_castsi128_pd(rows[i]));
@@ -98,28 +160,59 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
 // 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
 // row, the two blocks of a row added as one 8-wide block.
 inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
-  const ScaleTerms32 terms = scaleTerms32For4x4(c.qp);
-  const auto residualOf = [&](int b, Vec(&r)[4]) {
-    const i32 d = dc[b];
-    if (c.cbp >> (b + 1) & 1) {
-      // Every position scaled, then the DC in place of position 0.
-      i32* values = take(c.cursor, 16);
-      scaleLevels32(values, c.levelScale, terms, r, 16);
-      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(d));
-      inverseTransform32(r);
-      for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
-      return true;
+  const auto add = [&](int b, const Vec(&left)[4], const Vec(&right)[4]) {
+    const Vec r[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
+    addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+  };
+  const auto dcOnly = [&](int b, Vec(&r)[4]) {
+    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6);
+    return dc[b] != 0;
+  };
+  if (!(c.cbp & ((1u << blocks) - 1) << 1)) {
+    // DC alone in every block.
+    for (int b = 0; b < blocks; b += 2) {
+      Vec left[4], right[4];
+      const bool any = dcOnly(b, left);
+      if (dcOnly(b + 1, right) || any) add(b, left, right);
     }
-    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
-    return d != 0;
+    return;
+  }
+  LevelFactors32<16> factors;
+  factors.prepare(c.levelScale, c.qp);
+  const auto residualOf = [&](int b, Vec(&r)[4]) {
+    if (!(c.cbp >> (b + 1) & 1)) return dcOnly(b, r);
+    // Every position scaled, then the DC in place of position 0.
+    i32* values = take(c.cursor, 16);
+    dequantize32(values, factors, r);
+    r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(dc[b]));
+    inverseTransform32(r);
+    for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
+    return true;
   };
   for (int b = 0; b < blocks; b += 2) {
     Vec left[4], right[4];
-    const bool any = residualOf(b, left);
-    if (!residualOf(b + 1, right) && !any) continue;
-    Vec r[8];
-    for (int i = 0; i < 4; ++i) r[2 * i] = left[i], r[2 * i + 1] = right[i];
-    addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+    const bool any = residualOf(b, left);  // the left block's levels come first
+    if (residualOf(b + 1, right) || any) add(b, left, right);
+  }
+}
+
+// Bypass: each block's levels, position 0 replaced by its DC, added sample by sample; a block without
+// levels adds its DC to its first sample.
+template <class Sample, class Level>
+void residualBypass(const Component<Sample, Level>& c, const Level* dc, int blocks, i32 high, i32 limit) {
+  for (int b = 0; b < blocks; ++b) {
+    Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
+    const i32 d = dc[b];
+    if (c.cbp >> (b + 1) & 1) {
+      Level* values = take(c.cursor, 16);
+      values[0] = Level(d);
+      for (int i = 0; i < 16; ++i) {
+        Sample& s = block[(i / 4) * c.step + i % 4];
+        s = Sample(addClipped(s, values[i], high, limit));
+      }
+    } else if (d != 0) {
+      block[0] = Sample(addClipped(block[0], d, high, limit));
+    }
   }
 }
 
@@ -140,73 +233,16 @@ void chromaResidualRecords(const std::array<Component<Sample, Level>, 2>& comp, 
     Level* values = take(c.cursor, kBlocks);
     if (!c.bypassed) {
       if constexpr (Height == 8) dc420Wide(values, c.qp, c.levelScale);
-      else if constexpr (sizeof(Level) == 2) dc422<ScalarWrap16>(values, c.qp, dcScale[k]);
-      else dc422<ScalarWrap32>(values, c.qp, dcScale[k]);
+      else if constexpr (sizeof(Level) == 2) dc422Short(values, c.qp, dcScale[k]);
+      else dc422Wide(values, c.qp, dcScale[k]);
     }
     dc[k] = values;
   }
   for (int k = 0; k < 2; ++k) {
     const Component<Sample, Level>& c = comp[std::size_t(k)];
-    if (!c.bypassed) {
-      if constexpr (sizeof(Level) == 2) residualPairs16(c, dc[k], kBlocks);
-      else residualPairs32(c, dc[k], kBlocks, high, limit);
-      continue;
-    }
-    for (int b = 0; b < kBlocks; ++b) {
-      Sample* block = c.at(4 * (b & 1), 4 * (b >> 1));
-      const i32 d = dc[k][b];
-      i32 r[16] = {};
-      if (c.cbp >> (b + 1) & 1) {
-        Level* values = take(c.cursor, 16);
-        if (c.bypassed) {
-          // Position 0 takes the DC (stored after the transform paths have loaded their values, so
-          // that no load waits on this store).
-          values[0] = Level(d);
-          for (int i = 0; i < 16; ++i) r[i] = values[i];
-        } else if constexpr (sizeof(Level) == 4) {
-          // Every position scaled, then the DC in place of position 0.
-          Vec rows[4];
-          scaleLevels32(values, c.levelScale, scaleTerms32For4x4(c.qp), rows, 16);
-          rows[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), rows[0]), _mm_cvtsi32_si128(d));
-          inverseTransform32(rows);
-          for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, rows[i]);
-          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
-          continue;
-        } else {
-          // 16-bit values: scaled in 32 bits keeping 16, the 16-bit transform with a widened last
-          // stage; an 8-bit add (the limit of +-256 does not change a clipped sum).
-          Packed4x4 rows = loadPacked(values);
-          dequantScaled<Narrow::Wrap>(rows, c.levelScale, scaleTerms4x4(c.qp));
-          setDc(rows, d);
-          inverseTransformWideLast(rows);
-          storePacked(values, rows);
-          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
-          addToPrediction(Rows<const u8>{at8.base, at8.step}, at8, rows);
-          continue;
-        }
-      } else if (d == 0) {
-        continue;
-      } else if (c.bypassed) {
-        block[0] = Sample(addClipped(block[0], d, high, limit));
-        continue;
-      } else {
-        if constexpr (sizeof(Sample) == 1) {
-          const Rows<u8> at8{reinterpret_cast<u8*>(block), i32(c.step)};
-          addDcOnly<1>(Rows<const u8>{at8.base, at8.step}, at8, d, d);
-          continue;
-        }
-        if constexpr (sizeof(Sample) == 2) {
-          const Vec v = _mm_set1_epi32(wrapAdd32(d, 32) >> 6);
-          const Vec rows[4] = {v, v, v, v};
-          addResidualHigh<4>(SampleRows{reinterpret_cast<u16*>(block), c.step}, rows, 4, high, limit);
-          continue;
-        }
-      }
-      for (int i = 0; i < 16; ++i) {
-        Sample& s = block[(i / 4) * c.step + i % 4];
-        s = Sample(addClipped(s, r[i], high, limit));
-      }
-    }
+    if (c.bypassed) residualBypass(c, dc[k], kBlocks, high, limit);
+    else if constexpr (sizeof(Level) == 2) residualPairs16(c, dc[k], kBlocks);
+    else residualPairs32(c, dc[k], kBlocks, high, limit);
   }
 }
 
@@ -305,33 +341,36 @@ PrimStatus checkChromaMode(u32 mode, u32 edges, bool split, bool verticalSplit) 
 // ---------------------------------------------------------------------------------------------
 // Entries.
 
+// The residual stage after the checks, skipped when neither component has levels.
+template <int Height, class Record>
+PrimStatus addResidual(Record* const* ppRecords, u32 dcCb, u32 dcCr) {
+  if (ppRecords[0]->cbp | ppRecords[1]->cbp) residualOf<Height>(ppRecords, dcCb, dcCr);
+  return StatusOk;
+}
+
 PrimStatus inter420High(Wide* const* ppRecords) {
   if (const PrimStatus s = check420High(ppRecords)) return s;
-  if (!ppRecords[0]->cbp && !ppRecords[1]->cbp) return StatusOk;
-  residualOf<8>(ppRecords, 0, 0);
-  return StatusOk;
+  return addResidual<8>(ppRecords, 0, 0);
 }
 
 PrimStatus intra420High(Wide* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags) {
   if (const PrimStatus s = check420High(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
   predictBoth<8>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));
-  return inter420High(ppRecords);
+  return addResidual<8>(ppRecords, 0, 0);
 }
 
 PrimStatus intraHalf420High(Wide* const* ppRecords, u32 intraChromaPredMode, u32 edgeFlags, u32 edgeFlagsLower) {
   if (const PrimStatus s = check420High(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, true, true)) return s;
   predictBoth<8>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlagsLower));
-  return inter420High(ppRecords);
+  return addResidual<8>(ppRecords, 0, 0);
 }
 
 template <class Record>
 PrimStatus inter422(Record* const* ppRecords, u32 levelScaleDcCb, u32 levelScaleDcCr) {
   if (const PrimStatus s = check422(ppRecords)) return s;
-  if (!ppRecords[0]->cbp && !ppRecords[1]->cbp) return StatusOk;
-  residualOf<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
-  return StatusOk;
+  return addResidual<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
 }
 
 template <class Record>
@@ -340,7 +379,7 @@ PrimStatus intra422(Record* const* ppRecords, u32 intraChromaPredMode, u32 edgeF
   if (const PrimStatus s = check422(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, false, false)) return s;
   predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlags));
-  return inter422(ppRecords, levelScaleDcCb, levelScaleDcCr);
+  return addResidual<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
 }
 
 template <class Record>
@@ -349,7 +388,7 @@ PrimStatus intraHalf422(Record* const* ppRecords, u32 intraChromaPredMode, u32 e
   if (const PrimStatus s = check422(ppRecords)) return s;
   if (const PrimStatus s = checkChromaMode(intraChromaPredMode, edgeFlags, true, false)) return s;
   predictBoth<16>(ppRecords, intraChromaPredMode, chromaEdges(edgeFlags, edgeFlagsLower));
-  return inter422(ppRecords, levelScaleDcCb, levelScaleDcCr);
+  return addResidual<16>(ppRecords, levelScaleDcCb, levelScaleDcCr);
 }
 
 }  // namespace

@@ -331,6 +331,17 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
                        : e.leftUpper        ? (sumLeft + 8) >> 4
                                             : mid;
         for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
+      } else if (e.top && e.leftUpper && e.leftLower) {
+        // Every side present: the upper left quarter and those at x = 4 below it take both sides, the
+        // rest the side nearer to them (8.3.4.1-3). Lanes 0..3 take the first value of a pair, 4..7 the
+        // second.
+        const Vec spread = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+        for (int q = 0; q < H / 4; ++q) {
+          const u32 first = q ? u32(left[q] + 2) >> 2 : u32(top[0] + left[0] + 4) >> 3;
+          const u32 second = q ? u32(top[1] + left[q] + 4) >> 3 : u32(top[1] + 2) >> 2;
+          const Vec row = _mm_shuffle_epi8(_mm_cvtsi32_si128(i32(first | second << 16)), spread);
+          for (int y = 4 * q; y < 4 * q + 4; ++y) store<16>(block[y], row);
+        }
       } else {
         // 8.3.4.1-3 by quarters, as for 8 bits but with the mid value of the depth.
         for (int yo = 0; yo < H; yo += 4) {
@@ -359,15 +370,30 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       const i32 a = 16 * (left(H - 1) + top(W - 1));
       const i32 b = W == 16 ? (5 * hsum + 32) >> 6 : (34 * hsum + 32) >> 6;
       const i32 c = H == 16 ? (5 * vsum + 32) >> 6 : (34 * vsum + 32) >> 6;
-      const Vec vb = _mm_set1_epi32(b), top32 = _mm_set1_epi32(high);
-      const Vec ramp = mulLow32(_mm_setr_epi32(0, 1, 2, 3), vb);
-      for (int y = 0; y < H; ++y) {
-        Vec v[W / 4];
-        const i32 base = a + c * (y - 3 - yCF) - b * (3 + xCF) + 16;
-        for (int x = 0; x < W / 4; ++x)
-          v[x] = clamp32(_mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(base + 4 * x * b), ramp), 5), top32);
-        for (int x = 0; x < W / 8; ++x) store<16>(block[y] + 8 * x, packU16(v[2 * x], v[2 * x + 1]));
+      // Lane x of v[k / 4] holds a + b (x - 3 - xCF) + c (y - 3 - yCF) + 16 for row y, stepped by c.
+      Vec v[W / 4];
+      const Vec ramp = mulLow32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(b)), down = _mm_set1_epi32(c);
+      for (int x = 0; x < W / 4; ++x)
+        v[x] = _mm_add_epi32(_mm_set1_epi32(a - b * (3 + xCF - 4 * x) - c * (3 + yCF) + 16), ramp);
+      if (high <= 32767) {
+        // Depths up to 15: pack with signed saturation, then clip in 16 bits.
+        const Vec zero = _mm_setzero_si128(), top16 = _mm_set1_epi16(i16(high));
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W / 8; ++x) {
+            const Vec row = _mm_packs_epi32(_mm_srai_epi32(v[2 * x], 5), _mm_srai_epi32(v[2 * x + 1], 5));
+            store<16>(block[y] + 8 * x, _mm_min_epi16(_mm_max_epi16(row, zero), top16));
+            v[2 * x] = _mm_add_epi32(v[2 * x], down), v[2 * x + 1] = _mm_add_epi32(v[2 * x + 1], down);
+          }
+        return;
       }
+      const Vec top32 = _mm_set1_epi32(high);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W / 8; ++x) {
+          const Vec lo = clamp32(_mm_srai_epi32(v[2 * x], 5), top32),
+                    hi = clamp32(_mm_srai_epi32(v[2 * x + 1], 5), top32);
+          store<16>(block[y] + 8 * x, packU16(lo, hi));
+          v[2 * x] = _mm_add_epi32(v[2 * x], down), v[2 * x + 1] = _mm_add_epi32(v[2 * x + 1], down);
+        }
     }
   }
 }

@@ -32,44 +32,57 @@ SampleRows at(SampleRows rows, int x, int y) { return {rows[y] + x, rows.step}; 
 // ---------------------------------------------------------------------------------------------
 // Inter.
 
+// The factors of the call's blocks where levels are dequantised; none in bypass, where the levels
+// are the residual, or where no block has levels.
+template <int N>
+const LevelFactors32<N>* factorsOf(LevelFactors32<N>& storage, const Record* p, const Plane& plane, u32 coded) {
+  if (!coded || plane.bypassed) return nullptr;
+  storage.prepare(p->pLevelScale, p->QP);
+  return &storage;
+}
+
 PrimStatus inter4x4High(const Record* p) {
   if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
   const u32 coded = p->cbp >> 1 & 0xffff;
   if (!coded) return StatusOk;
   const Plane plane = planeOf(p);
-  const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded);
   i32* cursor = *p->ppCoeff;
+  // One block's residual from the cursor; the coefficient buffer receives it.
+  const auto residualOf = [&](Vec(&r)[4]) {
+    residual4x4High(cursor, factors, r);
+    if (factors)
+      for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+    cursor += 16;
+  };
   // Blocks 2j and 2j + 1 lie side by side: a coded pair is added as one 8-wide block.
   for (int k = 0; k < 16; k += 2) {
     const u32 pair = coded >> k & 3;
     if (!pair) continue;
-    Vec r[2][4];
-    for (int b = 0; b < 2; ++b) {
-      if (!(pair >> b & 1)) continue;
-      residual4x4High(cursor, p->pLevelScale, terms, plane.bypassed, r[b]);
-      if (!plane.bypassed)
-        for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[b][i]);
-      cursor += 16;
-    }
     if (pair == 3) {
-      Vec rows[8];
-      for (int i = 0; i < 4; ++i) rows[2 * i] = r[0][i], rows[2 * i + 1] = r[1][i];
+      Vec left[4], right[4];
+      residualOf(left);
+      residualOf(right);
+      const Vec rows[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
       addResidualHigh<8>(at(plane.rows, kBlockX[k], kBlockY[k]), rows, 4, plane.high, plane.high);
     } else {
-      const int b = int(pair >> 1);
-      addResidualHigh<4>(at(plane.rows, kBlockX[k + b], kBlockY[k + b]), r[b], 4, plane.high, plane.high);
+      const int b = k + int(pair >> 1);
+      Vec r[4];
+      residualOf(r);
+      addResidualHigh<4>(at(plane.rows, kBlockX[b], kBlockY[b]), r, 4, plane.high, plane.high);
     }
   }
   *p->ppCoeff = cursor;
   return StatusOk;
 }
 
-// One 8x8 block's residual from the cursor; the coefficient buffer receives the residual.
-void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const i16* levelScale, const ScaleTerms32& terms) {
+// One 8x8 block's residual from the cursor; the coefficient buffer receives the residual (in bypass
+// the levels are the residual).
+void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>* factors) {
+  if (factors) residual8x8High(coeffs, *factors, coeffs);
   Vec r[16];
-  residual8x8High(coeffs, levelScale, terms, plane.bypassed, r);
-  if (!plane.bypassed)
-    for (int k = 0; k < 16; ++k) store<16>(coeffs + 4 * k, r[k]);
+  for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
   addResidualHigh<8>(block, r, 8, plane.high, plane.high);
 }
 
@@ -78,11 +91,12 @@ PrimStatus inter8x8High(const Record* p) {
   u32 coded = p->cbp & 15;
   if (!coded) return StatusOk;
   const Plane plane = planeOf(p);
-  const ScaleTerms32 terms = scaleTerms32For8x8(p->QP);
+  LevelFactors32<64> storage;
+  const LevelFactors32<64>* factors = factorsOf(storage, p, plane, coded);
   i32* cursor = *p->ppCoeff;
   for (; coded; coded &= coded - 1) {
     const int b = __builtin_ctz(coded);
-    add8x8High(plane, at(plane.rows, 8 * (b & 1), 8 * (b >> 1)), cursor, p->pLevelScale, terms);
+    add8x8High(plane, at(plane.rows, 8 * (b & 1), 8 * (b >> 1)), cursor, factors);
     cursor += 64;
   }
   *p->ppCoeff = cursor;
@@ -101,7 +115,8 @@ PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
   constexpr int kBlocks = Whole ? 16 : 8;
   const u32 coded = Whole ? p->cbp >> 1 : p->cbp;
   const Plane plane = planeOf(p);
-  const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded & ((1u << kBlocks) - 1));
   i32* cursor = *p->ppCoeff;
   u32 fallback = 0;
   for (int k = 0; k < kBlocks; ++k) {
@@ -112,8 +127,8 @@ PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
     fallback |= kNeeds4x4[modes[k]] & ~avail;
     if (coded >> k & 1) {
       Vec r[4];
-      residual4x4High(cursor, p->pLevelScale, terms, plane.bypassed, r, Whole && !plane.bypassed ? cursor : nullptr);
-      if (!Whole && !plane.bypassed)
+      residual4x4High(cursor, factors, r, Whole && factors ? cursor : nullptr);
+      if (!Whole && factors)
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
       addResidualHigh<4>(block, r, 4, plane.high, Whole ? kTrueSum : plane.high);
       cursor += 16;
@@ -127,7 +142,8 @@ template <int Blocks, class Flags>
 PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
   if (const PrimStatus s = checkRecord(p, true, modes)) return s;
   const Plane plane = planeOf(p);
-  const ScaleTerms32 terms = scaleTerms32For8x8(p->QP);
+  LevelFactors32<64> storage;
+  const LevelFactors32<64>* factors = factorsOf(storage, p, plane, p->cbp & ((1u << Blocks) - 1));
   i32* cursor = *p->ppCoeff;
   for (int b = 0; b < Blocks; ++b) {
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
@@ -135,7 +151,7 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
     const u32 avail = availOf(kAvail8x8[b], u32(edgeFlags));
     predict8x8High(block, modes[b], avail, filterRef8x8High(block, avail, plane.mid), plane.mid);
     if (p->cbp >> b & 1) {
-      add8x8High(plane, block, cursor, p->pLevelScale, terms);
+      add8x8High(plane, block, cursor, factors);
       cursor += 64;
     }
   }
@@ -174,18 +190,21 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
     }
     cursor += 16;
   }
-  const ScaleTerms32 terms = scaleTerms32For4x4(p->QP);
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, p->cbp & 0x1fffe);
   // Block k's residual rows; false when it adds nothing.
   const auto residualOf = [&](int k, Vec(&r)[4]) {
     const i32 blockDc = dc[kRaster[k]];
     if (p->cbp >> (k + 1) & 1) {
-      // Position 0 takes the DC, unscaled (set in the register: a store to it before the loads would
-      // hold them up).
-      for (int i = 0; i < 4; ++i) r[i] = load<16>(cursor + 4 * i);
-      r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
-      if (plane.bypassed) cursor[0] = blockDc;
-      if (!plane.bypassed) {
-        scaleLevels32(cursor, p->pLevelScale, terms, r, 16);
+      if (!factors) {
+        // Position 0 takes the DC (set in the register: a store to it before the loads would hold
+        // them up).
+        for (int i = 0; i < 4; ++i) r[i] = load<16>(cursor + 4 * i);
+        r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
+        cursor[0] = blockDc;
+      } else {
+        // Every position scaled, then the DC, unscaled, in place of position 0.
+        dequantize32(cursor, *factors, r);
         r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
         inverseTransform32(r);
         for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);

@@ -38,6 +38,11 @@ inline Vec scale32(Vec c, Vec ls, const ScaleTerms32& t) {
   return _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(mulLow32(c, ls), t.rounding), t.shiftRight), t.shiftLeft);
 }
 
+// True when every 32-bit lane of the values or-ed into `biased` (each v + 32768) held a 16-bit value.
+inline Vec biasShort() { return _mm_set1_epi32(32768); }
+inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff; }
+inline bool allShort(Vec biased) { return allZero(_mm_srli_epi32(biased, 16)); }
+
 // Scales n values (a multiple of 4) into `out`. Where every level fits 16 bits, as conforming levels
 // do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
 inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {
@@ -45,12 +50,72 @@ inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms3
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < n; k += 4) {
     const Vec v = load<16>(c + k), ls = _mm_unpacklo_epi16(load<8>(levelScale + k), _mm_setzero_si128());
-    wide = _mm_or_si128(wide, _mm_xor_si128(v, _mm_srai_epi32(_mm_slli_epi32(v, 16), 16)));
+    wide = _mm_or_si128(wide, _mm_add_epi32(v, biasShort()));
     const Vec p = _mm_madd_epi16(v, ls);
     out[k / 4] = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight), t.shiftLeft);
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xffff)
+  if (!allShort(wide))
     for (int k = 0; k < n; k += 4) out[k / 4] = scale32(load<16>(c + k), widen16(levelScale + k), t);
+}
+
+// The dequantisation of one call for N positions (16 or 64): LevelScale as (f, 0) word pairs for
+// pmaddwd, prepared once for all the blocks of a macroblock (and left unprepared where no block is
+// dequantised). Where the shift is to the left and every LS << shift still fits 16 bits, f holds it,
+// and the product alone is the scaled value.
+template <int N>
+struct LevelFactors32 {
+  enum class After { Nothing, Round, Full };  // what follows the product
+  Vec factor[N / 4];
+  ScaleTerms32 terms;
+  const i16* levelScale;
+  After after;
+
+  // The rules of 8.5.12.1 (N = 16) and 8.5.13.1 (N = 64) for QP'.
+  void prepare(const i16* scales, int qp) {
+    constexpr int kPoint = N == 16 ? 4 : 6;  // the shift is qp / 6 - kPoint
+    if (qp < 6 * kPoint) prepare(scales, 1 << (kPoint - 1 - qp / 6), kPoint - qp / 6, 0);
+    else prepare(scales, 0, 0, qp / 6 - kPoint);
+  }
+  void prepare(const i16* scales, int rounding, int shiftRight, int shiftLeft) {
+    terms = scaleTerms32(rounding, shiftRight, shiftLeft);
+    levelScale = scales;
+    const Vec zero = _mm_setzero_si128(), count = _mm_cvtsi32_si128(shiftLeft);
+    Vec lost = zero;
+    for (int k = 0; k < N; k += 8) {
+      const Vec ls = load<16>(scales + k), shifted = _mm_sll_epi16(ls, count);
+      lost = _mm_or_si128(lost, _mm_xor_si128(_mm_sra_epi16(shifted, count), ls));
+      factor[k / 4] = _mm_unpacklo_epi16(shifted, zero), factor[k / 4 + 1] = _mm_unpackhi_epi16(shifted, zero);
+    }
+    after = shiftLeft > 0 ? After::Nothing : After::Round;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(lost, zero)) != 0xffff) {
+      // A factor outgrows 16 bits: plain LevelScale, shifted after the product.
+      after = After::Full;
+      for (int k = 0; k < N; k += 8) {
+        const Vec ls = load<16>(scales + k);
+        factor[k / 4] = _mm_unpacklo_epi16(ls, zero), factor[k / 4 + 1] = _mm_unpackhi_epi16(ls, zero);
+      }
+    }
+  }
+};
+
+// The scaled values of the N levels at c, wrapping modulo 2^32 as scale32 does.
+template <int N>
+inline void dequantize32(const i32* c, const LevelFactors32<N>& f, Vec (&out)[N / 4]) {
+  using After = typename LevelFactors32<N>::After;
+  Vec wide = _mm_setzero_si128();
+  for (int k = 0; k < N / 4; ++k) {
+    const Vec v = load<16>(c + 4 * k);
+    wide = _mm_or_si128(wide, _mm_add_epi32(v, biasShort()));
+    out[k] = _mm_madd_epi16(v, f.factor[k]);
+  }
+  if (f.after == After::Round) {
+    for (Vec& v : out) v = _mm_sra_epi32(_mm_add_epi32(v, f.terms.rounding), f.terms.shiftRight);
+  } else if (f.after == After::Full) {
+    for (Vec& v : out)
+      v = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(v, f.terms.rounding), f.terms.shiftRight), f.terms.shiftLeft);
+  }
+  if (!allShort(wide))
+    for (int k = 0; k < N / 4; ++k) out[k] = scale32(load<16>(c + 4 * k), widen16(f.levelScale + 4 * k), f.terms);
 }
 
 // The 4x4 inverse transform of rows r[0..3], wrapping, with the final (x + 32) >> 6.
@@ -127,34 +192,70 @@ inline void addResidualHigh(SampleRows block, const Vec* r, int rows, i32 high, 
 // Residual limits of the adds: the bit depth's range, or one that keeps the true sum.
 inline constexpr i32 kTrueSum = 1 << 17;
 
-// The 4x4 residual of 16 coefficients: bypass, or 32-bit LevelScale dequantisation and transform.
-// `scaled` receives the dequantised values where given.
-inline void residual4x4High(const i32* coeffs, const i16* levelScale, const ScaleTerms32& terms, bool bypassed,
-                            Vec (&r)[4], i32* scaled = nullptr) {
-  if (bypassed) {
+// The 4x4 residual of 16 coefficients: the levels themselves without factors (bypass), or 32-bit
+// LevelScale dequantisation and transform. `scaled` receives the dequantised values where given.
+inline void residual4x4High(const i32* coeffs, const LevelFactors32<16>* factors, Vec (&r)[4], i32* scaled = nullptr) {
+  if (!factors) {
     for (int i = 0; i < 4; ++i) r[i] = load<16>(coeffs + 4 * i);
     return;
   }
-  scaleLevels32(coeffs, levelScale, terms, r, 16);
+  dequantize32(coeffs, *factors, r);
   if (scaled)
     for (int i = 0; i < 4; ++i) store<16>(scaled + 4 * i, r[i]);
   inverseTransform32(r);
 }
 
-// The same for an 8x8 block; rows come out as r[2 * row + half].
-inline void residual8x8High(const i32* coeffs, const i16* levelScale, const ScaleTerms32& terms, bool bypassed,
-                            Vec (&r)[16]) {
-  if (bypassed) {
-    for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
-    return;
+// The 2-D inverse 8x8 transform of 32-bit values, wrapping, rows first, with the final
+// (x + 32) >> 6: scaled[2 i + q] holds columns 4q..4q+3 of row i, and `out` receives the residual in
+// raster order. Each pass works on half the block, which fits the registers, and the halves meet in
+// memory. Where rows 4..7 (ZeroLower) or columns 4..7 (ZeroRight) hold only zeros, as in most coded
+// blocks of real pictures, the zero quadrants are neither transposed nor transformed and the
+// butterflies drop their zero terms.
+template <bool ZeroLower, bool ZeroRight>
+inline void inverse8x8Sparse32(const Vec (&scaled)[16], i32* out) {
+  const Vec zero = _mm_setzero_si128();
+  alignas(16) i32 rowPass[64];  // the row transforms, in raster order
+  for (int h = 0; h < (ZeroLower ? 1 : 2); ++h) {
+    Vec column[8];  // column j of rows 4h..4h+3
+    for (int q = 0; q < 2; ++q) {
+      Vec* c = column + 4 * q;
+      if (q && ZeroRight) {
+        c[0] = c[1] = c[2] = c[3] = zero;
+        continue;
+      }
+      for (int l = 0; l < 4; ++l) c[l] = scaled[2 * (4 * h + l) + q];
+      transpose4x4_32(c[0], c[1], c[2], c[3]);
+    }
+    inverse8<Wrap32, Grouping::Paired>(column);
+    for (int q = 0; q < 2; ++q) {
+      Vec* c = column + 4 * q;
+      transpose4x4_32(c[0], c[1], c[2], c[3]);
+      for (int l = 0; l < 4; ++l) store<16>(rowPass + 8 * (4 * h + l) + 4 * q, c[l]);
+    }
   }
-  Vec scaled[16], half[2][8];
-  scaleLevels32(coeffs, levelScale, terms, scaled, 64);
-  for (int i = 0; i < 8; ++i) half[0][i] = scaled[2 * i], half[1][i] = scaled[2 * i + 1];
-  inverse8x8_32(half);
   const Vec rounding = _mm_set1_epi32(32);
-  for (int i = 0; i < 8; ++i)
-    for (int h = 0; h < 2; ++h) r[2 * i + h] = _mm_srai_epi32(_mm_add_epi32(half[h][i], rounding), 6);
+  for (int q = 0; q < 2; ++q) {
+    Vec row[8];  // columns 4q..4q+3 of row i
+    for (int i = 0; i < 8; ++i) row[i] = ZeroLower && i >= 4 ? zero : load<16>(rowPass + 8 * i + 4 * q);
+    inverse8<Wrap32, Grouping::Paired>(row);
+    for (int i = 0; i < 8; ++i) store<16>(out + 8 * i + 4 * q, _mm_srai_epi32(_mm_add_epi32(row[i], rounding), 6));
+  }
+}
+
+// The residual of an 8x8 block of levels into `out`, which may be the levels.
+inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors, i32* out) {
+  Vec scaled[16];
+  dequantize32(coeffs, factors, scaled);
+  Vec lower = _mm_setzero_si128(), right = _mm_setzero_si128();
+  for (int i = 0; i < 8; ++i) {
+    right = _mm_or_si128(right, scaled[2 * i + 1]);
+    if (i >= 4) lower = _mm_or_si128(lower, _mm_or_si128(scaled[2 * i], scaled[2 * i + 1]));
+  }
+  const bool zeroLower = allZero(lower), zeroRight = allZero(right);
+  if (zeroLower && zeroRight) inverse8x8Sparse32<true, true>(scaled, out);
+  else if (zeroLower) inverse8x8Sparse32<true, false>(scaled, out);
+  else if (zeroRight) inverse8x8Sparse32<false, true>(scaled, out);
+  else inverse8x8Sparse32<false, false>(scaled, out);
 }
 
 }  // namespace oxavc::h264
