@@ -2,6 +2,7 @@
 // reconstruction entries of this directory run them block by block.
 #pragma once
 
+#include <cstring>
 #include <utility>
 
 #include "common/byte_means.h"
@@ -132,11 +133,98 @@ inline Vec predict4x4Rows(Vec e, u32 avail) {
   }
 }
 
+// Four bytes of a row as one word, and one word stored as a row.
+inline u32 loadWord(const u8* from) {
+  u32 word;
+  std::memcpy(&word, from, 4);
+  return word;
+}
+inline void storeWord(u8* to, u32 word) { std::memcpy(to, &word, 4); }
+// The sum of `Count` samples of column -1 from row `from`, by bytes.
+template <int Count>
+inline u32 leftSum(Rows<const u8> block, int from) {
+  u32 sum = 0;
+  for (int y = from; y < from + Count; ++y) sum += block[y][-1];
+  return sum;
+}
+
+inline void storeWord64(u8* to, u64 word) { std::memcpy(to, &word, 8); }
+inline constexpr u64 kEveryByte = 0x0101010101010101u;
+
+inline void fillRows4x4(Rows<u8> block, u32 row) {
+  for (int y = 0; y < 4; ++y) storeWord(block[y], row);
+}
+
+// The left column l0..l3 in bytes 0..3, read by bytes: the block to the left may have just been
+// stored, and a wider load across that store would wait for it.
+inline u32 leftWord4x4(Rows<const u8> block) {
+  return u32(block[0][-1]) | u32(block[1][-1]) << 8 | u32(block[2][-1]) << 16 | u32(block[3][-1]) << 24;
+}
+
+// Stores rows v, v >> Shift bytes, v >> 2 Shift bytes, v >> 3 Shift bytes.
+template <int Shift>
+inline void storeSliding4x4(Rows<u8> block, Vec v) {
+  for (int y = 0; y < 4; ++y, v = _mm_srli_si128(v, Shift)) store<4>(block[y], v);
+}
+
+// The top row t0..t7 with the top-right present, or t0..t3 t3 t3 t3 t3 without, and t7 again in
+// byte 8 (for the last three-tap mean).
+inline Vec topRow8(Rows<const u8> block, u32 avail) {
+  if (avail & kAvailTopRight)
+    return _mm_shuffle_epi8(load<8>(block[-1]), _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7));
+  return _mm_shuffle_epi8(load<4>(block[-1]), _mm_setr_epi8(0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3));
+}
+
+// The modes whose groups are all present, each from only what it reads. The edge E of the corner
+// modes is gathered as a word: l3 l2 l1 l0 c t0 t1 t2 t3.
+template <int Mode>
+inline void predict4x4Present(Rows<u8> block, u32 avail) {
+  const Rows<const u8> in{block.base, block.step};
+  if constexpr (Mode == kDiagDownLeft) {
+    const Vec p = topRow8(in, avail);
+    storeSliding4x4<1>(block, threeTap(p, _mm_srli_si128(p, 1), _mm_srli_si128(p, 2)));
+  } else if constexpr (Mode == kVertLeft) {
+    // Rows: two-tap means from t0, three-tap means centred on t1, both again one sample on.
+    const Vec p = topRow8(in, avail), p1 = _mm_srli_si128(p, 1);
+    const Vec a = _mm_avg_epu8(p, p1), f = threeTap(p, p1, _mm_srli_si128(p, 2));
+    store<4>(block[0], a), store<4>(block[1], f);
+    store<4>(block[2], _mm_srli_si128(a, 1)), store<4>(block[3], _mm_srli_si128(f, 1));
+  } else if constexpr (Mode == kHorUp) {
+    // The left column downwards, l3 repeated: two-tap and three-tap means interleaved, two a row.
+    const Vec q = _mm_shuffle_epi8(_mm_cvtsi32_si128(i32(leftWord4x4(in))),
+                                   _mm_setr_epi8(0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3));
+    const Vec q1 = _mm_srli_si128(q, 1);
+    storeSliding4x4<2>(block, _mm_unpacklo_epi8(_mm_avg_epu8(q, q1), threeTap(q, q1, _mm_srli_si128(q, 2))));
+  } else {
+    const u64 leftCorner = u64(__builtin_bswap32(leftWord4x4(in))) | u64(in[-1][-1]) << 32;
+    const Vec edge = _mm_or_si128(_mm_cvtsi64_si128(i64(leftCorner)), _mm_slli_si128(load<4>(in[-1]), 5));
+    store4x4(block, predict4x4Rows<Mode>(edge, avail));
+  }
+}
+
 // Predicts one block; non-zero when a group that the mode needs was replaced by 128.
 template <int Mode>
 inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
-  const Edge4x4 edge = gatherEdge4x4(Rows<const u8>{block.base, block.step}, avail & kReads4x4[Mode]);
-  store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
+  const Rows<const u8> in{block.base, block.step};
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+  if constexpr (Mode == kVertical) {
+    fillRows4x4(block, top ? loadWord(in[-1]) : 0x80808080u);
+  } else if constexpr (Mode == kHorizontal) {
+    for (int y = 0; y < 4; ++y) storeWord(block[y], left ? u32(in[y][-1]) * 0x01010101u : 0x80808080u);
+  } else if constexpr (Mode == kDc) {
+    // 8.3.1.2.3: the mean of the sides present, 128 without either.
+    u32 sum = 0;
+    if (top) sum = u32(_mm_cvtsi128_si32(_mm_sad_epu8(load<4>(in[-1]), _mm_setzero_si128())));
+    if (left) sum += u32(in[0][-1]) + in[1][-1] + in[2][-1] + in[3][-1];
+    const u32 dc = top && left ? (sum + 4) >> 3 : top || left ? (sum + 2) >> 2 : 128;
+    fillRows4x4(block, dc * 0x01010101u);
+  } else if ((avail & kNeeds4x4[Mode]) == kNeeds4x4[Mode]) {
+    predict4x4Present<Mode>(block, avail);
+    return 0;
+  } else {
+    const Edge4x4 edge = gatherEdge4x4(in, avail & kReads4x4[Mode]);
+    store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
+  }
   return kNeeds4x4[Mode] & ~avail;
 }
 
@@ -177,6 +265,18 @@ inline int planeGradient(Vec line, int corner) {
     weights = _mm_setr_epi8(-4, -3, -2, -1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0);
   }
   return sumI32(_mm_madd_epi16(_mm_maddubs_epi16(w, weights), _mm_set1_epi16(1)));
+}
+
+// The same gradient down column -1 of `N` rows (8 or 16), from single bytes: a vector gather of the
+// column would cost more than the products.
+template <int N>
+inline int columnGradient(Rows<const u8> block, int corner) {
+  int gradient = 0;
+  for (int i = 0; i < N / 2; ++i) {
+    const int upper = N / 2 - 2 - i >= 0 ? block[N / 2 - 2 - i][-1] : corner;
+    gradient += (i + 1) * (block[N / 2 + i][-1] - upper);
+  }
+  return gradient;
 }
 
 // Rows of the plane prediction: clip((a + b (x - Cx) + c (y - Cy) + 16) >> 5) in 16-bit lanes (exact for
@@ -221,7 +321,7 @@ inline void ownPredictIntra16x16Dc(Rows<u8> block, bool topMissing, bool leftMis
   const Vec zero = _mm_setzero_si128();
   int sum = 0, dc = 128;
   if (!topMissing) sum += sumHalves(_mm_sad_epu8(load<16>(block[-1]), zero));
-  if (!leftMissing) sum += sumHalves(_mm_sad_epu8(leftColumn<16>(Rows<const u8>{block.base, block.step}), zero));
+  if (!leftMissing) sum += int(leftSum<16>(Rows<const u8>{block.base, block.step}, 0));
   if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
   else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
   const Vec fill = splat8(dc);
@@ -231,8 +331,7 @@ inline void ownPredictIntra16x16Dc(Rows<u8> block, bool topMissing, bool leftMis
 inline void ownPredictIntra16x16Plane(Rows<u8> block) {
   const Rows<const u8> in{block.base, block.step};
   const int corner = in[-1][-1];
-  const Vec top = load<16>(in[-1]), left = leftColumn<16>(in);
-  const int h = planeGradient<16>(top, corner), v = planeGradient<16>(left, corner);
+  const int h = planeGradient<16>(load<16>(in[-1]), corner), v = columnGradient<16>(in, corner);
   const int a = 16 * (in[15][-1] + in[-1][15]);
   // (5 H + 32) >> 6, exact for any H.
   planeRows<7, 7>(a, (5 * h + 32) >> 6, (5 * v + 32) >> 6, 16, [&](int y, Vec row) { store<16>(block[y], row); });
@@ -278,6 +377,14 @@ constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, i
   return n ? value : 128;
 }
 
+// The chroma plane rows from the gradients H, V and a = 16 (p[-1, Height - 1] + p[7, -1]) (8.3.4.4: xCF 0;
+// yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34; (34 H + 32) >> 6 = (17 H + 16) >> 5).
+template <int Height, class Store>
+inline void chromaPlaneRows(int h, int v, int a, Store store) {
+  planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
+                                store);
+}
+
 // One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
 // `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
 template <int Mode, int Height = 8, class Store>
@@ -321,14 +428,10 @@ inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, S
     case kChromaVertical:
       for (int y = 0; y < Height; ++y) store(y, top);
       return;
-    default: {
-      // 8.3.4.4: xCF 0; yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34.
-      const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
-      const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
-      // (34 H + 32) >> 6 = (17 H + 16) >> 5.
-      planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
-                                    store);
-    }
+    default:
+      chromaPlaneRows<Height>(
+          planeGradient<8>(top, corner), planeGradient<Height>(left, corner),
+          16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8), store);
   }
 }
 template <int Height = 8, class Store>
@@ -367,9 +470,37 @@ inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
 }
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
+// DC, horizontal and the plane's vertical gradient are formed in general registers from single samples
+// of the left column, which a vector gather of the column would only delay.
 template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
+  if constexpr (Mode == kChromaDc) {
+    u32 t0 = 0, t1 = 0;
+    if (e.top) {
+      const Vec sums = _mm_sad_epu8(_mm_unpacklo_epi32(load<8>(in[-1]), _mm_setzero_si128()), _mm_setzero_si128());
+      t0 = u32(_mm_cvtsi128_si32(sums)), t1 = u32(_mm_extract_epi16(sums, 4));
+    }
+    for (int yo = 0; yo < Height; yo += 4) {
+      const bool hasLeft = yo < Height / 2 ? e.leftUpper : e.leftLower;
+      const int l = hasLeft ? int(leftSum<4>(in, yo)) : 0;
+      const u64 row = u64(u32(chromaDcQuarter(0, yo, e.top, hasLeft, int(t0), l)) * 0x01010101u) |
+                      u64(u32(chromaDcQuarter(4, yo, e.top, hasLeft, int(t1), l)) * 0x01010101u) << 32;
+      for (int y = yo; y < yo + 4; ++y) storeWord64(block[y], row);
+    }
+    return;
+  } else if constexpr (Mode == kChromaHorizontal) {
+    for (int y = 0; y < Height; ++y) {
+      const bool hasLeft = y < Height / 2 ? e.leftUpper : e.leftLower;
+      storeWord64(block[y], hasLeft ? in[y][-1] * kEveryByte : 0);
+    }
+    return;
+  } else if constexpr (Mode == kChromaPlane) {
+    const int corner = in[-1][-1];
+    chromaPlaneRows<Height>(planeGradient<8>(load<8>(in[-1]), corner), columnGradient<Height>(in, corner),
+                            16 * (in[Height - 1][-1] + in[-1][7]), [&](int y, Vec row) { store<8>(block[y], row); });
+    return;
+  }
   // Each mode gathers only the sides it reads.
   const Vec top = e.top && Mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
   const Vec left = Mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
