@@ -140,11 +140,11 @@ inline u32 loadWord(const u8* from) {
   return word;
 }
 inline void storeWord(u8* to, u32 word) { std::memcpy(to, &word, 4); }
-// The sum of `Count` samples of column -1 from row `from`, by bytes.
-template <int Count>
+// The sum of `Count` samples of column -Pitch from row `from`, by bytes.
+template <int Count, int Pitch = 1>
 inline u32 leftSum(Rows<const u8> block, int from) {
   u32 sum = 0;
-  for (int y = from; y < from + Count; ++y) sum += block[y][-1];
+  for (int y = from; y < from + Count; ++y) sum += block[y][-Pitch];
   return sum;
 }
 
@@ -238,19 +238,6 @@ inline constexpr Predict4x4* kPredictIntra4x4[9] = {
 
 enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
 
-// The left column of `Height` rows (4, 8 or 16) as bytes: byte 0 of four bytes loaded from each row at
-// x = -1 (the others are the block's own samples), merged by unpacking. For whole-macroblock
-// predictors, whose left neighbour is not the block just stored.
-template <int Height>
-inline Vec leftColumn(Rows<const u8> block) {
-  const auto pair = [&](int y) { return _mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)); };
-  const auto quad = [&](int y) { return _mm_unpacklo_epi16(pair(y), pair(y + 2)); };
-  if constexpr (Height == 4) return quad(0);
-  const auto eight = [&](int y) { return _mm_unpacklo_epi32(quad(y), quad(y + 4)); };
-  if constexpr (Height == 8) return eight(0);
-  else return _mm_unpacklo_epi64(eight(0), eight(8));
-}
-
 // H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
 // with p[-1] the corner. `line` holds p[0..N-1], N = 8 or 16.
 template <int N>
@@ -267,14 +254,14 @@ inline int planeGradient(Vec line, int corner) {
   return sumI32(_mm_madd_epi16(_mm_maddubs_epi16(w, weights), _mm_set1_epi16(1)));
 }
 
-// The same gradient down column -1 of `N` rows (8 or 16), from single bytes: a vector gather of the
+// The same gradient down column -Pitch of `N` rows (8 or 16), from single bytes: a vector gather of the
 // column would cost more than the products.
-template <int N>
+template <int N, int Pitch = 1>
 inline int columnGradient(Rows<const u8> block, int corner) {
   int gradient = 0;
   for (int i = 0; i < N / 2; ++i) {
-    const int upper = N / 2 - 2 - i >= 0 ? block[N / 2 - 2 - i][-1] : corner;
-    gradient += (i + 1) * (block[N / 2 + i][-1] - upper);
+    const int upper = N / 2 - 2 - i >= 0 ? block[N / 2 - 2 - i][-Pitch] : corner;
+    gradient += (i + 1) * (block[N / 2 + i][-Pitch] - upper);
   }
   return gradient;
 }
@@ -385,127 +372,61 @@ inline void chromaPlaneRows(int h, int v, int a, Store store) {
                                 store);
 }
 
-// One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
-// `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
-template <int Mode, int Height = 8, class Store>
-inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, Store store) {
-  switch (Mode) {
-    case kChromaDc: {
-      if (e.top && e.leftUpper && e.leftLower) {
-        // Every side present: the sums of four, words T0 T1 0 0 L0 L1 (L2 L3), give each block's
-        // numerator in 8ths: T0 + L0 at the origin, 2 T1 right of it, 2 Lj below it, T1 + Lj inside.
-        const Vec one8 = splat8(1);
-        const Vec sums = _mm_hadd_epi16(_mm_maddubs_epi16(top, one8), _mm_maddubs_epi16(left, one8));
-        const Vec a = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 2, 3, 10, 11, 2, 3, 12, 13, 2, 3, 14, 15, 2, 3));
-        const Vec b = _mm_shuffle_epi8(sums, _mm_setr_epi8(8, 9, 2, 3, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
-        const Vec dc = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(4)), 3);
-        for (int j = 0; j < Height / 4; ++j) {
-          const Vec row = _mm_shuffle_epi8(
-              dc, _mm_setr_epi8(char(4 * j), char(4 * j), char(4 * j), char(4 * j), char(4 * j + 2), char(4 * j + 2),
-                                char(4 * j + 2), char(4 * j + 2), 0, 0, 0, 0, 0, 0, 0, 0));
-          for (int y = 4 * j; y < 4 * j + 4; ++y) store(y, row);
-        }
-        return;
-      }
-      // Sums of four: s_top(0), s_top(4), then the left sums of each four rows.
-      const Vec one8 = splat8(1), one16 = _mm_set1_epi16(1);
-      const Vec topSums = _mm_madd_epi16(_mm_maddubs_epi16(top, one8), one16);
-      const Vec leftSums = _mm_madd_epi16(_mm_maddubs_epi16(left, one8), one16);
-      const int t0 = _mm_cvtsi128_si32(topSums), t1 = _mm_extract_epi16(topSums, 2);
-      alignas(16) i32 l[4];
-      _mm_store_si128(reinterpret_cast<Vec*>(l), leftSums);
-      for (int yo = 0; yo < Height; yo += 4) {
-        const bool hasLeft = yo < Height / 2 ? e.leftUpper : e.leftLower;
-        const Vec row = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, yo, e.top, hasLeft, t0, l[yo / 4])),
-                                           splat8(chromaDcQuarter(4, yo, e.top, hasLeft, t1, l[yo / 4])));
-        for (int y = yo; y < yo + 4; ++y) store(y, row);
+// The DC value of each 4x4 block of one component by rows of blocks, from the sums of four of the top
+// row (left and right half) and its own sums of four of the left column, x = -Pitch.
+template <int Height, int Pitch>
+struct ChromaDc {
+  u32 value[Height / 4][2];
+
+  ChromaDc(Rows<const u8> block, ChromaEdges e, u32 top0, u32 top1) {
+    if (e.top && e.leftUpper && e.leftLower) {
+      // Every side present: both sides at the origin and inside, the top right of it, the left below it.
+      for (int j = 0; j < Height / 4; ++j) {
+        const u32 left = leftSum<4, Pitch>(block, 4 * j);
+        value[j][0] = j ? (left + 2) >> 2 : (top0 + left + 4) >> 3;
+        value[j][1] = j ? (top1 + left + 4) >> 3 : (top1 + 2) >> 2;
       }
       return;
     }
-    case kChromaHorizontal:
-      for (int y = 0; y < Height; ++y) store(y, _mm_shuffle_epi8(left, _mm_set1_epi8(char(y))));
-      return;
-    case kChromaVertical:
-      for (int y = 0; y < Height; ++y) store(y, top);
-      return;
-    default:
-      chromaPlaneRows<Height>(
-          planeGradient<8>(top, corner), planeGradient<Height>(left, corner),
-          16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8), store);
+    for (int j = 0; j < Height / 4; ++j) {
+      const bool hasLeft = 4 * j < Height / 2 ? e.leftUpper : e.leftLower;
+      const int left = hasLeft ? int(leftSum<4, Pitch>(block, 4 * j)) : 0;
+      value[j][0] = u32(chromaDcQuarter(0, 4 * j, e.top, hasLeft, int(top0), left));
+      value[j][1] = u32(chromaDcQuarter(4, 4 * j, e.top, hasLeft, int(top1), left));
+    }
   }
-}
-template <int Height = 8, class Store>
-inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
-  switch (mode) {
-    case kChromaDc: return predictChroma8x8Mode<kChromaDc, Height>(top, left, corner, e, store);
-    case kChromaHorizontal: return predictChroma8x8Mode<kChromaHorizontal, Height>(top, left, corner, e, store);
-    case kChromaVertical: return predictChroma8x8Mode<kChromaVertical, Height>(top, left, corner, e, store);
-    default: return predictChroma8x8Mode<kChromaPlane, Height>(top, left, corner, e, store);
-  }
-}
-
-// The left columns of both components of an interleaved plane (8 rows): Cb in bytes 0..7, Cr in 8..15.
-inline Vec leftPairs8(Rows<const u8> block) {
-  Vec quad[2];
-  for (int q = 0; q < 2; ++q) {
-    const int y = 4 * q;
-    quad[q] = _mm_unpacklo_epi32(_mm_unpacklo_epi16(load<4>(block[y] - 2), load<4>(block[y + 1] - 2)),
-                                 _mm_unpacklo_epi16(load<4>(block[y + 2] - 2), load<4>(block[y + 3] - 2)));
-  }
-  return _mm_shuffle_epi8(_mm_unpacklo_epi64(quad[0], quad[1]),
-                          _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-}
-
-// The left column of one component, each half read only where available.
-template <int Height = 8>
-inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
-  if (pitch == 1 && e.leftUpper && e.leftLower) return leftColumn<Height>(block);
-  u64 column[2] = {0, 0};
-  const auto gather = [&](int from) {
-    for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
-  };
-  if (e.leftUpper) gather(0);
-  if (e.leftLower) gather(Height / 2);
-  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column[0])), _mm_cvtsi64_si128(i64(column[1])));
-}
+};
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
-// DC, horizontal and the plane's vertical gradient are formed in general registers from single samples
-// of the left column, which a vector gather of the column would only delay.
+// DC, horizontal and the plane's column gradient take single samples of the left column, which a
+// vector gather of the column would only delay.
 template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
-    u32 t0 = 0, t1 = 0;
+    u32 top0 = 0, top1 = 0;
     if (e.top) {
       const Vec sums = _mm_sad_epu8(_mm_unpacklo_epi32(load<8>(in[-1]), _mm_setzero_si128()), _mm_setzero_si128());
-      t0 = u32(_mm_cvtsi128_si32(sums)), t1 = u32(_mm_extract_epi16(sums, 4));
+      top0 = u32(_mm_cvtsi128_si32(sums)), top1 = u32(_mm_extract_epi16(sums, 4));
     }
-    for (int yo = 0; yo < Height; yo += 4) {
-      const bool hasLeft = yo < Height / 2 ? e.leftUpper : e.leftLower;
-      const int l = hasLeft ? int(leftSum<4>(in, yo)) : 0;
-      const u64 row = u64(u32(chromaDcQuarter(0, yo, e.top, hasLeft, int(t0), l)) * 0x01010101u) |
-                      u64(u32(chromaDcQuarter(4, yo, e.top, hasLeft, int(t1), l)) * 0x01010101u) << 32;
-      for (int y = yo; y < yo + 4; ++y) storeWord64(block[y], row);
+    const ChromaDc<Height, 1> dc(in, e, top0, top1);
+    for (int j = 0; j < Height / 4; ++j) {
+      const u64 row = u64(dc.value[j][0] * 0x01010101u) | u64(dc.value[j][1] * 0x01010101u) << 32;
+      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], row);
     }
-    return;
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
       const bool hasLeft = y < Height / 2 ? e.leftUpper : e.leftLower;
       storeWord64(block[y], hasLeft ? in[y][-1] * kEveryByte : 0);
     }
-    return;
-  } else if constexpr (Mode == kChromaPlane) {
+  } else if constexpr (Mode == kChromaVertical) {
+    const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
+    for (int y = 0; y < Height; ++y) store<8>(block[y], top);
+  } else {
     const int corner = in[-1][-1];
     chromaPlaneRows<Height>(planeGradient<8>(load<8>(in[-1]), corner), columnGradient<Height>(in, corner),
                             16 * (in[Height - 1][-1] + in[-1][7]), [&](int y, Vec row) { store<8>(block[y], row); });
-    return;
   }
-  // Each mode gathers only the sides it reads.
-  const Vec top = e.top && Mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
-  const Vec left = Mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
-  const int corner = Mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8Mode<Mode, Height>(top, left, corner, e, [&](int y, Vec row) { store<8>(block[y], row); });
 }
 using PredictChromaPlane = void(Rows<u8>, ChromaEdges);
 template <int Height>
@@ -517,30 +438,58 @@ inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
   kPredictChromaPlane<Height>[mode](block, e);
 }
 
+// The same for both components of an interleaved plane, Cb in the even bytes: the left samples of Cb
+// lie at x = -2, those of Cr at x = -1.
+template <int Mode>
+inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
+  const Rows<const u8> in{block.base, block.step};
+  constexpr u64 kEveryWord = 0x0001000100010001u;
+  if constexpr (Mode == kChromaDc) {
+    // Sums of four of the top row: Cb left, Cb right, Cr left, Cr right.
+    alignas(16) u32 top[4] = {};
+    if (e.top) {
+      const Vec split =
+          _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+      _mm_store_si128(reinterpret_cast<Vec*>(top),
+                      _mm_madd_epi16(_mm_maddubs_epi16(split, splat8(1)), _mm_set1_epi16(1)));
+    }
+    const ChromaDc<8, 2> cb(in, e, top[0], top[1]);
+    const ChromaDc<8, 1> cr(in, e, top[2], top[3]);
+    for (int j = 0; j < 2; ++j) {
+      const u64 left = (cb.value[j][0] | cr.value[j][0] << 8) * kEveryWord;
+      const u64 right = (cb.value[j][1] | cr.value[j][1] << 8) * kEveryWord;
+      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], left), storeWord64(block[y] + 8, right);
+    }
+  } else if constexpr (Mode == kChromaHorizontal) {
+    for (int y = 0; y < 8; ++y) {
+      u16 pair = 0;
+      if (y < 4 ? e.leftUpper : e.leftLower) std::memcpy(&pair, in[y] - 2, 2);
+      const u64 row = pair * kEveryWord;
+      storeWord64(block[y], row), storeWord64(block[y] + 8, row);
+    }
+  } else if constexpr (Mode == kChromaVertical) {
+    const Vec top = e.top ? load<16>(in[-1]) : _mm_setzero_si128();
+    for (int y = 0; y < 8; ++y) store<16>(block[y], top);
+  } else {
+    const Vec top =
+        _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    const int cornerCb = in[-1][-2], cornerCr = in[-1][-1];
+    Vec rowsCb[8];
+    chromaPlaneRows<8>(planeGradient<8>(top, cornerCb), columnGradient<8, 2>(in, cornerCb),
+                       16 * (in[7][-2] + in[-1][14]), [&](int y, Vec row) { rowsCb[y] = row; });
+    chromaPlaneRows<8>(planeGradient<8>(_mm_srli_si128(top, 8), cornerCr), columnGradient<8>(in, cornerCr),
+                       16 * (in[7][-1] + in[-1][15]),
+                       [&](int y, Vec row) { store<16>(block[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+  }
+}
+
 template <bool Interleaved, int Mode>
 inline void ownPredictIntraChroma8x8Mode(Rows<u8> cb, Rows<u8> cr, ChromaEdges e) {
   if constexpr (!Interleaved) {
     predictChromaPlaneMode<Mode>(cb, e);
     predictChromaPlaneMode<Mode>(cr, e);
   } else {
-    const Rows<const u8> in{cb.base, cb.step};
-    Vec top = _mm_setzero_si128();
-    if (e.top && Mode != kChromaHorizontal)
-      top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-    constexpr bool kPlane = Mode == kChromaPlane;
-    Vec leftCb = _mm_setzero_si128(), leftCr = leftCb;
-    if constexpr (Mode != kChromaVertical) {
-      if (e.leftUpper && e.leftLower) {
-        const Vec both = leftPairs8(in);
-        leftCb = _mm_unpacklo_epi64(both, leftCb), leftCr = _mm_unpackhi_epi64(both, leftCr);
-      } else {
-        leftCb = chromaLeft(in, 2, e), leftCr = chromaLeft(in, 1, e);
-      }
-    }
-    Vec rowsCb[8];
-    predictChroma8x8Mode<Mode>(top, leftCb, kPlane ? in[-1][-2] : 0, e, [&](int y, Vec row) { rowsCb[y] = row; });
-    predictChroma8x8Mode<Mode>(_mm_srli_si128(top, 8), leftCr, kPlane ? in[-1][-1] : 0, e,
-                               [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+    predictChromaInterleavedMode<Mode>(cb, e);
   }
 }
 using PredictChroma = void(Rows<u8>, Rows<u8>, ChromaEdges);
