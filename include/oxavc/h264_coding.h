@@ -365,8 +365,8 @@ OXAVC_API PrimStatus oxaiCABACEncodeResidualBlock_H264_32s(const int32_t* pCoeff
  *  code of up to 31 leading zeros.
  *  @retval StatusOk
  *  @retval StatusNullPointer a pointer, or *ppBitStream, is null
- *  @retval StatusArgNotAllowed *pOffset
- *  is not 0..31  @retval StatusCodeNotInTable 32 leading zeros; nothing is written or moved
+ *  @retval StatusArgNotAllowed *pOffset is not 0..31
+ *  @retval StatusCodeNotInTable 32 leading zeros; nothing is written or moved
  *  @{ */
 OXAVC_API PrimStatus oxaiDecodeExpGolombOne_H264_1u16s(uint32_t** ppBitStream, int32_t* pOffset, int16_t* pDst,
                                                        int32_t isSigned);

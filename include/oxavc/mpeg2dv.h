@@ -28,8 +28,10 @@ extern "C" {
  *  and the entry of a b-bit look-ahead v is word v + 1. An entry is value << 8 | n, n being the
  *  look-ahead bits to give back; n with bit 7 set marks a link, whose value is the word index of a
  *  sub-table that starts with its own bit count. 0xF0F101 is a look-ahead that starts no code. A
- *  run-level table stores level << 16 | run << 8 | n (run truncated to 8 bits, level to 16). The
- *  H.264 CAVLC decoders read the same format.
+ *  run-level table stores level << 16 | run << 8 | n (run truncated to 8 bits, level to 16), and holds
+ *  between its first level and its sub-tables words of its own that let the MPEG-1/2 block readers
+ *  resolve two short codes at once: those readers take only tables of
+ *  oxaiHuffmanRunLevelTableInitAlloc_32s. The H.264 CAVLC decoders read the same format.
  *  @{ */
 /** Builds a table of (code, value) records. The value is kept as a 24-bit two's complement number.
  *  @param pCodeList the code list

@@ -4,9 +4,9 @@
 // Larger levels move the decoder to higher contexts. The symbols come from the highest frequency
 // down, so they are buffered and placed once the end of the block is known.
 //
-// Reading is serial: scalar code, with the position in registers. A code of at most 9 (or 10) bits,
-// the usual kind, takes one look-up of the next 9 (10) bits, which also names the next context; a
-// longer one or an escape takes one bit scan for its prefix and one look-up of its code number.
+// Reading is serial: scalar code, with the position in registers. A code of at most 9 bits, the usual
+// kind, takes one look-up of the next 9 bits, which also names the next context; a longer one or an
+// escape takes one bit scan for each code's prefix on one window and one look-up of its code number.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -33,19 +33,22 @@ struct Symbol {
   u8 next;  // the context that follows this symbol
 };
 
-// A symbol found by its code's first 9 or 10 bits (the kind's quick bits), packed so that the next
-// look-up's row is one shift away: bits 0-3 the code's length (0 for an escape or a longer code), 4-10
-// the run, 11-18 the level, and from bit 19 on the first index of the next context's row, the context
-// shifted by the quick bits. Ten bits pay where an order is odd, and so are the codes' lengths.
-using QuickSymbol = u32;
-constexpr int kMostQuickBits = 10;
+// A symbol found by its code's first 9 bits (the kind's quick bits), packed so that each field is one
+// shift or one move away: bits 0-3 the code's length (0 for an escape or a longer code), clear bits
+// 4-5 so that the entry serves as the window's shift count, bits 8-15 the step to the next position
+// (the run + 1, 65 for the end of the block), 16-31 the level and 48-63 the first index of the next
+// context's row (the context shifted by the quick bits). Nine bits hold the usual codes of every
+// kind, and the table of each stays within the first-level cache.
+using QuickSymbol = u64;
+constexpr int kMostQuickBits = 9;
 constexpr QuickSymbol quickSymbol(int length, int run, int level, u32 row) {
-  return u32(length) | u32(run) << 4 | (u32(level) & 0xFF) << 11 | row << 19;
+  return u64(length) | u64(run + 1) << 8 | u64(u16(level)) << 16 | u64(row) << 48;
 }
 constexpr int quickLength(QuickSymbol s) { return int(s & 15); }
-constexpr u32 quickRun(QuickSymbol s) { return s >> 4 & 127; }
-constexpr i16 quickLevel(QuickSymbol s) { return i8(u8(s >> 11)); }
-constexpr u32 quickRow(QuickSymbol s) { return s >> 19; }
+constexpr int quickShift(QuickSymbol s) { return int(s & 63); }
+constexpr u32 quickStep(QuickSymbol s) { return u8(s >> 8); }
+constexpr i16 quickLevel(QuickSymbol s) { return i16(u16(s >> 16)); }
+constexpr u32 quickRow(QuickSymbol s) { return u32(s >> 48); }
 
 // The decode tables of one block kind, derived from its lists.
 struct CoefficientCode {
@@ -121,7 +124,7 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
 constexpr CoefficientCode kIntraLuma =
     deriveCode(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1, 9});
 constexpr CoefficientCode kInterLuma =
-    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0, 10});
+    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0, 9});
 constexpr CoefficientCode kChroma = deriveCode(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0, 9});
 
 static_assert(kIntraLuma.wellFormed && kInterLuma.wellFormed && kChroma.wellFormed);
@@ -150,6 +153,15 @@ inline bool readCodeNumber(WordBits& bits, int k, u32& number) {
   return true;
 }
 
+// The code number of order k at the top of a window whose first `valid` bits (at most 32) are the
+// stream's: its length, or 0 where those bits do not hold the whole code.
+inline int codeAt(u64 window, int k, int valid, u32& number) {
+  const int length = 2 * std::countl_zero(window) + k + 1;
+  if (length > valid) return 0;
+  number = u32(window >> (64 - length)) - (u32(1) << k);
+  return length;
+}
+
 template <const CoefficientCode& Code>
 inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
   constexpr int kQuickBits = Code.quickBits;
@@ -170,23 +182,31 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
         quick = false;
         break;
       }
-      window <<= length, used += length;
-      const u32 run = quickRun(symbol);
-      if (next + run > 63) {
+      window <<= quickShift(symbol), used += length;
+      starts[symbols] = u8(next);
+      next += quickStep(symbol);
+      if (next > 64) {
         bits.skip(used);
-        return int(next);
+        return int(next - quickStep(symbol));
       }
-      levels[symbols] = quickLevel(symbol);
-      starts[symbols++] = u8(next);
-      next += run + 1;
+      levels[symbols++] = quickLevel(symbol);
       row = quickRow(symbol);
     }
     bits.skip(used);
     if (quick) continue;
     const int context = int(row >> kQuickBits);
-    // A longer code or an escape.
-    u32 number;
-    if (!readCodeNumber(bits, Code.order[context], number)) return -1;
+    // A longer code or an escape: both of an escape's codes from one window where it holds them.
+    const u64 ahead = bits.window();
+    u32 number, value = 0;
+    const int length = codeAt(ahead, Code.order[context], 32, number);
+    if (length != 0) [[likely]] {
+      const int more = number >= kFirstEscape ? codeAt(ahead << length, Code.escapeOrder, 32 - length, value) : 0;
+      bits.skip(length + more);
+      if (number >= kFirstEscape && more == 0 && !readCodeNumber(bits, Code.escapeOrder, value)) return -1;
+    } else if (!readCodeNumber(bits, Code.order[context], number) ||
+               (number >= kFirstEscape && !readCodeNumber(bits, Code.escapeOrder, value))) {
+      return -1;
+    }
     if (number < kFirstEscape) {
       const Symbol symbol = Code.symbols[context][number];
       if (next + symbol.run > 63) return int(next);
@@ -196,8 +216,6 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
       row = u32(symbol.next) << kQuickBits;
       continue;
     }
-    u32 value;
-    if (!readCodeNumber(bits, Code.escapeOrder, value)) return -1;
     const u32 run = (number - kFirstEscape) >> 1;
     if (next + run > 63) return int(next);
     // Levels keep their low 16 bits; the magnitude picks the context in full.
@@ -214,7 +232,7 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   if (ppBitStream == nullptr || *ppBitStream == nullptr || anyNull(pOffset, pCount, pBlock)) return StatusNullPointer;
   WordBits bits(*ppBitStream, *pOffset & 31);
   i16 levels[64];
-  u8 starts[64];
+  u8 starts[65];  // the symbol that ends the block stores its start too
   int symbols = 0;
   const int end = readSymbols<Code>(bits, levels, starts, symbols);
   // Eight stores: a zero the compiler cannot see keeps them from becoming a call to memset.
@@ -227,7 +245,9 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   bits.store(ppBitStream, pOffset);
   *pCount = scan != 0 ? 63 : u32(end);
   const u8* order = scan & 1 ? kFieldScan8x8_AVS : kZigzagScan8x8;
-  for (int i = 0; i < symbols; ++i) pBlock[order[end - 1 - starts[i]]] = levels[i];
+  const u8* const past = order + end;  // scan position end - 1 - start is past[-1 - start]
+#pragma GCC unroll 4
+  for (int i = 0; i < symbols; ++i) pBlock[past[-1 - int(starts[i])]] = levels[i];
   return StatusOk;
 }
 

@@ -15,11 +15,13 @@ void triangleRow(const u8* above, const u8* centre, const u8* below, u8* out, in
   forRowBlocks<0>(RowSet<3>{{above, centre, below}, out}, 0, rowBytes, [&](const RowSet<3>& rows, int x) {
     const Vec zero = _mm_setzero_si128();
     const Vec a = load<16>(rows.in[0] + x), c = load<16>(rows.in[1] + x), b = load<16>(rows.in[2] + x);
-    const auto half = [&](Vec (*unpack)(Vec, Vec)) {
-      const Vec sum = _mm_add_epi16(unpack(a, zero), unpack(b, zero));
-      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sum, outer), _mm_mullo_epi16(unpack(c, zero), middle)), 8);
+    const auto weigh = [&](Vec up, Vec middleRow, Vec down) {
+      const Vec sum = _mm_add_epi16(up, down);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sum, outer), _mm_mullo_epi16(middleRow, middle)), 8);
     };
-    store<16>(rows.out + x, _mm_packus_epi16(half(_mm_unpacklo_epi8), half(_mm_unpackhi_epi8)));
+    const Vec low = weigh(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(b, zero));
+    const Vec high = weigh(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(b, zero));
+    store<16>(rows.out + x, _mm_packus_epi16(low, high));
   });
 }
 

@@ -8,6 +8,7 @@
 // bytes are read: bits come from byte ranges that never pass the end of a block's area.
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "common/byte_bits.h"
 #include "common/tables.h"
@@ -66,6 +67,30 @@ inline Code lookUp(u32 bits, u32 first) {
   const u32 chosen = first < 480 ? word(shortCode) : first < 508 ? word(longCode) : word(escape);
   return {u8(chosen), u8(chosen >> 8), i16(chosen >> 16)};
 }
+
+// Pairs: for each look-ahead of kPairBits bits, the codes it holds whole, so that pass 1 moves past
+// two short codes per look-up. An entry is first length | both lengths << 8 | first advance << 16 |
+// second advance << 24 | first value << 32 | second value << 48, and 0 where the first code is longer
+// or the escape. Without a second code its advance is 0 and its value the first's: placing it anyway
+// writes the first again, unchanged.
+constexpr int kPairBits = 12;
+constexpr bool isEscape(u32 bits16) { return bits16 >> 9 == 0x7F; }
+constexpr std::array<u64, 1 << kPairBits> kPairs = [] {
+  std::array<u64, 1 << kPairBits> pairs{};
+  constexpr u32 kMask = (1u << kPairBits) - 1;
+  for (u32 v = 0; v <= kMask; ++v) {
+    const u32 bits = v << (16 - kPairBits);
+    const Code first = kCodes[bits >> 7 < 480 ? bits >> 7 : kSecondPart + ((bits >> 3) & 0x1FF)];
+    if (isEscape(bits) || first.length == 0 || first.length > kPairBits) continue;
+    Code second{0, 0, first.value};
+    const u32 after = ((v << first.length) & kMask) << (16 - kPairBits);
+    const Code next = kCodes[after >> 7 < 480 ? after >> 7 : kSecondPart + ((after >> 3) & 0x1FF)];
+    if (!isEscape(after) && first.length + next.length <= kPairBits) second = next;
+    pairs[v] = u64(first.length) | u64(first.length + second.length) << 8 | u64(first.advance) << 16 |
+               u64(second.advance) << 24 | u64(u16(first.value)) << 32 | u64(u16(second.value)) << 48;
+  }
+  return pairs;
+}();
 
 // The 2-4-8 scan: even indices follow a zigzag over rows 0..3 (the field sums), each odd index the
 // same position in rows 4..7 (the differences).
@@ -188,6 +213,30 @@ void decode(Block& b, Bits& source, i32 limit) {
   i16* const out = b.out;
   const u8* const scan = b.scan;
   for (;;) {
+    if constexpr (std::is_same_v<Bits, AreaSource>) {
+      // Pass 1: a pair of codes where the look-ahead holds them and the area has their bits.
+      const u64 pair = kPairs[source.high >> (64 - kPairBits)];
+      const u32 both = u32(pair >> 8) & 0xFF;
+      if (pair != 0 && both <= source.end - source.at) [[likely]] {
+        const i32 first = i32(pair >> 16) & 0xFF, second = i32(pair >> 24) & 0xFF;
+        if (k + first >= limit) [[unlikely]] {
+          source.skip(int(pair & 0xFF));
+          b.finished = true, b.endOfBlock = first == kDvEndOfBlockAdvance;
+          break;
+        }
+        k += first;
+        out[scan[k]] = i16(pair >> 32);
+        if (k + second >= limit) [[unlikely]] {
+          source.skip(int(both));
+          b.finished = true, b.endOfBlock = second == kDvEndOfBlockAdvance;
+          break;
+        }
+        k += second;
+        out[scan[k]] = i16(pair >> 48);
+        source.skip(int(both));
+        continue;
+      }
+    }
     int available;
     const u32 bits = source.peek(b, available);
     const Code code = lookUp(bits, source.first(bits));

@@ -12,6 +12,7 @@
 #include "common/bit_cache.h"
 #include "common/simd.h"
 #include "frame/export.h"
+#include "mpeg2dv/coefficient_pairs.h"
 
 namespace oxavc {
 namespace {
@@ -103,21 +104,52 @@ template <Standard S, bool Intra>
   return {i32(run), entryLevel<S, Intra>(entry)};
 }
 
+// Places a coefficient at scan index j (0..63) and returns its value.
+template <Standard S, bool Intra>
+[[gnu::always_inline]] inline i16 place(const Block& block, i32 j, i32 level) {
+  const i32 at = block.scan[j] & 63;
+  const i16 value = dequantise<S, Intra>(level, block.weights[at], block.qp);
+  block.destination[at] = value;
+  return value;
+}
+
 // The AC loop after the first coefficient at scan index j; mismatch holds the MPEG-2 sum so far.
 // Returns the last scan index, or -1 where a run passes index 63.
+//
+// One look-up of the table's pair words resolves every code that the look-ahead holds whole: one or
+// two coefficients, the second possibly the end of block. The second coefficient is placed
+// unconditionally: without one the pair word repeats the first, which rewrites itself. Anything
+// else (escapes, long codes, an end of block first) goes through readCoefficientFast.
 template <Standard S, bool Intra>
 i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
   const int width = int(block.acTable[0]);
   const u32* const first = block.acTable + 1;  // the entries of the first level
+  const u32* const pairs = pairBitsAt(block.acTable) + 1;
+  const int pairBits = int(pairs[-1]);
   for (;;) {
-    const RunLevel code = readCoefficientFast<S, Intra>(bits, block.acTable, first, width);
-    if (u32(code.run) == kEndOfBlock) break;
-    j += code.run + 1;
-    if (j > 63) return -1;
-    const i32 at = block.scan[j] & 63;
-    const i16 value = dequantise<S, Intra>(code.level, block.weights[at], block.qp);
-    block.destination[at] = value;
-    mismatch += value;
+    const u32 pair = pairs[bits.peek(pairBits)];
+    if (pair == 0) [[unlikely]] {
+      const RunLevel code = readCoefficientFast<S, Intra>(bits, block.acTable, first, width);
+      if (u32(code.run) == kEndOfBlock) break;
+      j += code.run + 1;
+      if (j > 63) return -1;
+      mismatch += place<S, Intra>(block, j, code.level);
+      continue;
+    }
+    j += pairFirstRun(pair) + 1;
+    if (j > 63) [[unlikely]] {
+      readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
+      return -1;
+    }
+    bits.skip(pairStep(pair));
+    mismatch += place<S, Intra>(block, j, pairFirstLevel(pair));
+    const i32 advance = pairSecondAdvance(pair);
+    j += advance;
+    if (j > 63) [[unlikely]]
+      return -1;
+    const i16 second = place<S, Intra>(block, j, pairSecondLevel(pair));
+    mismatch += advance ? second : 0;
+    if (pair & kPairEndOfBlock) break;
   }
   if constexpr (S == Standard::Mpeg2)
     if ((mismatch & 1) == 0) block.destination[63] = i16(block.destination[63] ^ 1);

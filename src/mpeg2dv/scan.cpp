@@ -1,10 +1,13 @@
 // Scans: an 8x8 block reordered between raster order and the zigzag or an alternate scan
 // (ISO/IEC 13818-2 7.3).
 //
-// The forward scan is a fixed permutation of 64 words: each 8-word row of the destination gathers its
-// words with one pshufb from each source row that holds some of them, the masks derived at compile
-// time from the scan table. A count below 20 keeps only that many non-zero coefficients; that case
-// (rare: callers pass the block's own count) is settled after the permutation.
+// Each direction is a fixed permutation of 64 words, planned at compile time from the scan table.
+// The destination is cut into sixteen quarters of four words, and the quarters are paired into
+// registers (one stored with movq, the other with movhps) so that the source words of a pair lie in
+// as few 8-word windows of the source as possible; each window is an unaligned load and one pshufb
+// into its register. The zigzag's inverse then needs 21 shuffles where whole destination rows need
+// 36. A count below 20 keeps only that many non-zero coefficients; that case is settled after the
+// permutation, and only where the block holds more.
 #include <array>
 #include <utility>
 
@@ -35,54 +38,143 @@ constexpr std::array<Order, 3> kScans = {orderOf(kZigzagScan8x8), orderOf(kAlter
 constexpr std::array<Order, 6> kOrders = {
     kScans[0], kScans[1], kScans[2], inverseOf(kScans[0]), inverseOf(kScans[1]), inverseOf(kScans[2])};
 constexpr int kInverse = 3;  // the inverse of order P is order P + kInverse
-constexpr int orderAt(int order, int at) { return kOrders[std::size_t(order)][std::size_t(at)]; }
 
-// One pshufb of a permutation: the words of source row `from` that go to destination row `to`.
-struct Gather {
-  int to, from;
-  alignas(16) u8 mask[16];
+// A register of the plan: destination quarters `low` and `high` (high -1 for a quarter alone), and
+// for each of its eight words the source position it takes.
+struct Pairing {
+  int low = -1, high = -1;
+  alignas(16) i16 from[8] = {};
+};
+// A window: the eight source words from `start`, shuffled into register `to`.
+struct Window {
+  int to = 0, start = 0;
+  bool first = false;  // the register's first window: no OR
+  alignas(16) u8 mask[16] = {};
+};
+struct Plan {
+  int pairings = 0, windows = 0;
+  std::array<Pairing, 16> pairing{};
+  std::array<Window, 32> window{};
 };
 
-template <int P>
-constexpr int gatherCount() {
+// The windows that cover a set of source positions: each starts at the lowest position not yet
+// covered (at most 56, so that it stays in the block).
+constexpr int windowsFor(const int* from, int n) {
+  int sorted[8] = {};
+  for (int k = 0; k < n; ++k) sorted[k] = from[k];
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      if (sorted[b] < sorted[a]) std::swap(sorted[a], sorted[b]);
   int count = 0;
-  for (int to = 0; to < 8; ++to)
-    for (int from = 0; from < 8; ++from) {
-      bool any = false;
-      for (int k = 0; k < 8; ++k) any |= orderAt(P, 8 * to + k) / 8 == from;
-      count += any;
-    }
+  for (int k = 0, end = -1; k < n; ++k)
+    if (sorted[k] > end) ++count, end = std::min(sorted[k], 56) + 7;
   return count;
 }
 
-template <int P>
-constexpr auto kGathers = [] {
-  std::array<Gather, gatherCount<P>()> gathers{};
-  int n = 0;
-  for (int to = 0; to < 8; ++to)
-    for (int from = 0; from < 8; ++from) {
-      Gather g{to, from, {}};
-      bool any = false;
+constexpr Plan planOf(const Order& order) {
+  Plan plan;
+  const auto sources = [&](int low, int high, int* from) {
+    int n = 0;
+    for (int k = 0; k < 4; ++k) from[n++] = order[std::size_t(4 * low + k)];
+    if (high >= 0)
+      for (int k = 0; k < 4; ++k) from[n++] = order[std::size_t(4 * high + k)];
+    return n;
+  };
+  const auto cost = [&](int low, int high) {
+    int from[8] = {};
+    return windowsFor(from, sources(low, high, from));
+  };
+  // Pairing: repeatedly the two free quarters that save the most windows together.
+  bool used[16] = {};
+  for (;;) {
+    int best = 0, a = -1, b = -1;
+    for (int p = 0; p < 16; ++p)
+      for (int q = p + 1; q < 16; ++q)
+        if (!used[p] && !used[q]) {
+          const int saving = cost(p, -1) + cost(q, -1) - cost(p, q);
+          if (saving > best) best = saving, a = p, b = q;
+        }
+    if (a < 0) break;
+    used[a] = used[b] = true;
+    plan.pairing[std::size_t(plan.pairings++)] = {a, b, {}};
+  }
+  for (int p = 0; p < 16; ++p)
+    if (!used[p]) plan.pairing[std::size_t(plan.pairings++)] = {p, -1, {}};
+  // Windows of each register, every word taken from the first window that holds it.
+  for (int r = 0; r < plan.pairings; ++r) {
+    Pairing& pairing = plan.pairing[std::size_t(r)];
+    int from[8] = {};
+    const int n = sources(pairing.low, pairing.high, from);
+    for (int k = 0; k < 8; ++k) pairing.from[k] = i16(k < n ? from[k] : 64);
+    bool placed[8] = {};
+    for (bool firstWindow = true;; firstWindow = false) {
+      int lowest = 64;
+      for (int k = 0; k < n; ++k)
+        if (!placed[k]) lowest = std::min(lowest, from[k]);
+      if (lowest == 64) break;
+      Window w{r, std::min(lowest, 56), firstWindow, {}};
       for (int k = 0; k < 8; ++k) {
-        const int raster = orderAt(P, 8 * to + k);
-        const bool here = raster / 8 == from;
-        any |= here;
-        g.mask[2 * k] = here ? u8(2 * (raster % 8)) : 0x80;
-        g.mask[2 * k + 1] = here ? u8(2 * (raster % 8) + 1) : 0x80;
+        const bool here = k < n && !placed[k] && from[k] >= w.start && from[k] < w.start + 8;
+        placed[k] = placed[k] || here;
+        w.mask[2 * k] = here ? u8(2 * (from[k] - w.start)) : 0x80;
+        w.mask[2 * k + 1] = here ? u8(2 * (from[k] - w.start) + 1) : 0x80;
       }
-      if (any) gathers[std::size_t(n++)] = g;
+      plan.window[std::size_t(plan.windows++)] = w;
     }
-  return gathers;
-}();
+  }
+  return plan;
+}
 
-template <int P, std::size_t... G>
-void permute(const Vec (&source)[8], Vec (&destination)[8], std::index_sequence<G...>) {
-  for (Vec& row : destination) row = _mm_setzero_si128();
-  ((destination[kGathers<P>[G].to] =
-        _mm_or_si128(destination[kGathers<P>[G].to],
-                     _mm_shuffle_epi8(source[kGathers<P>[G].from],
-                                      _mm_load_si128(reinterpret_cast<const Vec*>(kGathers<P>[G].mask))))),
-   ...);
+template <int P>
+constexpr Plan kPlan = planOf(kOrders[std::size_t(P)]);
+
+template <int P, int W>
+[[gnu::always_inline]] inline void gather(const i16* source, Vec (&registers)[16]) {
+  constexpr const Window& w = kPlan<P>.window[W];
+  const Vec words = _mm_shuffle_epi8(load<16>(source + w.start), _mm_load_si128(reinterpret_cast<const Vec*>(w.mask)));
+  if constexpr (w.first) registers[w.to] = words;
+  else registers[w.to] = _mm_or_si128(registers[w.to], words);
+}
+
+// Each half is stored alone: GCC's straight-line vectoriser would join halves of two registers
+// into one 16-byte store at the cost of a shuffle for each.
+#if !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+template <int P, int R>
+[[gnu::always_inline]] inline void place(i16* destination, const Vec (&registers)[16]) {
+  constexpr const Pairing& pairing = kPlan<P>.pairing[R];
+  store<8>(destination + 4 * pairing.low, registers[R]);
+  if constexpr (pairing.high >= 0)
+    _mm_storeh_pd(reinterpret_cast<double*>(destination + 4 * pairing.high), _mm_castsi128_pd(registers[R]));
+}
+
+// Clears the words whose source position is above `last`.
+template <int P, int R>
+[[gnu::always_inline]] inline void clearPast(Vec limit, Vec (&registers)[16]) {
+  const Vec from = _mm_load_si128(reinterpret_cast<const Vec*>(kPlan<P>.pairing[R].from));
+  registers[R] = _mm_andnot_si128(_mm_cmpgt_epi16(from, limit), registers[R]);
+}
+
+// The permutation; with Clear, the source words past `last` read as 0. Every load comes before the
+// first store.
+template <int P, bool Clear, std::size_t... W, std::size_t... R>
+[[gnu::always_inline]] inline void permute(const i16* source, i16* destination, i32 last, std::index_sequence<W...>,
+                                           std::index_sequence<R...>) {
+  Vec registers[16];
+  (gather<P, int(W)>(source, registers), ...);
+  if constexpr (Clear) {
+    const Vec limit = _mm_set1_epi16(i16(last));
+    (clearPast<P, int(R)>(limit, registers), ...);
+  }
+  (place<P, int(R)>(destination, registers), ...);
+}
+
+template <int P, bool Clear = false>
+void permute(const i16* source, i16* destination, i32 last = 63) {
+  permute<P, Clear>(source, destination, last, std::make_index_sequence<std::size_t(kPlan<P>.windows)>(),
+                    std::make_index_sequence<std::size_t(kPlan<P>.pairings)>());
 }
 
 // Bit k set where scan position k holds a non-zero word.
@@ -96,15 +188,25 @@ u64 nonZeroMask(const Vec (&rows)[8]) {
   return mask;
 }
 
+void loadBlock(const i16* from, Vec (&rows)[8]) {
+  for (int y = 0; y < 8; ++y) rows[y] = load<16>(from + 8 * y);
+}
+
+// The count of non-zero words is the same in either order, so the source tells whether the count
+// drops any; the rare block that it does is trimmed in its destination.
 template <int P>
 void scanForward(const i16* source, i16* destination, i32 count) {
-  Vec in[8], out[8];
-  for (int y = 0; y < 8; ++y) in[y] = load<16>(source + 8 * y);
-  permute<P>(in, out, std::make_index_sequence<kGathers<P>.size()>());
-  for (int y = 0; y < 8; ++y) store<16>(destination + 8 * y, out[y]);
-  if (count >= 20 || ownNonZeroWords8x8(out) <= count) return;
-  // Keep the first `count` non-zero coefficients in scan order.
-  u64 mask = nonZeroMask(out);
+  bool trim = false;
+  if (count < 20) {
+    Vec rows[8];
+    loadBlock(source, rows);
+    trim = ownNonZeroWords8x8(rows) > count;
+  }
+  permute<P>(source, destination);
+  if (!trim) return;
+  Vec rows[8];
+  loadBlock(destination, rows);
+  u64 mask = nonZeroMask(rows);
   for (i32 kept = 0; kept < count; ++kept) mask &= mask - 1;
   for (; mask; mask &= mask - 1) destination[__builtin_ctzll(mask)] = 0;
 }
@@ -113,17 +215,8 @@ void scanForward(const i16* source, i16* destination, i32 count) {
 // cleared.
 template <int P>
 void scanInverse(const i16* source, i16* destination, i32 last) {
-  Vec in[8], out[8];
-  for (int y = 0; y < 8; ++y) in[y] = load<16>(source + 8 * y);
-  if (last < 63) {
-    const Vec limit = _mm_set1_epi16(i16(last));
-    for (int y = 0; y < 8; ++y) {
-      const Vec index = _mm_add_epi16(_mm_set1_epi16(i16(8 * y)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-      in[y] = _mm_andnot_si128(_mm_cmpgt_epi16(index, limit), in[y]);
-    }
-  }
-  permute<P + kInverse>(in, out, std::make_index_sequence<kGathers<P + kInverse>.size()>());
-  for (int y = 0; y < 8; ++y) store<16>(destination + 8 * y, out[y]);
+  if (last == 63) permute<P + kInverse>(source, destination);
+  else permute<P + kInverse, true>(source, destination, last);
 }
 
 constexpr void (*kForwardScans[3])(const i16*, i16*, i32) = {scanForward<Zigzag>, scanForward<Vertical>,
@@ -141,7 +234,7 @@ PrimStatus forward(const i16* source, i16* destination, i32 count, i32 selector)
 
 PrimStatus inverse(const i16* source, i16* destination, i32 last, i32 selector) {
   if (anyNull(source, destination)) return StatusNullPointer;
-  if (last < 0 || last > 63) return StatusParamOutOfBounds;
+  if (u32(last) > 63) return StatusParamOutOfBounds;
   // A switch rather than the table of the forward scan: each permutation is then inlined here.
   switch (scanSlot(selector)) {
     case 1: scanInverse<Vertical>(source, destination, last); break;
@@ -150,6 +243,10 @@ PrimStatus inverse(const i16* source, i16* destination, i32 last, i32 selector) 
   }
   return StatusOk;
 }
+
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 }  // namespace
 

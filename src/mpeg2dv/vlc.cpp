@@ -8,6 +8,7 @@
 #include "common/bits.h"
 #include "frame/export.h"
 #include "frame/memory.h"
+#include "mpeg2dv/coefficient_pairs.h"
 
 namespace oxavc {
 namespace {
@@ -53,6 +54,61 @@ struct CodeList {
   }
 };
 
+// The pair words of a run-level table (see coefficient_pairs.h).
+
+// The code at the top of `bits`, of which `known` are the stream's: its entry and length, or length
+// 0 where the known bits do not hold it whole. Bits past the known ones read as 0, which cannot
+// change a code that ends among the known ones.
+struct FoundCode {
+  u32 entry;
+  int length;
+};
+FoundCode codeAt(const u32* table, u64 bits, int known) {
+  const u32* level = table;
+  for (int used = 0, depth = 0; depth < 32; ++depth) {
+    const int width = int(level[0]);
+    const u32 entry = level[1 + (bits << used >> (64 - width))];
+    if (!(entry & kVlcLink)) {
+      const int length = used + width - vlcGiveBack(entry);
+      return {entry, length <= known ? length : 0};
+    }
+    used += width;
+    if (used >= known) break;
+    level = table + (entry >> 8);
+  }
+  return {0, 0};
+}
+
+// A coefficient that a pair word can hold: run 0..63, level within 7 bits.
+bool pairable(u32 entry) {
+  const i32 level = i16(entry >> 16);
+  return ((entry >> 8) & 0xFF) <= 63 && level >= -kMostPairLevel - 1 && level <= kMostPairLevel;
+}
+
+void addPairs(u32* table, int pairBits) {
+  u32* const at = const_cast<u32*>(pairBitsAt(table));
+  at[0] = u32(pairBits);
+  for (u32 v = 0; v < u32(1) << pairBits; ++v) {
+    const u64 bits = u64(v) << (64 - pairBits);
+    const FoundCode first = codeAt(table, bits, pairBits);
+    u32 word = 0;
+    if (first.length && pairable(first.entry)) {
+      const i32 run = i32((first.entry >> 8) & 0xFF), level = i16(first.entry >> 16);
+      PairFields pair{first.length, false, run, 0, level, level};
+      const FoundCode second =
+          first.length < pairBits ? codeAt(table, bits << first.length, pairBits - first.length) : FoundCode{0, 0};
+      if (second.length && ((second.entry >> 8) & 0xFF) == 254) {
+        pair.bits += second.length, pair.endOfBlock = true;
+      } else if (second.length && pairable(second.entry)) {
+        pair.bits += second.length;
+        pair.secondAdvance = i32((second.entry >> 8) & 0xFF) + 1, pair.secondLevel = i16(second.entry >> 16);
+      }
+      word = packPair(pair);
+    }
+    at[1 + v] = word;
+  }
+}
+
 struct WorkingCode {
   u64 aligned;  // the code's bits at the top of 64
   int length;
@@ -82,7 +138,12 @@ PrimStatus buildTable(const i32* list, u32** table) {
   });
   std::sort(working, working + records,
             [](const WorkingCode& a, const WorkingCode& b) { return a.aligned < b.aligned; });
-  u64 words = (u64(1) << codes.widths[0]) + 1;
+  // Run-level tables carry pair words after the first level.
+  i64 levelBits = 0;
+  for (i32 k = 0; k < codes.levels; ++k) levelBits += codes.widths[k];
+  const int pairBits = int(std::min<i64>(levelBits, kMostPairBits));
+  const u64 pairWords = Kind == Records::RunLevels ? pairTableWords(pairBits) : 0;
+  u64 words = (u64(1) << codes.widths[0]) + 1 + pairWords;
   int prefixBits = 0;
   for (i32 k = 0; k + 1 < codes.levels && words <= kMostTableWords; ++k) {
     prefixBits += codes.widths[k];
@@ -102,7 +163,7 @@ PrimStatus buildTable(const i32* list, u32** table) {
   if (!built) return StatusAllocFailed;
   std::fill(built, built + words, kVlcEmptyEntry);
   built[0] = u32(codes.widths[0]);
-  u64 next = (u64(1) << codes.widths[0]) + 1;
+  u64 next = (u64(1) << codes.widths[0]) + 1 + pairWords;
 
   // Placing, in list order. A code that meets a shorter code on its way is not a prefix code.
   const bool placed = codes.forEachRecord<kRecordWords<Kind>>([&](u64 code, int length, const i32* record) {
@@ -138,6 +199,7 @@ PrimStatus buildTable(const i32* list, u32** table) {
     ownFree(built);
     return StatusArgNotAllowed;
   }
+  if (pairWords) addPairs(built, pairBits);
   *table = built;
   return StatusOk;
 }

@@ -1,5 +1,6 @@
-// The general box lowpass drivers: every type, layout and mask against the rounded window mean, the
-// rounding mode they set and restore, the split of the 5x5 rows over threads, a failed allocation.
+// The box lowpass: the 8-bit entry and the general drivers, every type, layout and mask against the
+// rounded window mean, the rounding mode they set and restore, the split of the 5x5 rows over threads,
+// a failed allocation.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deinterlace/kernels/lowpass.h"
@@ -76,6 +78,31 @@ void check(int type, int channels, int radius, int width, int height) {
         }
         ASSERT_EQ(+dst.at(x, y)[c], +expected) << "at " << x << ", " << y << " channel " << c;
       }
+}
+
+// The 8-bit entry of one channel, by its mask codes, against the same means; any other code refused.
+TEST_F(LowpassDrivers, EightBitEntryByMask) {
+  std::mt19937 random(9);
+  for (const auto& [mask, radius] : {std::pair{kLowpass3x3, 1}, std::pair{kLowpass5x5, 2}})
+    for (const AreaSize size : {AreaSize{1, 1}, AreaSize{17, 3}, AreaSize{40, 9}}) {
+      SCOPED_TRACE("mask " + std::to_string(mask) + ", " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      Plane<u8> src{size.width, size.height, 1}, dst{size.width, size.height, 1};
+      for (u8& v : src.data) v = sample<u8>(random);
+      ASSERT_EQ(ownFilterLowpass_8u_C1R(src.at(0, 0), src.step(), dst.at(0, 0), dst.step(), size, mask), StatusOk);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+          i64 sum = 0;
+          for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) sum += src.at(x + dx, y + dy)[0];
+          ASSERT_EQ(+dst.at(x, y)[0], +mean<u8>(sum, radius)) << "at " << x << ", " << y;
+        }
+    }
+  u8 byte = 0;
+  EXPECT_EQ(ownFilterLowpass_8u_C1R(&byte, 1, &byte, 1, AreaSize{1, 1}, 44), kStatusMaskNotAllowed);
+  EXPECT_EQ(ownFilterLowpass_8u_C1R(nullptr, 1, &byte, 1, AreaSize{1, 1}, kLowpass3x3), StatusNullPointer);
+  EXPECT_EQ(ownFilterLowpass_8u_C1R(&byte, 1, &byte, 1, AreaSize{0, 1}, kLowpass3x3), StatusSizeNotAllowed);
+  EXPECT_EQ(ownFilterLowpass_8u_C1R(&byte, 0, &byte, 1, AreaSize{1, 1}, kLowpass3x3), StatusStepTooSmall);
 }
 
 TEST_F(LowpassDrivers, EveryTypeLayoutAndMask) {

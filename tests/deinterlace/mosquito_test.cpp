@@ -18,6 +18,17 @@ void fillRinging(Random& random, GuardedBlock& picture) {
     }
 }
 
+// Flat tiles crossed by a thin bright line every sixteen columns: blocks with both edges and flat pixels.
+// The previous frame is a little darker off the lines, so that flat pixels change slightly.
+void fillLines(GuardedBlock& current, GuardedBlock& previous) {
+  for (int y = 0; y < current.rows(); ++y)
+    for (int x = 0; x < current.rowBytes(); ++x) {
+      const bool line = x % 16 == 5;
+      current.row(y)[x] = uint8_t(line ? 200 : 100);
+      previous.row(y)[x] = uint8_t(line ? 200 : 98);
+    }
+}
+
 TEST(FilterDenoiseMosquito, MatchesModel) {
   Random random(101);
   bool anyFiltered = false;  // the cases must reach the kernels
@@ -26,7 +37,7 @@ TEST(FilterDenoiseMosquito, MatchesModel) {
   } cases[] = {{20, 20, 0, 0, 20, 20}, {20, 20, 0, 0, 16, 20}, {40, 30, 1, 2, 30, 20}, {40, 30, 2, 3, 27, 25},
                {64, 48, 5, 4, 55, 41}, {33, 33, 0, 1, 33, 32}, {50, 44, 2, 2, 48, 42}};
   for (const auto& c : cases)
-    for (int trial = 0; trial < 6; ++trial) {
+    for (int trial = 0; trial < 7; ++trial) {
       SCOPED_TRACE(::testing::Message() << c.W << "x" << c.H << " region " << c.x << "," << c.y << " " << c.w << "x"
                                         << c.h << " trial " << trial);
       Picture previous(c.W, c.H, 2, false), current(c.W, c.H, 2, false, 0, Edge::Start), destination(c.W, c.H, 3, true);
@@ -35,6 +46,7 @@ TEST(FilterDenoiseMosquito, MatchesModel) {
       for (int i = 0; i < c.W * c.H / (trial + 2); ++i)
         previous.block.row(random.between(0, c.H - 1))[random.between(0, c.W - 1)] = uint8_t(random.between(0, 255));
       if (trial == 5) random.fill<uint8_t>(current.block, Fill::Uniform);
+      if (trial == 6) fillLines(current.block, previous.block);
       DenoiseMosquitoState* state = nullptr;
       ASSERT_EQ(oxaiFilterDenoiseMosquitoInitAlloc_8u_C1(&state, AreaSize{c.w, c.h}), StatusOk);
       const uint8_t* const frames[2] = {previous.origin(), current.origin()};

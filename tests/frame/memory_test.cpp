@@ -108,6 +108,24 @@ TEST_F(Memory, LargeRoutesStreamAgainstTheCache) {
   EXPECT_EQ(core.cacheQueries, 2);
 }
 
+// Padded planes are set row by row, streamed where the plane is large against the cache, and the
+// padding keeps its bytes.
+TEST_F(Memory, PlaneSet) {
+  for (bool cache : {false, true}) {
+    core.reset();
+    core.cacheKnown = cache;
+    core.cacheSize = 512 * 1024;
+    for (const AreaSize size : {AreaSize{5, 3}, AreaSize{1000, 600}}) {
+      GuardedBlock plane(size.width, size.height, size.width + 8, Edge::End);
+      plane.setBytes(std::vector<u8>(plane.bytes().size(), 0x11));
+      ASSERT_EQ(ownPlaneSet_8u_C1R(0x3C, plane.origin(), plane.step(), size), StatusOk);
+      EXPECT_TRUE(sameSamples(std::vector<u8>(plane.bytes().size(), 0x3C), plane.bytes(), size.width));
+      EXPECT_TRUE(plane.gapsIntact());
+    }
+    EXPECT_EQ(core.cacheQueries, 1);  // for the large plane alone
+  }
+}
+
 TEST_F(Memory, PlaneCopy) {
   struct Case {
     int width, height, sourceStep, destinationStep;

@@ -1,4 +1,5 @@
-# The installed tree serves a C program in both ways that users link it.
+# The installed tree serves a C program in both ways that users link it, and the README's example
+# builds and runs against it.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(failed)
@@ -32,4 +33,16 @@ set(ENV{LD_LIBRARY_PATH} "${libdir}")
 run("${WORK}/pkg/consumer")
 if(NOT output MATCHES "oxaVC .* SAD 0")
   message(FATAL_ERROR "unexpected output: ${output}")
+endif()
+
+# The example of the README, as it stands there.
+file(READ "${README}" readme)
+if(NOT readme MATCHES "```c\n(.*int main[^`]*)```")
+  message(FATAL_ERROR "no C example in ${README}")
+endif()
+file(WRITE "${WORK}/pkg/readme.c" "${CMAKE_MATCH_1}")
+run(${C_COMPILER} -std=c99 -Wall -Werror "${WORK}/pkg/readme.c" -o "${WORK}/pkg/readme" ${flags})
+run("${WORK}/pkg/readme")
+if(NOT output MATCHES "oxaVC.*: SAD 0")
+  message(FATAL_ERROR "unexpected output of the README's example: ${output}")
 endif()

@@ -262,6 +262,27 @@ TEST(ReconstructBlock, StreamFaults) {
   }
 }
 
+// A run that passes index 63 in a stream of short codes, as the first or the second of two codes
+// that one look-up can hold: the position stays just after the failing code.
+TEST(ReconstructBlock, RunPastTheBlockAmongShortCodes) {
+  const test::CoefficientCodes& codes = test::tableB14();
+  for (const bool leadingRunZero : {false, true}) {
+    SCOPED_TRACE(leadingRunZero ? "fails first of two" : "fails second of two");
+    std::string bits = test::dcSizeBits(0) + (leadingRunZero ? codes.pair(0, 1) : "");
+    for (int k = 0; k < 32; ++k) bits += codes.pair(1, k % 2 ? 1 : -1);  // scan index 2, 4, ..., 64
+    const std::size_t failedAt = bits.size();
+    for (int k = 0; k < 4; ++k) bits += codes.pair(0, 1);
+    Call call;
+    std::iota(call.scan, call.scan + 64, 0);
+    std::fill_n(call.weights, 64, int16_t(16));
+    call.words = model::wordsOf(bits + codes.endOfBlock, 1);
+    const Result r = run(kForms[1], call, 0);
+    EXPECT_EQ(r.status, StatusCodeNotInTable);
+    EXPECT_EQ(r.used, std::ptrdiff_t(failedAt));
+    EXPECT_EQ(r.last, -99);
+  }
+}
+
 TEST(ReconstructBlock, Refusals) {
   Tables& t = tables();
   uint32_t words[2] = {};

@@ -67,7 +67,8 @@ std::array<std::vector<uint8_t>, 3> modelOf(const Picture& from, AreaSize to, co
 TEST(ResampleH263, MatchesModel) {
   const struct {
     AreaSize from, to;
-  } sizes[] = {{{16, 16}, {16, 16}}, {{32, 32}, {16, 16}}, {{16, 12}, {20, 8}}, {{6, 4}, {10, 14}}, {{8, 8}, {4, 4}}};
+  } sizes[] = {{{16, 16}, {16, 16}}, {{32, 32}, {16, 16}}, {{16, 12}, {20, 8}},  {{6, 4}, {10, 14}},
+               {{8, 8}, {4, 4}},     {{96, 80}, {48, 40}}, {{40, 32}, {96, 64}}, {{64, 48}, {40, 36}}};
   Random random(163);
   int n = 0;
   for (const auto& size : sizes)

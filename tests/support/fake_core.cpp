@@ -25,7 +25,8 @@ uint64_t oxaGetEnabledCpuFeatures(void) {
 void* oxaMalloc(int32_t size) {
   FakeCore& core = FakeCore::instance();
   core.allocationRequests.push_back(size);
-  if (core.failAllocations || size <= 0) return nullptr;
+  if (core.failAllocations || size <= 0 || core.allocationsLeft == 0) return nullptr;
+  if (core.allocationsLeft > 0) --core.allocationsLeft;
   return std::malloc(std::size_t(size));
 }
 

@@ -14,6 +14,7 @@ struct FakeCore {
   std::int32_t cacheSize = 0;
   int cacheQueries = 0;
   bool failAllocations = false;
+  int allocationsLeft = -1;  // allocations that succeed before every later one fails; -1 for no limit
   std::vector<std::int32_t> allocationRequests;
   int frees = 0;
   std::int32_t threads = 1;

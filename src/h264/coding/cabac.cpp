@@ -4,6 +4,7 @@
 // low register are added into the stream as a number, a carry running back through written bytes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "frame/export.h"
@@ -16,11 +17,12 @@ namespace {
 
 static_assert(sizeof(CabacEncState) == 504);
 
-// rangeTabLPS by state byte (pStateIdx | valMPS << 6, 0..127) and qCodIRangeIdx: s * 4 + q.
+// rangeTabLPS by state byte (pStateIdx | valMPS << 6, 0..127) and codIRange >> 6 (4..7, qCodIRangeIdx
+// + 4): s * 4 + (codIRange >> 6), so that the range needs no mask.
 constexpr auto kRangeLPS = [] {
-  std::array<u8, 512> t{};
+  std::array<u8, 4 * 128 + 4> t{};
   for (int s = 0; s < 128; ++s)
-    for (int q = 0; q < 4; ++q) t[std::size_t(4 * s + q)] = kCabacStateTables[s % 64 * 7 + 1 + q];
+    for (int q = 0; q < 4; ++q) t[std::size_t(4 * s + 4 + q)] = kCabacStateTables[s % 64 * 7 + 1 + q];
   return t;
 }();
 
@@ -72,30 +74,63 @@ void ownCabacInitContextsPB_H264(CabacEncState* state, i32 sliceQp, i32 cabacIni
 inline u32 bigEndian(u32 v) { return __builtin_bswap32(v); }
 inline std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// The registers of a state, in locals while bins are coded; the word pointer stays in the record, as
-// only a completed word or a carry needs it. Addresses are numbers: at bit offset 0 the current word
-// lies just before the buffer and is never read or stored.
+// A carry out of the word at `cur` into the bytes before it; it stops at the first byte that does not
+// wrap, at the latest at the always-0 first bit before the slice data.
+[[gnu::noinline, gnu::cold]] void carry(std::uintptr_t cur, std::uintptr_t first) {
+  for (std::uintptr_t p = cur - 1; p >= first; --p)
+    if (++*reinterpret_cast<u8*>(p) != 0) break;
+}
+
+// Stores a completed word; at bit offset 0 the first word lies just before the buffer and is dropped.
+inline void storeWord(std::uintptr_t at, std::uintptr_t first, u32 value) {
+  if (at >= first) {
+    const u32 bytes = bigEndian(value);
+    std::memcpy(reinterpret_cast<void*>(at), &bytes, 4);
+  }
+}
+
+// `condition` ? a : b by a conditional move. Compilers branch on a ternary whose paths differ after
+// it, and a decision's MPS or LPS is a coin toss for the branch predictor.
+inline u32 moveIf(u32 condition, u32 a, u32 b) {
+  asm("test %1, %1\n\tcmovnz %2, %0" : "+r"(b) : "r"(condition), "rm"(a) : "cc");
+  return b;
+}
+
+// EncodeDecision (9.3.4.2) without its output: what low gains, and the range after the decision; the
+// state byte moves on (Table 9-45). A state of 63 codes terminate bins (9.3.4.5). The range is
+// 256..510 (it is nowhere else set).
+struct Step {
+  u32 add, range;
+  int top;  // the range's highest bit, 1..8: renormalisation shifts by 8 - top
+
+  // x 2^(8 - top), x < 2^56: a shift right by the bit index saves turning it into a count.
+  template <class T>
+  T renormalise(T x) const {
+    return (x << 8) >> top;
+  }
+  int shift() const { return 8 - top; }
+};
+[[gnu::always_inline]] inline Step decide(u8& state, u32 range, u32 bin) {
+  const u32 s = state & 127u;
+  const u32 lps = (kRangeLPS.data() + 4 * s)[range >> 6];
+  const u32 mpsRange = range - lps;
+  const u32 isLps = bin ^ (s >> 6);
+  const u32 next = moveIf(isLps, lps, mpsRange), add = moveIf(isLps, mpsRange, 0);
+  state = kNextState[128 * bin + s];
+  return {add, next, __builtin_clz(next) ^ 31};  // next >= 2: the index of its top bit
+}
+
+// The registers of a state, in locals while single bins are coded; the word pointer stays in the
+// record, as only a completed word or a carry needs it. Addresses are numbers: at bit offset 0 the
+// current word lies just before the buffer and is never read or stored.
 struct Coder {
   CabacEncState& st;
   u32 low, range, freeBits, word;
 
   explicit Coder(CabacEncState& s) : st(s), low(s.codILow), range(s.codIRange), freeBits(s.freeBits), word(s.curWord) {}
-  void store() const { st.codILow = low, st.codIRange = range, st.freeBits = freeBits, st.curWord = word; }
 
   std::uintptr_t cur() const { return address(st.pCurWord); }
   std::uintptr_t start() const { return address(st.pBufStart); }
-  void storeWord(std::uintptr_t at, u32 value) const {
-    if (at >= start()) {
-      const u32 bytes = bigEndian(value);
-      std::memcpy(reinterpret_cast<void*>(at), &bytes, 4);
-    }
-  }
-  // A carry out of the current word into the bytes before it; it stops at the first byte that does
-  // not wrap, at the latest at the always-0 first bit before the slice data.
-  [[gnu::noinline]] void carry() const {
-    for (std::uintptr_t p = cur() - 1, first = start(); p >= first; --p)
-      if (++*reinterpret_cast<u8*>(p) != 0) break;
-  }
 
   // Puts the bits that leave the low register: `shifted` is low' shifted by n, and n of its bits (with
   // a carry above them) leave. A word goes to the buffer when it is complete; until then its bits live
@@ -107,36 +142,92 @@ struct Coder {
     if (left >= 0) [[likely]] {
       // The bits and their carry end at bit freeBits <= 31: a 32-bit sum, whose overflow is the carry.
       u32 sum;
-      if (__builtin_add_overflow(word, bits << left, &sum)) carry();
+      if (__builtin_add_overflow(word, bits << left, &sum)) [[unlikely]]
+        carry(cur(), start());
       word = sum, freeBits = u32(left);
     } else {
       if (cur() + 4 >= address(st.pBufEnd)) return false;
       const u64 above = u64(word) << 32;
       const u64 t = above + (u64(bits) << (left + 32));
-      if (t < above) carry();
-      storeWord(cur(), u32(t >> 32));
+      if (t < above) carry(cur(), start());
+      storeWord(cur(), start(), u32(t >> 32));
       st.pCurWord += 1;
       word = u32(t), freeBits = u32(left + 32);
     }
     low = shifted & 0x3FF;
     return true;
   }
+};
 
-  // EncodeDecision (9.3.4.2) on a state byte; a state of 63 codes terminate bins (9.3.4.5).
-  bool decision(u8& state, u32 bin) {
-    const u32 s = state & 127u;
-    const u32 lps = kRangeLPS[4 * s + ((range >> 6) & 3)];
-    u32 low1 = low, range1 = range - lps;
-    if (bin != s >> 6) low1 += range1, range1 = lps;
-    const int n = 8 - (31 - __builtin_clz(range1));
-    if (!output(low1 << n, n)) return false;
-    range = range1 << n;
-    state = kNextState[128 * bin + s];
+// The coder of a residual block, whose bins stay in registers from the first to the last. `acc`
+// holds the low register in its 10 low bits and, added above them, the `pending` bits of the current
+// word output so far, with a carry above those; a carry goes into the buffer only when the word is
+// complete or the block ends. The record's fields are rebuilt from it once, at the end.
+struct BlockCoder {
+  u64 acc;
+  u32 range;
+  int pending;  // 0..32 between bins
+  std::uintptr_t cur;
+  const std::uintptr_t first, end;
+
+  explicit BlockCoder(const CabacEncState& s)
+      : acc(((u64(s.curWord) << 10) >> s.freeBits) + s.codILow),
+        range(s.codIRange),
+        pending(32 - int(s.freeBits)),
+        cur(address(s.pCurWord)),
+        first(address(s.pBufStart)),
+        end(address(s.pBufEnd)) {}
+
+  // Completes the current word once more than 32 bits are pending (at most 48); false, with nothing
+  // stored, when the next word would open at or past the end.
+  bool flush() {
+    if (cur + 4 >= end) return false;
+    const int below = 10 + pending - 32;
+    const u64 top = acc >> below;  // the carry and the word
+    if (top >> 32) carry(cur, first);
+    storeWord(cur, first, u32(top));
+    cur += 4, pending -= 32;
+    acc &= (u64(1) << below) - 1;
     return true;
   }
+  bool decision(u8& state, u32 bin) {
+    const Step step = decide(state, range, bin);
+    acc = step.renormalise(acc + step.add);
+    range = step.renormalise(step.range), pending += step.shift();
+    if (pending > 32) [[unlikely]]
+      return flush();
+    return true;
+  }
+  // m bypass bins (9.3.4.4) at once, the first the most significant of `bins` (m <= 16): low' is
+  // low 2^m + range bins.
+  bool bypass(u32 bins, int m) {
+    acc = (acc << m) + u64(range) * bins;
+    pending += m;
+    if (pending > 32) [[unlikely]]
+      return flush();
+    return true;
+  }
+  // Up to 64 bypass bins, the first the most significant of `bins`.
+  bool bypassLong(u64 bins, int m) {
+    for (; m > 16; m -= 16)
+      if (!bypass(u32(bins >> (m - 16)) & 0xFFFF, 16)) return false;
+    return bypass(u32(bins) & ((1u << m) - 1), m);
+  }
 
-  // EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift.
-  bool bypass(u32 bin) { return output((low << 1) + (bin ? range : 0), 1); }
+  // Writes the registers back into the record that the coder was made from. While no bit has left,
+  // low and the word are as they were: a header bit under the first open position (which the
+  // coder's always-0 first bit overlaps) stays in the word.
+  void store(CabacEncState& s) {
+    s.codIRange = range;
+    if (cur == address(s.pCurWord) && pending == 32 - int(s.freeBits)) return;
+    if (acc >> (10 + pending)) {
+      carry(cur, first);
+      acc &= (u64(1) << (10 + pending)) - 1;
+    }
+    s.codILow = u32(acc) & 0x3FF, s.freeBits = u32(32 - pending);
+    s.curWord = u32((acc >> 10) << (32 - pending));
+    s.pCurWord = reinterpret_cast<u32*>(cur);
+  }
 };
 
 // State and stream control
@@ -248,10 +339,10 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   const std::uintptr_t cur = c.cur(), start = c.start(), end = address(pState->pBufEnd);
   // EncodeFlush (9.3.4.5): bits 9 and 8 of low, then the stop bit, in the next three positions.
   const u64 t = (u64(c.word) << 32) + (u64(((c.low >> 7) | 1) & 7) << (c.freeBits + 29));
-  c.storeWord(cur, u32(t >> 32));
+  storeWord(cur, start, u32(t >> 32));
   if (c.freeBits < 3) {
     if (cur + 4 >= end) return StatusAllocFailed;
-    c.storeWord(cur + 4, u32(t));
+    storeWord(cur + 4, start, u32(t));
   }
   *pByteCount = u32(std::intptr_t(cur - start) + std::intptr_t((42 - c.freeBits) / 8));
   pState->codIRange = pState->codILow = pState->freeBits = pState->curWord = 0;
@@ -268,20 +359,30 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
-  if (binVal > 1 || ctxIdx >= 460) return StatusParamOutOfBounds;
-  u8& state = pState->ctxState[ctxIdx];
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
+    return StatusParamOutOfBounds;
+  u8 state = pState->ctxState[ctxIdx];
   Coder c(*pState);
-  if (!c.decision(state, binVal)) return StatusOutputFull;
-  c.store();
+  const Step step = decide(state, c.range, binVal);
+  if (!c.output(step.renormalise(c.low + step.add), step.shift())) [[unlikely]]
+    return StatusOutputFull;
+  pState->ctxState[ctxIdx] = state;
+  pState->codILow = c.low, pState->codIRange = step.renormalise(step.range);
+  pState->freeBits = c.freeBits, pState->curWord = c.word;
   return StatusOk;
 }
 
+// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift.
 PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) return StatusNullPointer;
-  if (binVal > 1) return StatusParamOutOfBounds;
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  if (binVal > 1) [[unlikely]]
+    return StatusParamOutOfBounds;
   Coder c(*pState);
-  if (!c.bypass(binVal)) return StatusOutputFull;
+  if (!c.output((c.low << 1) + (c.range & (0u - binVal)), 1)) [[unlikely]]
+    return StatusOutputFull;
   pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;  // the range stays
   return StatusOk;
 }
@@ -292,13 +393,46 @@ PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
 // Residual blocks (7.3.5.3.3, 9.3.3.1.3)
 
 struct Category {
-  u8 maxCoeff, mapOffset, levelOffset;
+  u8 maxCoeff, mapOffset, levelOffset, increments;  // the last: the row of kMapIncrements
 };
-constexpr Category kCategories[6] = {{16, 0, 0}, {15, 15, 10}, {16, 29, 20}, {4, 44, 30}, {15, 47, 39}, {64, 0, 0}};
+constexpr Category kCategories[6] = {{16, 0, 0, 0},  {15, 15, 10, 0}, {16, 29, 20, 0},
+                                     {4, 44, 30, 1}, {15, 47, 39, 0}, {64, 0, 0, 3}};
+
+// ctxIdxInc of significant_coeff_flag and last_significant_coeff_flag by scanning position
+// (9.3.3.1.3): rows 0 all but chroma DC and 8x8, 1 and 2 chroma DC of 4 and 8 coefficients, 3 and 4
+// significant_coeff_flag of 8x8 blocks in frames and fields, 5 their last_significant_coeff_flag.
+constexpr auto kMapIncrements = [] {
+  std::array<std::array<u8, 64>, 6> t{};
+  for (int i = 0; i < 64; ++i) {
+    t[0][std::size_t(i)] = u8(i);
+    t[1][std::size_t(i)] = u8(std::min(i, 2));
+    t[2][std::size_t(i)] = u8(std::min(i >> 1, 2));
+    for (int c = 0; c < 3; ++c) t[std::size_t(3 + c)][std::size_t(i)] = k8x8Increments[std::size_t(i)][std::size_t(c)];
+  }
+  return t;
+}();
 
 // The most bytes one coefficient can output: two map bins and fourteen level bins of at most 7 bits
 // and 64 bypass bins (a 32-bit magnitude's suffix and its sign).
 constexpr u32 kWorstBytesPerCoeff = (16 * 7 + 64 + 7) / 8;
+
+// coeff_abs_level_minus1 of one coefficient and its sign (9.3.2.3, 9.3.3.1.3): `first` and `prefix`
+// are the contexts of its first bin and of the rest of its unary prefix.
+template <class Coef>
+[[gnu::always_inline]] inline bool encodeLevel(BlockCoder& c, Coef value, u8& first, u8& prefix) {
+  const u32 a = value < 0 ? 0u - u32(value) : u32(value), negative = value < 0;
+  if (!c.decision(first, a > 1)) return false;
+  if (a == 1) return c.bypass(negative, 1);
+  for (u32 k = std::min(a, 15u) - 2; k > 0; --k)
+    if (!c.decision(prefix, 1)) return false;
+  if (a <= 14) return c.decision(prefix, 0) && c.bypass(negative, 1);
+  // The suffix a - 15 as a 0-th order Exp-Golomb code (L ones, a zero, the L low bits of a - 14 for
+  // L = floor(log2(a - 14))), then the sign: all bypass bins, coded at once.
+  const u64 w = u64(a) - 14;
+  const int size = 63 - std::countl_zero(w);
+  const u64 code = ((((u64(1) << size) - 1) << (size + 1)) | (w - (u64(1) << size))) << 1 | negative;
+  return c.bypassLong(code, 2 * size + 2);
+}
 
 template <class Coef>
 PrimStatus encodeResidual(const Coef* pCoeffs, i32 lastIdx, u32 ctxBlockCat, u32 numC8x8Shift, u32 frameFlag,
@@ -306,83 +440,71 @@ PrimStatus encodeResidual(const Coef* pCoeffs, i32 lastIdx, u32 ctxBlockCat, u32
   if (anyNull(pCoeffs, pState) || pState->pCurWord == nullptr) return StatusNullPointer;
   if (ctxBlockCat > 5 || frameFlag > 1) return StatusParamOutOfBounds;
   if (numC8x8Shift != 0 && ctxBlockCat != 3) return StatusArgNotAllowed;
+  const Category& category = kCategories[ctxBlockCat];
   const int shift = int(numC8x8Shift & 1);
-  const int maxCoeff = kCategories[ctxBlockCat].maxCoeff << (ctxBlockCat == 3 ? shift : 0);
+  const int maxCoeff = category.maxCoeff << shift;
   if (numC8x8Shift > 1 || lastIdx >= maxCoeff || (lastIdx >= 0 && pCoeffs[lastIdx] == 0)) return StatusArgNotAllowed;
 
   const bool eight = ctxBlockCat == 5;
-  const u32 sigBase = eight ? (frameFlag ? 402 : 436) : (frameFlag ? 105 : 277) + kCategories[ctxBlockCat].mapOffset;
-  const u32 lastBase = eight ? (frameFlag ? 417 : 451) : (frameFlag ? 166 : 338) + kCategories[ctxBlockCat].mapOffset;
-  const u32 levelBase = eight ? 426 : 227 + kCategories[ctxBlockCat].levelOffset;
+  const u32 sigBase = eight ? (frameFlag ? 402 : 436) : (frameFlag ? 105 : 277) + category.mapOffset;
+  const u32 lastBase = eight ? (frameFlag ? 417 : 451) : (frameFlag ? 166 : 338) + category.mapOffset;
   u8* const ctx = pState->ctxState;
+  u8* const levelCtx = ctx + (eight ? 426 : 227 + category.levelOffset);
+  const u8* const sigInc =
+      kMapIncrements[std::size_t(category.increments + shift + (eight ? 1 - frameFlag : 0))].data();
+  const u8* const lastInc = kMapIncrements[eight ? 5 : std::size_t(category.increments + shift)].data();
 
   // A copy of the state only when the room left might not hold the block.
-  Coder c(*pState);
-  const bool mayFill = address(pState->pBufEnd) - c.cur() < u64(maxCoeff) * kWorstBytesPerCoeff + 8;
+  BlockCoder c(*pState);
+  const bool mayFill = c.end - c.cur < u64(maxCoeff) * kWorstBytesPerCoeff + 8;
   alignas(16) CabacEncState saved;
   if (mayFill) std::memcpy(&saved, pState, sizeof saved);
   const auto fail = [&] {
     if (!mayFill) return StatusOutputFull;  // the room checked above holds every block
-    // Take back a carry that left the entry's current word, then the whole state.
+    // Take back a carry that left the entry's current word (carries wait in the coder until their
+    // word is complete), then the whole state.
     const std::uintptr_t entry = address(saved.pCurWord), first = address(saved.pBufStart);
-    u32 now = c.word;
-    if (c.cur() != entry && entry >= first) {
+    if (c.cur != entry && entry >= first) {
+      u32 now;
       std::memcpy(&now, reinterpret_cast<const void*>(entry), 4);
-      now = bigEndian(now);
+      if (bigEndian(now) < saved.curWord)
+        for (std::uintptr_t p = entry - 1; p >= first; --p)
+          if ((*reinterpret_cast<u8*>(p))-- != 0) break;
     }
-    if (now < saved.curWord)
-      for (std::uintptr_t p = entry - 1; p >= first; --p)
-        if ((*reinterpret_cast<u8*>(p))-- != 0) break;
     std::memcpy(pState, &saved, sizeof saved);
     return StatusOutputFull;
   };
 
-  const int numSig = lastIdx == maxCoeff - 1 ? maxCoeff - 1 : maxCoeff;
-  for (int i = 0; i < numSig; ++i) {
+  // The significance map: a negative lastIdx codes every flag by its coefficient and no last one;
+  // a last coefficient at the end of the block has its flags implied.
+  u64 nonZero = 0;
+  const int mapped = lastIdx < 0 ? maxCoeff : lastIdx;
+  for (int i = 0; i < mapped; ++i) {
     const bool significant = pCoeffs[i] != 0;
-    const u32 inc = eight              ? k8x8Increments[std::size_t(i)][frameFlag ? 0 : 1]
-                    : ctxBlockCat == 3 ? u32(std::min(i >> shift, 2))
-                                       : u32(i);
-    if (!c.decision(ctx[sigBase + inc], significant)) return fail();
-    if (!significant) continue;
-    const u32 lastInc = eight ? k8x8Increments[std::size_t(i)][2] : inc;
-    if (!c.decision(ctx[lastBase + lastInc], i == lastIdx)) return fail();
-    if (i == lastIdx) break;
+    nonZero |= u64(significant) << i;
+    if (!c.decision(ctx[sigBase + sigInc[i]], significant)) return fail();
+    if (significant && !c.decision(ctx[lastBase + lastInc[i]], 0)) return fail();
   }
-
   if (lastIdx >= 0) {
-    int equalOne = 0, aboveOne = 0;
-    const int aboveLimit = ctxBlockCat == 3 ? 3 : 4;
-    for (int i = lastIdx; i >= 0; --i) {
-      const i32 value = pCoeffs[i];
-      if (value == 0) continue;
-      const u32 a = value < 0 ? 0u - u32(value) : u32(value);
-      if (!c.decision(ctx[levelBase + (aboveOne ? 0 : u32(std::min(4, 1 + equalOne)))], a > 1)) return fail();
-      if (a == 1) {
-        ++equalOne;
-      } else {
-        u8& prefix = ctx[levelBase + 5 + u32(std::min(aboveOne, aboveLimit))];
-        const u32 ones = std::min(a, 15u) - 2;
-        for (u32 k = 0; k < ones; ++k)
-          if (!c.decision(prefix, 1)) return fail();
-        if (a <= 14) {
-          if (!c.decision(prefix, 0)) return fail();
-        } else {
-          // The suffix a - 15 as a 0-th order Exp-Golomb code in bypass bins (9.3.2.3).
-          u64 v = a - 15;
-          int k = 0;
-          for (; v >= (u64(1) << k); v -= u64(1) << k, ++k)
-            if (!c.bypass(1)) return fail();
-          if (!c.bypass(0)) return fail();
-          while (k-- > 0)
-            if (!c.bypass(u32(v >> k) & 1)) return fail();
-        }
-        ++aboveOne;
-      }
-      if (!c.bypass(value < 0)) return fail();
-    }
+    if (lastIdx < maxCoeff - 1 &&
+        !(c.decision(ctx[sigBase + sigInc[lastIdx]], 1) && c.decision(ctx[lastBase + lastInc[lastIdx]], 1)))
+      return fail();
+    nonZero |= u64(1) << lastIdx;
+    // The levels in reverse scanning order: the first bin's context counts the levels of 1 until one
+    // is above 1, the prefix's those above 1, up to 4 (3 in chroma DC).
+    const u32 aboveLimit = ctxBlockCat == 3 ? 3 : 4;
+    u32 equalOne = 0, aboveOne = 0;
+    do {
+      const int i = 63 - std::countl_zero(nonZero);
+      nonZero &= ~(u64(1) << i);
+      const Coef value = pCoeffs[i];
+      u8& first = levelCtx[aboveOne ? 0 : std::min(4u, 1 + equalOne)];
+      if (!encodeLevel(c, value, first, levelCtx[5 + std::min(aboveOne, aboveLimit)])) return fail();
+      const bool one = value == 1 || value == -1;
+      equalOne += one, aboveOne += !one;
+    } while (nonZero != 0);
   }
-  c.store();
+  c.store(*pState);
   return StatusOk;
 }
 

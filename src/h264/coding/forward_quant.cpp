@@ -13,25 +13,29 @@ namespace {
 
 // Arithmetic
 
+// Lanes 4..7 of a register, lanes 0..3 cleared.
+inline Vec upperHalf(Vec v) { return _mm_unpackhi_epi64(_mm_setzero_si128(), v); }
+
 // The lane arithmetic of the butterflies: wrapping or saturating sums, and the doubling of the 4x4
-// core transform, which the 16-bit forms form in different ways.
+// core transform, which the 16-bit forms form in different ways. doubleUpper(v) doubles the upper
+// half only, subDoubleUpper(x, y) is x - y below and x - 2y above, each in the policy's arithmetic.
 struct Wrap16 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
-  static Vec twice(Vec u) { return _mm_slli_epi16(u, 1); }
-  static Vec minusTwice(Vec u, Vec v) { return _mm_sub_epi16(u, _mm_slli_epi16(v, 1)); }
   static Vec shift(Vec a, int n) { return _mm_srai_epi16(a, n); }
+  static Vec doubleUpper(Vec v) { return _mm_add_epi16(v, upperHalf(v)); }
+  static Vec subDoubleUpper(Vec x, Vec y) { return _mm_sub_epi16(x, doubleUpper(y)); }
 };
 // Saturating sums; the doublings are plain shifts that wrap.
 struct SatSums16 : Wrap16 {
   static Vec add(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
-  static Vec minusTwice(Vec u, Vec v) { return _mm_subs_epi16(u, _mm_slli_epi16(v, 1)); }
+  static Vec subDoubleUpper(Vec x, Vec y) { return _mm_subs_epi16(x, doubleUpper(y)); }
 };
 // Saturating everywhere: 2u as u + u and u - 2v as (u - v) - v, each step saturated.
 struct Sat16 : SatSums16 {
-  static Vec twice(Vec u) { return _mm_adds_epi16(u, u); }
-  static Vec minusTwice(Vec u, Vec v) { return _mm_subs_epi16(_mm_subs_epi16(u, v), v); }
+  static Vec doubleUpper(Vec v) { return _mm_adds_epi16(v, upperHalf(v)); }
+  static Vec subDoubleUpper(Vec x, Vec y) { return _mm_subs_epi16(_mm_subs_epi16(x, y), upperHalf(y)); }
 };
 struct Wrap32 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
@@ -64,10 +68,11 @@ inline void hadamard4(Vec (&x)[4]) {
 
 // The 8-point forward butterfly of the 8x8 transform (the counterpart of H.264 8.5.13); every sum in
 // the policy's arithmetic, shifts arithmetic.
+// core8Folded takes the first sums and differences, c[i] + c[7 - i] in a[i] and c[i] - c[7 - i] in
+// a[4 + i], and leaves the outputs in c.
 template <class A>
-inline void core8(Vec (&c)[8]) {
-  const Vec a0 = A::add(c[0], c[7]), a1 = A::add(c[1], c[6]), a2 = A::add(c[2], c[5]), a3 = A::add(c[3], c[4]);
-  const Vec a4 = A::sub(c[0], c[7]), a5 = A::sub(c[1], c[6]), a6 = A::sub(c[2], c[5]), a7 = A::sub(c[3], c[4]);
+inline void core8Folded(const Vec (&a)[8], Vec (&c)[8]) {
+  const Vec a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
   const Vec b0 = A::add(a0, a3), b1 = A::add(a1, a2), b2 = A::sub(a0, a3), b3 = A::sub(a1, a2);
   const Vec b4 = A::add(A::add(a5, a6), A::add(A::shift(a4, 1), a4));
   const Vec b5 = A::sub(A::sub(a4, a7), A::add(A::shift(a6, 1), a6));
@@ -82,6 +87,12 @@ inline void core8(Vec (&c)[8]) {
   c[6] = A::sub(A::shift(b2, 1), b3);
   c[7] = A::sub(A::shift(b4, 2), b7);
 }
+template <class A>
+inline void core8(Vec (&c)[8]) {
+  Vec a[8];
+  for (int i = 0; i < 4; ++i) a[i] = A::add(c[i], c[7 - i]), a[4 + i] = A::sub(c[i], c[7 - i]);
+  core8Folded<A>(a, c);
+}
 
 // Four rows of four 16-bit lanes (the low halves) into four columns.
 inline void transpose4x4_16(Vec (&r)[4]) {
@@ -91,6 +102,7 @@ inline void transpose4x4_16(Vec (&r)[4]) {
 }
 
 inline Vec widen16(Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); }
+inline Vec widenUpper16(Vec v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); }
 
 // The low 16 bits of two vectors of 32-bit lanes, in order.
 inline Vec narrowWrap(Vec a, Vec b) {
@@ -98,13 +110,30 @@ inline Vec narrowWrap(Vec a, Vec b) {
   return _mm_unpacklo_epi64(_mm_shuffle_epi8(a, pick), _mm_shuffle_epi8(b, pick));
 }
 
-// Y = Cf X CfT of a 4x4 block, rows first (x: four rows of four 16-bit lanes).
+// A 4x4 block of 16-bit values as two registers: lines 0 and 1 in the first, 2 and 3 in the second.
+// Transposed, the lines become the columns.
+inline void transposePair(Vec& a, Vec& b) {
+  const Vec even = _mm_unpacklo_epi16(a, b), odd = _mm_unpackhi_epi16(a, b);
+  a = _mm_unpacklo_epi16(even, odd), b = _mm_unpackhi_epi16(even, odd);
+}
+
+// The core butterfly across the four lines of such a block, each lane one line of the other way.
 template <class A>
-inline void forward4x4(Vec (&x)[4]) {
-  transpose4x4_16(x);
-  core4<A>(x);
-  transpose4x4_16(x);
-  core4<A>(x);
+inline void core4Pair(Vec& a, Vec& b) {
+  const Vec reversed = _mm_shuffle_epi32(b, 0x4E);                                              // lines 3, 2
+  const Vec sums = A::add(a, reversed), diffs = A::sub(a, reversed);                            // s t, u v
+  const Vec first = _mm_unpacklo_epi64(sums, diffs), second = _mm_unpackhi_epi64(sums, diffs);  // s u, t v
+  a = A::add(A::doubleUpper(first), second);                                                    // s + t, 2u + v
+  b = A::subDoubleUpper(first, second);                                                         // s - t, u - 2v
+}
+
+// Y = Cf X CfT of a 4x4 block, rows first: rows 0, 1 in a and 2, 3 in b, in and out.
+template <class A>
+inline void forward4x4(Vec& a, Vec& b) {
+  transposePair(a, b);
+  core4Pair<A>(a, b);
+  transposePair(a, b);
+  core4Pair<A>(a, b);
 }
 
 inline void forward4x4_32(Vec (&x)[4]) {
@@ -119,36 +148,49 @@ inline void loadRows4(const i16* from, Vec (&x)[4]) {
   const Vec a = load<16>(from), b = load<16>(from + 8);
   x[0] = a, x[1] = _mm_unpackhi_epi64(a, a), x[2] = b, x[3] = _mm_unpackhi_epi64(b, b);
 }
-inline void storeRows4(i16* to, const Vec (&x)[4]) {
-  store<16>(to, _mm_unpacklo_epi64(x[0], x[1]));
-  store<16>(to + 8, _mm_unpacklo_epi64(x[2], x[3]));
-}
 
 // The quantisation rule on eight 16-bit lanes
 
 // Rounding offsets: floor(2^s / 3) or floor(2^s / 6); 682 or 342 times 2^(s - 11), which lie just
 // below a third and just above a sixth.
-// floor(2^s / 3) for every shift; floor(2^s / 6) is that halved.
-inline constexpr auto kThirds = [] {
-  std::array<i32, 32> t{};
-  for (int s = 0; s < 32; ++s) t[std::size_t(s)] = i32((i64(1) << s) / 3);
+// floor(2^s / 6) and floor(2^s / 3) in each 32-bit lane, by shift and intra.
+inline constexpr auto kRounding = [] {
+  std::array<std::array<std::array<i32, 4>, 2>, 32> t{};
+  for (int s = 0; s < 32; ++s)
+    for (int lane = 0; lane < 4; ++lane) t[std::size_t(s)][1][std::size_t(lane)] = i32((i64(1) << s) / 3);
+  for (auto& row : t) row[0] = {row[1][0] >> 1, row[1][0] >> 1, row[1][0] >> 1, row[1][0] >> 1};
   return t;
 }();
-inline i32 thirdOrSixth(int shift, bool intra) {
-  const i32 third = kThirds[std::size_t(shift)];
-  return intra ? third : third >> 1;
-}
+inline Vec roundingVec(int shift, bool intra) { return load<16>(kRounding[std::size_t(shift)][intra].data()); }
+inline i32 thirdOrSixth(int shift, bool intra) { return kRounding[std::size_t(shift)][intra][0]; }
+
+// QP / 6 and QP % 6 of every QP the forms take.
+struct QpSplit {
+  u8 div6, mod6;
+};
+inline constexpr auto kQpSplit = [] {
+  std::array<QpSplit, 91> t{};
+  for (int qp = 0; qp < 91; ++qp) t[std::size_t(qp)] = {u8(qp / 6), u8(qp % 6)};
+  return t;
+}();
+inline QpSplit split(u32 qp) { return kQpSplit[qp]; }
 constexpr i32 fixedOffset(int shift, bool intra) { return (intra ? 682 : 342) << (shift - 11); }
 
 enum class Narrow { Saturate, Wrap };
 
+inline Vec shiftCount(int s) { return _mm_cvtsi32_si128(s); }
+
 // (a scale + f) >> s for unsigned 16-bit magnitudes a and scales, formed exactly in 32 bits
-// (pmullw and pmulhuw give the two halves of the product), then narrowed to 16 bits.
+// (pmullw and pmulhuw give the two halves of the product), as 32-bit lanes or narrowed to 16 bits.
+inline void scaledHalves(Vec a, Vec scale, Vec offset, Vec shift, Vec& p0, Vec& p1) {
+  const Vec low = _mm_mullo_epi16(a, scale), high = _mm_mulhi_epu16(a, scale);
+  p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, high), offset), shift);
+  p1 = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), offset), shift);
+}
 template <Narrow kNarrow = Narrow::Saturate>
 inline Vec magnitudes(Vec a, Vec scale, Vec offset, Vec shift) {
-  const Vec low = _mm_mullo_epi16(a, scale), high = _mm_mulhi_epu16(a, scale);
-  const Vec p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, high), offset), shift);
-  const Vec p1 = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), offset), shift);
+  Vec p0, p1;
+  scaledHalves(a, scale, offset, shift, p0, p1);
   if constexpr (kNarrow == Narrow::Saturate) return _mm_packs_epi32(p0, p1);
   else return narrowWrap(p0, p1);
 }
@@ -160,19 +202,31 @@ inline Vec levels(Vec x, Vec scale, Vec offset, Vec shift) {
   return _mm_sign_epi16(magnitudes<kNarrow>(_mm_abs_epi16(x), scale, offset, shift), x);
 }
 
+// The number of set bits of every byte.
+inline constexpr auto kBitCount = [] {
+  std::array<u8, 256> t{};
+  for (int k = 1; k < 256; ++k) t[std::size_t(k)] = u8(t[std::size_t(k / 2)] + k % 2);
+  return t;
+}();
+
 // The number of non-zero levels and the largest scan index among them (at least 0), from the masks
-// of the zero levels, eight 16-bit lanes each.
+// of the zero levels, eight 16-bit lanes each (N even). Two masks make one of 16 bytes: for a block
+// of 16 its pmovmskb bits are counted by table, for larger blocks psadbw adds the bytes up.
 template <int N>
 inline void countAndLastOfZeros(const Vec (&zero)[N], const i16* scanPos, i32& count, i32& last) {
-  Vec zeros = _mm_setzero_si128(), top = _mm_setzero_si128();
-  for (int k = 0; k < N; ++k) {
-    zeros = _mm_sub_epi16(zeros, zero[k]);
-    top = _mm_max_epi16(top, _mm_andnot_si128(zero[k], load<16>(scanPos + 8 * k)));
+  Vec top = _mm_andnot_si128(zero[0], load<16>(scanPos));
+  for (int k = 1; k < N; ++k) top = _mm_max_epi16(top, _mm_andnot_si128(zero[k], load<16>(scanPos + 8 * k)));
+  if constexpr (N == 2) {
+    const u32 zeros = u32(_mm_movemask_epi8(_mm_packs_epi16(zero[0], zero[1])));
+    count = 16 - kBitCount[zeros & 255] - kBitCount[zeros >> 8];
+  } else {
+    Vec zeros = _mm_setzero_si128();
+    for (int k = 0; k < N; k += 2) zeros = _mm_sub_epi8(zeros, _mm_packs_epi16(zero[k], zero[k + 1]));
+    count = 8 * N - sumHalves(_mm_sad_epu8(zeros, _mm_setzero_si128()));
   }
   top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
-  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
+  top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, 0x4E));
   top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, 0xB1));
-  count = 8 * N - sumI32(_mm_madd_epi16(zeros, _mm_set1_epi16(1)));
   last = i16(_mm_cvtsi128_si32(top));
 }
 
@@ -180,6 +234,16 @@ template <int N>
 inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
   Vec zero[N];
   for (int k = 0; k < N; ++k) zero[k] = _mm_cmpeq_epi16(level[k], _mm_setzero_si128());
+  countAndLastOfZeros(zero, scanPos, count, last);
+}
+
+// The same for 4N levels in 32-bit lanes.
+template <int N>
+inline void countAndLast32(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
+  Vec zero[N / 2];
+  for (int k = 0; k < N / 2; ++k)
+    zero[k] = _mm_packs_epi32(_mm_cmpeq_epi32(level[2 * k], _mm_setzero_si128()),
+                              _mm_cmpeq_epi32(level[2 * k + 1], _mm_setzero_si128()));
   countAndLastOfZeros(zero, scanPos, count, last);
 }
 
@@ -195,17 +259,25 @@ inline Vec levels32(Vec x, Vec scale, Vec offset, Vec shift) {
   return _mm_sign_epi32(magnitude, x);
 }
 
-// Levels of 4N coefficients in 32-bit lanes, with their count and last scan position.
+// Levels of 4N coefficients in 32-bit lanes, with their count and last scan position. Where every
+// magnitude and every scale is below 2^15, as at usual bit depths, pmaddwd forms the products
+// exactly: they stay below 2^30, and with f below 2^29 their sums below 2^31. Otherwise the products
+// are formed in 64 bits.
 template <int N>
 inline void wideLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N],
                        const i16* scanPos, i32& count, i32& last) {
-  const Vec f = _mm_set1_epi64x(offset), s = _mm_cvtsi32_si128(shift);
-  Vec zero[N / 2];
-  for (int k = 0; k < N; ++k) level[k] = levels32(x[k], scale[k], f, s);
-  for (int k = 0; k < N / 2; ++k)
-    zero[k] = _mm_packs_epi32(_mm_cmpeq_epi32(level[2 * k], _mm_setzero_si128()),
-                              _mm_cmpeq_epi32(level[2 * k + 1], _mm_setzero_si128()));
-  countAndLastOfZeros(zero, scanPos, count, last);
+  const Vec s = shiftCount(shift);
+  Vec a[N], any = _mm_setzero_si128();
+  for (int k = 0; k < N; ++k) a[k] = _mm_abs_epi32(x[k]), any = _mm_or_si128(any, _mm_or_si128(a[k], scale[k]));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 15), _mm_setzero_si128())) == 0xFFFF) {
+    const Vec f = _mm_set1_epi32(i32(offset));
+    for (int k = 0; k < N; ++k)
+      level[k] = _mm_sign_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(a[k], scale[k]), f), s), x[k]);
+  } else {
+    const Vec f = _mm_set1_epi64x(offset);
+    for (int k = 0; k < N; ++k) level[k] = levels32(x[k], scale[k], f, s);
+  }
+  countAndLast32(level, scanPos, count, last);
 }
 
 // Four 32-bit scales from unsigned 16-bit entries (built-in multipliers, scale levels) or 32-bit ones.
@@ -237,8 +309,6 @@ inline i32 withSign(i64 magnitude, i32 x) {
   return x < 0 ? i32(0u - low) : x == 0 ? 0 : i32(low);
 }
 
-inline Vec shiftCount(int s) { return _mm_cvtsi32_si128(s); }
-
 // Scale vectors of a 4x4 block: the caller's levels or the built-in multipliers.
 inline void scales4x4(const void* quantScale, u32 qpRem, Vec (&scale)[2]) {
   const void* from = quantScale ? quantScale : kQuantMF4x4[qpRem].data();
@@ -252,19 +322,21 @@ inline void scales4x4(const void* quantScale, u32 qpRem, Vec (&scale)[2]) {
 PrimStatus transformPrediction(const u8* pSrc, i32 srcStep, i16* pDst) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   const Rows<const u8> rows{pSrc, srcStep};
-  Vec x[4];
-  for (int r = 0; r < 4; ++r) x[r] = _mm_unpacklo_epi8(load<4>(rows[r]), _mm_setzero_si128());
-  forward4x4<Wrap16>(x);
-  storeRows4(pDst, x);
+  const Vec zero = _mm_setzero_si128();
+  Vec a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load<4>(rows[0]), load<4>(rows[1])), zero);
+  Vec b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load<4>(rows[2]), load<4>(rows[3])), zero);
+  forward4x4<Wrap16>(a, b);
+  store<16>(pDst, a);
+  store<16>(pDst + 8, b);
   return StatusOk;
 }
 
 PrimStatus transformResidual16s(const i16* pSrc, i16* pDst) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
-  Vec x[4];
-  loadRows4(pSrc, x);
-  forward4x4<Sat16>(x);
-  storeRows4(pDst, x);
+  Vec a = load<16>(pSrc), b = load<16>(pSrc + 8);
+  forward4x4<Sat16>(a, b);
+  store<16>(pDst, a);
+  store<16>(pDst + 8, b);
   return StatusOk;
 }
 
@@ -283,14 +355,12 @@ PrimStatus transformQuant4x4_16s(const i16* pSrc, i16* pDst, u32 QP, i32* pNumLe
                                  i32* pLastPos, const u16* pQuantScale) {
   if (anyNull(pSrc, pDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (QP > 51) return StatusParamOutOfBounds;
-  const int shift = (pQuantScale ? 11 : 15) + int(QP / 6);
-  Vec x[4], scale[2];
-  loadRows4(pSrc, x);
-  forward4x4<SatSums16>(x);
-  scales4x4(pQuantScale, QP % 6, scale);
-  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, intra != 0)), count = shiftCount(shift);
-  const Vec level[2] = {levels(_mm_unpacklo_epi64(x[0], x[1]), scale[0], offset, count),
-                        levels(_mm_unpacklo_epi64(x[2], x[3]), scale[1], offset, count)};
+  const int shift = (pQuantScale ? 11 : 15) + split(QP).div6;
+  Vec a = load<16>(pSrc), b = load<16>(pSrc + 8), scale[2];
+  forward4x4<SatSums16>(a, b);
+  scales4x4(pQuantScale, split(QP).mod6, scale);
+  const Vec offset = roundingVec(shift, intra != 0), count = shiftCount(shift);
+  const Vec level[2] = {levels(a, scale[0], offset, count), levels(b, scale[1], offset, count)};
   store<16>(pDst, level[0]);
   store<16>(pDst + 8, level[1]);
   i32 levelsFound, last;
@@ -304,8 +374,8 @@ PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNu
                                     i32* pLastPos, const u16* pQuantScale) {
   if (anyNull(pSrc, pDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (QP > 87) return StatusParamOutOfBounds;
-  const int shift = (pQuantScale ? 11 : 15) + int(QP / 6);
-  const u16* scale = pQuantScale ? pQuantScale : kQuantMF4x4[QP % 6].data();
+  const int shift = (pQuantScale ? 11 : 15) + split(QP).div6;
+  const u16* scale = pQuantScale ? pQuantScale : kQuantMF4x4[split(QP).mod6].data();
   const i64 offset = thirdOrSixth(shift, intra != 0);
   Vec x[4];
   for (int r = 0; r < 4; ++r) x[r] = widen16(load<8>(pSrc + 4 * r));
@@ -332,17 +402,16 @@ inline bool limitedLevels(Vec x, Vec scale, Vec offset, Vec shift, Vec& level) {
 PrimStatus transformQuantResidual(i16* pSrcDst, i32 QP, i8* pNumLevels, u8 intra, const i16* pScanPos, u8* pLastPos) {
   if (anyNull(pSrcDst, pNumLevels, pScanPos, pLastPos)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
-  const int shift = 15 + QP / 6;
-  Vec x[4], scale[2];
-  loadRows4(pSrcDst, x);
-  forward4x4<Wrap16>(x);
-  storeRows4(pSrcDst, x);
-  scales4x4(nullptr, u32(QP % 6), scale);
-  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, intra != 0)), count = shiftCount(shift);
+  const int shift = 15 + split(u32(QP)).div6;
+  Vec x[2] = {load<16>(pSrcDst), load<16>(pSrcDst + 8)}, scale[2];
+  forward4x4<Wrap16>(x[0], x[1]);
+  store<16>(pSrcDst, x[0]);
+  store<16>(pSrcDst + 8, x[1]);
+  scales4x4(nullptr, split(u32(QP)).mod6, scale);
+  const Vec offset = roundingVec(shift, intra != 0), count = shiftCount(shift);
   Vec level[2];
   for (int g = 0; g < 2; ++g) {
-    if (!limitedLevels(_mm_unpacklo_epi64(x[2 * g], x[2 * g + 1]), scale[g], offset, count, level[g]))
-      return StatusLevelOverflow;
+    if (!limitedLevels(x[g], scale[g], offset, count, level[g])) return StatusLevelOverflow;
     store<16>(pSrcDst + 8 * g, level[g]);
   }
   i32 found, last;
@@ -358,10 +427,10 @@ PrimStatus quantize4x4_16s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLa
                            const i16* pScanPos, i32 QP, i32 intra) {
   if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
-  const int shift = (pQuantScale ? 11 : 15) + QP / 6;
+  const int shift = (pQuantScale ? 11 : 15) + split(u32(QP)).div6;
   Vec scale[2];
-  scales4x4(pQuantScale, u32(QP % 6), scale);
-  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, intra != 0)), count = shiftCount(shift);
+  scales4x4(pQuantScale, split(u32(QP)).mod6, scale);
+  const Vec offset = roundingVec(shift, intra != 0), count = shiftCount(shift);
   const Vec level[2] = {levels(load<16>(pSrc), scale[0], offset, count),
                         levels(load<16>(pSrc + 8), scale[1], offset, count)};
   store<16>(pDst, level[0]);
@@ -374,7 +443,7 @@ PrimStatus quantize4x4_16s32s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* 
                               const i16* pScanPos, i32 QP, i32 intra) {
   if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos, pQuantScale)) return StatusNullPointer;
   if (u32(QP) > 51) return StatusParamOutOfBounds;
-  const int shift = 11 + QP / 6;
+  const int shift = 11 + split(u32(QP)).div6;
   quantiseWide<4>(pSrc, pDst, pQuantScale, thirdOrSixth(shift, intra != 0), shift, pScanPos, *pNumLevels, *pLastPos);
   return StatusOk;
 }
@@ -383,47 +452,71 @@ PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLa
                            const i16* pScanPos, i32 QP, i32 intra) {
   if (anyNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos)) return StatusNullPointer;
   if (u32(QP) > 87) return StatusParamOutOfBounds;
-  const int shift = (pQuantScale ? 11 : 15) + QP / 6;
+  const int shift = (pQuantScale ? 11 : 15) + split(u32(QP)).div6;
   const i32 offset = thirdOrSixth(shift, intra != 0);
   if (pQuantScale) quantiseWide<4>(pSrc, pDst, pQuantScale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
-  else quantiseWide<4>(pSrc, pDst, kQuantMF4x4[QP % 6].data(), offset, shift, pScanPos, *pNumLevels, *pLastPos);
+  else
+    quantiseWide<4>(pSrc, pDst, kQuantMF4x4[split(u32(QP)).mod6].data(), offset, shift, pScanPos, *pNumLevels,
+                    *pLastPos);
   return StatusOk;
 }
 
 // 8x8 forward transform and quantisation
 
+// True when every lane of the eight registers lies in -2047..2047.
+inline bool below2048(const Vec (&x)[8]) {
+  Vec any = _mm_setzero_si128();
+  for (const Vec& v : x) any = _mm_or_si128(any, _mm_abs_epi16(v));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 11), _mm_setzero_si128())) == 0xFFFF;
+}
+
 template <class Out>
 [[gnu::always_inline]] inline void forward8x8_16(const i16* src, Out* dst) {
+  // The whole block is loaded first: the destination may be the source.
   Vec x[8];
   for (int r = 0; r < 8; ++r) x[r] = load<16>(src + 8 * r);
-  transpose8x8_16(x);
   if constexpr (sizeof(Out) == 2) {
+    transpose8x8_16(x);
     core8<Sat16>(x);
     transpose8x8_16(x);
     core8<Sat16>(x);
     for (int r = 0; r < 8; ++r) store<16>(dst + 8 * r, x[r]);
-  } else {
-    // Columns of the row stage in 32-bit halves (rows 0..3, 4..7), then the column stage on rows.
-    Vec low[8], high[8];
-    for (int k = 0; k < 8; ++k) low[k] = widen16(x[k]), high[k] = widen16(_mm_unpackhi_epi64(x[k], x[k]));
-    core8<Wrap32>(low);
-    core8<Wrap32>(high);
-    // low[k] holds H[0..3][k], high[k] H[4..7][k]: transpose to rows of H in two halves of columns.
-    Vec left[8], right[8];
-    for (int h = 0; h < 2; ++h) {
-      Vec* from = h ? high : low;
-      for (int q = 0; q < 2; ++q) {
-        Vec a = from[4 * q], b = from[4 * q + 1], c = from[4 * q + 2], d = from[4 * q + 3];
-        transpose4x4_32(a, b, c, d);
-        Vec* to = q ? right : left;
-        to[4 * h] = a, to[4 * h + 1] = b, to[4 * h + 2] = c, to[4 * h + 3] = d;
-      }
+  } else if (below2048(x)) {
+    // The row stage's sums, at most 8.75 times the largest magnitude, fit 16 bits: that stage runs
+    // on whole rows, and its rows, staged in 16 bits, feed the column stage four columns at a time.
+    transpose8x8_16(x);
+    core8<Wrap16>(x);
+    // x[k] holds column k of the result, row i in lane i. Lanes i and 7 - i side by side, and four
+    // columns transposed as 32-bit pairs, give for each i rows i and 7 - i interleaved: pmaddwd on
+    // them forms the column stage's first sums and differences in 32 bits.
+    const Vec fold = _mm_setr_epi8(0, 1, 14, 15, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 8, 9);
+    const Vec plus = _mm_set1_epi16(1), minus = _mm_setr_epi16(1, -1, 1, -1, 1, -1, 1, -1);
+    for (Vec& v : x) v = _mm_shuffle_epi8(v, fold);
+    for (int q = 0; q < 8; q += 4) {
+      transpose4x4_32(x[q], x[q + 1], x[q + 2], x[q + 3]);
+      Vec a[8], c[8];
+      for (int i = 0; i < 4; ++i) a[i] = _mm_madd_epi16(x[q + i], plus), a[4 + i] = _mm_madd_epi16(x[q + i], minus);
+      core8Folded<Wrap32>(a, c);
+      for (int r = 0; r < 8; ++r) store<16>(dst + 8 * r + q, c[r]);
     }
-    core8<Wrap32>(left);
-    core8<Wrap32>(right);
-    for (int r = 0; r < 8; ++r) {
-      store<16>(dst + 8 * r, left[r]);
-      store<16>(dst + 8 * r + 4, right[r]);
+  } else {
+    // The row stage on four rows at a time in 32-bit lanes, its rows stored; then the column stage
+    // on four columns at a time, read back from the destination.
+    for (int h = 0; h < 8; h += 4) {
+      Vec c[8];
+      for (int i = 0; i < 4; ++i) c[i] = widen16(x[h + i]), c[i + 4] = widenUpper16(x[h + i]);
+      transpose4x4_32(c[0], c[1], c[2], c[3]);
+      transpose4x4_32(c[4], c[5], c[6], c[7]);
+      core8<Wrap32>(c);
+      transpose4x4_32(c[0], c[1], c[2], c[3]);
+      transpose4x4_32(c[4], c[5], c[6], c[7]);
+      for (int i = 0; i < 4; ++i) store<16>(dst + 8 * (h + i), c[i]), store<16>(dst + 8 * (h + i) + 4, c[i + 4]);
+    }
+    for (int q = 0; q < 8; q += 4) {
+      Vec r[8];
+      for (int i = 0; i < 8; ++i) r[i] = load<16>(dst + 8 * i + q);
+      core8<Wrap32>(r);
+      for (int i = 0; i < 8; ++i) store<16>(dst + 8 * i + q, r[i]);
     }
   }
 }
@@ -517,7 +610,9 @@ inline constexpr auto kDcByQp = [] {
 }();
 
 inline DcQuantiser dcQuantiser(const i16* quantScale, int qp) {
-  return quantScale ? DcQuantiser{quantScale[0], 12 + qp / 6} : kDcByQp[std::size_t(qp)];
+  if (quantScale == nullptr) [[likely]]
+    return kDcByQp[std::size_t(qp)];
+  return DcQuantiser{quantScale[0], 12 + split(u32(qp)).div6};
 }
 
 // 16-bit DC level: |t| scale + f in 32 bits, shifted logically and saturated to 32767.
@@ -547,8 +642,9 @@ PrimStatus transformQuantChromaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* p
   } else {
     std::copy_n(pTransformed, 4, t);
   }
-  const int shift = 16 + QP / 6;
-  const u32 scale = kQuantMF4x4[QP % 6][0], offset = u32(thirdOrSixth(shift, intra != 0));
+  const DcQuantiser q = kDcByQp[std::size_t(QP)];
+  const int shift = q.shift;
+  const u32 scale = u32(q.scale), offset = u32(thirdOrSixth(shift, intra != 0));
   i32 found = 0, largest = 0;
   i16 level[4];
   for (int k = 0; k < 4; ++k) {
@@ -576,15 +672,16 @@ inline T sat16Or32(i64 v) {
 
 // The 16-bit 2x2 form in one register: pair sums and differences, then theirs, all saturating.
 inline Vec hadamard2x2Saturating(Vec c) {
-  const Vec even = _mm_shufflelo_epi16(c, 0x88), odd = _mm_shufflelo_epi16(c, 0xDD);           // c0 c2, c1 c3
-  const Vec pairs = _mm_unpacklo_epi16(_mm_adds_epi16(even, odd), _mm_subs_epi16(even, odd));  // a d b e
-  const Vec first = _mm_shufflelo_epi16(pairs, 0x44), second = _mm_shufflelo_epi16(pairs, 0xEE);
-  return _mm_unpacklo_epi32(_mm_adds_epi16(first, second), _mm_subs_epi16(first, second));
+  const Vec swapped = _mm_shufflelo_epi16(c, 0xB1);  // c1 c0 c3 c2
+  // Lanes 0, 1 hold a = c0 + c1, d = c0 - c1 and lanes 4, 5 b = c2 + c3, e = c2 - c3.
+  const Vec pairs = _mm_unpacklo_epi16(_mm_adds_epi16(c, swapped), _mm_subs_epi16(c, swapped));
+  const Vec second = _mm_shuffle_epi32(pairs, 0xEE);
+  return _mm_unpacklo_epi32(_mm_adds_epi16(pairs, second), _mm_subs_epi16(pairs, second));
 }
 
-// The number of non-zero 16-bit lanes among the low four.
-inline i32 nonZero4(Vec level) {
-  static constexpr u8 kCount[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+// The number of non-zero 16-bit lanes among the low four, negated when lane 0 is non-zero.
+inline i32 signedNonZero4(Vec level) {
+  static constexpr i8 kCount[16] = {-4, 3, -3, 2, -3, 2, -2, 1, -3, 2, -2, 1, -2, 1, -1, 0};
   return kCount[_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(level, _mm_setzero_si128()), level)) & 15];
 }
 
@@ -602,7 +699,6 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
   if (anyNull(pSrcDst, pTransformed, pNumLevels)) return StatusNullPointer;
   if (u32(QP) > (sizeof(T) == 2 ? 39u : 75u)) return StatusParamOutOfBounds;
   const DcQuantiser q = dcQuantiser(pQuantScale, QP);
-  const i64 offset = thirdOrSixth(q.shift, intra != 0);
   if constexpr (sizeof(T) == 2) {
     Vec t;
     if (doTransform) {
@@ -611,11 +707,10 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
     } else {
       t = load<8>(pTransformed);
     }
-    const Vec magnitude =
-        magnitudes4(t, _mm_set1_epi16(i16(q.scale)), _mm_set1_epi32(i32(offset)), shiftCount(q.shift));
+    const Vec magnitude = magnitudes4(t, _mm_shufflelo_epi16(_mm_cvtsi32_si128(q.scale), 0),
+                                      roundingVec(q.shift, intra != 0), shiftCount(q.shift));
     store<8>(pSrcDst, _mm_sign_epi16(magnitude, t));
-    const i32 found = nonZero4(magnitude);
-    *pNumLevels = i16(_mm_cvtsi128_si32(magnitude)) ? -found : found;
+    *pNumLevels = signedNonZero4(magnitude);
   } else {
     T t[4];
     if (doTransform) {
@@ -625,6 +720,7 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
     } else {
       std::copy_n(pTransformed, 4, t);
     }
+    const i64 offset = thirdOrSixth(q.shift, intra != 0);
     i32 found = 0;
     T level[4];
     for (int k = 0; k < 4; ++k) level[k] = dcLevel(t[k], q, offset), found += level[k] != 0;
@@ -708,9 +804,10 @@ PrimStatus transformQuantLumaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNu
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   Vec t[2];
   lumaDcInput(pSrcDst, pTransformed, doTransform != 0, t);
-  const int shift = 16 + QP / 6;
-  const Vec scale = _mm_set1_epi16(i16(kQuantMF4x4[QP % 6][0]));
-  const Vec offset = _mm_set1_epi32(thirdOrSixth(shift, true)), count = shiftCount(shift);
+  const DcQuantiser q = kDcByQp[std::size_t(QP)];
+  const int shift = q.shift;
+  const Vec scale = _mm_set1_epi16(i16(q.scale));
+  const Vec offset = roundingVec(shift, true), count = shiftCount(shift);
   Vec level[2];
   for (int g = 0; g < 2; ++g) {
     if (!limitedLevels(t[g], scale, offset, count, level[g])) return StatusLevelOverflow;

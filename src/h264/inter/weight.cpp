@@ -348,11 +348,10 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   if (anyNull(p, weight) || p->pDst == nullptr) return StatusNullPointer;
   if (p->dstStep < 2 * i64(p->width)) return StatusStepTooSmall;
   if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  // 8-bit weights split into two halves, 8-bit offsets and a shift below 16 always suit the byte kernels.
   const i32 cb = weight->weight[0], cr = weight->weight[1];
-  if (!weighBytes(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height, cb - cb / 2,
-                  cb / 2, weight->logWD & 15, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]))
-    weighScalarCopy<u8>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
-                        uniTerms(weight->logWD & 15, {cb, cr}, {weight->offset[0], weight->offset[1]}, 255), true);
+  weighBytes(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height, cb - cb / 2,
+             cb / 2, weight->logWD & 15, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
   return StatusOk;
 }
 

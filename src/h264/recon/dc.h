@@ -59,14 +59,16 @@ inline void lumaDcScaledTerms(int qp, int& rounding, int& shiftRight, int& shift
 }
 
 // 4:2:0 chroma DC, flat: first stage saturating, second exact, then sat16((f x scale) >> 1); dst
-// may be src.
+// may be src. The second stage and the product are one pmaddwd: the pairs (a, b) and (d, e) of the
+// first stage times (scale, scale) and (scale, -scale) are f x scale, which fits 32 bits for any scale
+// of 16 bits.
 inline void ownTransformDequantChromaDcFlat(const i16* src, i16* dst, u32 scale) {
-  // a d b e as in the scaled form below, widened; f = a + b, a - b, d + e, d - e in 32 bits.
+  // a d b e as in the scaled form below, then a b a b d e d e.
   const Vec c = load<8>(src), upper = _mm_shufflelo_epi16(c, 0xEE);
-  const Vec sums = widenLow16(_mm_unpacklo_epi16(_mm_adds_epi16(c, upper), _mm_subs_epi16(c, upper)));
-  const Vec second = _mm_shuffle_epi32(sums, 0xEE);
-  const Vec f = _mm_unpacklo_epi32(_mm_add_epi32(sums, second), _mm_sub_epi32(sums, second));
-  const Vec product = mulLow32(f, _mm_set1_epi32(i16(scale)));
+  const Vec first = _mm_unpacklo_epi16(_mm_adds_epi16(c, upper), _mm_subs_epi16(c, upper));
+  const Vec pairs = _mm_shuffle_epi8(first, _mm_setr_epi8(0, 1, 4, 5, 0, 1, 4, 5, 2, 3, 6, 7, 2, 3, 6, 7));
+  const Vec factor = _mm_sign_epi16(_mm_set1_epi16(i16(scale)), _mm_setr_epi16(1, 1, 1, -1, 1, 1, 1, -1));
+  const Vec product = _mm_madd_epi16(pairs, factor);
   store<8>(dst, _mm_packs_epi32(_mm_srai_epi32(product, 1), _mm_setzero_si128()));
 }
 

@@ -21,6 +21,19 @@ PrimStatus transformDequantLumaDc(i16* pSrcDst, i32 QP) {
   if (u32(QP) > 51) return StatusParamOutOfBounds;
   int scale, shift;
   lumaDcFlatTerms(QP, scale, shift);
+  if (!shift) {
+    // No shift (QP 12 and above): the low 16 bits of f x scale follow from those of f, which the
+    // transform gives in wrapping 16-bit arithmetic.
+    Rows4 r;
+    for (int i = 0; i < 4; ++i) r[i] = load<8>(pSrcDst + 4 * i);
+    hadamard4Lanes<Wrap16>(r[0], r[1], r[2], r[3]);
+    transposePair4x4_16(r[0], r[1], r[2], r[3]);
+    hadamard4Lanes<Wrap16>(r[0], r[1], r[2], r[3]);
+    transposePair4x4_16(r[0], r[1], r[2], r[3]);
+    const Vec factor = _mm_set1_epi16(i16(scale));
+    for (int i = 0; i < 4; ++i) store<8>(pSrcDst + 4 * i, _mm_mullo_epi16(r[i], factor));
+    return StatusOk;
+  }
   const Vec a = load<16>(pSrcDst), b = load<16>(pSrcDst + 8);
   Vec r[4] = {widenLow16(a), widenHigh16(a), widenLow16(b), widenHigh16(b)};
   lumaHadamardExact(r);

@@ -2,6 +2,7 @@
 // reconstruction entries of this directory run them block by block.
 #pragma once
 
+#include <cstring>
 #include <utility>
 
 #include "common/byte_means.h"
@@ -132,11 +133,98 @@ inline Vec predict4x4Rows(Vec e, u32 avail) {
   }
 }
 
+// Four bytes of a row as one word, and one word stored as a row.
+inline u32 loadWord(const u8* from) {
+  u32 word;
+  std::memcpy(&word, from, 4);
+  return word;
+}
+inline void storeWord(u8* to, u32 word) { std::memcpy(to, &word, 4); }
+// The sum of `Count` samples of column -Pitch from row `from`, by bytes.
+template <int Count, int Pitch = 1>
+inline u32 leftSum(Rows<const u8> block, int from) {
+  u32 sum = 0;
+  for (int y = from; y < from + Count; ++y) sum += block[y][-Pitch];
+  return sum;
+}
+
+inline void storeWord64(u8* to, u64 word) { std::memcpy(to, &word, 8); }
+inline constexpr u64 kEveryByte = 0x0101010101010101u;
+
+inline void fillRows4x4(Rows<u8> block, u32 row) {
+  for (int y = 0; y < 4; ++y) storeWord(block[y], row);
+}
+
+// The left column l0..l3 in bytes 0..3, read by bytes: the block to the left may have just been
+// stored, and a wider load across that store would wait for it.
+inline u32 leftWord4x4(Rows<const u8> block) {
+  return u32(block[0][-1]) | u32(block[1][-1]) << 8 | u32(block[2][-1]) << 16 | u32(block[3][-1]) << 24;
+}
+
+// Stores rows v, v >> Shift bytes, v >> 2 Shift bytes, v >> 3 Shift bytes.
+template <int Shift>
+inline void storeSliding4x4(Rows<u8> block, Vec v) {
+  for (int y = 0; y < 4; ++y, v = _mm_srli_si128(v, Shift)) store<4>(block[y], v);
+}
+
+// The top row t0..t7 with the top-right present, or t0..t3 t3 t3 t3 t3 without, and t7 again in
+// byte 8 (for the last three-tap mean).
+inline Vec topRow8(Rows<const u8> block, u32 avail) {
+  if (avail & kAvailTopRight)
+    return _mm_shuffle_epi8(load<8>(block[-1]), _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7));
+  return _mm_shuffle_epi8(load<4>(block[-1]), _mm_setr_epi8(0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3));
+}
+
+// The modes whose groups are all present, each from only what it reads. The edge E of the corner
+// modes is gathered as a word: l3 l2 l1 l0 c t0 t1 t2 t3.
+template <int Mode>
+inline void predict4x4Present(Rows<u8> block, u32 avail) {
+  const Rows<const u8> in{block.base, block.step};
+  if constexpr (Mode == kDiagDownLeft) {
+    const Vec p = topRow8(in, avail);
+    storeSliding4x4<1>(block, threeTap(p, _mm_srli_si128(p, 1), _mm_srli_si128(p, 2)));
+  } else if constexpr (Mode == kVertLeft) {
+    // Rows: two-tap means from t0, three-tap means centred on t1, both again one sample on.
+    const Vec p = topRow8(in, avail), p1 = _mm_srli_si128(p, 1);
+    const Vec a = _mm_avg_epu8(p, p1), f = threeTap(p, p1, _mm_srli_si128(p, 2));
+    store<4>(block[0], a), store<4>(block[1], f);
+    store<4>(block[2], _mm_srli_si128(a, 1)), store<4>(block[3], _mm_srli_si128(f, 1));
+  } else if constexpr (Mode == kHorUp) {
+    // The left column downwards, l3 repeated: two-tap and three-tap means interleaved, two a row.
+    const Vec q = _mm_shuffle_epi8(_mm_cvtsi32_si128(i32(leftWord4x4(in))),
+                                   _mm_setr_epi8(0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3));
+    const Vec q1 = _mm_srli_si128(q, 1);
+    storeSliding4x4<2>(block, _mm_unpacklo_epi8(_mm_avg_epu8(q, q1), threeTap(q, q1, _mm_srli_si128(q, 2))));
+  } else {
+    const u64 leftCorner = u64(__builtin_bswap32(leftWord4x4(in))) | u64(in[-1][-1]) << 32;
+    const Vec edge = _mm_or_si128(_mm_cvtsi64_si128(i64(leftCorner)), _mm_slli_si128(load<4>(in[-1]), 5));
+    store4x4(block, predict4x4Rows<Mode>(edge, avail));
+  }
+}
+
 // Predicts one block; non-zero when a group that the mode needs was replaced by 128.
 template <int Mode>
 inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
-  const Edge4x4 edge = gatherEdge4x4(Rows<const u8>{block.base, block.step}, avail & kReads4x4[Mode]);
-  store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
+  const Rows<const u8> in{block.base, block.step};
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+  if constexpr (Mode == kVertical) {
+    fillRows4x4(block, top ? loadWord(in[-1]) : 0x80808080u);
+  } else if constexpr (Mode == kHorizontal) {
+    for (int y = 0; y < 4; ++y) storeWord(block[y], left ? u32(in[y][-1]) * 0x01010101u : 0x80808080u);
+  } else if constexpr (Mode == kDc) {
+    // 8.3.1.2.3: the mean of the sides present, 128 without either.
+    u32 sum = 0;
+    if (top) sum = u32(_mm_cvtsi128_si32(_mm_sad_epu8(load<4>(in[-1]), _mm_setzero_si128())));
+    if (left) sum += u32(in[0][-1]) + in[1][-1] + in[2][-1] + in[3][-1];
+    const u32 dc = top && left ? (sum + 4) >> 3 : top || left ? (sum + 2) >> 2 : 128;
+    fillRows4x4(block, dc * 0x01010101u);
+  } else if ((avail & kNeeds4x4[Mode]) == kNeeds4x4[Mode]) {
+    predict4x4Present<Mode>(block, avail);
+    return 0;
+  } else {
+    const Edge4x4 edge = gatherEdge4x4(in, avail & kReads4x4[Mode]);
+    store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
+  }
   return kNeeds4x4[Mode] & ~avail;
 }
 
@@ -149,19 +237,6 @@ inline constexpr Predict4x4* kPredictIntra4x4[9] = {
 // Whole-block predictors: 16x16 luma and 8x8 chroma. Modes are numbered as Intra16x16PredMode.
 
 enum ModeWhole { kWholeVertical, kWholeHorizontal, kWholeDc, kWholePlane };
-
-// The left column of `Height` rows (4, 8 or 16) as bytes: byte 0 of four bytes loaded from each row at
-// x = -1 (the others are the block's own samples), merged by unpacking. For whole-macroblock
-// predictors, whose left neighbour is not the block just stored.
-template <int Height>
-inline Vec leftColumn(Rows<const u8> block) {
-  const auto pair = [&](int y) { return _mm_unpacklo_epi8(load<4>(block[y] - 1), load<4>(block[y + 1] - 1)); };
-  const auto quad = [&](int y) { return _mm_unpacklo_epi16(pair(y), pair(y + 2)); };
-  if constexpr (Height == 4) return quad(0);
-  const auto eight = [&](int y) { return _mm_unpacklo_epi32(quad(y), quad(y + 4)); };
-  if constexpr (Height == 8) return eight(0);
-  else return _mm_unpacklo_epi64(eight(0), eight(8));
-}
 
 // H (or V) of the plane mode from a row of neighbours: sum of (x' + 1) (p[N/2 + x'] - p[N/2 - 2 - x'])
 // with p[-1] the corner. `line` holds p[0..N-1], N = 8 or 16.
@@ -177,6 +252,18 @@ inline int planeGradient(Vec line, int corner) {
     weights = _mm_setr_epi8(-4, -3, -2, -1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0);
   }
   return sumI32(_mm_madd_epi16(_mm_maddubs_epi16(w, weights), _mm_set1_epi16(1)));
+}
+
+// The same gradient down column -Pitch of `N` rows (8 or 16), from single bytes: a vector gather of the
+// column would cost more than the products.
+template <int N, int Pitch = 1>
+inline int columnGradient(Rows<const u8> block, int corner) {
+  int gradient = 0;
+  for (int i = 0; i < N / 2; ++i) {
+    const int upper = N / 2 - 2 - i >= 0 ? block[N / 2 - 2 - i][-Pitch] : corner;
+    gradient += (i + 1) * (block[N / 2 + i][-Pitch] - upper);
+  }
+  return gradient;
 }
 
 // Rows of the plane prediction: clip((a + b (x - Cx) + c (y - Cy) + 16) >> 5) in 16-bit lanes (exact for
@@ -221,7 +308,7 @@ inline void ownPredictIntra16x16Dc(Rows<u8> block, bool topMissing, bool leftMis
   const Vec zero = _mm_setzero_si128();
   int sum = 0, dc = 128;
   if (!topMissing) sum += sumHalves(_mm_sad_epu8(load<16>(block[-1]), zero));
-  if (!leftMissing) sum += sumHalves(_mm_sad_epu8(leftColumn<16>(Rows<const u8>{block.base, block.step}), zero));
+  if (!leftMissing) sum += int(leftSum<16>(Rows<const u8>{block.base, block.step}, 0));
   if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
   else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
   const Vec fill = splat8(dc);
@@ -231,8 +318,7 @@ inline void ownPredictIntra16x16Dc(Rows<u8> block, bool topMissing, bool leftMis
 inline void ownPredictIntra16x16Plane(Rows<u8> block) {
   const Rows<const u8> in{block.base, block.step};
   const int corner = in[-1][-1];
-  const Vec top = load<16>(in[-1]), left = leftColumn<16>(in);
-  const int h = planeGradient<16>(top, corner), v = planeGradient<16>(left, corner);
+  const int h = planeGradient<16>(load<16>(in[-1]), corner), v = columnGradient<16>(in, corner);
   const int a = 16 * (in[15][-1] + in[-1][15]);
   // (5 H + 32) >> 6, exact for any H.
   planeRows<7, 7>(a, (5 * h + 32) >> 6, (5 * v + 32) >> 6, 16, [&](int y, Vec row) { store<16>(block[y], row); });
@@ -278,103 +364,69 @@ constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, i
   return n ? value : 128;
 }
 
-// One component's prediction rows (8 of 4:2:0, 16 of 4:2:2), 8 bytes each, handed to `store(y, row)`.
-// `left` holds L[0..Height-1], zero where unavailable; the lower half's left is `e.leftLower`.
-template <int Mode, int Height = 8, class Store>
-inline void predictChroma8x8Mode(Vec top, Vec left, int corner, ChromaEdges e, Store store) {
-  switch (Mode) {
-    case kChromaDc: {
-      if (e.top && e.leftUpper && e.leftLower) {
-        // Every side present: the sums of four, words T0 T1 0 0 L0 L1 (L2 L3), give each block's
-        // numerator in 8ths: T0 + L0 at the origin, 2 T1 right of it, 2 Lj below it, T1 + Lj inside.
-        const Vec one8 = splat8(1);
-        const Vec sums = _mm_hadd_epi16(_mm_maddubs_epi16(top, one8), _mm_maddubs_epi16(left, one8));
-        const Vec a = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 2, 3, 10, 11, 2, 3, 12, 13, 2, 3, 14, 15, 2, 3));
-        const Vec b = _mm_shuffle_epi8(sums, _mm_setr_epi8(8, 9, 2, 3, 10, 11, 10, 11, 12, 13, 12, 13, 14, 15, 14, 15));
-        const Vec dc = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(4)), 3);
-        for (int j = 0; j < Height / 4; ++j) {
-          const Vec row = _mm_shuffle_epi8(
-              dc, _mm_setr_epi8(char(4 * j), char(4 * j), char(4 * j), char(4 * j), char(4 * j + 2), char(4 * j + 2),
-                                char(4 * j + 2), char(4 * j + 2), 0, 0, 0, 0, 0, 0, 0, 0));
-          for (int y = 4 * j; y < 4 * j + 4; ++y) store(y, row);
-        }
-        return;
-      }
-      // Sums of four: s_top(0), s_top(4), then the left sums of each four rows.
-      const Vec one8 = splat8(1), one16 = _mm_set1_epi16(1);
-      const Vec topSums = _mm_madd_epi16(_mm_maddubs_epi16(top, one8), one16);
-      const Vec leftSums = _mm_madd_epi16(_mm_maddubs_epi16(left, one8), one16);
-      const int t0 = _mm_cvtsi128_si32(topSums), t1 = _mm_extract_epi16(topSums, 2);
-      alignas(16) i32 l[4];
-      _mm_store_si128(reinterpret_cast<Vec*>(l), leftSums);
-      for (int yo = 0; yo < Height; yo += 4) {
-        const bool hasLeft = yo < Height / 2 ? e.leftUpper : e.leftLower;
-        const Vec row = _mm_unpacklo_epi32(splat8(chromaDcQuarter(0, yo, e.top, hasLeft, t0, l[yo / 4])),
-                                           splat8(chromaDcQuarter(4, yo, e.top, hasLeft, t1, l[yo / 4])));
-        for (int y = yo; y < yo + 4; ++y) store(y, row);
+// The chroma plane rows from the gradients H, V and a = 16 (p[-1, Height - 1] + p[7, -1]) (8.3.4.4: xCF 0;
+// yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34; (34 H + 32) >> 6 = (17 H + 16) >> 5).
+template <int Height, class Store>
+inline void chromaPlaneRows(int h, int v, int a, Store store) {
+  planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
+                                store);
+}
+
+// The DC value of each 4x4 block of one component by rows of blocks, from the sums of four of the top
+// row (left and right half) and its own sums of four of the left column, x = -Pitch.
+template <int Height, int Pitch>
+struct ChromaDc {
+  u32 value[Height / 4][2];
+
+  ChromaDc(Rows<const u8> block, ChromaEdges e, u32 top0, u32 top1) {
+    if (e.top && e.leftUpper && e.leftLower) {
+      // Every side present: both sides at the origin and inside, the top right of it, the left below it.
+      for (int j = 0; j < Height / 4; ++j) {
+        const u32 left = leftSum<4, Pitch>(block, 4 * j);
+        value[j][0] = j ? (left + 2) >> 2 : (top0 + left + 4) >> 3;
+        value[j][1] = j ? (top1 + left + 4) >> 3 : (top1 + 2) >> 2;
       }
       return;
     }
-    case kChromaHorizontal:
-      for (int y = 0; y < Height; ++y) store(y, _mm_shuffle_epi8(left, _mm_set1_epi8(char(y))));
-      return;
-    case kChromaVertical:
-      for (int y = 0; y < Height; ++y) store(y, top);
-      return;
-    default: {
-      // 8.3.4.4: xCF 0; yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34.
-      const int h = planeGradient<8>(top, corner), v = planeGradient<Height>(left, corner);
-      const int a = 16 * (_mm_extract_epi16(left, (Height - 1) / 2) >> 8) + 16 * (_mm_extract_epi16(top, 3) >> 8);
-      // (34 H + 32) >> 6 = (17 H + 16) >> 5.
-      planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
-                                    store);
+    for (int j = 0; j < Height / 4; ++j) {
+      const bool hasLeft = 4 * j < Height / 2 ? e.leftUpper : e.leftLower;
+      const int left = hasLeft ? int(leftSum<4, Pitch>(block, 4 * j)) : 0;
+      value[j][0] = u32(chromaDcQuarter(0, 4 * j, e.top, hasLeft, int(top0), left));
+      value[j][1] = u32(chromaDcQuarter(4, 4 * j, e.top, hasLeft, int(top1), left));
     }
   }
-}
-template <int Height = 8, class Store>
-inline void predictChroma8x8(Vec top, Vec left, int corner, int mode, ChromaEdges e, Store store) {
-  switch (mode) {
-    case kChromaDc: return predictChroma8x8Mode<kChromaDc, Height>(top, left, corner, e, store);
-    case kChromaHorizontal: return predictChroma8x8Mode<kChromaHorizontal, Height>(top, left, corner, e, store);
-    case kChromaVertical: return predictChroma8x8Mode<kChromaVertical, Height>(top, left, corner, e, store);
-    default: return predictChroma8x8Mode<kChromaPlane, Height>(top, left, corner, e, store);
-  }
-}
-
-// The left columns of both components of an interleaved plane (8 rows): Cb in bytes 0..7, Cr in 8..15.
-inline Vec leftPairs8(Rows<const u8> block) {
-  Vec quad[2];
-  for (int q = 0; q < 2; ++q) {
-    const int y = 4 * q;
-    quad[q] = _mm_unpacklo_epi32(_mm_unpacklo_epi16(load<4>(block[y] - 2), load<4>(block[y + 1] - 2)),
-                                 _mm_unpacklo_epi16(load<4>(block[y + 2] - 2), load<4>(block[y + 3] - 2)));
-  }
-  return _mm_shuffle_epi8(_mm_unpacklo_epi64(quad[0], quad[1]),
-                          _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-}
-
-// The left column of one component, each half read only where available.
-template <int Height = 8>
-inline Vec chromaLeft(Rows<const u8> block, int pitch, ChromaEdges e) {
-  if (pitch == 1 && e.leftUpper && e.leftLower) return leftColumn<Height>(block);
-  u64 column[2] = {0, 0};
-  const auto gather = [&](int from) {
-    for (int y = from; y < from + Height / 2; ++y) column[y / 8] |= u64(block[y][-pitch]) << (8 * (y % 8));
-  };
-  if (e.leftUpper) gather(0);
-  if (e.leftLower) gather(Height / 2);
-  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(i64(column[0])), _mm_cvtsi64_si128(i64(column[1])));
-}
+};
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
+// DC, horizontal and the plane's column gradient take single samples of the left column, which a
+// vector gather of the column would only delay.
 template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
-  // Each mode gathers only the sides it reads.
-  const Vec top = e.top && Mode != kChromaHorizontal ? load<8>(in[-1]) : _mm_setzero_si128();
-  const Vec left = Mode != kChromaVertical ? chromaLeft<Height>(in, 1, e) : _mm_setzero_si128();
-  const int corner = Mode == kChromaPlane ? in[-1][-1] : 0;
-  predictChroma8x8Mode<Mode, Height>(top, left, corner, e, [&](int y, Vec row) { store<8>(block[y], row); });
+  if constexpr (Mode == kChromaDc) {
+    u32 top0 = 0, top1 = 0;
+    if (e.top) {
+      const Vec sums = _mm_sad_epu8(_mm_unpacklo_epi32(load<8>(in[-1]), _mm_setzero_si128()), _mm_setzero_si128());
+      top0 = u32(_mm_cvtsi128_si32(sums)), top1 = u32(_mm_extract_epi16(sums, 4));
+    }
+    const ChromaDc<Height, 1> dc(in, e, top0, top1);
+    for (int j = 0; j < Height / 4; ++j) {
+      const u64 row = u64(dc.value[j][0] * 0x01010101u) | u64(dc.value[j][1] * 0x01010101u) << 32;
+      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], row);
+    }
+  } else if constexpr (Mode == kChromaHorizontal) {
+    for (int y = 0; y < Height; ++y) {
+      const bool hasLeft = y < Height / 2 ? e.leftUpper : e.leftLower;
+      storeWord64(block[y], hasLeft ? in[y][-1] * kEveryByte : 0);
+    }
+  } else if constexpr (Mode == kChromaVertical) {
+    const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
+    for (int y = 0; y < Height; ++y) store<8>(block[y], top);
+  } else {
+    const int corner = in[-1][-1];
+    chromaPlaneRows<Height>(planeGradient<8>(load<8>(in[-1]), corner), columnGradient<Height>(in, corner),
+                            16 * (in[Height - 1][-1] + in[-1][7]), [&](int y, Vec row) { store<8>(block[y], row); });
+  }
 }
 using PredictChromaPlane = void(Rows<u8>, ChromaEdges);
 template <int Height>
@@ -386,30 +438,58 @@ inline void predictChromaPlane(Rows<u8> block, int mode, ChromaEdges e) {
   kPredictChromaPlane<Height>[mode](block, e);
 }
 
+// The same for both components of an interleaved plane, Cb in the even bytes: the left samples of Cb
+// lie at x = -2, those of Cr at x = -1.
+template <int Mode>
+inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
+  const Rows<const u8> in{block.base, block.step};
+  constexpr u64 kEveryWord = 0x0001000100010001u;
+  if constexpr (Mode == kChromaDc) {
+    // Sums of four of the top row: Cb left, Cb right, Cr left, Cr right.
+    alignas(16) u32 top[4] = {};
+    if (e.top) {
+      const Vec split =
+          _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+      _mm_store_si128(reinterpret_cast<Vec*>(top),
+                      _mm_madd_epi16(_mm_maddubs_epi16(split, splat8(1)), _mm_set1_epi16(1)));
+    }
+    const ChromaDc<8, 2> cb(in, e, top[0], top[1]);
+    const ChromaDc<8, 1> cr(in, e, top[2], top[3]);
+    for (int j = 0; j < 2; ++j) {
+      const u64 left = (cb.value[j][0] | cr.value[j][0] << 8) * kEveryWord;
+      const u64 right = (cb.value[j][1] | cr.value[j][1] << 8) * kEveryWord;
+      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], left), storeWord64(block[y] + 8, right);
+    }
+  } else if constexpr (Mode == kChromaHorizontal) {
+    for (int y = 0; y < 8; ++y) {
+      u16 pair = 0;
+      if (y < 4 ? e.leftUpper : e.leftLower) std::memcpy(&pair, in[y] - 2, 2);
+      const u64 row = pair * kEveryWord;
+      storeWord64(block[y], row), storeWord64(block[y] + 8, row);
+    }
+  } else if constexpr (Mode == kChromaVertical) {
+    const Vec top = e.top ? load<16>(in[-1]) : _mm_setzero_si128();
+    for (int y = 0; y < 8; ++y) store<16>(block[y], top);
+  } else {
+    const Vec top =
+        _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    const int cornerCb = in[-1][-2], cornerCr = in[-1][-1];
+    Vec rowsCb[8];
+    chromaPlaneRows<8>(planeGradient<8>(top, cornerCb), columnGradient<8, 2>(in, cornerCb),
+                       16 * (in[7][-2] + in[-1][14]), [&](int y, Vec row) { rowsCb[y] = row; });
+    chromaPlaneRows<8>(planeGradient<8>(_mm_srli_si128(top, 8), cornerCr), columnGradient<8>(in, cornerCr),
+                       16 * (in[7][-1] + in[-1][15]),
+                       [&](int y, Vec row) { store<16>(block[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+  }
+}
+
 template <bool Interleaved, int Mode>
 inline void ownPredictIntraChroma8x8Mode(Rows<u8> cb, Rows<u8> cr, ChromaEdges e) {
   if constexpr (!Interleaved) {
     predictChromaPlaneMode<Mode>(cb, e);
     predictChromaPlaneMode<Mode>(cr, e);
   } else {
-    const Rows<const u8> in{cb.base, cb.step};
-    Vec top = _mm_setzero_si128();
-    if (e.top && Mode != kChromaHorizontal)
-      top = _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-    constexpr bool kPlane = Mode == kChromaPlane;
-    Vec leftCb = _mm_setzero_si128(), leftCr = leftCb;
-    if constexpr (Mode != kChromaVertical) {
-      if (e.leftUpper && e.leftLower) {
-        const Vec both = leftPairs8(in);
-        leftCb = _mm_unpacklo_epi64(both, leftCb), leftCr = _mm_unpackhi_epi64(both, leftCr);
-      } else {
-        leftCb = chromaLeft(in, 2, e), leftCr = chromaLeft(in, 1, e);
-      }
-    }
-    Vec rowsCb[8];
-    predictChroma8x8Mode<Mode>(top, leftCb, kPlane ? in[-1][-2] : 0, e, [&](int y, Vec row) { rowsCb[y] = row; });
-    predictChroma8x8Mode<Mode>(_mm_srli_si128(top, 8), leftCr, kPlane ? in[-1][-1] : 0, e,
-                               [&](int y, Vec row) { store<16>(cb[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+    predictChromaInterleavedMode<Mode>(cb, e);
   }
 }
 using PredictChroma = void(Rows<u8>, Rows<u8>, ChromaEdges);

@@ -1,6 +1,8 @@
 // 8-bit luma macroblock reconstruction in place: inter residuals (4x4 and 8x8, flat or scaled, with
 // transform bypass) and the intra forms (Intra_4x4, Intra_8x8, Intra_16x16; whole and half
 // macroblocks), which predict and add block by block in decoding order.
+#include <array>
+
 #include "frame/export.h"
 #include "h264/recon/blocks.h"
 #include "h264/recon/dc.h"
@@ -12,6 +14,51 @@ namespace {
 inline Rows<u8> block4x4(Rows<u8> mb, int k) { return Rows<u8>{mb[kBlockY[k]] + kBlockX[k], mb.step}; }
 inline Rows<u8> block8x8(Rows<u8> mb, int b) { return Rows<u8>{mb[8 * (b >> 1)] + 8 * (b & 1), mb.step}; }
 inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.step}; }
+
+// The IntraAvailFlags of every block for each combination of missing neighbours, by edgeIndex.
+constexpr u32 edgeIndex(u32 edges) {
+  return (edges & kNoLeft) | (edges & kNoTop) >> 1 | (edges & (kNoCorner | kNoTopRight)) >> 2;
+}
+template <int Blocks>
+constexpr auto availByEdges(const BlockAvail (&avail)[Blocks]) {
+  std::array<std::array<u8, Blocks>, 16> table{};
+  for (u32 e = 0; e < 16; ++e) {
+    const u32 edges =
+        (e & 1 ? kNoLeft : 0) | (e & 2 ? kNoTop : 0) | (e & 4 ? kNoCorner : 0) | (e & 8 ? kNoTopRight : 0);
+    for (int k = 0; k < Blocks; ++k) table[e][std::size_t(k)] = u8(availOf(avail[k], edges));
+  }
+  return table;
+}
+constexpr auto kAvail4x4ByEdges = availByEdges(kAvail4x4);
+constexpr auto kAvail8x8ByEdges = availByEdges(kAvail8x8);
+
+// The predictors by mode (0..8), inlined into the walks so that their state stays in registers.
+[[gnu::always_inline]] inline u32 predict4x4(Rows<u8> block, u32 mode, u32 avail) {
+  switch (mode) {
+    case 0: return ownPredictIntra4x4<0>(block, avail);
+    case 1: return ownPredictIntra4x4<1>(block, avail);
+    case 2: return ownPredictIntra4x4<2>(block, avail);
+    case 3: return ownPredictIntra4x4<3>(block, avail);
+    case 4: return ownPredictIntra4x4<4>(block, avail);
+    case 5: return ownPredictIntra4x4<5>(block, avail);
+    case 6: return ownPredictIntra4x4<6>(block, avail);
+    case 7: return ownPredictIntra4x4<7>(block, avail);
+    default: return ownPredictIntra4x4<8>(block, avail);
+  }
+}
+[[gnu::always_inline]] inline void predict8x8(Rows<u8> block, u32 mode, u32 avail, const Ref8x8& ref) {
+  switch (mode) {
+    case 0: return ownPredictIntra8x8Mode<0>(block, avail, ref);
+    case 1: return ownPredictIntra8x8Mode<1>(block, avail, ref);
+    case 2: return ownPredictIntra8x8Mode<2>(block, avail, ref);
+    case 3: return ownPredictIntra8x8Mode<3>(block, avail, ref);
+    case 4: return ownPredictIntra8x8Mode<4>(block, avail, ref);
+    case 5: return ownPredictIntra8x8Mode<5>(block, avail, ref);
+    case 6: return ownPredictIntra8x8Mode<6>(block, avail, ref);
+    case 7: return ownPredictIntra8x8Mode<7>(block, avail, ref);
+    default: return ownPredictIntra8x8Mode<8>(block, avail, ref);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inter residuals.
@@ -97,15 +144,17 @@ PrimStatus inter8x8(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMa
 // A mode outside 0..8 at block k, where the form tests modes as it goes, ends the call with blocks
 // 0..k-1 written and the cursor unmoved.
 
-template <class Residual>
+// Forms that have tested every mode beforehand pass Checked false.
+template <bool Checked = true, class Residual>
 PrimStatus intra4x4Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 coded, int blocks, u32 edges,
                           Residual residual) {
   i16* cursor = *ppCoeff;
   u32 fallback = 0;
+  const u8* avail = kAvail4x4ByEdges[edgeIndex(edges)].data();
   for (int k = 0; k < blocks; ++k) {
-    if (u32(modes[k]) > 8) return StatusParamOutOfBounds;
+    if (Checked && u32(modes[k]) > 8) return StatusParamOutOfBounds;
     const Rows<u8> block = block4x4(mb, k);
-    fallback |= kPredictIntra4x4[modes[k]](block, availOf(kAvail4x4[k], edges));
+    fallback |= predict4x4(block, u32(modes[k]), avail[k]);
     if (coded >> k & 1) {
       residual(block, cursor);
       cursor += 16;
@@ -129,10 +178,10 @@ PrimStatus intraFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pMod
   if (anyNull(ppCoeff, pSrcDst, pModes) || !*ppCoeff) return StatusNullPointer;
   if (QP > 51) return StatusParamOutOfBounds;
   if (anyModeAbove(pModes, 16, 8)) return StatusParamOutOfBounds;
-  return intra4x4Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask >> 1, 16, edgeFlags,
-                        [qp = int(QP)](Rows<u8> block, i16* coeffs) {
-                          ownReconstructBlock4x4Flat<1, false>(in(block), block, coeffs, nullptr, qp);
-                        });
+  return intra4x4Blocks<false>(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask >> 1, 16, edgeFlags,
+                               [qp = int(QP)](Rows<u8> block, i16* coeffs) {
+                                 ownReconstructBlock4x4Flat<1, false>(in(block), block, coeffs, nullptr, qp);
+                               });
 }
 
 PrimStatus intraHalfFlat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pModes, u32 codedBlockMask, u32 QP,
@@ -151,8 +200,8 @@ PrimStatus intraHalf4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* p
   if (anyNull(ppCoeff, pSrcDst, pModes) || !*ppCoeff || !pLevelScale) return StatusNullPointer;
   if (QP > 51) return StatusParamOutOfBounds;
   if (anyModeAbove(pModes, 8, 8)) return StatusParamOutOfBounds;
-  return intra4x4Blocks(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask, 8, edgeFlags,
-                        scaledResidual4x4(pLevelScale, i32(QP), bypassFlag));
+  return intra4x4Blocks<false>(ppCoeff, Rows<u8>{pSrcDst, srcDstStep}, pModes, codedBlockMask, 8, edgeFlags,
+                               scaledResidual4x4(pLevelScale, i32(QP), bypassFlag));
 }
 
 PrimStatus intra4x4(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, const i32* pPredModes, u32 codedBlockMask, i32 QP,
@@ -170,11 +219,12 @@ PrimStatus intra8x8Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 code
                           const i16* pLevelScale, u8 bypass) {
   const ScaleTerms terms = scaleTerms8x8(QP);
   i16* cursor = *ppCoeff;
+  const u8* availability = kAvail8x8ByEdges[edgeIndex(edges)].data();
   for (int b = 0; b < blocks; ++b) {
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
     const Rows<u8> block = block8x8(mb, b);
-    const u32 avail = availOf(kAvail8x8[b], edges);
-    ownPredictIntra8x8(block, modes[b], avail, filterRef8x8(in(block), avail));
+    const u32 avail = availability[b];
+    predict8x8(block, u32(modes[b]), avail, filterRef8x8(in(block), avail));
     if (coded >> b & 1) {
       if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
       else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
@@ -229,6 +279,11 @@ PrimStatus intra16x16Flat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, i32 predMo
     cursor += 16;
   }
   const u32 ac = codedBlockMask >> 1 & 0xffff;
+  if (!ac) {
+    addDcOnly16x16(mb, dc);
+    *ppCoeff = cursor;
+    return StatusOk;
+  }
   for (int k = 0; k < 16; k += 2) {
     const Rows<u8> left = block4x4(mb, k), right = block4x4(mb, k + 1);
     const i16* pairDc = dc + kRaster[k];
@@ -274,6 +329,11 @@ PrimStatus intra16x16Scaled(i16** ppCoeffs, u8* pSrcDst, i32 srcDstStep, u32 mod
     }
     dc = cursor;
     cursor += 16;
+  }
+  if (!bypassed && !(codedBlockMask >> 1 & 0xffff)) {
+    addDcOnly16x16(mb, dc);
+    *ppCoeffs = cursor;
+    return StatusOk;
   }
   const ScaleTerms terms = scaleTerms4x4(int(QP));
   for (int k = 0; k < 16; ++k) {

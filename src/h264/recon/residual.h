@@ -6,6 +6,8 @@
 // of the right block in lanes 4..7. A single block leaves the upper lanes unused.
 #pragma once
 
+#include <cstring>
+
 #include "common/h264_transform.h"
 
 namespace oxavc::h264 {
@@ -42,14 +44,17 @@ inline void dequantFlat(Rows4& r, int qp) {
 enum class Narrow { Wrap, Clamp, ShiftClamp };
 
 struct ScaleTerms {
-  Vec rounding;  // in every 16-bit lane: pmaddwd of (c, 1) with (LS, rounding) gives c x LS + rounding
+  Vec rounding;  // in every 32-bit lane
   Vec shiftRight, shiftLeft;
-  bool productOnly;  // no rounding and no right shift: t is c x LS
+  Vec halfShift, highShift;  // shiftRight - 1 and 16 - shiftRight, for the wrapping form
+  bool productOnly;          // no rounding and no right shift: t is c x LS
 };
 
+// Every caller's rounding is 2^(shiftRight - 1) when it shifts right, and it then shifts no further
+// left (8.5.10, 8.5.12.1, 8.5.13.1), except the flat luma DC, which narrows by ShiftClamp.
 inline ScaleTerms scaleTerms(int rounding, int shiftRight, int shiftLeft) {
-  return {_mm_set1_epi16(i16(rounding)), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft),
-          rounding == 0 && shiftRight == 0};
+  return {_mm_set1_epi32(rounding),          _mm_cvtsi32_si128(shiftRight),      _mm_cvtsi32_si128(shiftLeft),
+          _mm_cvtsi32_si128(shiftRight - 1), _mm_cvtsi32_si128(16 - shiftRight), rounding == 0 && shiftRight == 0};
 }
 
 // The 4x4 rule of 8.5.12.1 as terms.
@@ -67,19 +72,20 @@ inline Vec scaleRow(Vec c, Vec ls, const ScaleTerms& t) {
     if constexpr (N == Narrow::Clamp) return _mm_sll_epi16(_mm_packs_epi32(p0, p1), t.shiftLeft);
     else return _mm_packs_epi32(_mm_sll_epi32(p0, t.shiftLeft), _mm_sll_epi32(p1, t.shiftLeft));
   }
-  const Vec one = _mm_set1_epi16(1);
-  Vec lo = _mm_madd_epi16(_mm_unpacklo_epi16(c, one), _mm_unpacklo_epi16(ls, t.rounding));
-  Vec hi = _mm_madd_epi16(_mm_unpackhi_epi16(c, one), _mm_unpackhi_epi16(ls, t.rounding));
-  lo = _mm_sra_epi32(lo, t.shiftRight), hi = _mm_sra_epi32(hi, t.shiftRight);
   if constexpr (N == Narrow::Wrap) {
-    const Vec lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    return _mm_sll_epi16(_mm_unpacklo_epi64(_mm_shuffle_epi8(lo, lowWords), _mm_shuffle_epi8(hi, lowWords)),
-                         t.shiftLeft);
-  } else if constexpr (N == Narrow::Clamp) {
-    return _mm_sll_epi16(_mm_packs_epi32(lo, hi), t.shiftLeft);
-  } else {
-    return _mm_packs_epi32(_mm_sll_epi32(lo, t.shiftLeft), _mm_sll_epi32(hi, t.shiftLeft));
+    // With p = c x LS = high x 2^16 + low (low unsigned) and s = shiftRight, the low 16 bits of
+    // (p + 2^(s - 1)) >> s are those of high << (16 - s) plus (low + 2^(s - 1)) >> s, and the latter
+    // is the rounding mean of low >> (s - 1) and 0, formed in 17 bits.
+    const Vec low = _mm_mullo_epi16(c, ls), high = _mm_mulhi_epi16(c, ls);
+    const Vec rounded = _mm_avg_epu16(_mm_srl_epi16(low, t.halfShift), _mm_setzero_si128());
+    return _mm_add_epi16(_mm_sll_epi16(high, t.highShift), rounded);
   }
+  // The 32-bit products from pmullw and pmulhw, then the rounding and the shift. Both clamping forms
+  // are one here: a rounding form has no left shift.
+  const Vec low = _mm_mullo_epi16(c, ls), high = _mm_mulhi_epi16(c, ls);
+  const Vec lo = _mm_add_epi32(_mm_unpacklo_epi16(low, high), t.rounding);
+  const Vec hi = _mm_add_epi32(_mm_unpackhi_epi16(low, high), t.rounding);
+  return _mm_packs_epi32(_mm_sra_epi32(lo, t.shiftRight), _mm_sra_epi32(hi, t.shiftRight));
 }
 
 template <Narrow N>
@@ -118,12 +124,33 @@ inline void addToPrediction(Rows<const u8> pred, Rows<u8> dst, const Rows4& r) {
 // The residual (DC + 32) >> 6 of a block without AC coefficients, formed without overflow.
 constexpr int dcOnlyResidual(int dc) { return (dc + 32) >> 6; }
 
+// A DC-only residual r (-512..512) is added to bytes as the unsigned saturating add of max(r, 0) and
+// subtraction of max(-r, 0), which is clip(sample + r, 0, 255).
 template <int Blocks>
 inline void addDcOnly(Rows<const u8> pred, Rows<u8> dst, int leftDc, int rightDc) {
-  const Vec r =
-      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
-  const Rows4 rows = {r, r, r, r};
-  addToPrediction<Blocks>(pred, dst, rows);
+  const auto spread = [](int left, int right) {
+    const auto bytes = [](int v) { return u64(u32(clampTo(v, 0, 255)) * 0x01010101u); };
+    return _mm_cvtsi64_si128(i64(bytes(left) | bytes(right) << 32));
+  };
+  const int left = dcOnlyResidual(leftDc), right = dcOnlyResidual(rightDc);
+  const Vec up = spread(left, right), down = spread(-left, -right);
+  Vec p[4];
+  for (int i = 0; i < 4; ++i) p[i] = load<4 * Blocks>(pred[i]);
+  for (int i = 0; i < 4; ++i) store<4 * Blocks>(dst[i], _mm_subs_epu8(_mm_adds_epu8(p[i], up), down));
+}
+
+// The DC-only residuals of the sixteen 4x4 blocks of a macroblock (dc in raster order of the blocks)
+// added in place: pmulhrsw by 512 is (dc + 32) >> 6 without overflow, and each 16-sample row takes the
+// four residuals of its blocks.
+inline void addDcOnly16x16(Rows<u8> mb, const i16* dc) {
+  const Vec scale = _mm_set1_epi16(512), zero = _mm_setzero_si128();
+  const Vec r0 = _mm_mulhrs_epi16(load<16>(dc), scale), r1 = _mm_mulhrs_epi16(load<16>(dc + 8), scale);
+  const Vec up = _mm_packus_epi16(r0, r1), down = _mm_packus_epi16(_mm_sub_epi16(zero, r0), _mm_sub_epi16(zero, r1));
+  Vec spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  for (int by = 0; by < 16; by += 4, spread = _mm_add_epi8(spread, _mm_set1_epi8(4))) {
+    const Vec u = _mm_shuffle_epi8(up, spread), d = _mm_shuffle_epi8(down, spread);
+    for (int y = by; y < by + 4; ++y) store<16>(mb[y], _mm_subs_epu8(_mm_adds_epu8(load<16>(mb[y]), u), d));
+  }
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -154,15 +181,16 @@ inline void transposePacked(Vec& x, Vec& y) {
   x = _mm_unpacklo_epi16(a, b), y = _mm_unpackhi_epi16(a, b);
 }
 
-// The 4-point butterfly on packed lines: (v0 | v1), (v2 | v3) in, (o0 | o1), (o3 | o2) out.
+// The 4-point butterfly on packed lines: (v0 | v1), (v2 | v3) in, (o0 | o1), (o3 | o2) out. The
+// low halves of x + y and x - y are e = v0 + v2 and f = v0 - v2; the high halves of x + (y >> 1) and
+// (x >> 1) - y are h = v1 + (v3 >> 1) and g = (v1 >> 1) - v3 (the other halves are not used).
 template <class A, bool Round>
 inline void inverse4Packed(Vec& x, Vec& y) {
   const Vec sum = A::add(x, y), difference = A::sub(x, y);
-  const Vec odd = _mm_unpackhi_epi64(x, y), half = A::template sar<1>(odd);  // (v1 | v3), (v1 >> 1 | v3 >> 1)
-  const Vec h = A::add(odd, _mm_shuffle_epi32(half, 0x4e)), g = A::sub(half, _mm_shuffle_epi32(odd, 0x4e));
+  const Vec h = A::add(x, A::template sar<1>(y)), g = A::sub(A::template sar<1>(x), y);
   Vec ef = _mm_unpacklo_epi64(sum, difference);
   if constexpr (Round) ef = A::add(ef, A::splat(32));
-  const Vec hg = _mm_unpacklo_epi64(h, g);
+  const Vec hg = _mm_unpackhi_epi64(h, g);
   x = A::add(ef, hg), y = A::sub(ef, hg);
 }
 
@@ -185,8 +213,11 @@ inline void addToPrediction(Rows<const u8> pred, Rows<u8> dst, const Packed4x4& 
   const Vec zero = _mm_setzero_si128();
   const Vec p01 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load<4>(pred[0]), load<4>(pred[1])), zero);
   const Vec p23 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(load<4>(pred[2]), load<4>(pred[3])), zero);
-  Vec out = _mm_packus_epi16(_mm_adds_epi16(p01, b.r01), _mm_adds_epi16(p23, b.r23));
-  for (int i = 0; i < 4; ++i, out = _mm_srli_si128(out, 4)) store<4>(dst[i], out);
+  const Vec out = _mm_packus_epi16(_mm_adds_epi16(p01, b.r01), _mm_adds_epi16(p23, b.r23));
+  // The rows leave through two general registers, which costs fewer shuffles than shifting the vector.
+  const u64 rows01 = u64(_mm_cvtsi128_si64(out)), rows23 = u64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(out, out)));
+  const u32 words[4] = {u32(rows01), u32(rows01 >> 32), u32(rows23), u32(rows23 >> 32)};
+  for (int i = 0; i < 4; ++i) std::memcpy(dst[i], &words[i], 4);
 }
 
 // The packed block as four rows in lanes 0..3.
@@ -221,11 +252,13 @@ inline void ownReconstructBlock4x4Flat(Rows<const u8> pred, Rows<u8> dst, const 
 // coefficients; without, the DC-only path. The DC is *dc, or coefficient 0 dequantised.
 inline void ownDequantTransformAddFlat4x4(Rows<const u8> pred, i16* coeffs, const i16* dc, Rows<u8> dst, int qp,
                                           bool hasAc) {
-  const int dcValue = dc ? *dc : wrap16(coeffs[0] * kFlatDequant4x4[std::size_t(qp)][0]);
-  if (!hasAc) return addDcOnly<1>(pred, dst, dcValue, dcValue);
+  if (!hasAc) {
+    const int dcValue = dc ? *dc : wrap16(coeffs[0] * kFlatDequant4x4[std::size_t(qp)][0]);
+    return addDcOnly<1>(pred, dst, dcValue, dcValue);
+  }
   Packed4x4 b = loadPacked(coeffs);
   dequantFlat(b, qp);
-  setDc(b, dcValue);
+  if (dc) setDc(b, *dc);
   inverseTransform(b);
   storePacked(coeffs, b);
   addToPrediction(pred, dst, b);
@@ -299,12 +332,18 @@ inline ScaleTerms scaleTerms8x8(int qp) {
   return qp < 36 ? scaleTerms(1 << (5 - qp / 6), 6 - qp / 6, 0) : scaleTerms(0, 0, qp / 6 - 6);
 }
 
+// Stores rows i and i + 1 of 8 bytes from the low and high half of a register.
+inline void storeRowPair(Rows<u8> rows, int i, Vec pair) {
+  store<8>(rows[i], pair);
+  _mm_storeh_pd(reinterpret_cast<double*>(rows[i + 1]), _mm_castsi128_pd(pair));
+}
+
 // Adds 8 rows of 16-bit residual to the 8x8 block in place.
 inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
   const Vec zero = _mm_setzero_si128();
-  for (int i = 0; i < 8; ++i) {
-    const Vec p = _mm_unpacklo_epi8(load<8>(block[i]), zero);
-    store<8>(block[i], _mm_packus_epi16(_mm_adds_epi16(p, r[i]), p));
+  for (int i = 0; i < 8; i += 2) {
+    const Vec p0 = _mm_unpacklo_epi8(load<8>(block[i]), zero), p1 = _mm_unpacklo_epi8(load<8>(block[i + 1]), zero);
+    storeRowPair(block, i, _mm_packus_epi16(_mm_adds_epi16(p0, r[i]), _mm_adds_epi16(p1, r[i + 1])));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "h264/inter/planes.h"
 #include "oxavc.h"
@@ -205,8 +206,11 @@ TEST(WeightedPrediction, InterleavedChromaMatchesModel) {
 
 TEST(WeightedPrediction, SixteenBitMatchesModel) {
   int seed = 100;
+  // Weights beyond 16 bits as well, which the 16-bit forms take whole.
+  std::vector<Terms> terms(std::begin(kTerms), std::end(kTerms));
+  terms.push_back({3, 40000, 3, -40000, -2}), terms.push_back({6, -70000, 0, 65537, 1});
   for (int bits : {8, 10, 14, 15, 16})
-    for (const Terms& t : kTerms)
+    for (const Terms& t : terms)
       for (int width : kSides)
         for (int height : {2, 16}) {
           const int top = (1 << bits) - 1;
