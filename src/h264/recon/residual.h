@@ -350,8 +350,9 @@ inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
 // LevelScale8x8 dequantisation into 16 bits: with rounding, the low 16 bits of
 // (c x LS + rounding) >> shiftRight; without, the low 16 bits of c x LS shifted left in 16 bits. Then
 // the saturating transform (Chained grouping), (h + 32) >> 6 and the add.
-inline void ownReconstructBlock8x8Scaled(Rows<u8> block, const i16* coeffs, const i16* levelScale,
-                                         const ScaleTerms& terms, bool rounding) {
+[[gnu::always_inline]] inline void ownReconstructBlock8x8Scaled(Rows<u8> block, const i16* coeffs,
+                                                                const i16* levelScale, const ScaleTerms& terms,
+                                                                bool rounding) {
   Vec r[8];
   for (int i = 0; i < 8; ++i) {
     const Vec c = load<16>(coeffs + 8 * i), ls = load<16>(levelScale + 8 * i);
