@@ -39,15 +39,16 @@ inline void dcOnlyRows(int dc, Rows4& r) {
 
 // The dequantised DC values of a component, from the cursor where its DC bit is set. Two-plane forms
 // transform in place; the interleaved ones leave the coefficients as they are.
+template <bool Scaled>
 inline void chromaDc(const Component& c, const i16* levels, i16* out) {
-  if (c.bypassed) {
+  if constexpr (!Scaled) {
+    ownTransformDequantChromaDcFlat(levels, out, kFlatDequant4x4[std::size_t(c.qp)][0]);
+  } else if (c.bypassed) {
     std::copy(levels, levels + 4, out);
-  } else if (c.levelScale) {
+  } else {
     std::copy(levels, levels + 4, out);
     const int q = c.qp / 6;
     ownTransformDequantChromaDcScaled(out, c.levelScale[0], q > 5 ? q - 5 : 0, q > 5 ? 0 : 5 - q);
-  } else {
-    ownTransformDequantChromaDcFlat(levels, out, kFlatDequant4x4[std::size_t(c.qp)][0]);
   }
 }
 
@@ -59,10 +60,10 @@ inline void chromaDc(const Component& c, const i16* levels, i16* out) {
 alignas(16) constexpr i16 kNoLevels[16] = {};
 
 // One block's coefficients dequantised in packed form (rows 0 and 1, rows 2 and 3); zeros when absent.
-template <Narrow N>
+template <Narrow N, bool Scaled>
 inline Packed4x4 dequantBlock(const Component& c, const i16* coeffs, const ScaleTerms& terms) {
   Packed4x4 b = loadPacked(coeffs ? coeffs : kNoLevels);
-  if (c.levelScale) dequantScaled<N>(b, c.levelScale, terms);
+  if constexpr (Scaled) dequantScaled<N>(b, c.levelScale, terms);
   else dequantFlat(b, c.qp);
   return b;
 }
@@ -91,18 +92,19 @@ inline void storeResidualPair(i16* left, i16* right, const Rows4& r) {
   }
 }
 
-template <bool Interleaved>
+template <bool Interleaved, bool Scaled>
 void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8> cb, Rows<u8> cr,
                          const Component (&c)[2]) {
   constexpr Narrow N = Interleaved ? Narrow::Clamp : Narrow::Wrap;
-  const ScaleTerms terms[2] = {scaleTerms4x4(c[0].qp), scaleTerms4x4(c[1].qp)};
+  ScaleTerms terms[2] = {};
+  if constexpr (Scaled) terms[0] = scaleTerms4x4(c[0].qp), terms[1] = scaleTerms4x4(c[1].qp);
   const Vec zero = _mm_setzero_si128();
   if constexpr (Interleaved) {
     for (int b = 0; b < 4; ++b) {
       Rows4 r;
       if (ac[0][b] || ac[1][b]) {
-        pairResidual(dequantBlock<N>(c[0], ac[0][b], terms[0]), dequantBlock<N>(c[1], ac[1][b], terms[1]), dc[0][b],
-                     dc[1][b], r);
+        pairResidual(dequantBlock<N, Scaled>(c[0], ac[0][b], terms[0]),
+                     dequantBlock<N, Scaled>(c[1], ac[1][b], terms[1]), dc[0][b], dc[1][b], r);
       } else if (dc[0][b] | dc[1][b]) {
         dcOnlyPair(dc[0][b], dc[1][b], r);
       } else {
@@ -123,8 +125,8 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
         i16* const left = ac[k][b];
         i16* const right = ac[k][b + 1];
         if (left || right) {
-          pairResidual(dequantBlock<N>(c[k], left, terms[k]), dequantBlock<N>(c[k], right, terms[k]), dc[k][b],
-                       dc[k][b + 1], r);
+          pairResidual(dequantBlock<N, Scaled>(c[k], left, terms[k]), dequantBlock<N, Scaled>(c[k], right, terms[k]),
+                       dc[k][b], dc[k][b + 1], r);
           storeResidualPair(left, right, r);
         } else if (dc[k][b] | dc[k][b + 1]) {
           dcOnlyPair(dc[k][b], dc[k][b + 1], r);
@@ -137,15 +139,16 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
   }
 }
 
-// The residual stage of every 4:2:0 entry (H.264 8.5.11, 8.5.12).
-template <bool Interleaved>
+// The residual stage of every 4:2:0 entry (H.264 8.5.11, 8.5.12); flat dequantisation or LevelScale
+// (with transform bypass per component).
+template <bool Interleaved, bool Scaled>
 PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, const Component (&c)[2]) {
   if (!(mask & kChromaBits)) return StatusOk;
   i16* cursor = *ppCoeff;
   alignas(16) i16 dc[2][4] = {};
   for (int k = 0; k < 2; ++k)
     if (mask >> (17 + k) & 1) {
-      chromaDc(c[k], cursor, dc[k]);
+      chromaDc<Scaled>(c[k], cursor, dc[k]);
       if (!Interleaved) std::copy(dc[k], dc[k] + 4, cursor);
       cursor += 4;
     }
@@ -156,8 +159,8 @@ PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, con
     for (int b = 0; b < 4; ++b)
       if (mask >> (19 + 4 * k + b) & 1) ac[k][b] = cursor, cursor += 16;
   *ppCoeff = cursor;
-  if (!c[0].bypassed && !c[1].bypassed) {
-    chromaResidualPairs<Interleaved>(ac, dc, cb, cr, c);
+  if (!Scaled || (!c[0].bypassed && !c[1].bypassed)) {
+    chromaResidualPairs<Interleaved, Scaled>(ac, dc, cb, cr, c);
     return StatusOk;
   }
   // One component's residual at block b (lanes 0..3); false when it adds nothing.
@@ -227,8 +230,8 @@ PrimStatus inter4x4P2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep,
     return StatusNullPointer;
   if (u32(QPU) > 39 || u32(QPV) > 39) return StatusParamOutOfBounds;
   const Component c[2] = {{pLevelScaleU, QPU, bypass && QPU == 0}, {pLevelScaleV, QPV, bypass && QPV == 0}};
-  return chromaResidual<false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep}, codedBlockMask,
-                               c);
+  return chromaResidual<false, true>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep},
+                                     codedBlockMask, c);
 }
 
 PrimStatus inter4x4C2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBlockMask, i32 QPU, i32 QPV,
@@ -237,15 +240,15 @@ PrimStatus inter4x4C2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBlo
   if (u32(QPU) > 39 || u32(QPV) > 39) return StatusParamOutOfBounds;
   const Component c[2] = {{pLevelScaleU, QPU, bypass && QPU == 0}, {pLevelScaleV, QPV, bypass && QPV == 0}};
   const Rows<u8> plane{pSrcDstUV, srcDstStep};
-  return chromaResidual<true>(ppCoeff, plane, plane, codedBlockMask, c);
+  return chromaResidual<true, true>(ppCoeff, plane, plane, codedBlockMask, c);
 }
 
 PrimStatus interFlatP2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep, u32 codedBlockMask, i32 QP) {
   if (anyNull(ppCoeff, pSrcDstU, pSrcDstV) || !*ppCoeff) return StatusNullPointer;
   if (u32(QP) > 39) return StatusParamOutOfBounds;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
-  return chromaResidual<false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep}, codedBlockMask,
-                               c);
+  return chromaResidual<false, false>(ppCoeff, Rows<u8>{pSrcDstU, srcDstStep}, Rows<u8>{pSrcDstV, srcDstStep},
+                                      codedBlockMask, c);
 }
 
 PrimStatus interFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBlockMask, i32 QP) {
@@ -254,7 +257,7 @@ PrimStatus interFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 codedBl
   if (srcDstStep < 1) return StatusStepTooSmall;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
   const Rows<u8> plane{pSrcDstUV, srcDstStep};
-  return chromaResidual<true>(ppCoeff, plane, plane, codedBlockMask, c);
+  return chromaResidual<true, false>(ppCoeff, plane, plane, codedBlockMask, c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +281,7 @@ PrimStatus intra4x4P2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep,
   const Rows<u8> cb{pSrcDstU, srcDstStep}, cr{pSrcDstV, srcDstStep};
   if (const PrimStatus s = predictChroma<false>(cb, cr, intraChromaPredMode, edgeFlags, edgeFlags, false)) return s;
   const Component c[2] = {{pLevelScaleU, QPU, bypass && QPU == 0}, {pLevelScaleV, QPV, bypass && QPV == 0}};
-  return chromaResidual<false>(ppCoeff, cb, cr, codedBlockMask, c);
+  return chromaResidual<false, true>(ppCoeff, cb, cr, codedBlockMask, c);
 }
 
 PrimStatus intra4x4C2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraChromaPredMode, u32 codedBlockMask,
@@ -288,7 +291,7 @@ PrimStatus intra4x4C2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraChr
   const Rows<u8> plane{pSrcDstUV, srcDstStep};
   if (const PrimStatus s = predictChroma<true>(plane, plane, intraChromaPredMode, u32(edgeFlags), 0, false)) return s;
   const Component c[2] = {{pLevelScaleU, QPU, bypass && QPU == 0}, {pLevelScaleV, QPV, bypass && QPV == 0}};
-  return chromaResidual<true>(ppCoeff, plane, plane, codedBlockMask, c);
+  return chromaResidual<true, true>(ppCoeff, plane, plane, codedBlockMask, c);
 }
 
 PrimStatus intraFlatP2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep, u32 intraChromaPredMode,
@@ -298,7 +301,7 @@ PrimStatus intraFlatP2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep
   const Rows<u8> cb{pSrcDstU, srcDstStep}, cr{pSrcDstV, srcDstStep};
   if (const PrimStatus s = predictChroma<false>(cb, cr, intraChromaPredMode, edgeFlags, edgeFlags, false)) return s;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
-  return chromaResidual<false>(ppCoeff, cb, cr, codedBlockMask, c);
+  return chromaResidual<false, false>(ppCoeff, cb, cr, codedBlockMask, c);
 }
 
 PrimStatus intraFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraChromaPredMode, u32 codedBlockMask,
@@ -309,7 +312,7 @@ PrimStatus intraFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraCh
   const Rows<u8> plane{pSrcDstUV, srcDstStep};
   if (const PrimStatus s = predictChroma<true>(plane, plane, intraChromaPredMode, u32(edgeFlags), 0, false)) return s;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
-  return chromaResidual<true>(ppCoeff, plane, plane, codedBlockMask, c);
+  return chromaResidual<true, false>(ppCoeff, plane, plane, codedBlockMask, c);
 }
 
 PrimStatus halves4x4P2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep, u32 intraChromaPredMode,
@@ -320,7 +323,7 @@ PrimStatus halves4x4P2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep
   const Rows<u8> cb{pSrcDstU, srcDstStep}, cr{pSrcDstV, srcDstStep};
   if (const PrimStatus s = predictChroma<false>(cb, cr, intraChromaPredMode, edgeFlags, edgeFlagsLower, true)) return s;
   const Component c[2] = {{pLevelScaleU, QPU, bypass && QPU == 0}, {pLevelScaleV, QPV, bypass && QPV == 0}};
-  return chromaResidual<false>(ppCoeff, cb, cr, codedBlockMask, c);
+  return chromaResidual<false, true>(ppCoeff, cb, cr, codedBlockMask, c);
 }
 
 PrimStatus halvesFlatP2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstStep, u32 intraChromaPredMode,
@@ -330,7 +333,7 @@ PrimStatus halvesFlatP2(i16** ppCoeff, u8* pSrcDstU, u8* pSrcDstV, i32 srcDstSte
   const Rows<u8> cb{pSrcDstU, srcDstStep}, cr{pSrcDstV, srcDstStep};
   if (const PrimStatus s = predictChroma<false>(cb, cr, intraChromaPredMode, edgeFlags, edgeFlagsLower, true)) return s;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
-  return chromaResidual<false>(ppCoeff, cb, cr, codedBlockMask, c);
+  return chromaResidual<false, false>(ppCoeff, cb, cr, codedBlockMask, c);
 }
 
 PrimStatus halvesFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraChromaPredMode, u32 codedBlockMask,
@@ -343,7 +346,7 @@ PrimStatus halvesFlatC2(i16** ppCoeff, u8* pSrcDstUV, i32 srcDstStep, u32 intraC
           predictChroma<true>(plane, plane, intraChromaPredMode, u32(edgeFlags), u32(edgeFlagsLower), true))
     return s;
   const Component c[2] = {{nullptr, QP, false}, {nullptr, QP, false}};
-  return chromaResidual<true>(ppCoeff, plane, plane, codedBlockMask, c);
+  return chromaResidual<true, false>(ppCoeff, plane, plane, codedBlockMask, c);
 }
 
 }  // namespace
