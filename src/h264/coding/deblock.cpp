@@ -13,7 +13,8 @@ namespace {
 // The thresholds of eight lines, one per 16-bit lane, and the lanes that each filter may change.
 struct EdgeLanes {
   Vec alpha, beta, tc0;
-  Vec normal, strong;  // disjoint lane masks; a lane in neither is not filtered
+  Vec normal, strong;  // disjoint lane masks
+  Vec idle;            // the lanes in neither, which are not filtered
 };
 
 // Samples and thresholds of up to 15 bits (the standard's reach up to 14) compare as signed words.
@@ -33,7 +34,7 @@ inline Vec clipSample(Vec value, Vec top) { return _mm_min_epi16(_mm_max_epi16(v
 inline Vec filtered(Vec p1, Vec p0, Vec q0, Vec q1, const EdgeLanes& k) {
   const Vec larger = _mm_max_epi16(absDiff15(p1, p0), absDiff15(q1, q0));
   const Vec pass = _mm_and_si128(below(absDiff15(p0, q0), k.alpha), below(larger, k.beta));
-  return _mm_and_si128(pass, _mm_or_si128(k.normal, k.strong));
+  return _mm_andnot_si128(k.idle, pass);
 }
 
 // The unclipped step of the normal filter, (4 (q0 - p0) + (p1 - q1) + 4) >> 3, formed as
@@ -41,8 +42,8 @@ inline Vec filtered(Vec p1, Vec p0, Vec q0, Vec q1, const EdgeLanes& k) {
 // sum fits 16 bits but for its saturation, and a saturated step lies beyond any clip to +-tC.
 inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
   const Vec twice = _mm_slli_epi16(_mm_sub_epi16(q0, p0), 1);
-  const Vec sum = _mm_adds_epi16(twice, _mm_srai_epi16(_mm_sub_epi16(p1, q1), 1));
-  return _mm_srai_epi16(_mm_adds_epi16(sum, _mm_set1_epi16(2)), 2);
+  const Vec rest = _mm_add_epi16(_mm_srai_epi16(_mm_sub_epi16(p1, q1), 1), _mm_set1_epi16(2));
+  return _mm_srai_epi16(_mm_adds_epi16(twice, rest), 2);
 }
 
 // The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apSmall and
@@ -88,15 +89,15 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   if (_mm_movemask_epi8(k.normal) != 0) {
     // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
     const Vec tc = _mm_sub_epi16(_mm_sub_epi16(k.tc0, apSmall), aqSmall);
-    const Vec delta = clipToBound(normalStep(p1, p0, q0, q1), tc);
+    const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), tc), normal);
     const Vec mean = _mm_avg_epu16(p0, q0);
     const Vec p1Step =
         clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
     const Vec q1Step =
         clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
     s[2] = _mm_add_epi16(p1, _mm_and_si128(_mm_and_si128(apSmall, normal), p1Step));
-    s[3] = select(normal, clipSample(_mm_adds_epi16(p0, delta), top), p0);
-    s[4] = select(normal, clipSample(_mm_subs_epi16(q0, delta), top), q0);
+    s[3] = clipSample(_mm_adds_epi16(p0, delta), top);
+    s[4] = clipSample(_mm_subs_epi16(q0, delta), top);
     s[5] = _mm_add_epi16(q1, _mm_and_si128(_mm_and_si128(aqSmall, normal), q1Step));
   }
   if (_mm_movemask_epi8(k.strong) != 0)
@@ -314,9 +315,9 @@ inline Vec broadcast(u32 value) { return _mm_set1_epi16(i16(value > 0x7FFF ? 0x7
 // The lanes of each filter from bS lanes: strong where bS is 4 and `strongAllowed` holds, normal where
 // bS is otherwise non-zero.
 inline void chooseFilters(EdgeLanes& k, Vec bs, Vec strongAllowed) {
-  const Vec active = _mm_andnot_si128(_mm_cmpeq_epi16(bs, _mm_setzero_si128()), allOnes());
-  k.strong = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(bs, _mm_set1_epi16(4)), strongAllowed), active);
-  k.normal = _mm_andnot_si128(k.strong, active);
+  k.idle = _mm_cmpeq_epi16(bs, _mm_setzero_si128());
+  k.strong = _mm_and_si128(_mm_cmpeq_epi16(bs, _mm_set1_epi16(4)), strongAllowed);
+  k.normal = _mm_andnot_si128(_mm_or_si128(k.idle, k.strong), allOnes());
 }
 
 // Sample lines
@@ -489,7 +490,7 @@ inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 fou
     case ChromaStrong::FirstEntry:
     case ChromaStrong::AnyFirstEntry:
       if ((four & 0xFF) == 4 && (e == 0 || rule == ChromaStrong::AnyFirstEntry)) {
-        k.strong = allOnes(), k.normal = _mm_setzero_si128();
+        k.strong = allOnes(), k.normal = k.idle = _mm_setzero_si128();
         return;
       }
       return chooseFilters(k, bs, _mm_setzero_si128());
@@ -764,19 +765,21 @@ inline void pairedColumnEdges8u(Plane<u8> plane, const PairedThresholds& t, cons
   Vec u[8];
   for (int r = 0; r < 8; ++r) u[r] = load<16>(plane.at(r, -4));
   transpose8x8_16(u);
-  int changed = 0;
   for (int e = 0; e < 2; ++e) {
     if (entries4(bs + 8 * e) == 0) continue;
     // Edge 0 is strong on every line when its four entries are 4.
     const Vec strong = _mm_set1_epi32(-i32(e == 0 && first == kAllStrong));
     const ChromaBytes k = pairedLanes<kShared>(t, e, spreadBytes(load<4>(bs + 8 * e), kQuarters), strong);
     Vec s[4] = {u[4 * e], u[4 * e + 1], u[4 * e + 2], u[4 * e + 3]};
-    changed |= filterChromaBytes(s, k, e != 0 || first != kAllStrong);
-    u[4 * e + 1] = s[1], u[4 * e + 2] = s[2];
+    if (!filterChromaBytes(s, k, e != 0 || first != kAllStrong)) continue;
+    // Each row's p0 and q0 pairs, bytes 8e - 2 .. 8e + 1, straight from the lines: no transpose back.
+    Vec top = _mm_unpacklo_epi16(s[1], s[2]), bottom = _mm_unpackhi_epi16(s[1], s[2]);
+    for (int r = 0; r < 4; ++r) {
+      store<4>(plane.at(r, 8 * e - 2), top);
+      store<4>(plane.at(r + 4, 8 * e - 2), bottom);
+      top = _mm_srli_si128(top, 4), bottom = _mm_srli_si128(bottom, 4);
+    }
   }
-  if (changed == 0) return;
-  transpose8x8_16(u);
-  for (int r = 0; r < 8; ++r) store<16>(plane.at(r, -4), u[r]);
 }
 
 // Argument checks and exports
