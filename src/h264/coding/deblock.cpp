@@ -1,7 +1,7 @@
 // H.264 in-loop deblocking (H.264 8.7.2): the luma and chroma sample filters of one macroblock's
-// edges, for 8-bit and 16-bit planes. Every form filters eight sample lines at once, one line in each
-// 16-bit lane; the forms differ only in how they gather the lines and in which lanes take the strong
-// filter.
+// edges, for 8-bit and 16-bit planes. The byte kernels filter sixteen sample lines at once, one in each
+// byte; the word kernels, which some 8-bit forms use too, eight, one in each 16-bit lane. The forms
+// differ only in how they gather the lines and in which lanes take the strong filter.
 #include "common/simd.h"
 #include "frame/export.h"
 
@@ -13,11 +13,15 @@ namespace {
 // The thresholds of eight lines, one per 16-bit lane, and the lanes that each filter may change.
 struct EdgeLanes {
   Vec alpha, beta, tc0;
-  Vec normal, strong;  // disjoint lane masks; a lane in neither is not filtered
+  Vec normal, strong;  // disjoint lane masks
+  Vec idle;            // the lanes in neither, which are not filtered
 };
 
-// All ones where a >= limit, both unsigned words: exact for every 16-bit threshold.
-inline Vec notBelow(Vec a, Vec limit) { return _mm_cmpeq_epi16(_mm_subs_epu16(limit, a), _mm_setzero_si128()); }
+// Samples and thresholds of up to 15 bits (the standard's reach up to 14) compare as signed words.
+inline Vec absDiff15(Vec a, Vec b) { return _mm_abs_epi16(_mm_sub_epi16(a, b)); }
+
+// All ones where a < limit.
+inline Vec below(Vec a, Vec limit) { return _mm_cmpgt_epi16(limit, a); }
 
 inline Vec clipToBound(Vec value, Vec bound) {
   return _mm_min_epi16(_mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), bound)), bound);
@@ -28,10 +32,9 @@ inline Vec clipSample(Vec value, Vec top) { return _mm_min_epi16(_mm_max_epi16(v
 // filterSamplesFlag (8.7.2): the lanes of either filter with |p0 - q0| < alpha, |p1 - p0| < beta and
 // |q1 - q0| < beta.
 inline Vec filtered(Vec p1, Vec p0, Vec q0, Vec q1, const EdgeLanes& k) {
-  const Vec off =
-      _mm_or_si128(notBelow(absDiffU16(p0, q0), k.alpha),
-                   _mm_or_si128(notBelow(absDiffU16(p1, p0), k.beta), notBelow(absDiffU16(q1, q0), k.beta)));
-  return _mm_andnot_si128(off, _mm_or_si128(k.normal, k.strong));
+  const Vec larger = _mm_max_epi16(absDiff15(p1, p0), absDiff15(q1, q0));
+  const Vec pass = _mm_and_si128(below(absDiff15(p0, q0), k.alpha), below(larger, k.beta));
+  return _mm_andnot_si128(k.idle, pass);
 }
 
 // The unclipped step of the normal filter, (4 (q0 - p0) + (p1 - q1) + 4) >> 3, formed as
@@ -39,19 +42,18 @@ inline Vec filtered(Vec p1, Vec p0, Vec q0, Vec q1, const EdgeLanes& k) {
 // sum fits 16 bits but for its saturation, and a saturated step lies beyond any clip to +-tC.
 inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
   const Vec twice = _mm_slli_epi16(_mm_sub_epi16(q0, p0), 1);
-  const Vec sum = _mm_adds_epi16(twice, _mm_srai_epi16(_mm_sub_epi16(p1, q1), 1));
-  return _mm_srai_epi16(_mm_adds_epi16(sum, _mm_set1_epi16(2)), 2);
+  const Vec rest = _mm_add_epi16(_mm_srai_epi16(_mm_sub_epi16(p1, q1), 1), _mm_set1_epi16(2));
+  return _mm_srai_epi16(_mm_adds_epi16(twice, rest), 2);
 }
 
-// The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apLarge and
-// aqLarge mark |p2 - p0| and |q2 - q0| not below beta.
-[[gnu::always_inline]] inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apLarge, Vec aqLarge,
+// The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apSmall and
+// aqSmall mark |p2 - p0| and |q2 - q0| below beta.
+[[gnu::always_inline]] inline void strongLuma(const Vec (&in)[8], Vec (&s)[8], Vec strong, Vec apSmall, Vec aqSmall,
                                               Vec alpha) {
   const Vec p3 = in[0], p2 = in[1], p1 = in[2], p0 = in[3], q0 = in[4], q1 = in[5], q2 = in[6], q3 = in[7];
   const Vec two = _mm_set1_epi16(2);
-  const Vec near = notBelow(absDiffU16(p0, q0), _mm_add_epi16(_mm_srli_epi16(alpha, 2), two));
-  const Vec pFull = _mm_andnot_si128(_mm_or_si128(apLarge, near), strong);
-  const Vec qFull = _mm_andnot_si128(_mm_or_si128(aqLarge, near), strong);
+  const Vec close = _mm_and_si128(strong, below(absDiff15(p0, q0), _mm_add_epi16(_mm_srli_epi16(alpha, 2), two)));
+  const Vec pFull = _mm_and_si128(close, apSmall), qFull = _mm_and_si128(close, aqSmall);
   const Vec centre = _mm_add_epi16(p0, q0);
   // p side: (p2 + 2 p1 + 2 p0 + 2 q0 + q1 + 4) >> 3 = (p1 + p0 + q0 + ((p2 + q1) >> 1) + 2) >> 2;
   // (p2 + p1 + p0 + q0 + 2) >> 2; (2 p3 + 3 p2 + p1 + p0 + q0 + 4) >> 3 = (p3 + p2 + (T >> 1) + 2) >> 2
@@ -82,26 +84,24 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const Vec p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
-  if (any == 0) return 0;
-  const Vec apLarge = notBelow(absDiffU16(p2, p0), k.beta), aqLarge = notBelow(absDiffU16(q2, q0), k.beta);
+  const Vec apSmall = below(absDiff15(p2, p0), k.beta), aqSmall = below(absDiff15(q2, q0), k.beta);
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  const Vec two = _mm_set1_epi16(2);
-  if (_mm_movemask_epi8(normal) != 0) {
-    // tC = tC0 + (ap < beta) + (aq < beta); a mask is -1 where large, so tC0 + 2 + both masks.
-    const Vec tc = _mm_add_epi16(_mm_add_epi16(k.tc0, two), _mm_add_epi16(apLarge, aqLarge));
-    const Vec delta = clipToBound(normalStep(p1, p0, q0, q1), tc);
+  if (_mm_movemask_epi8(k.normal) != 0) {
+    // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
+    const Vec tc = _mm_sub_epi16(_mm_sub_epi16(k.tc0, apSmall), aqSmall);
+    const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), tc), normal);
     const Vec mean = _mm_avg_epu16(p0, q0);
     const Vec p1Step =
         clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
     const Vec q1Step =
         clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
-    s[2] = select(normal, _mm_add_epi16(p1, _mm_andnot_si128(apLarge, p1Step)), p1);
-    s[3] = select(normal, clipSample(_mm_adds_epi16(p0, delta), top), p0);
-    s[4] = select(normal, clipSample(_mm_subs_epi16(q0, delta), top), q0);
-    s[5] = select(normal, _mm_add_epi16(q1, _mm_andnot_si128(aqLarge, q1Step)), q1);
+    s[2] = _mm_add_epi16(p1, _mm_and_si128(_mm_and_si128(apSmall, normal), p1Step));
+    s[3] = clipSample(_mm_adds_epi16(p0, delta), top);
+    s[4] = clipSample(_mm_subs_epi16(q0, delta), top);
+    s[5] = _mm_add_epi16(q1, _mm_and_si128(_mm_and_si128(aqSmall, normal), q1Step));
   }
-  if (_mm_movemask_epi8(strong) != 0)
-    strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apLarge, aqLarge, k.alpha);
+  if (_mm_movemask_epi8(k.strong) != 0)
+    strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apSmall, aqSmall, k.alpha);
   return any;
 }
 
@@ -110,13 +110,14 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
-  if (any == 0) return 0;
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  const Vec delta =
-      _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
-  s[1] = clipSample(_mm_adds_epi16(p0, delta), top);
-  s[2] = clipSample(_mm_subs_epi16(q0, delta), top);
-  if (_mm_movemask_epi8(strong) != 0) {
+  if (_mm_movemask_epi8(k.normal) != 0) {
+    const Vec delta =
+        _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
+    s[1] = clipSample(_mm_adds_epi16(p0, delta), top);
+    s[2] = clipSample(_mm_subs_epi16(q0, delta), top);
+  }
+  if (_mm_movemask_epi8(k.strong) != 0) {
     const Vec two = _mm_set1_epi16(2);
     const Vec pStrong =
         _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
@@ -139,13 +140,25 @@ struct ByteLanes {
 // a < limit where limit - 1 is given: a - (limit - 1) saturates to 0.
 inline Vec belowBytes(Vec a, Vec limitLess) { return _mm_cmpeq_epi8(_mm_subs_epu8(a, limitLess), _mm_setzero_si128()); }
 
-inline Vec notBelowBytes(Vec a, Vec limit) { return _mm_cmpeq_epi8(_mm_subs_epu8(limit, a), _mm_setzero_si128()); }
+// filterSamplesFlag of bytes: zero where |p0 - q0| < alpha and the larger of |p1 - p0|, |q1 - q0|
+// is below beta, given alpha - 1 and beta - 1.
+inline Vec overBytes(Vec p1, Vec p0, Vec q0, Vec q1, Vec alphaLess, Vec betaLess) {
+  return _mm_or_si128(_mm_subs_epu8(absDiffU8(p0, q0), alphaLess),
+                      _mm_subs_epu8(_mm_max_epu8(absDiffU8(p1, p0), absDiffU8(q1, q0)), betaLess));
+}
 
-inline Vec filteredBytes(Vec p1, Vec p0, Vec q0, Vec q1, const ByteLanes& k) {
-  const Vec off =
-      _mm_or_si128(notBelowBytes(absDiffU8(p0, q0), k.alpha),
-                   _mm_or_si128(notBelowBytes(absDiffU8(p1, p0), k.beta), notBelowBytes(absDiffU8(q1, q0), k.beta)));
-  return _mm_andnot_si128(off, _mm_or_si128(k.normal, k.strong));
+// The thresholds of sixteen chroma byte lines.
+struct ChromaBytes {
+  Vec alphaLess, betaLess;  // alpha - 1 and beta - 1
+  Vec tc;                   // tC0 + 1
+  Vec idle;                 // lanes that no filter changes: bS, alpha or beta 0
+  Vec strong;               // lanes of the strong filter where they pass the tests
+};
+
+inline ChromaBytes chromaBytes(Vec alpha, Vec beta, Vec tc0, Vec bs, Vec strong) {
+  const Vec ones = allOnes();
+  return {_mm_add_epi8(alpha, ones), _mm_add_epi8(beta, ones), _mm_adds_epu8(tc0, _mm_set1_epi8(1)),
+          _mm_cmpeq_epi8(_mm_min_epu8(_mm_min_epu8(alpha, beta), bs), _mm_setzero_si128()), strong};
 }
 
 // floor((a + b) / 2) of bytes: pavgb rounds up, so take back the odd bit.
@@ -161,8 +174,9 @@ inline Vec halfSum(Vec a, Vec b) {
   const Vec ones = allOnes(), high = _mm_set1_epi8(i8(0x80)), base = _mm_set1_epi8(i8(160));
   const Vec halfE = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones));
   const Vec halfD = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones));
-  const Vec oddD = _mm_or_si128(_mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1)), high);
-  const Vec rest = _mm_xor_si128(_mm_avg_epu8(_mm_avg_epu8(halfE, ones), oddD), high);
+  // 64 + floor(floor(E / 2) / 2), averaged with D & 1.
+  const Vec quarterE = _mm_xor_si128(_mm_avg_epu8(halfE, ones), high);
+  const Vec rest = _mm_avg_epu8(quarterE, _mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1)));
   const Vec sum = _mm_adds_epu8(halfD, rest);
   up = _mm_subs_epu8(sum, base);
   down = _mm_subs_epu8(base, sum);
@@ -170,69 +184,100 @@ inline Vec halfSum(Vec a, Vec b) {
 
 // p0 + d and q0 - d, clipped to 0..255 by the saturation, in the lanes of `lanes` with d clipped to +-tc.
 [[gnu::always_inline]] inline void applyStep(Vec& p0, Vec& q0, Vec up, Vec down, Vec tc, Vec lanes) {
-  up = _mm_and_si128(_mm_min_epu8(up, tc), lanes);
-  down = _mm_and_si128(_mm_min_epu8(down, tc), lanes);
+  tc = _mm_and_si128(tc, lanes);
+  up = _mm_min_epu8(up, tc), down = _mm_min_epu8(down, tc);
   p0 = _mm_adds_epu8(_mm_subs_epu8(p0, down), up);
   q0 = _mm_adds_epu8(_mm_subs_epu8(q0, up), down);
 }
 
-[[gnu::always_inline]] inline int filterChromaBytes(Vec (&s)[4], const ByteLanes& k) {
+// Returns the byte mask of the lanes that were filtered; `anyNormal` false says that every active lane
+// is strong.
+[[gnu::always_inline]] inline int filterChromaBytes(Vec (&s)[4], const ChromaBytes& k, bool anyNormal = true) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
-  const Vec on = filteredBytes(p1, p0, q0, q1, k);
-  const int any = _mm_movemask_epi8(on);
-  if (any == 0) return 0;
-  const Vec strong = _mm_and_si128(on, k.strong);
-  Vec up, down;
-  normalStepBytes(p1, p0, q0, q1, up, down);
-  applyStep(s[1], s[2], up, down, _mm_adds_epu8(k.tc0, _mm_set1_epi8(1)), _mm_and_si128(on, k.normal));
-  if (_mm_movemask_epi8(strong) != 0) {
+  const Vec on =
+      _mm_cmpeq_epi8(_mm_or_si128(overBytes(p1, p0, q0, q1, k.alphaLess, k.betaLess), k.idle), _mm_setzero_si128());
+  if (anyNormal) {
+    Vec up, down;
+    normalStepBytes(p1, p0, q0, q1, up, down);
+    applyStep(s[1], s[2], up, down, k.tc, _mm_andnot_si128(k.strong, on));
+  }
+  if (_mm_movemask_epi8(k.strong) != 0) {
     // (2 p1 + p0 + q1 + 2) >> 2 = (p1 + floor((p0 + q1) / 2) + 1) >> 1.
+    const Vec strong = _mm_and_si128(on, k.strong);
     s[1] = select(strong, _mm_avg_epu8(p1, halfSum(p0, q1)), s[1]);
     s[2] = select(strong, _mm_avg_epu8(q1, halfSum(q0, p1)), s[2]);
   }
-  return any;
+  return _mm_movemask_epi8(on);
 }
 
-// Luma: the normal filter in bytes; lanes of the strong filter are widened to 16 bits.
+// (a + b + c + d + 2) >> 2 of bytes. The rounded mean of the rounded pair means is one too high
+// exactly when the two means differ in parity and either pair's sum is odd.
+inline Vec quarterSum(Vec a, Vec b, Vec c, Vec d) {
+  const Vec ab = _mm_avg_epu8(a, b), cd = _mm_avg_epu8(c, d);
+  const Vec oddPair = _mm_or_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, d));
+  const Vec over = _mm_and_si128(_mm_and_si128(_mm_xor_si128(ab, cd), oddPair), _mm_set1_epi8(1));
+  return _mm_sub_epi8(_mm_avg_epu8(ab, cd), over);
+}
+
+// One side of the full strong luma filter (8.7.2.4) in bytes: x3..x0 on the side, y0 y1 across the edge.
+struct StrongSide {
+  Vec x0, x1, x2;
+};
+
+inline StrongSide strongSideBytes(Vec x3, Vec x2, Vec x1, Vec x0, Vec y0, Vec y1) {
+  const Vec one = _mm_set1_epi8(1);
+  StrongSide out;
+  // x1' = (x2 + x1 + x0 + y0 + 2) >> 2.
+  out.x1 = quarterSum(x2, x1, x0, y0);
+  // x0' = (x2 + 2 x1 + 2 x0 + 2 y0 + y1 + 4) >> 3 = (x1 + floor((x2 + y1) / 2) + x0 + y0 + 2) >> 2.
+  out.x0 = quarterSum(x1, halfSum(x2, y1), x0, y0);
+  // x2' = (2 x3 + 3 x2 + x1 + x0 + y0 + 4) >> 3 = (x1' + floor((x3 + x2) / 2) + e) >> 1, where e is 1 when
+  // x3 + x2 is odd or bit 1 of x2 + x1 + x0 + y0 + 2 is set; wrapping byte sums hold that bit exactly.
+  const Vec odd = _mm_xor_si128(x3, x2);
+  const Vec half = _mm_sub_epi8(_mm_avg_epu8(x3, x2), _mm_and_si128(odd, one));
+  const Vec sum = _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(x2, x1), _mm_add_epi8(x0, y0)), _mm_set1_epi8(2));
+  const Vec bitClear = _mm_cmpeq_epi8(_mm_and_si128(sum, _mm_set1_epi8(2)), _mm_setzero_si128());
+  const Vec floorBit = _mm_and_si128(_mm_andnot_si128(odd, _mm_xor_si128(out.x1, half)), _mm_and_si128(bitClear, one));
+  out.x2 = _mm_sub_epi8(_mm_avg_epu8(out.x1, half), floorBit);
+  return out;
+}
+
+// Luma: both filters in bytes; kNormal and kStrong say whether lanes of each filter may occur.
+template <bool kNormal = true, bool kStrong = true>
 [[gnu::always_inline]] inline int filterLumaBytes(Vec (&s)[8], const ByteLanes& k) {
   const Vec p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6];
-  // filterSamplesFlag: |p0 - q0| < alpha and the larger of |p1 - p0|, |q1 - q0| below beta.
-  const Vec over = _mm_or_si128(_mm_subs_epu8(absDiffU8(p0, q0), k.alphaLess),
-                                _mm_subs_epu8(_mm_max_epu8(absDiffU8(p1, p0), absDiffU8(q1, q0)), k.betaLess));
+  const Vec over = overBytes(p1, p0, q0, q1, k.alphaLess, k.betaLess);
   const Vec on = _mm_and_si128(_mm_cmpeq_epi8(over, _mm_setzero_si128()), _mm_or_si128(k.normal, k.strong));
   const int any = _mm_movemask_epi8(on);
-  if (any == 0) return 0;
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
   Vec out[8] = {s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
-  if (_mm_movemask_epi8(normal) != 0) {
-    const Vec apSmall = belowBytes(absDiffU8(p2, p0), k.betaLess), aqSmall = belowBytes(absDiffU8(q2, q0), k.betaLess);
+  const Vec apSmall = belowBytes(absDiffU8(p2, p0), k.betaLess), aqSmall = belowBytes(absDiffU8(q2, q0), k.betaLess);
+  if (kNormal && (!kStrong || _mm_movemask_epi8(k.normal) != 0)) {
     // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
     const Vec tc = _mm_sub_epi8(_mm_sub_epi8(k.tc0, apSmall), aqSmall);
     Vec up, down;
     normalStepBytes(p1, p0, q0, q1, up, down);
     applyStep(out[3], out[4], up, down, tc, normal);
-    // p1 + Clip3(-tC0, tC0, floor((p2 + ((p0 + q0 + 1) >> 1)) / 2) - p1), as a clip to p1 -+ tC0.
-    const Vec mean = _mm_avg_epu8(p0, q0);
-    const Vec p1Target = halfSum(p2, mean), q1Target = halfSum(q2, mean);
-    const Vec np1 = _mm_max_epu8(_mm_min_epu8(p1Target, _mm_adds_epu8(p1, k.tc0)), _mm_subs_epu8(p1, k.tc0));
-    const Vec nq1 = _mm_max_epu8(_mm_min_epu8(q1Target, _mm_adds_epu8(q1, k.tc0)), _mm_subs_epu8(q1, k.tc0));
-    out[2] = select(_mm_and_si128(apSmall, normal), np1, p1);
-    out[5] = select(_mm_and_si128(aqSmall, normal), nq1, q1);
+    // p1 + Clip3(-tC0, tC0, floor((p2 + ((p0 + q0 + 1) >> 1)) / 2) - p1), as a clip to p1 -+ tC0; a
+    // bound of 0 leaves p1 as it is.
+    const Vec mean = _mm_avg_epu8(p0, q0), tc0 = _mm_and_si128(k.tc0, normal);
+    const Vec pBound = _mm_and_si128(tc0, apSmall), qBound = _mm_and_si128(tc0, aqSmall);
+    out[2] = _mm_max_epu8(_mm_min_epu8(halfSum(p2, mean), _mm_adds_epu8(p1, pBound)), _mm_subs_epu8(p1, pBound));
+    out[5] = _mm_max_epu8(_mm_min_epu8(halfSum(q2, mean), _mm_adds_epu8(q1, qBound)), _mm_subs_epu8(q1, qBound));
   }
-  if (_mm_movemask_epi8(strong) != 0) {
-    // Widened to 16 bits: sums of up to eight samples.
-    const Vec zero = _mm_setzero_si128();
-    const Vec apLarge = notBelowBytes(absDiffU8(p2, p0), k.beta), aqLarge = notBelowBytes(absDiffU8(q2, q0), k.beta);
-    Vec low[8], high[8], lowOut[8], highOut[8];
-    for (int i = 0; i < 8; ++i) {
-      low[i] = lowOut[i] = _mm_unpacklo_epi8(s[i], zero);
-      high[i] = highOut[i] = _mm_unpackhi_epi8(s[i], zero);
-    }
-    strongLuma(low, lowOut, _mm_unpacklo_epi8(strong, strong), _mm_unpacklo_epi8(apLarge, apLarge),
-               _mm_unpacklo_epi8(aqLarge, aqLarge), _mm_unpacklo_epi8(k.alpha, zero));
-    strongLuma(high, highOut, _mm_unpackhi_epi8(strong, strong), _mm_unpackhi_epi8(apLarge, apLarge),
-               _mm_unpackhi_epi8(aqLarge, aqLarge), _mm_unpackhi_epi8(k.alpha, zero));
-    for (int i = 1; i < 7; ++i) out[i] = select(strong, _mm_packus_epi16(lowOut[i], highOut[i]), out[i]);
+  if (kStrong && (!kNormal || _mm_movemask_epi8(k.strong) != 0)) {
+    // The full filter where ap (aq) < beta and |p0 - q0| < (alpha >> 2) + 2, else p0 (q0) alone.
+    const Vec closeLess =
+        _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(k.alpha, 2), _mm_set1_epi8(0x3F)), _mm_set1_epi8(1));
+    const Vec close = _mm_and_si128(strong, belowBytes(absDiffU8(p0, q0), closeLess));
+    const Vec pFull = _mm_and_si128(close, apSmall), qFull = _mm_and_si128(close, aqSmall);
+    const StrongSide p = strongSideBytes(s[0], p2, p1, p0, q0, q1), q = strongSideBytes(s[7], q2, q1, q0, p0, p1);
+    out[1] = select(pFull, p.x2, out[1]);
+    out[2] = select(pFull, p.x1, out[2]);
+    out[3] = select(strong, select(pFull, p.x0, _mm_avg_epu8(p1, halfSum(p0, q1))), out[3]);
+    out[4] = select(strong, select(qFull, q.x0, _mm_avg_epu8(q1, halfSum(q0, p1))), out[4]);
+    out[5] = select(qFull, q.x1, out[5]);
+    out[6] = select(qFull, q.x2, out[6]);
   }
   for (int i = 1; i < 7; ++i) s[i] = out[i];
   return any;
@@ -265,14 +310,14 @@ inline Vec entryLanes(const Entry* entries) {
   else return spread<Shift, int(sizeof(Entry))>(load<kBytes>(entries));
 }
 
-inline Vec broadcast(u32 value) { return _mm_set1_epi16(i16(value > 0xFFFF ? 0xFFFF : value)); }
+inline Vec broadcast(u32 value) { return _mm_set1_epi16(i16(value > 0x7FFF ? 0x7FFF : value)); }
 
 // The lanes of each filter from bS lanes: strong where bS is 4 and `strongAllowed` holds, normal where
 // bS is otherwise non-zero.
 inline void chooseFilters(EdgeLanes& k, Vec bs, Vec strongAllowed) {
-  const Vec active = _mm_andnot_si128(_mm_cmpeq_epi16(bs, _mm_setzero_si128()), allOnes());
-  k.strong = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(bs, _mm_set1_epi16(4)), strongAllowed), active);
-  k.normal = _mm_andnot_si128(k.strong, active);
+  k.idle = _mm_cmpeq_epi16(bs, _mm_setzero_si128());
+  k.strong = _mm_and_si128(_mm_cmpeq_epi16(bs, _mm_set1_epi16(4)), strongAllowed);
+  k.normal = _mm_andnot_si128(_mm_or_si128(k.idle, k.strong), allOnes());
 }
 
 // Sample lines
@@ -307,8 +352,8 @@ template <class Sample>
                                                   Vec top) {
   Vec s[8];
   for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row - 4 + i, column));
-  if (filterLuma(s, k, top))
-    for (int i = 1; i < 7; ++i) store8(plane.at(row - 4 + i, column), s[i]);
+  filterLuma(s, k, top);
+  for (int i = 1; i < 7; ++i) store8(plane.at(row - 4 + i, column), s[i]);
 }
 
 // Eight lines across a vertical edge: rows, transposed into columns and back.
@@ -328,10 +373,9 @@ template <class Sample>
                                                     Vec top) {
   Vec s[4];
   for (int i = 0; i < 4; ++i) s[i] = load8(plane.at(row - 2 + i, column));
-  if (filterChroma(s, k, top)) {
-    store8(plane.at(row - 1, column), s[1]);
-    store8(plane.at(row, column), s[2]);
-  }
+  filterChroma(s, k, top);
+  store8(plane.at(row - 1, column), s[1]);
+  store8(plane.at(row, column), s[2]);
 }
 
 // Eight rows (or the first four) across a vertical edge of one component: p1 p0 q0 q1 transposed
@@ -446,7 +490,7 @@ inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 fou
     case ChromaStrong::FirstEntry:
     case ChromaStrong::AnyFirstEntry:
       if ((four & 0xFF) == 4 && (e == 0 || rule == ChromaStrong::AnyFirstEntry)) {
-        k.strong = allOnes(), k.normal = _mm_setzero_si128();
+        k.strong = allOnes(), k.normal = k.idle = _mm_setzero_si128();
         return;
       }
       return chooseFilters(k, bs, _mm_setzero_si128());
@@ -520,6 +564,10 @@ inline void pairedColumnEdges(Plane<u8> plane, const PairedThresholds& t, const 
 alignas(16) constexpr i8 kQuarters[16] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
 alignas(16) constexpr i8 kEighths[16] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
 alignas(16) constexpr i8 kHalves[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+// Entry 0 in lanes 0..7, zero above; and for interleaved pairs, entry j >> 2 of the partner in the
+// same half of the edge.
+alignas(16) constexpr i8 kFirstHalf[16] = {0, 0, 0, 0, 0, 0, 0, 0, -128, -128, -128, -128, -128, -128, -128, -128};
+alignas(16) constexpr i8 kPartners[16] = {1, 1, 1, 1, 0, 0, 0, 0, 3, 3, 3, 3, 2, 2, 2, 2};
 
 inline Vec spreadBytes(Vec entries, const i8 (&pattern)[16]) {
   return _mm_shuffle_epi8(entries, _mm_load_si128(reinterpret_cast<const Vec*>(pattern)));
@@ -553,6 +601,19 @@ inline void transposeBytes16x8(const Vec (&rows)[16], Vec (&columns)[8]) {
   }
 }
 
+// A horizontal luma edge at row `row`, sixteen columns: kStrong where every lane takes the strong
+// filter (edge 0 with four entries of 4), which reads p3..q3 and writes p2..q2; else the normal filter
+// alone, which reads p2..q2 and writes p1..q1. The last edge's q3 lies outside the macroblock.
+template <bool kStrong>
+[[gnu::always_inline]] inline void lumaRowEdge8u(Plane<u8> plane, int row, const ByteLanes& k) {
+  Vec s[8];
+  for (int i = 1; i < 7; ++i) s[i] = load<16>(plane.at(row - 4 + i, 0));
+  s[0] = kStrong ? load<16>(plane.at(row - 4, 0)) : s[1];
+  s[7] = kStrong ? load<16>(plane.at(row + 3, 0)) : s[6];
+  filterLumaBytes<!kStrong, kStrong>(s, k);
+  for (int i = kStrong ? 1 : 2; i < (kStrong ? 7 : 6); ++i) store<16>(plane.at(row - 4 + i, 0), s[i]);
+}
+
 // The four luma edges of a macroblock, sixteen lines each.
 template <bool kVertical>
 void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0, const u8* bs) {
@@ -573,9 +634,8 @@ void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0
       allowed = kVertical ? _mm_unpacklo_epi64(maskIf((four & 0xFFFF) == 0x0404), maskIf(four >> 16 == 0x0404))
                           : maskIf(four == kAllStrong);
     chooseBytes(k, spreadBytes(load<4>(bs + 4 * e), kQuarters), allowed);
-    Vec s[8];
     if constexpr (kVertical) {
-      Vec rows[16];
+      Vec rows[16], s[8];
       for (int r = 0; r < 16; ++r) rows[r] = load<8>(plane.at(r, 4 * e - 4));
       transposeBytes16x8(rows, s);
       if (!filterLumaBytes(s, k)) continue;
@@ -587,11 +647,8 @@ void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0
         store<8>(plane.at(r + 8, 4 * e - 4), _mm_unpackhi_epi64(back[r], back[r]));
       }
     } else {
-      // Only the strong filter reads q3; the last edge's q3 is outside the macroblock.
-      for (int i = 0; i < 7; ++i) s[i] = load<16>(plane.at(4 * e - 4 + i, 0));
-      s[7] = e == 0 ? load<16>(plane.at(3, 0)) : s[6];
-      if (!filterLumaBytes(s, k)) continue;
-      for (int i = 1; i < 7; ++i) store<16>(plane.at(4 * e - 4 + i, 0), s[i]);
+      if (e == 0 && four == kAllStrong) lumaRowEdge8u<true>(plane, 0, k);
+      else lumaRowEdge8u<false>(plane, 4 * e, k);
     }
   }
 }
@@ -612,12 +669,12 @@ void chromaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* t
     else chromaAcrossRows(plane, 4, 0, k, _mm_set1_epi16(255));
     return;
   }
-  ByteLanes k;
-  k.alpha = spreadBytes(load<2>(alpha), kHalves);
-  k.beta = spreadBytes(load<2>(beta), kHalves);
-  k.tc0 = spreadBytes(load<8>(tc0), kEighths);
-  const Vec allowed = _mm_unpacklo_epi64(maskIf(first == kAllStrong), _mm_setzero_si128());
-  chooseBytes(k, spreadBytes(_mm_unpacklo_epi32(load<4>(bs), load<4>(bs + 8)), kEighths), allowed);
+  // Strong on every line of edge 0 when its four entries are 4.
+  const bool anyNormal = first != kAllStrong || second != 0;
+  const Vec strong = spreadBytes(_mm_cvtsi32_si128(-i32(first == kAllStrong)), kFirstHalf);
+  const ChromaBytes k = chromaBytes(spreadBytes(load<2>(alpha), kHalves), spreadBytes(load<2>(beta), kHalves),
+                                    spreadBytes(load<8>(tc0), kEighths),
+                                    spreadBytes(_mm_unpacklo_epi32(load<4>(bs), load<4>(bs + 8)), kEighths), strong);
   Vec s[4];
   if constexpr (kVertical) {
     // Columns -2..5 of each row hold both edges' lines.
@@ -626,18 +683,22 @@ void chromaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* t
     transposeBytes8x8(rows, pairs);
     s[0] = _mm_unpacklo_epi64(pairs[0], pairs[2]), s[1] = _mm_unpackhi_epi64(pairs[0], pairs[2]);
     s[2] = _mm_unpacklo_epi64(pairs[1], pairs[3]), s[3] = _mm_unpackhi_epi64(pairs[1], pairs[3]);
-    if (!filterChromaBytes(s, k)) return;
-    const Vec columns[4] = {_mm_unpacklo_epi64(s[0], s[1]), _mm_unpacklo_epi64(s[2], s[3]),
-                            _mm_unpackhi_epi64(s[0], s[1]), _mm_unpackhi_epi64(s[2], s[3])};
-    for (int m = 0; m < 4; ++m) rows[2 * m] = columns[m], rows[2 * m + 1] = _mm_unpackhi_epi64(columns[m], columns[m]);
-    transposeBytes8x8(rows, pairs);
+    if (!filterChromaBytes(s, k, anyNormal)) return;
+    // Back into rows: the four lines of each edge interleave into groups of four bytes, edge 0's
+    // group of a row first.
+    const Vec a = _mm_unpacklo_epi8(s[0], s[1]), b = _mm_unpacklo_epi8(s[2], s[3]);
+    const Vec c = _mm_unpackhi_epi8(s[0], s[1]), d = _mm_unpackhi_epi8(s[2], s[3]);
+    const Vec top0 = _mm_unpacklo_epi16(a, b), bottom0 = _mm_unpackhi_epi16(a, b);
+    const Vec top1 = _mm_unpacklo_epi16(c, d), bottom1 = _mm_unpackhi_epi16(c, d);
+    const Vec twoRows[4] = {_mm_unpacklo_epi32(top0, top1), _mm_unpackhi_epi32(top0, top1),
+                            _mm_unpacklo_epi32(bottom0, bottom1), _mm_unpackhi_epi32(bottom0, bottom1)};
     for (int m = 0; m < 4; ++m) {
-      store<8>(plane.at(2 * m, -2), pairs[m]);
-      store<8>(plane.at(2 * m + 1, -2), _mm_unpackhi_epi64(pairs[m], pairs[m]));
+      store<8>(plane.at(2 * m, -2), twoRows[m]);
+      store<8>(plane.at(2 * m + 1, -2), _mm_unpackhi_epi64(twoRows[m], twoRows[m]));
     }
   } else {
     for (int i = 0; i < 4; ++i) s[i] = _mm_unpacklo_epi64(load<8>(plane.at(i - 2, 0)), load<8>(plane.at(i + 2, 0)));
-    if (!filterChromaBytes(s, k)) return;
+    filterChromaBytes(s, k, anyNormal);
     store<8>(plane.at(-1, 0), s[1]);
     store<8>(plane.at(0, 0), s[2]);
     store<8>(plane.at(3, 0), _mm_unpackhi_epi64(s[1], s[1]));
@@ -645,32 +706,54 @@ void chromaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* t
   }
 }
 
-// Interleaved chroma in bytes: lanes alternate Cb and Cr, both components with the line's bS.
-inline void pairedLanes(ByteLanes& k, const PairedThresholds& t, int e, const u8* bs, Vec allowed) {
-  const Vec cr = _mm_set1_epi16(i16(0xFF00));
-  k.alpha = _mm_set1_epi16(i16(t.cbAlpha[e] | t.crAlpha[e] << 8));
-  k.beta = _mm_set1_epi16(i16(t.cbBeta[e] | t.crBeta[e] << 8));
-  k.tc0 =
-      select(cr, spreadBytes(load<4>(t.crTc0 + 4 * e), kQuarters), spreadBytes(load<4>(t.cbTc0 + 4 * e), kQuarters));
-  chooseBytes(k, spreadBytes(load<4>(bs + 8 * e), kQuarters), allowed);
+// Interleaved chroma in bytes: lanes alternate Cb and Cr, both components with the line's bS. kShared:
+// one set of thresholds serves both.
+// The record's layout holds Cr's entries after Cb's: alpha and beta [2 + e], tC0 [8 + 4e..].
+template <bool kShared>
+inline ChromaBytes pairedLanes(const PairedThresholds& t, int e, Vec bs, Vec strong) {
+  // Lane j (Cr where odd) of edge e: the alpha and beta entry, and the tC0 entry of its pair j >> 1.
+  static constexpr auto kPatterns = [] {
+    struct alignas(16) Patterns {
+      i8 thresholds[2][16], tc0[2][16];
+    } p{};
+    for (int edge = 0; edge < 2; ++edge)
+      for (int j = 0; j < 16; ++j) {
+        const int cr = kShared ? 0 : j & 1;
+        p.thresholds[edge][j] = i8(edge + 2 * cr);
+        p.tc0[edge][j] = i8(4 * edge + (j >> 2) + 8 * cr);
+      }
+    return p;
+  }();
+  const auto pattern = [](const i8(&bytes)[16]) { return _mm_load_si128(reinterpret_cast<const Vec*>(bytes)); };
+  constexpr int kThresholds = kShared ? 2 : 4, kTc0 = kShared ? 8 : 16;
+  const Vec alpha = _mm_shuffle_epi8(load<kThresholds>(t.cbAlpha), pattern(kPatterns.thresholds[e]));
+  const Vec beta = _mm_shuffle_epi8(load<kThresholds>(t.cbBeta), pattern(kPatterns.thresholds[e]));
+  const Vec tc0 = _mm_shuffle_epi8(load<kTc0>(t.cbTc0), pattern(kPatterns.tc0[e]));
+  return chromaBytes(alpha, beta, tc0, bs, strong);
 }
 
+// Edge e of sixteen bytes across rows 4e - 2 .. 4e + 1. Edge 0 is strong in each half whose two
+// entries are 4.
+template <bool kShared>
+[[gnu::always_inline]] inline void pairedRowEdge8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs, int e) {
+  const Vec entries = load<4>(bs + 8 * e), fours = _mm_cmpeq_epi8(entries, _mm_set1_epi8(4));
+  const Vec strong =
+      e == 0 ? _mm_and_si128(spreadBytes(fours, kQuarters), spreadBytes(fours, kPartners)) : _mm_setzero_si128();
+  const ChromaBytes k = pairedLanes<kShared>(t, e, spreadBytes(entries, kQuarters), strong);
+  Vec s[4];
+  for (int i = 0; i < 4; ++i) s[i] = load<16>(plane.at(4 * e - 2 + i, 0));
+  filterChromaBytes(s, k, e != 0 || entries4(bs) != kAllStrong);
+  store<16>(plane.at(4 * e - 1, 0), s[1]);
+  store<16>(plane.at(4 * e, 0), s[2]);
+}
+
+template <bool kShared>
 inline void pairedRowEdges8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
-  for (int e = 0; e < 2; ++e) {
-    const u32 four = entries4(bs + 8 * e);
-    if (four == 0) continue;
-    ByteLanes k;
-    const Vec allowed = e == 0 ? _mm_unpacklo_epi64(maskIf((four & 0xFFFF) == 0x0404), maskIf(four >> 16 == 0x0404))
-                               : _mm_setzero_si128();
-    pairedLanes(k, t, e, bs, allowed);
-    Vec s[4];
-    for (int i = 0; i < 4; ++i) s[i] = load<16>(plane.at(4 * e - 2 + i, 0));
-    if (!filterChromaBytes(s, k)) continue;
-    store<16>(plane.at(4 * e - 1, 0), s[1]);
-    store<16>(plane.at(4 * e, 0), s[2]);
-  }
+  if (entries4(bs) != 0) pairedRowEdge8u<kShared>(plane, t, bs, 0);
+  if (entries4(bs + 8) != 0) pairedRowEdge8u<kShared>(plane, t, bs, 1);
 }
 
+template <bool kShared>
 inline void pairedColumnEdges8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
   const u32 first = entries4(bs), second = entries4(bs + 8);
   if (first == 0) {
@@ -682,24 +765,30 @@ inline void pairedColumnEdges8u(Plane<u8> plane, const PairedThresholds& t, cons
   Vec u[8];
   for (int r = 0; r < 8; ++r) u[r] = load<16>(plane.at(r, -4));
   transpose8x8_16(u);
-  bool changed = false;
   for (int e = 0; e < 2; ++e) {
     if (entries4(bs + 8 * e) == 0) continue;
-    ByteLanes k;
-    pairedLanes(k, t, e, bs, maskIf(e == 0 && first == kAllStrong));
+    // Edge 0 is strong on every line when its four entries are 4.
+    const Vec strong = _mm_set1_epi32(-i32(e == 0 && first == kAllStrong));
+    const ChromaBytes k = pairedLanes<kShared>(t, e, spreadBytes(load<4>(bs + 8 * e), kQuarters), strong);
     Vec s[4] = {u[4 * e], u[4 * e + 1], u[4 * e + 2], u[4 * e + 3]};
-    if (!filterChromaBytes(s, k)) continue;
-    u[4 * e + 1] = s[1], u[4 * e + 2] = s[2];
-    changed = true;
+    if (!filterChromaBytes(s, k, e != 0 || first != kAllStrong)) continue;
+    // Each row's p0 and q0 pairs, bytes 8e - 2 .. 8e + 1, straight from the lines: no transpose back.
+    Vec top = _mm_unpacklo_epi16(s[1], s[2]), bottom = _mm_unpackhi_epi16(s[1], s[2]);
+    for (int r = 0; r < 4; ++r) {
+      store<4>(plane.at(r, 8 * e - 2), top);
+      store<4>(plane.at(r + 4, 8 * e - 2), bottom);
+      top = _mm_srli_si128(top, 4), bottom = _mm_srli_si128(bottom, 4);
+    }
   }
-  if (!changed) return;
-  transpose8x8_16(u);
-  for (int r = 0; r < 8; ++r) store<16>(plane.at(r, -4), u[r]);
 }
 
 // Argument checks and exports
 
-inline Vec topOf(i32 bitDepth) { return _mm_set1_epi16(i16((1 << (u32(bitDepth) & 15)) - 1)); }
+// 2^bitDepth - 1 in every lane, the depth masked to a shift count.
+inline Vec topOf(i32 bitDepth) {
+  const Vec ones = allOnes();
+  return _mm_xor_si128(_mm_sll_epi16(ones, _mm_cvtsi32_si128(bitDepth & 15)), ones);
+}
 
 template <bool kVertical>
 PrimStatus luma8u(u8* pSrcDst, i32 srcDstStep, const u8* pAlpha, const u8* pBeta, const u8* pThresholds,
@@ -754,8 +843,8 @@ PrimStatus paired8u(u8* pSrcDst, i32 srcDstStep, const u8* pAlpha, const u8* pBe
                     const u8* pBS) {
   if (anyNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS)) return StatusNullPointer;
   const PairedThresholds t{pAlpha, pBeta, pThresholds, pAlpha, pBeta, pThresholds};
-  if constexpr (kVertical) pairedColumnEdges8u({pSrcDst, srcDstStep}, t, pBS);
-  else pairedRowEdges8u({pSrcDst, srcDstStep}, t, pBS);
+  if constexpr (kVertical) pairedColumnEdges8u<true>({pSrcDst, srcDstStep}, t, pBS);
+  else pairedRowEdges8u<true>({pSrcDst, srcDstStep}, t, pBS);
   return StatusOk;
 }
 
@@ -764,8 +853,8 @@ PrimStatus pairedRecord8u(const DeblockParams8u* pParams) {
   if (anyNullIn(pParams)) return StatusNullPointer;
   const DeblockParams8u& p = *pParams;
   const PairedThresholds t{p.pAlpha, p.pBeta, p.pThresholds, p.pAlpha + 2, p.pBeta + 2, p.pThresholds + 8};
-  if constexpr (kVertical) pairedColumnEdges8u(planeOf(pParams), t, p.pBS);
-  else pairedRowEdges8u(planeOf(pParams), t, p.pBS);
+  if constexpr (kVertical) pairedColumnEdges8u<false>(planeOf(pParams), t, p.pBS);
+  else pairedRowEdges8u<false>(planeOf(pParams), t, p.pBS);
   return StatusOk;
 }
 
