@@ -202,6 +202,39 @@ inline Vec levels(Vec x, Vec scale, Vec offset, Vec shift) {
   return _mm_sign_epi16(magnitudes<kNarrow>(_mm_abs_epi16(x), scale, offset, shift), x);
 }
 
+// The rule with saturated magnitudes as a record of its offset and shift, in two forms. WideRule
+// forms the sums in 32-bit lanes, for any shift. HighRule serves shifts of 16 and more in 16-bit
+// lanes: with f = 2^16 fh + fl and the product's halves from pmullw and pmulhuw, the magnitude is
+// (high + fh + carry) >> (s - 16), the carry that of low + fl, which shows as a wrapped sum below the
+// saturated one. Its sums stay below 2^16, and its magnitudes below 2^15, so nothing saturates.
+struct WideRule {
+  Vec offset, count;
+  WideRule(i32 f, int s) : offset(_mm_set1_epi32(f)), count(shiftCount(s)) {}
+  Vec magnitudes(Vec a, Vec scale) const { return oxavc::magnitudes(a, scale, offset, count); }
+};
+struct HighRule {
+  Vec low, highPlusOne, count;
+  HighRule(i32 f, int s)
+      : low(_mm_set1_epi16(i16(f & 0xFFFF))),
+        highPlusOne(_mm_set1_epi16(i16((f >> 16) + 1))),
+        count(shiftCount(s - 16)) {}
+  Vec magnitudes(Vec a, Vec scale) const {
+    const Vec product = _mm_mullo_epi16(a, scale), high = _mm_mulhi_epu16(a, scale);
+    const Vec noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(product, low), _mm_add_epi16(product, low));
+    return _mm_srl_epi16(_mm_add_epi16(_mm_add_epi16(high, highPlusOne), noCarry), count);
+  }
+};
+template <class Rule>
+inline Vec levels(Vec x, Vec scale, const Rule& rule) {
+  return _mm_sign_epi16(rule.magnitudes(_mm_abs_epi16(x), scale), x);
+}
+// Runs a kernel, a generic callable, with the rule that suits the shift.
+template <class Kernel>
+inline void withRule(i32 f, int s, const Kernel& kernel) {
+  if (s >= 16) kernel(HighRule(f, s));
+  else kernel(WideRule(f, s));
+}
+
 // The number of set bits of every byte.
 inline constexpr auto kBitCount = [] {
   std::array<u8, 256> t{};
@@ -359,8 +392,9 @@ PrimStatus transformQuant4x4_16s(const i16* pSrc, i16* pDst, u32 QP, i32* pNumLe
   Vec a = load<16>(pSrc), b = load<16>(pSrc + 8), scale[2];
   forward4x4<SatSums16>(a, b);
   scales4x4(pQuantScale, split(QP).mod6, scale);
-  const Vec offset = roundingVec(shift, intra != 0), count = shiftCount(shift);
-  const Vec level[2] = {levels(a, scale[0], offset, count), levels(b, scale[1], offset, count)};
+  Vec level[2];
+  withRule(thirdOrSixth(shift, intra != 0), shift,
+           [&](const auto& rule) { level[0] = levels(a, scale[0], rule), level[1] = levels(b, scale[1], rule); });
   store<16>(pDst, level[0]);
   store<16>(pDst + 8, level[1]);
   i32 levelsFound, last;
@@ -430,9 +464,10 @@ PrimStatus quantize4x4_16s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLa
   const int shift = (pQuantScale ? 11 : 15) + split(u32(QP)).div6;
   Vec scale[2];
   scales4x4(pQuantScale, split(u32(QP)).mod6, scale);
-  const Vec offset = roundingVec(shift, intra != 0), count = shiftCount(shift);
-  const Vec level[2] = {levels(load<16>(pSrc), scale[0], offset, count),
-                        levels(load<16>(pSrc + 8), scale[1], offset, count)};
+  Vec level[2];
+  withRule(thirdOrSixth(shift, intra != 0), shift, [&](const auto& rule) {
+    level[0] = levels(load<16>(pSrc), scale[0], rule), level[1] = levels(load<16>(pSrc + 8), scale[1], rule);
+  });
   store<16>(pDst, level[0]);
   store<16>(pDst + 8, level[1]);
   countAndLast(level, pScanPos, *pNumLevels, *pLastPos);
@@ -540,16 +575,17 @@ PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const
   if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
   if (u32(QPdiv6) > 8) return StatusBadQuantiser;
   const int shift = 12 + QPdiv6;
-  const Vec offset = _mm_set1_epi32(fixedOffset(shift, intra != 0)), count = shiftCount(shift);
-  const Vec floor = _mm_set1_epi16(-32767);
   Vec level[8];
-  for (int k = 0; k < 8; ++k) {
-    // |x| saturated to 32767, so that -32768 gives 32767.
-    const Vec x = load<16>(pSrc + 8 * k);
-    level[k] = _mm_sign_epi16(
-        magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k), offset, count), x);
-    store<16>(pDst + 8 * k, level[k]);
-  }
+  withRule(fixedOffset(shift, intra != 0), shift, [&](const auto& rule) {
+    const Vec floor = _mm_set1_epi16(-32767);
+    for (int k = 0; k < 8; ++k) {
+      // |x| saturated to 32767, so that -32768 gives 32767.
+      const Vec x = load<16>(pSrc + 8 * k);
+      level[k] =
+          _mm_sign_epi16(rule.magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k)), x);
+      store<16>(pDst + 8 * k, level[k]);
+    }
+  });
   i32 found;
   countAndLast(level, pScanPos, found, *pLastPos);
   *pNumLevels = _mm_extract_epi16(level[0], 0) ? -found : found;
