@@ -106,18 +106,20 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
 }
 
 // Chroma lines p1 p0 q0 q1 in s[0..3]: only p0 and q0 change (8.7.2.3, 8.7.2.4 with chromaStyleFilteringFlag).
+// kNormal and kStrong say whether lanes of each filter may occur.
+template <bool kNormal = true, bool kStrong = true>
 [[gnu::always_inline]] inline int filterChroma(Vec (&s)[4], const EdgeLanes& k, Vec top) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  if (_mm_movemask_epi8(k.normal) != 0) {
+  if (kNormal && (!kStrong || _mm_movemask_epi8(k.normal) != 0)) {
     const Vec delta =
         _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
     s[1] = clipSample(_mm_adds_epi16(p0, delta), top);
     s[2] = clipSample(_mm_subs_epi16(q0, delta), top);
   }
-  if (_mm_movemask_epi8(k.strong) != 0) {
+  if (kStrong && (!kNormal || _mm_movemask_epi8(k.strong) != 0)) {
     const Vec two = _mm_set1_epi16(2);
     const Vec pStrong =
         _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), _mm_add_epi16(p0, q1)), two), 2);
@@ -368,12 +370,12 @@ void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes
   }
 }
 
-template <class Sample>
+template <class Sample, bool kNormal = true, bool kStrong = true>
 [[gnu::always_inline]] inline void chromaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
                                                     Vec top) {
   Vec s[4];
   for (int i = 0; i < 4; ++i) s[i] = load8(plane.at(row - 2 + i, column));
-  filterChroma(s, k, top);
+  filterChroma<kNormal, kStrong>(s, k, top);
   store8(plane.at(row - 1, column), s[1]);
   store8(plane.at(row, column), s[2]);
 }
@@ -510,8 +512,12 @@ void chromaRowEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta
     k.alpha = _mm_set1_epi16(i16(alpha[e > 0]));
     k.beta = _mm_set1_epi16(i16(beta[e > 0]));
     k.tc0 = entryLanes<1>(tc0 + 4 * e);
+    // Either every line takes the strong filter, or none does.
+    static_assert(kRule == ChromaStrong::FirstEntry || kRule == ChromaStrong::AnyFirstEntry);
+    const bool strong = (four & 0xFF) == 4 && (e == 0 || kRule == ChromaStrong::AnyFirstEntry);
     chooseChroma(k, entryLanes<1>(bs + kBsStride * e), kRule, e, four);
-    chromaAcrossRows(plane, 4 * e, 0, k, top);
+    if (strong) chromaAcrossRows<Sample, false, true>(plane, 4 * e, 0, k, top);
+    else chromaAcrossRows<Sample, true, false>(plane, 4 * e, 0, k, top);
   }
 }
 
