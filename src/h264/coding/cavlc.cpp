@@ -13,66 +13,136 @@ namespace {
 
 // Encoder symbols
 
-// The symbols of coefficients held in increasing scan order, `count` of them (H.264 7.3.5.3.2), walked
-// from the highest non-zero one down. Bit j of `reversed` says that scanned[count - 1 - j] is non-zero,
-// so that the walk takes the lowest bit and clears it, off the chain of the look-ups.
-template <class Scanned, class Level>
-[[gnu::always_inline]] inline void deriveSymbols(const Scanned* scanned, int count, u32 reversed, u8* trailingOnes,
-                                                 u8* signs, u8* totalCoeff, u8* totalZeros, Level* levels, u8* runs) {
-  int ones = 0, total = 0;
-  u32 signBits = 0;
-  bool counting = true;
-  const int top = reversed ? count - 1 - std::countr_zero(reversed) : -1;
-  for (int previous = top; reversed != 0; ++total) {
-    const int i = count - 1 - std::countr_zero(reversed);
-    reversed &= reversed - 1;
-    const i32 c = scanned[i];
-    if (total > 0) runs[total - 1] = u8(previous - i - 1);
-    previous = i;
-    if (counting && (c == 1 || c == -1)) {
-      ++ones;
-      signBits = signBits << 1 | u32(c < 0);
-      counting = ones < 3;
-    } else {
-      levels[total - ones] = Level(c);
-      counting = false;
-    }
-  }
+// Two masks over a block's coefficients in decreasing scan order: bit j is the j-th coefficient from
+// the highest scan index.
+struct Masks {
+  u32 nonZero, one;  // one: the coefficient is +1 or -1
+};
+
+// The symbols of H.264 7.3.5.3.2 from the masks of `count` coefficients, `at(j)` the j-th of them.
+// Trailing ones are the first three non-zero coefficients at most, while they are +1 or -1: their
+// count comes from the masks. One walk over the non-zero coefficients, taking the lowest bit and
+// clearing it, gives the runs, the signs and the other levels.
+template <class Level, class At>
+[[gnu::always_inline]] inline void deriveSymbols(Masks m, int count, At at, u8* trailingOnes, u8* signs, u8* totalCoeff,
+                                                 u8* totalZeros, Level* levels, u8* runs) {
+  const u32 big = m.nonZero & ~m.one;
+  const u32 leading = m.nonZero & ((big & (0u - big)) - 1);  // the non-zero ones before the first big
+  const u32 r1 = leading & (leading - 1), r2 = r1 & (r1 - 1);
+  const int ones = int(leading != 0) + int(r1 != 0) + int(r2 != 0);
   *trailingOnes = u8(ones);
-  *signs = u8(signBits);
+  if (m.nonZero == 0) {
+    *signs = 0, *totalCoeff = 0, *totalZeros = u8(count);
+    return;
+  }
+  const int first = std::countr_zero(m.nonZero);
+  // The levels go where `to` points, which moves on past each that is not a trailing one: the
+  // trailing ones, which come first, are written over by the first other level, or go to a scratch
+  // slot when there is none.
+  const u32 levelBits = m.nonZero & ~(leading ^ (r2 & (r2 - 1)));
+  Level scratch;
+  const auto levelsAt = reinterpret_cast<std::uintptr_t>(levels),
+             scratchAt = reinterpret_cast<std::uintptr_t>(&scratch);
+  Level* to = reinterpret_cast<Level*>(scratchAt ^ ((scratchAt ^ levelsAt) & (0 - std::uintptr_t(levelBits != 0))));
+  int total = 0;
+  u32 negative = 0;  // a bit for each coefficient walked, the first the most significant
+  for (u32 rest = m.nonZero, j = u32(first);;) {
+    const Level c = Level(at(int(j)));
+    negative = negative << 1 | u32(c < 0);
+    *to = c;
+    to += (levelBits >> j) & 1;
+    rest &= rest - 1, ++total;
+    if (rest == 0) break;
+    const u32 next = u32(std::countr_zero(rest));
+    runs[total - 1] = u8(next - j - 1);
+    j = next;
+  }
+  *signs = u8(negative >> ((total - ones) & 31));  // the trailing ones were walked: total >= ones
   *totalCoeff = u8(total);
-  *totalZeros = u8(total ? top + 1 - total : count);
+  *totalZeros = u8(count - first - total);
 }
 
-// The frame zigzag scan of 4x4 blocks (H.264 8.5.6), which encoders pass most: gathered by two byte
-// shuffles of each half of the raster block.
+// The comparisons of 16 coefficients of 16 bits in two vectors, packed to bytes in lane order.
+struct ByteMasks {
+  Vec zero, one;
+};
+inline ByteMasks compare(Vec a, Vec b) {
+  const Vec zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  return {_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)),
+          _mm_packs_epi16(_mm_cmpeq_epi16(_mm_abs_epi16(a), one), _mm_cmpeq_epi16(_mm_abs_epi16(b), one))};
+}
+inline Masks masksOf(ByteMasks m) { return {~u32(_mm_movemask_epi8(m.zero)) & 0xFFFF, u32(_mm_movemask_epi8(m.one))}; }
+
+// The masks of coefficients gathered one by one: element j of `scanned` is the j-th coefficient.
+template <class Coef>
+inline Masks masksOf(const Coef* scanned, int count) {
+  Masks m{0, 0};
+  for (int j = 0; j < count; ++j) {
+    const i32 c = scanned[j];
+    m.nonZero |= u32(c != 0) << j;
+    m.one |= u32(c == 1 || c == -1) << j;
+  }
+  return m;
+}
+
+// The frame zigzag scan of 4x4 blocks (H.264 8.5.6), which encoders pass most: gathered in reverse by
+// two byte shuffles of each half of the raster block.
 constexpr i32 kZigzag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
-inline bool isZigzag(const i32* scan) {
-  Vec same = allOnes();
-  for (int k = 0; k < 4; ++k)
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(load<16>(scan + 4 * k), load<16>(kZigzag4x4 + 4 * k)));
-  return _mm_movemask_epi8(same) == 0xFFFF;
-}
-
-// Byte shuffles that take 16-bit raster coefficients k < 8 from the low and k >= 8 from the high half.
-constexpr auto kZigzagShuffles = [] {
-  struct alignas(16) Shuffles {
-    i8 bytes[4][16];
+constexpr auto kZigzagBytes = [] {
+  struct alignas(16) Bytes {
+    i8 bytes[16];
   } t{};
-  for (int half = 0; half < 2; ++half)
-    for (int lane = 0; lane < 8; ++lane) {
-      const int raster = kZigzag4x4[8 * half + lane];
-      for (int b = 0; b < 2; ++b) {
-        t.bytes[2 * half][2 * lane + b] = raster < 8 ? i8(2 * raster + b) : i8(-128);
-        t.bytes[2 * half + 1][2 * lane + b] = raster >= 8 ? i8(2 * (raster - 8) + b) : i8(-128);
-      }
-    }
+  for (int k = 0; k < 16; ++k) t.bytes[k] = i8(kZigzag4x4[k]);
   return t;
 }();
 
-inline Vec shuffle(Vec v, const i8 (&pattern)[16]) {
-  return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const Vec*>(pattern)));
+// Packed to bytes with signed saturation, an entry outside 0..15 cannot pass for one inside.
+inline bool isZigzag(const i32* scan) {
+  const Vec low = _mm_packs_epi32(load<16>(scan), load<16>(scan + 4));
+  const Vec high = _mm_packs_epi32(load<16>(scan + 8), load<16>(scan + 12));
+  const Vec zigzag = _mm_load_si128(reinterpret_cast<const Vec*>(kZigzagBytes.bytes));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(low, high), zigzag)) == 0xFFFF;
+}
+
+// Byte j: the raster index of scan index 15 - j, which also shuffles bytes of raster order into
+// decreasing scan order.
+constexpr auto kReverseZigzag = [] {
+  struct alignas(16) Bytes {
+    u8 bytes[16];
+  } t{};
+  for (int j = 0; j < 16; ++j) t.bytes[j] = u8(kZigzag4x4[15 - j]);
+  return t;
+}();
+
+// The masks of a raster block of 16-bit coefficients, in decreasing zigzag order: the comparisons
+// are packed to bytes in raster order, then shuffled.
+inline Masks zigzagMasks(const i16* raster) {
+  const ByteMasks m = compare(load<16>(raster), load<16>(raster + 8));
+  const Vec order = _mm_load_si128(reinterpret_cast<const Vec*>(kReverseZigzag.bytes));
+  return masksOf(ByteMasks{_mm_shuffle_epi8(m.zero, order), _mm_shuffle_epi8(m.one, order)});
+}
+
+// The masks of the range from the highest index `last` down, `count` coefficients: bit j of a whole
+// block's masks is index 15 - j.
+inline Masks cut(Masks m, int last, int count) {
+  const u32 keep = (1u << count) - 1;
+  const int drop = 15 - last;
+  return {(m.nonZero >> drop) & keep, (m.one >> drop) & keep};
+}
+
+// Any scan, the coefficients gathered one by one; apart from the zigzag path, whose registers it
+// would otherwise cost. Scan entries are raster indices of a 4x4 block: only their low four bits are
+// used.
+template <class Coef>
+[[gnu::noinline]] void encodeScanned(const Coef* pSrc, const i32* pScan, int last, int count, u8* pTrailingOnes,
+                                     u8* pTrailingOneSigns, u8* pTotalCoeff, u8* pTotalZeros, Coef* pLevels,
+                                     u8* pRuns) {
+  Coef scanned[16];
+  for (int j = 0; j < count; ++j) scanned[j] = pSrc[pScan[last - j] & 15];
+  deriveSymbols(
+      masksOf(scanned, count), count, [&](int j) { return scanned[j]; }, pTrailingOnes, pTrailingOneSigns, pTotalCoeff,
+      pTotalZeros, pLevels, pRuns);
 }
 
 template <class Coef>
@@ -86,31 +156,14 @@ PrimStatus encodeCoeffs(const Coef* pSrc, std::conditional_t<sizeof(Coef) == 2, 
   const int count = last - first + 1;
   if constexpr (sizeof(Coef) == 2) {
     if (isZigzag(pScan)) {
-      alignas(16) i16 scanned[16];
-      const Vec low = load<16>(pSrc), high = load<16>(pSrc + 8);
-      const auto& z = kZigzagShuffles.bytes;
-      const Vec a = _mm_or_si128(shuffle(low, z[0]), shuffle(high, z[1]));
-      const Vec b = _mm_or_si128(shuffle(low, z[2]), shuffle(high, z[3]));
-      _mm_store_si128(reinterpret_cast<Vec*>(scanned), a);
-      _mm_store_si128(reinterpret_cast<Vec*>(scanned + 8), b);
-      // The zero masks as bytes in decreasing scan order: bit j of the mask is scan index 15 - j.
-      const Vec zero = _mm_setzero_si128();
-      const Vec reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-      const Vec zeros = _mm_shuffle_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)), reverse);
-      const u32 nonZero = ~u32(_mm_movemask_epi8(zeros)) & 0xFFFF;
-      deriveSymbols(scanned + first, count, (nonZero >> (15 - last)) & ((1u << count) - 1), pTrailingOnes,
-                    pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
+      const u8* const order = kReverseZigzag.bytes + (15 - last);
+      deriveSymbols(
+          cut(zigzagMasks(pSrc), last, count), count, [=](int j) { return pSrc[order[j]]; }, pTrailingOnes,
+          pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
       return StatusOk;
     }
   }
-  i32 scanned[16];
-  u32 mask = 0;
-  // Scan entries are raster indices of a 4x4 block: only their low four bits are used.
-  for (int i = 0; i < count; ++i) {
-    scanned[i] = pSrc[pScan[first + i] & 15];
-    mask |= u32(scanned[i] != 0) << (count - 1 - i);
-  }
-  deriveSymbols(scanned, count, mask, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
+  encodeScanned(pSrc, pScan, last, count, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
   return StatusOk;
 }
 
@@ -122,13 +175,20 @@ PrimStatus encodeChromaDc(const Coef* pSrc, u8* pTrailingOnes, u8* pTrailingOneS
                           Coef* pLevels, u8* pRuns) {
   if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns))
     return StatusNullPointer;
-  i32 scanned[kCount];
-  u32 mask = 0;
-  for (int i = 0; i < kCount; ++i) {
-    scanned[i] = pSrc[kCount == 8 ? kScan422[i] : i];
-    mask |= u32(scanned[i] != 0) << (kCount - 1 - i);
+  if constexpr (sizeof(Coef) == 2 && kCount == 4) {
+    // The four coefficients reversed into the low lanes of a vector, the other lanes zero.
+    const Vec v = _mm_shuffle_epi8(
+        load<8>(pSrc), _mm_setr_epi8(6, 7, 4, 5, 2, 3, 0, 1, -128, -128, -128, -128, -128, -128, -128, -128));
+    deriveSymbols(
+        masksOf(compare(v, _mm_setzero_si128())), 4, [=](int j) { return pSrc[3 - j]; }, pTrailingOnes,
+        pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
+  } else {
+    Coef scanned[kCount];
+    for (int j = 0; j < kCount; ++j) scanned[j] = pSrc[kCount == 8 ? kScan422[7 - j] : kCount - 1 - j];
+    deriveSymbols(
+        masksOf(scanned, kCount), kCount, [&](int j) { return scanned[j]; }, pTrailingOnes, pTrailingOneSigns,
+        pTotalCoeff, pTotalZeros, pLevels, pRuns);
   }
-  deriveSymbols(scanned, kCount, mask, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns);
   return StatusOk;
 }
 

@@ -35,6 +35,15 @@ template <class Coef>
 using Decode4x4 = PrimStatus(uint32_t**, int32_t*, int16_t*, Coef**, int32_t, int16_t, const VlcDecodeTable**,
                              const VlcDecodeTable**, const VlcDecodeTable**, const int32_t*);
 
+// The symbol arrays start as kUnwritten and are written no further than the symbols reach:
+// TotalCoeff - TrailingOnes levels, TotalCoeff - 1 runs.
+constexpr int kUnwritten = 0x5A;
+template <class Coef>
+void expectWrittenOnly(const Coef* levels, const uint8_t* runs, int size, int ones, int total) {
+  for (int k = total - ones; k < size; ++k) EXPECT_EQ(levels[k], Coef(kUnwritten)) << "level " << k;
+  for (int k = std::max(total - 1, 0); k < size; ++k) EXPECT_EQ(runs[k], kUnwritten) << "run " << k;
+}
+
 // Every 4x4 block: symbols, bits, and back, for each nC class and both coefficient counts.
 template <class Coef, class Encode>
 void roundTrip4x4(Decode4x4<Coef>* decode, Encode encode, int bits) {
@@ -51,8 +60,10 @@ void roundTrip4x4(Decode4x4<Coef>* decode, Encode encode, int bits) {
     for (int k = 0; k < 16; ++k) raster[scan[k]] = scanned[k];
     uint8_t ones, signs, total, zeros, runs[16];
     Coef levels[16];
+    std::fill_n(runs, 16, kUnwritten), std::fill_n(levels, 16, Coef(kUnwritten));
     ASSERT_EQ(encode(raster, uint8_t(16 - max), scan, uint8_t(15), &ones, &signs, &total, &zeros, levels, runs),
               StatusOk);
+    expectWrittenOnly(levels, runs, 16, ones, total);
     BitWriter out;
     out.put(uint32_t(random.between(0, 31)), random.between(0, 40));  // anywhere in a word
     const int start = out.count();
@@ -109,7 +120,9 @@ void roundTripDc(DecodeDc<Coef>* decode, EncodeDc<Coef>* encode, int size, int b
     drawBlock(random, c, size, bits);
     uint8_t ones, signs, total, zeros, runs[8];
     Coef levels[8];
+    std::fill_n(runs, 8, kUnwritten), std::fill_n(levels, 8, Coef(kUnwritten));
     ASSERT_EQ(encode(c, &ones, &signs, &total, &zeros, levels, runs), StatusOk);
+    expectWrittenOnly(levels, runs, size, ones, total);
     BitWriter out;
     out.put(0, round % 32);
     putBlock(out, nC, size, size, ones, signs, total, zeros, levels, runs, tokenCode(nC, total, ones));
