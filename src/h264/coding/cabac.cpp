@@ -98,7 +98,8 @@ inline u32 moveIf(u32 condition, u32 a, u32 b) {
 
 // EncodeDecision (9.3.4.2) without its output: what low gains, and the range after the decision; the
 // state byte moves on (Table 9-45). A state of 63 codes terminate bins (9.3.4.5). The range is
-// 256..510 (it is nowhere else set).
+// 256..510 (it is nowhere else set); the index is masked all the same, so that a record altered by its
+// owner cannot take the look-up outside the table.
 struct Step {
   u32 add, range;
   int top;  // the range's highest bit, 1..8: renormalisation shifts by 8 - top
@@ -112,7 +113,7 @@ struct Step {
 };
 [[gnu::always_inline]] inline Step decide(u8& state, u32 range, u32 bin) {
   const u32 s = state & 127u;
-  const u32 lps = (kRangeLPS.data() + 4 * s)[range >> 6];
+  const u32 lps = (kRangeLPS.data() + 4 * s)[(range >> 6) & 7];
   const u32 mpsRange = range - lps;
   const u32 isLps = bin ^ (s >> 6);
   const u32 next = moveIf(isLps, lps, mpsRange), add = moveIf(isLps, mpsRange, 0);

@@ -219,6 +219,10 @@ TEST(Cabac, NothingBeforeTheBufferIsTouched) {
   EXPECT_EQ(allocated->ctxState[30], 0);
   ASSERT_EQ(oxaiCABACEncodeBin_H264(30, 1, allocated), StatusOk);
   EXPECT_EQ(oxaiCABACFree_H264(allocated), StatusOk);
+  // A range that no coder makes, written by the record's owner, keeps the look-up inside its table.
+  ASSERT_EQ(oxaiCABACInit_H264(&state, buffer, 0, 4096, 20, -1), StatusOk);
+  state.codIRange = 0xFFC0;
+  EXPECT_EQ(oxaiCABACEncodeBin_H264(60, 0, &state), StatusOk);
 }
 
 TEST(Cabac, RefusalsChangeNothing) {
