@@ -276,13 +276,18 @@ inline void predict8x8HighMode(SampleRows block, u32 avail, const Ref8x8High& re
   }
 }
 
-using Predict8x8High = void(SampleRows, u32, const Ref8x8High&, u16);
-inline constexpr Predict8x8High* kPredict8x8High[9] = {
-    predict8x8HighMode<0>, predict8x8HighMode<1>, predict8x8HighMode<2>, predict8x8HighMode<3>, predict8x8HighMode<4>,
-    predict8x8HighMode<5>, predict8x8HighMode<6>, predict8x8HighMode<7>, predict8x8HighMode<8>};
-inline void predict8x8High(SampleRows block, int mode, u32 avail, const Ref8x8High& ref, u16 mid) {
-  kPredict8x8High[mode](block, avail, ref, mid);
+// The reference filtered and the block predicted in one function for each mode, so that the parts of
+// the reference that the mode does not read are neither gathered nor filtered.
+template <int Mode>
+void filterAndPredict8x8High(SampleRows block, u32 avail, u16 mid) {
+  predict8x8HighMode<Mode>(block, avail, filterRef8x8High(block, avail, mid), mid);
 }
+using Predict8x8High = void(SampleRows, u32, u16);
+inline constexpr Predict8x8High* kPredict8x8High[9] = {
+    filterAndPredict8x8High<0>, filterAndPredict8x8High<1>, filterAndPredict8x8High<2>,
+    filterAndPredict8x8High<3>, filterAndPredict8x8High<4>, filterAndPredict8x8High<5>,
+    filterAndPredict8x8High<6>, filterAndPredict8x8High<7>, filterAndPredict8x8High<8>};
+inline void predict8x8High(SampleRows block, int mode, u32 avail, u16 mid) { kPredict8x8High[mode](block, avail, mid); }
 
 // 16x16 luma and chroma whole-block predictors of 16-bit samples (modes as Intra16x16PredMode:
 // 0 vertical, 1 horizontal, 2 DC, 3 plane), W x H with W = 16 or 8 and H = 16 or 8. Chroma DC works by

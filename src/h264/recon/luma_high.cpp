@@ -149,7 +149,7 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
     const SampleRows block = at(plane.rows, 8 * (b & 1), 8 * (b >> 1));
     const u32 avail = availOf(kAvail8x8[b], u32(edgeFlags));
-    predict8x8High(block, modes[b], avail, filterRef8x8High(block, avail, plane.mid), plane.mid);
+    predict8x8High(block, modes[b], avail, plane.mid);
     if (p->cbp >> b & 1) {
       add8x8High(plane, block, cursor, factors);
       cursor += 64;
