@@ -347,6 +347,8 @@ template <bool kExact, int N, class In, class Out, class Scale>
 [[gnu::always_inline]] inline i32 quantiseWideAs(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
                                                  const i16* scanPos, i32& count, i32& last) {
   Vec x[N], factor[N], level[N];
+  // Unrolled before the vectoriser sees it, the block stays in registers.
+#pragma GCC unroll 16
   for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
   if constexpr (kExact) {
     exactLevels(x, factor, offset, shift, level);
