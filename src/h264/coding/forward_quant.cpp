@@ -111,17 +111,19 @@ inline Vec narrowWrap(Vec a, Vec b) {
 }
 
 // A 4x4 block of 16-bit values as two registers: lines 0 and 1 in the first, 2 and 3 in the second.
-// Transposed, the lines become the columns.
-inline void transposePair(Vec& a, Vec& b) {
-  const Vec even = _mm_unpacklo_epi16(a, b), odd = _mm_unpackhi_epi16(a, b);
-  a = _mm_unpacklo_epi16(even, odd), b = _mm_unpackhi_epi16(even, odd);
+// Transposed and folded, the first holds columns 0 and 1, the second columns 3 and 2: pshufb pairs
+// the lanes of the two lines of each register, and the 32-bit unpacks join the pairs.
+inline void transposeFolded(Vec& a, Vec& b) {
+  const Vec pairs = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 6, 7, 14, 15, 4, 5, 12, 13);
+  const Vec top = _mm_shuffle_epi8(a, pairs), bottom = _mm_shuffle_epi8(b, pairs);
+  a = _mm_unpacklo_epi32(top, bottom), b = _mm_unpackhi_epi32(top, bottom);
 }
 
-// The core butterfly across the four lines of such a block, each lane one line of the other way.
+// The core butterfly across the four lines of a folded block, each lane one line of the other way;
+// the result unfolded, lines 0 and 1 in a, 2 and 3 in b.
 template <class A>
-inline void core4Pair(Vec& a, Vec& b) {
-  const Vec reversed = _mm_shuffle_epi32(b, 0x4E);                                              // lines 3, 2
-  const Vec sums = A::add(a, reversed), diffs = A::sub(a, reversed);                            // s t, u v
+inline void core4Folded(Vec& a, Vec& b) {
+  const Vec sums = A::add(a, b), diffs = A::sub(a, b);                                          // s t, u v
   const Vec first = _mm_unpacklo_epi64(sums, diffs), second = _mm_unpackhi_epi64(sums, diffs);  // s u, t v
   a = A::add(A::doubleUpper(first), second);                                                    // s + t, 2u + v
   b = A::subDoubleUpper(first, second);                                                         // s - t, u - 2v
@@ -130,10 +132,10 @@ inline void core4Pair(Vec& a, Vec& b) {
 // Y = Cf X CfT of a 4x4 block, rows first: rows 0, 1 in a and 2, 3 in b, in and out.
 template <class A>
 inline void forward4x4(Vec& a, Vec& b) {
-  transposePair(a, b);
-  core4Pair<A>(a, b);
-  transposePair(a, b);
-  core4Pair<A>(a, b);
+  transposeFolded(a, b);
+  core4Folded<A>(a, b);
+  transposeFolded(a, b);
+  core4Folded<A>(a, b);
 }
 
 inline void forward4x4_32(Vec (&x)[4]) {
@@ -272,7 +274,7 @@ inline void countAndLast(const Vec (&level)[N], const i16* scanPos, i32& count, 
 
 // The same for 4N levels in 32-bit lanes.
 template <int N>
-inline void countAndLast32(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
+[[gnu::always_inline]] inline void countAndLast32(const Vec (&level)[N], const i16* scanPos, i32& count, i32& last) {
   Vec zero[N / 2];
   for (int k = 0; k < N / 2; ++k)
     zero[k] = _mm_packs_epi32(_mm_cmpeq_epi32(level[2 * k], _mm_setzero_si128()),
@@ -292,24 +294,34 @@ inline Vec levels32(Vec x, Vec scale, Vec offset, Vec shift) {
   return _mm_sign_epi32(magnitude, x);
 }
 
-// Levels of 4N coefficients in 32-bit lanes, with their count and last scan position. Where every
-// magnitude and every scale is below 2^15, as at usual bit depths, pmaddwd forms the products
-// exactly: they stay below 2^30, and with f below 2^29 their sums below 2^31. Otherwise the products
-// are formed in 64 bits.
+// True when every magnitude and every scale of 4N lanes is below 2^15, as at usual bit depths:
+// pmaddwd then forms the products exactly, below 2^30, and with f below 2^29 their sums stay below
+// 2^31.
+template <int N>
+[[gnu::always_inline]] inline bool smallOperands(const Vec (&x)[N], const Vec (&scale)[N]) {
+  Vec any = _mm_setzero_si128();
+  for (int k = 0; k < N; ++k) any = _mm_or_si128(any, _mm_or_si128(_mm_abs_epi32(x[k]), scale[k]));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 15), _mm_setzero_si128())) == 0xFFFF;
+}
+template <int N>
+[[gnu::always_inline]] inline void smallLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift,
+                                               Vec (&level)[N]) {
+  const Vec f = _mm_set1_epi32(i32(offset)), s = shiftCount(shift);
+  for (int k = 0; k < N; ++k)
+    level[k] = _mm_sign_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_abs_epi32(x[k]), scale[k]), f), s), x[k]);
+}
+template <int N>
+inline void exactLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N]) {
+  const Vec f = _mm_set1_epi64x(offset), s = shiftCount(shift);
+  for (int k = 0; k < N; ++k) level[k] = levels32(x[k], scale[k], f, s);
+}
+
+// Levels of 4N coefficients in 32-bit lanes, with their count and last scan position.
 template <int N>
 inline void wideLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N],
                        const i16* scanPos, i32& count, i32& last) {
-  const Vec s = shiftCount(shift);
-  Vec a[N], any = _mm_setzero_si128();
-  for (int k = 0; k < N; ++k) a[k] = _mm_abs_epi32(x[k]), any = _mm_or_si128(any, _mm_or_si128(a[k], scale[k]));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 15), _mm_setzero_si128())) == 0xFFFF) {
-    const Vec f = _mm_set1_epi32(i32(offset));
-    for (int k = 0; k < N; ++k)
-      level[k] = _mm_sign_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(a[k], scale[k]), f), s), x[k]);
-  } else {
-    const Vec f = _mm_set1_epi64x(offset);
-    for (int k = 0; k < N; ++k) level[k] = levels32(x[k], scale[k], f, s);
-  }
+  if (smallOperands(x, scale)) smallLevels(x, scale, offset, shift, level);
+  else exactLevels(x, scale, offset, shift, level);
   countAndLast32(level, scanPos, count, last);
 }
 
@@ -320,18 +332,41 @@ inline Vec scales4(const i32* s) { return load<16>(s); }
 inline Vec coefficients4(const i16* c) { return widen16(load<8>(c)); }
 inline Vec coefficients4(const i32* c) { return load<16>(c); }
 
-// The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits.
+// The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits, with
+// their count and last scan position; returns the first level. Exact selects the 64-bit products.
+template <bool kExact, int N, class In, class Out, class Scale>
+[[gnu::always_inline]] inline i32 quantiseWideAs(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
+                                                 const i16* scanPos, i32& count, i32& last);
+// The 64-bit products, out of line: the common path keeps its registers.
 template <int N, class In, class Out, class Scale>
-[[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
-                                               const i16* scanPos, i32& count, i32& last) {
+[[gnu::noinline]] i32 quantiseExact(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
+                                    const i16* scanPos, i32& count, i32& last) {
+  return quantiseWideAs<true, N>(src, dst, scale, offset, shift, scanPos, count, last);
+}
+template <bool kExact, int N, class In, class Out, class Scale>
+[[gnu::always_inline]] inline i32 quantiseWideAs(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
+                                                 const i16* scanPos, i32& count, i32& last) {
   Vec x[N], factor[N], level[N];
+  // Unrolled before the vectoriser sees it, the block stays in registers.
+#pragma GCC unroll 16
   for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
-  wideLevels(x, factor, offset, shift, level, scanPos, count, last);
+  if constexpr (kExact) {
+    exactLevels(x, factor, offset, shift, level);
+  } else {
+    if (!smallOperands(x, factor)) return quantiseExact<N>(src, dst, scale, offset, shift, scanPos, count, last);
+    smallLevels(x, factor, offset, shift, level);
+  }
   for (int k = 0; k < N; ++k) {
     if constexpr (sizeof(Out) == 4) store<16>(dst + 4 * k, level[k]);
     else if (k % 2) store<16>(dst + 4 * k - 4, narrowWrap(level[k - 1], level[k]));
   }
+  countAndLast32(level, scanPos, count, last);
   return _mm_cvtsi128_si32(level[0]);
+}
+template <int N, class In, class Out, class Scale>
+[[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
+                                               const i16* scanPos, i32& count, i32& last) {
+  return quantiseWideAs<false, N>(src, dst, scale, offset, shift, scanPos, count, last);
 }
 
 // The scalar rule for 32-bit data (the few DC values): the product in 64 bits.
@@ -341,6 +376,9 @@ inline i32 withSign(i64 magnitude, i32 x) {
   const u32 low = u32(u64(magnitude));
   return x < 0 ? i32(0u - low) : x == 0 ? 0 : i32(low);
 }
+
+// The built-in 4x4 multipliers as 32-bit lanes, ready for pmaddwd.
+inline constexpr auto kQuantMF4x4Wide = spreadByClass<i32, 16>(kQuantMF4x4ByClass, class4x4);
 
 // Scale vectors of a 4x4 block: the caller's levels or the built-in multipliers.
 inline void scales4x4(const void* quantScale, u32 qpRem, Vec (&scale)[2]) {
@@ -489,10 +527,8 @@ PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLa
   if (u32(QP) > 87) return StatusParamOutOfBounds;
   const int shift = (pQuantScale ? 11 : 15) + split(u32(QP)).div6;
   const i32 offset = thirdOrSixth(shift, intra != 0);
-  if (pQuantScale) quantiseWide<4>(pSrc, pDst, pQuantScale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
-  else
-    quantiseWide<4>(pSrc, pDst, kQuantMF4x4[split(u32(QP)).mod6].data(), offset, shift, pScanPos, *pNumLevels,
-                    *pLastPos);
+  const i32* scale = pQuantScale ? pQuantScale : kQuantMF4x4Wide[split(u32(QP)).mod6].data();
+  quantiseWide<4>(pSrc, pDst, scale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
   return StatusOk;
 }
 
