@@ -109,8 +109,8 @@ inline void addDcBytes(u8* row, const DcBytes& d) {
   store<Bytes>(row, _mm_adds_epu8(_mm_subs_epu8(load<Bytes>(row), d.down), d.up));
 }
 
-// DC bits and AC bits of the coded block mask.
-constexpr u32 kChromaDcBits = 0x60000, kChromaAcBits = 0x7f80000;
+// The AC bits of the coded block mask.
+constexpr u32 kChromaAcBits = 0x7f80000;
 
 template <bool Interleaved, bool Scaled>
 void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8> cb, Rows<u8> cr,
