@@ -92,14 +92,42 @@ inline void storeResidualPair(i16* left, i16* right, const Rows4& r) {
   }
 }
 
+// Where no block of a component has levels of its own, its DC-only residuals sat16(DC + 32) >> 6 are
+// split into the parts above and below zero as bytes, spread over the rows' samples by `spread`, and
+// saturating byte arithmetic adds them to the prediction without widening. Neither the saturation
+// (511 in place of 512) nor the byte limits change a sample: the sum clips to 0..255 either way.
+struct DcBytes {
+  Vec up, down;
+};
+inline DcBytes dcOnlyBytes(Vec dc, Vec spread) {
+  const Vec r = _mm_srai_epi16(_mm_adds_epi16(dc, _mm_set1_epi16(32)), 6);
+  return {_mm_shuffle_epi8(_mm_packus_epi16(r, r), spread),
+          _mm_shuffle_epi8(_mm_packus_epi16(_mm_sub_epi16(_mm_setzero_si128(), r), r), spread)};
+}
+template <int Bytes>
+inline void addDcBytes(u8* row, const DcBytes& d) {
+  store<Bytes>(row, _mm_adds_epu8(_mm_subs_epu8(load<Bytes>(row), d.down), d.up));
+}
+
+// The AC bits of the coded block mask.
+constexpr u32 kChromaAcBits = 0x7f80000;
+
 template <bool Interleaved, bool Scaled>
 void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8> cb, Rows<u8> cr,
-                         const Component (&c)[2]) {
+                         const Component (&c)[2], u32 mask) {
   constexpr Narrow N = Interleaved ? Narrow::Clamp : Narrow::Wrap;
   ScaleTerms terms[2] = {};
   if constexpr (Scaled) terms[0] = scaleTerms4x4(c[0].qp), terms[1] = scaleTerms4x4(c[1].qp);
   const Vec zero = _mm_setzero_si128();
   if constexpr (Interleaved) {
+    if (!(mask & kChromaAcBits)) {
+      // Rows of blocks 0 and 1 (Cb, Cr alternating), then of blocks 2 and 3.
+      const Vec levels = load<16>(dc[0]);
+      const DcBytes upper = dcOnlyBytes(levels, _mm_setr_epi8(0, 4, 0, 4, 0, 4, 0, 4, 1, 5, 1, 5, 1, 5, 1, 5));
+      const DcBytes lower = dcOnlyBytes(levels, _mm_setr_epi8(2, 6, 2, 6, 2, 6, 2, 6, 3, 7, 3, 7, 3, 7, 3, 7));
+      for (int y = 0; y < 4; ++y) addDcBytes<16>(cb[y], upper), addDcBytes<16>(cb[y + 4], lower);
+      return;
+    }
     for (int b = 0; b < 4; ++b) {
       Rows4 r;
       if (ac[0][b] || ac[1][b]) {
@@ -119,7 +147,16 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
     }
   } else {
     const Rows<u8> planes[2] = {cb, cr};
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < 2; ++k) {
+      if (!(mask >> (19 + 4 * k) & 15)) {
+        if (!(mask >> (17 + k) & 1)) continue;
+        // Blocks 0 and 1 in the low half of the spread rows, 2 and 3 in the high half.
+        const DcBytes upper =
+            dcOnlyBytes(load<8>(dc[k]), _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+        const DcBytes lower = {_mm_srli_si128(upper.up, 8), _mm_srli_si128(upper.down, 8)};
+        for (int y = 0; y < 4; ++y) addDcBytes<8>(planes[k][y], upper), addDcBytes<8>(planes[k][y + 4], lower);
+        continue;
+      }
       for (int b = 0; b < 4; b += 2) {
         Rows4 r;
         i16* const left = ac[k][b];
@@ -136,6 +173,7 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
         const Rows<u8> pair{planes[k][2 * b], planes[k].step};
         addToPrediction<2>(in(pair), pair, r);
       }
+    }
   }
 }
 
@@ -160,7 +198,7 @@ PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, con
       if (mask >> (19 + 4 * k + b) & 1) ac[k][b] = cursor, cursor += 16;
   *ppCoeff = cursor;
   if (!Scaled || (!c[0].bypassed && !c[1].bypassed)) {
-    chromaResidualPairs<Interleaved, Scaled>(ac, dc, cb, cr, c);
+    chromaResidualPairs<Interleaved, Scaled>(ac, dc, cb, cr, c, mask);
     return StatusOk;
   }
   // One component's residual at block b (lanes 0..3); false when it adds nothing.

@@ -215,32 +215,42 @@ TEST(ChromaMacroblock, MatchesModel) {
     }
 }
 
-// A DC that saturates at 32767 is white in a coded block and in the uncoded one beside it, in both
-// layouts: nothing wraps on the way to the samples.
+// A DC that saturates at 32767 is white (at -32768 black) in a coded block and in the uncoded one beside
+// it, and where no block has levels of its own, in both layouts: nothing wraps on the way to the samples.
 TEST(ChromaMacroblock, LargestDcIsWhite) {
-  for (const bool interleaved : {false, true}) {
-    SCOPED_TRACE(interleaved ? "C2R" : "P2R");
-    std::vector<uint8_t> cb(16 * 8, 100), cr(8 * 8, 100);
-    int16_t levels[20] = {1000};  // Cb's DC set, then Cb block 0 with no AC levels
-    int16_t ls[16];
-    std::fill(ls, ls + 16, int16_t(60));
-    int16_t* cursor = levels;
-    const uint32_t mask = 1u << 17 | 1u << 19;
-    const PrimStatus status =
-        interleaved
-            ? oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(&cursor, cb.data(), 16, mask, 30, 30, ls, ls, 0)
-            : oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(&cursor, cb.data(), cr.data(), 8, mask, 30, 30, ls, ls, 0);
-    EXPECT_EQ(status, StatusOk);
-    EXPECT_EQ(cursor - levels, 20);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(cb[std::size_t(interleaved ? 16 * y + 2 * x : 8 * y + x)], 255) << x << ", " << y;
-        if (interleaved) {
-          EXPECT_EQ(cb[std::size_t(16 * y + 2 * x + 1)], 100) << x << ", " << y;
+  struct Case {
+    int16_t dc;
+    uint32_t mask;  // Cb's DC set, and Cb block 0 with no AC levels where bit 19 is set
+    std::ptrdiff_t read;
+    uint8_t sample;
+  };
+  const Case cases[] = {{1000, 1u << 17 | 1u << 19, 20, 255},
+                        {1000, 1u << 17, 4, 255},
+                        {-1000, 1u << 17 | 1u << 19, 20, 0},
+                        {-1000, 1u << 17, 4, 0}};
+  for (const Case& c : cases)
+    for (const bool interleaved : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (interleaved ? "C2R" : "P2R") << ", DC " << c.dc << ", mask " << c.mask);
+      std::vector<uint8_t> cb(16 * 8, 100), cr(8 * 8, 100);
+      int16_t levels[20] = {c.dc};
+      int16_t ls[16];
+      std::fill(ls, ls + 16, int16_t(60));
+      int16_t* cursor = levels;
+      const PrimStatus status = interleaved ? oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(&cursor, cb.data(), 16,
+                                                                                             c.mask, 30, 30, ls, ls, 0)
+                                            : oxaiReconstructChromaInter4x4MB_H264_16s8u_P2R(
+                                                  &cursor, cb.data(), cr.data(), 8, c.mask, 30, 30, ls, ls, 0);
+      EXPECT_EQ(status, StatusOk);
+      EXPECT_EQ(cursor - levels, c.read);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          EXPECT_EQ(cb[std::size_t(interleaved ? 16 * y + 2 * x : 8 * y + x)], c.sample) << x << ", " << y;
+          if (interleaved) {
+            EXPECT_EQ(cb[std::size_t(16 * y + 2 * x + 1)], 100) << x << ", " << y;
+          }
         }
-      }
-    EXPECT_TRUE(std::all_of(cr.begin(), cr.end(), [](uint8_t v) { return v == 100; }));
-  }
+      EXPECT_TRUE(std::all_of(cr.begin(), cr.end(), [](uint8_t v) { return v == 100; }));
+    }
 }
 
 TEST(ChromaMacroblock, Statuses) {
