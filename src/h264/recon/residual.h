@@ -332,6 +332,11 @@ inline ScaleTerms scaleTerms8x8(int qp) {
   return qp < 36 ? scaleTerms(1 << (5 - qp / 6), 6 - qp / 6, 0) : scaleTerms(0, 0, qp / 6 - 6);
 }
 
+// (h + 32) >> 6 of a residual that is only added to 8-bit samples and clipped: pmulhrsw by 512 forms it
+// exactly, where a saturating h + 32 gives 511 instead of 512 for h above 32735; after the add both
+// clip to 255.
+inline Vec roundResidual8x8(Vec h) { return _mm_mulhrs_epi16(h, _mm_set1_epi16(512)); }
+
 // Stores rows i and i + 1 of 8 bytes from the low and high half of a register.
 inline void storeRowPair(Rows<u8> rows, int i, Vec pair) {
   store<8>(rows[i], pair);
@@ -359,7 +364,7 @@ inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
     r[i] = rounding ? scaleRow<Narrow::Wrap>(c, ls, terms) : _mm_sll_epi16(_mm_mullo_epi16(c, ls), terms.shiftLeft);
   }
   inverse8x8_16<Saturate16, Grouping::Chained>(r);
-  for (Vec& row : r) row = _mm_srai_epi16(_mm_adds_epi16(row, _mm_set1_epi16(32)), 6);
+  for (Vec& row : r) row = roundResidual8x8(row);
   addRows8x8(block, r);
 }
 
