@@ -260,6 +260,39 @@ PrimStatus check16x16Mode(u32 mode, u32 edges) {
   return kNeeds16x16[mode] & edges ? StatusIntraNeighbourMissing : StatusOk;
 }
 
+// The sixteen residuals after the DC block, in horizontal pairs: `pair(block, coefficients, dc)` for
+// two coded neighbours, `single(block, coefficients, dc)` for a lone one, the DC-only add for the
+// others; returns the cursor behind what they took.
+template <class Pair, class Single>
+i16* residual16x16(Rows<u8> mb, u32 ac, i16* cursor, const i16* dc, Pair pair, Single single) {
+  if (!ac) {
+    addDcOnly16x16(mb, dc);
+    return cursor;
+  }
+  for (int k = 0; k < 16; k += 2) {
+    const Rows<u8> left = block4x4(mb, k), right = block4x4(mb, k + 1);
+    const i16* pairDc = dc + kRaster[k];
+    switch (ac >> k & 3) {
+      case 3:
+        pair(left, cursor, pairDc);
+        cursor += 32;
+        break;
+      case 1:
+        single(left, cursor, pairDc);
+        addDcOnly<1>(in(right), right, pairDc[1], pairDc[1]);
+        cursor += 16;
+        break;
+      case 2:
+        addDcOnly<1>(in(left), left, pairDc[0], pairDc[0]);
+        single(right, cursor, pairDc + 1);
+        cursor += 16;
+        break;
+      default: addDcOnly<2>(in(left), left, pairDc[0], pairDc[1]);
+    }
+  }
+  return cursor;
+}
+
 PrimStatus intra16x16Flat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, i32 predMode16x16, u32 codedBlockMask, i32 QP,
                           u8 edgeFlags) {
   if (anyNull(ppCoeff, pSrcDst) || !*ppCoeff) return StatusNullPointer;
@@ -278,34 +311,10 @@ PrimStatus intra16x16Flat(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, i32 predMo
     dc = cursor;
     cursor += 16;
   }
-  const u32 ac = codedBlockMask >> 1 & 0xffff;
-  if (!ac) {
-    addDcOnly16x16(mb, dc);
-    *ppCoeff = cursor;
-    return StatusOk;
-  }
-  for (int k = 0; k < 16; k += 2) {
-    const Rows<u8> left = block4x4(mb, k), right = block4x4(mb, k + 1);
-    const i16* pairDc = dc + kRaster[k];
-    switch (ac >> k & 3) {
-      case 3:
-        ownReconstructBlock4x4Flat<2, true>(in(left), left, cursor, pairDc, QP);
-        cursor += 32;
-        break;
-      case 1:
-        ownReconstructBlock4x4Flat<1, true>(in(left), left, cursor, pairDc, QP);
-        addDcOnly<1>(in(right), right, pairDc[1], pairDc[1]);
-        cursor += 16;
-        break;
-      case 2:
-        addDcOnly<1>(in(left), left, pairDc[0], pairDc[0]);
-        ownReconstructBlock4x4Flat<1, true>(in(right), right, cursor, pairDc + 1, QP);
-        cursor += 16;
-        break;
-      default: addDcOnly<2>(in(left), left, pairDc[0], pairDc[1]);
-    }
-  }
-  *ppCoeff = cursor;
+  *ppCoeff = residual16x16(
+      mb, codedBlockMask >> 1 & 0xffff, cursor, dc,
+      [QP](Rows<u8> b, const i16* c, const i16* d) { ownReconstructBlock4x4Flat<2, true>(in(b), b, c, d, QP); },
+      [QP](Rows<u8> b, const i16* c, const i16* d) { ownReconstructBlock4x4Flat<1, true>(in(b), b, c, d, QP); });
   return StatusOk;
 }
 
@@ -330,18 +339,20 @@ PrimStatus intra16x16Scaled(i16** ppCoeffs, u8* pSrcDst, i32 srcDstStep, u32 mod
     dc = cursor;
     cursor += 16;
   }
-  if (!bypassed && !(codedBlockMask >> 1 & 0xffff)) {
-    addDcOnly16x16(mb, dc);
-    *ppCoeffs = cursor;
+  if (!bypassed) {
+    const ScaleTerms terms = scaleTerms4x4(int(QP));
+    *ppCoeffs = residual16x16(
+        mb, codedBlockMask >> 1 & 0xffff, cursor, dc,
+        [&](Rows<u8> b, i16* c, const i16* d) { ownReconstructBlocks4x4Scaled<2>(in(b), c, pLevelScale, d, b, terms); },
+        [&](Rows<u8> b, i16* c, const i16* d) {
+          ownReconstructBlocks4x4Scaled<1>(in(b), c, pLevelScale, d, b, terms);
+        });
     return StatusOk;
   }
-  const ScaleTerms terms = scaleTerms4x4(int(QP));
   for (int k = 0; k < 16; ++k) {
     const Rows<u8> block = block4x4(mb, k);
     const bool coded = codedBlockMask >> (k + 1) & 1;
-    i16* coeffs = coded ? cursor : nullptr;
-    if (bypassed) ownAddResidualBypass4x4(in(block), coeffs, dc + kRaster[k], block, coded);
-    else ownReconstructBlock4x4Scaled(in(block), coeffs, pLevelScale, dc + kRaster[k], block, terms, coded);
+    ownAddResidualBypass4x4(in(block), coded ? cursor : nullptr, dc + kRaster[k], block, coded);
     if (coded) cursor += 16;
   }
   *ppCoeffs = cursor;

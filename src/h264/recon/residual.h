@@ -31,6 +31,12 @@ inline void storeBlockRows(i16* left, i16* right, const Rows4& r, bool pair) {
   }
 }
 
+// Stores rows i and i + 1 of 8 bytes from the low and high half of a register.
+inline void storeRowPair(Rows<u8> rows, int i, Vec pair) {
+  store<8>(rows[i], pair);
+  _mm_storeh_pd(reinterpret_cast<double*>(rows[i + 1]), _mm_castsi128_pd(pair));
+}
+
 // Flat dequantisation: the low 16 bits of c x normAdjust << QP / 6.
 inline void dequantFlat(Rows4& r, int qp) {
   const i16* factors = reinterpret_cast<const i16*>(kFlatDequant4x4[std::size_t(qp)].data());
@@ -118,7 +124,12 @@ inline void addToPrediction(Rows<const u8> pred, Rows<u8> dst, const Rows4& r) {
   const Vec zero = _mm_setzero_si128();
   Vec p[4];
   for (int i = 0; i < 4; ++i) p[i] = _mm_unpacklo_epi8(load<4 * Blocks>(pred[i]), zero);
-  for (int i = 0; i < 4; ++i) store<4 * Blocks>(dst[i], _mm_packus_epi16(_mm_adds_epi16(p[i], r[i]), p[i]));
+  if constexpr (Blocks == 2) {
+    for (int i = 0; i < 4; i += 2)
+      storeRowPair(dst, i, _mm_packus_epi16(_mm_adds_epi16(p[i], r[i]), _mm_adds_epi16(p[i + 1], r[i + 1])));
+  } else {
+    for (int i = 0; i < 4; ++i) store<4>(dst[i], _mm_packus_epi16(_mm_adds_epi16(p[i], r[i]), p[i]));
+  }
 }
 
 // The residual (DC + 32) >> 6 of a block without AC coefficients, formed without overflow.
@@ -332,11 +343,10 @@ inline ScaleTerms scaleTerms8x8(int qp) {
   return qp < 36 ? scaleTerms(1 << (5 - qp / 6), 6 - qp / 6, 0) : scaleTerms(0, 0, qp / 6 - 6);
 }
 
-// Stores rows i and i + 1 of 8 bytes from the low and high half of a register.
-inline void storeRowPair(Rows<u8> rows, int i, Vec pair) {
-  store<8>(rows[i], pair);
-  _mm_storeh_pd(reinterpret_cast<double*>(rows[i + 1]), _mm_castsi128_pd(pair));
-}
+// (h + 32) >> 6 of a residual that is only added to 8-bit samples and clipped: pmulhrsw by 512 forms it
+// exactly, where a saturating h + 32 gives 511 instead of 512 for h above 32735; after the add both
+// clip to 255.
+inline Vec roundResidual8x8(Vec h) { return _mm_mulhrs_epi16(h, _mm_set1_epi16(512)); }
 
 // Adds 8 rows of 16-bit residual to the 8x8 block in place.
 inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
@@ -359,7 +369,7 @@ inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
     r[i] = rounding ? scaleRow<Narrow::Wrap>(c, ls, terms) : _mm_sll_epi16(_mm_mullo_epi16(c, ls), terms.shiftLeft);
   }
   inverse8x8_16<Saturate16, Grouping::Chained>(r);
-  for (Vec& row : r) row = _mm_srai_epi16(_mm_adds_epi16(row, _mm_set1_epi16(32)), 6);
+  for (Vec& row : r) row = roundResidual8x8(row);
   addRows8x8(block, r);
 }
 

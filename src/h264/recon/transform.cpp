@@ -192,18 +192,17 @@ PrimStatus transformResidual4x4Inv_32s(const i32* pSrc, i32* pDst) {
 
 // ---------------------------------------------------------------------------------------------
 // 8x8 transforms with a prediction. The rounding and the prediction meet in sat16(64 pred + 32 + h)
-// >> 6, clipped; that equals clip(pred + (sat16(h + 32) >> 6)) for every h (a sum that saturates
-// clips to the same end either way), which costs less.
+// >> 6, clipped; that equals clip(pred + ((h + 32) >> 6)) for every h (a sum that saturates clips to
+// the same end either way), which costs less.
 
 void ownTransformLuma8x8InvAddPred(Rows<const u8> pred, const i16* coeffs, Rows<u8> dst) {
   Vec r[8];
   for (int i = 0; i < 8; ++i) r[i] = load<16>(coeffs + 8 * i);
   inverse8x8_16<Saturate16, Grouping::Paired>(r);
-  const Vec zero = _mm_setzero_si128(), rounding = _mm_set1_epi16(32);
+  const Vec zero = _mm_setzero_si128();
   for (int i = 0; i < 8; i += 2) {
     const Vec p0 = _mm_unpacklo_epi8(load<8>(pred[i]), zero), p1 = _mm_unpacklo_epi8(load<8>(pred[i + 1]), zero);
-    const Vec v0 = _mm_adds_epi16(p0, _mm_srai_epi16(_mm_adds_epi16(r[i], rounding), 6));
-    const Vec v1 = _mm_adds_epi16(p1, _mm_srai_epi16(_mm_adds_epi16(r[i + 1], rounding), 6));
+    const Vec v0 = _mm_adds_epi16(p0, roundResidual8x8(r[i])), v1 = _mm_adds_epi16(p1, roundResidual8x8(r[i + 1]));
     storeRowPair(dst, i, _mm_packus_epi16(v0, v1));
   }
 }
