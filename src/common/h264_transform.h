@@ -155,10 +155,6 @@ inline void inverse8x8_32(Vec (&half)[2][8]) {
 }
 
 // Scalar arithmetic of the DC transforms, which touch four to sixteen values.
-struct ScalarSaturate16 {
-  static i32 add(i32 a, i32 b) { return clampTo(a + b, -32768, 32767); }
-  static i32 sub(i32 a, i32 b) { return clampTo(a - b, -32768, 32767); }
-};
 struct ScalarWrap16 {
   static i32 add(i32 a, i32 b) { return wrap16(a + b); }
   static i32 sub(i32 a, i32 b) { return wrap16(a - b); }
@@ -167,27 +163,6 @@ struct ScalarWrap32 {
   static i32 add(i32 a, i32 b) { return wrapAdd32(a, b); }
   static i32 sub(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
 };
-
-// The 4-point Hadamard of 8.5.10 (rows of M: 1 1 1 1, 1 1 -1 -1, 1 -1 -1 1, 1 -1 1 -1) on values
-// `stride` apart.
-template <class A, class T>
-inline void hadamard4(T* x, int stride) {
-  const i32 a = A::add(x[0], x[stride]), b = A::sub(x[0], x[stride]);
-  const i32 c = A::add(x[2 * stride], x[3 * stride]), d = A::sub(x[2 * stride], x[3 * stride]);
-  x[0] = T(A::add(a, c)), x[stride] = T(A::sub(a, c)), x[2 * stride] = T(A::sub(b, d)), x[3 * stride] = T(A::add(b, d));
-}
-
-// f = M c M of the 16 luma DC values in raster order of the blocks, in place; Columns first runs the
-// stage that combines rows before the one within rows.
-template <class A, bool ColumnsFirst, class T>
-inline void hadamard4x4(T* c) {
-  for (int pass = 0; pass < 2; ++pass) {
-    if ((pass == 0) == ColumnsFirst)
-      for (int j = 0; j < 4; ++j) hadamard4<A>(c + j, 4);
-    else
-      for (int i = 0; i < 4; ++i) hadamard4<A>(c + 4 * i, 1);
-  }
-}
 
 // The 2x2 transform of 8.5.11.1 for 4:2:0 chroma DC, c00 c01 c10 c11 in and f00 f01 f10 f11 out.
 template <class A, class T>

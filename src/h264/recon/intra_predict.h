@@ -659,9 +659,4 @@ inline constexpr Predict8x8* kPredictIntra8x8[9] = {
     ownPredictIntra8x8Mode<3>, ownPredictIntra8x8Mode<4>, ownPredictIntra8x8Mode<5>,
     ownPredictIntra8x8Mode<6>, ownPredictIntra8x8Mode<7>, ownPredictIntra8x8Mode<8>};
 
-// Predicts one block from its filtered reference; `mode` is 0..8.
-inline void ownPredictIntra8x8(Rows<u8> block, int mode, u32 avail, const Ref8x8& ref) {
-  kPredictIntra8x8[mode](block, avail, ref);
-}
-
 }  // namespace oxavc::h264

@@ -399,45 +399,4 @@ inline void inverse4x4Wrapped(const i32 (&d)[16], i32 (&r)[16]) {
   }
 }
 
-// The 4x4 inverse transform of a packed block with 16-bit rows and 16-bit column terms and a last
-// stage widened to 32 bits: (e + h + 32) >> 6 and so on, whose low 16 bits are kept.
-inline void inverseTransformWideLast(Packed4x4& b) {
-  transposePacked(b.r01, b.r23);
-  inverse4Packed<Wrap16, false>(b.r01, b.r23);
-  b.r23 = _mm_shuffle_epi32(b.r23, 0x4e);
-  transposePacked(b.r01, b.r23);
-  const Vec x = b.r01, y = b.r23;
-  const Vec sum = _mm_add_epi16(x, y), difference = _mm_sub_epi16(x, y);
-  const Vec odd = _mm_unpackhi_epi64(x, y), half = _mm_srai_epi16(odd, 1);
-  const Vec h = _mm_add_epi16(odd, _mm_shuffle_epi32(half, 0x4e)),
-            g = _mm_sub_epi16(half, _mm_shuffle_epi32(odd, 0x4e));
-  const auto widen = [](Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
-  const Vec e = widen(sum), f = widen(difference), h32 = widen(h), g32 = widen(g), bias = _mm_set1_epi32(32);
-  const auto out = [&](Vec v) {
-    v = _mm_srai_epi32(_mm_add_epi32(v, bias), 6);
-    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);  // the low 16 bits, so that packing keeps them
-  };
-  b.r01 = _mm_packs_epi32(out(_mm_add_epi32(e, h32)), out(_mm_add_epi32(f, g32)));
-  b.r23 = _mm_packs_epi32(out(_mm_sub_epi32(f, g32)), out(_mm_sub_epi32(e, h32)));
-}
-
-// The same for two blocks side by side (registers as in transposePair4x4_16); the results fit 16
-// bits, so they are packed as they are.
-inline void inverseTransformWideLast(Rows4& r) {
-  transposePair4x4_16(r[0], r[1], r[2], r[3]);
-  inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
-  transposePair4x4_16(r[0], r[1], r[2], r[3]);
-  const Vec e = _mm_add_epi16(r[0], r[2]), f = _mm_sub_epi16(r[0], r[2]);
-  const Vec g = _mm_sub_epi16(_mm_srai_epi16(r[1], 1), r[3]), h = _mm_add_epi16(r[1], _mm_srai_epi16(r[3], 1));
-  const Vec bias = _mm_set1_epi32(32);
-  const auto lo = [](Vec v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
-  const auto hi = [](Vec v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
-  const auto out = [&](Vec a, Vec b, bool add) {
-    const Vec l = add ? _mm_add_epi32(lo(a), lo(b)) : _mm_sub_epi32(lo(a), lo(b));
-    const Vec u = add ? _mm_add_epi32(hi(a), hi(b)) : _mm_sub_epi32(hi(a), hi(b));
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(l, bias), 6), _mm_srai_epi32(_mm_add_epi32(u, bias), 6));
-  };
-  r[0] = out(e, h, true), r[1] = out(f, g, true), r[2] = out(f, g, false), r[3] = out(e, h, false);
-}
-
 }  // namespace oxavc::h264
