@@ -144,15 +144,17 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch
       readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
       return -1;
     }
-    bits.skip(pairStep(pair));
+    bits.skip(int(pair & 63));  // the step, bits 4 and 5 being 0: the shift needs no mask
     mismatch += place<S, Intra>(block, j, pairFirstLevel(pair));
     const i32 advance = pairSecondAdvance(pair);
     j += advance;
-    if (j > 63) [[unlikely]]
-      return -1;
+    if (j > 63) [[unlikely]] {
+      if (advance != kPairEndOfBlock) return -1;
+      j -= kPairEndOfBlock;
+      break;
+    }
     const i16 second = place<S, Intra>(block, j, pairSecondLevel(pair));
     mismatch += advance ? second : 0;
-    if (pair & kPairEndOfBlock) break;
   }
   if constexpr (S == Standard::Mpeg2)
     if ((mismatch & 1) == 0) block.destination[63] = i16(block.destination[63] ^ 1);
