@@ -6,15 +6,17 @@
 // first level's bits) holds P, at most kMostPairBits and at most the levels' sum, and the 2^P pair
 // words follow. Readers of the table format follow links and never see them. A pair word is 0 where
 // the look-ahead does not start with an ordinary coefficient (a code longer than P bits, an escape,
-// an end of block, no code, a level outside -64..63); otherwise:
-//   bits  0..3   the bits of the code or codes
-//   bit   4      the second code is the end of block
-//   bits  5..10  first run
-//   bits 11..17  second run + 1 (0 without a second coefficient)
-//   bits 18..24  first level
-//   bits 25..31  second level (the first's without a second coefficient)
+// an end of block, no code, a level outside -32..31); otherwise:
+//   bits  0..3   the bits of the code or codes (bits 4 and 5 are 0: a 64-bit shift by the word
+//                moves past them)
+//   bits  6..11  first run
+//   bits 12..18  second run + 1: 0 without a second coefficient, kPairEndOfBlock where the second
+//                code is the end of block
+//   bits 19..25  first level
+//   bits 26..31  second level (the first's without a second coefficient)
 // Without a second coefficient the second run + 1 is 0 and its level the first's, so a reader that
-// places the second coefficient anyway writes the first again, unchanged.
+// places the second coefficient anyway writes the first again, unchanged. The end of block's
+// advance takes any scan index past 63, so one test finds it and a run that passes the block.
 #pragma once
 
 #include "common/base.h"
@@ -22,8 +24,8 @@
 namespace oxavc {
 
 inline constexpr int kMostPairBits = 13;
-inline constexpr u32 kPairEndOfBlock = 1u << 4;
-inline constexpr i32 kMostPairLevel = 63;
+inline constexpr i32 kPairEndOfBlock = 127;
+inline constexpr i32 kMostPairLevel = 31;
 
 // The words of a table that hold P and the pair words, from its first level's bits.
 inline const u32* pairBitsAt(const u32* table) { return table + (u64(1) << (table[0] & 31)) + 1; }
@@ -31,19 +33,18 @@ inline u64 pairTableWords(int pairBits) { return 1 + (u64(1) << pairBits); }
 
 struct PairFields {
   int bits;
-  bool endOfBlock;
   i32 firstRun, secondAdvance, firstLevel, secondLevel;
 };
 
 inline u32 packPair(const PairFields& p) {
-  return u32(p.bits) | (p.endOfBlock ? kPairEndOfBlock : 0) | u32(p.firstRun) << 5 | u32(p.secondAdvance) << 11 |
-         (u32(p.firstLevel) & 0x7F) << 18 | u32(p.secondLevel) << 25;
+  return u32(p.bits) | u32(p.firstRun) << 6 | u32(p.secondAdvance) << 12 | (u32(p.firstLevel) & 0x7F) << 19 |
+         u32(p.secondLevel) << 26;
 }
 
 inline int pairStep(u32 pair) { return int(pair & 15); }
-inline i32 pairFirstRun(u32 pair) { return i32(pair >> 5 & 63); }
-inline i32 pairSecondAdvance(u32 pair) { return i32(pair >> 11 & 127); }
-inline i32 pairFirstLevel(u32 pair) { return i32(pair << 7) >> 25; }
-inline i32 pairSecondLevel(u32 pair) { return i32(pair) >> 25; }
+inline i32 pairFirstRun(u32 pair) { return i32(pair >> 6 & 63); }
+inline i32 pairSecondAdvance(u32 pair) { return i32(pair >> 12 & 127); }
+inline i32 pairFirstLevel(u32 pair) { return i32(pair << 6) >> 25; }
+inline i32 pairSecondLevel(u32 pair) { return i32(pair) >> 26; }
 
 }  // namespace oxavc

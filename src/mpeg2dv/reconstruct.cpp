@@ -64,9 +64,10 @@ RunLevel readCoefficient(WordBitCache& bits, const u32* table) {
 template <Standard S, bool Intra>
 i16 dequantise(i32 level, i32 weight, i32 qp) {
   constexpr i64 kDivisor = S == Standard::Mpeg1 ? 16 : 32;
+  // Intra: 2 level W QP / d, formed as level W QP / (d / 2), which truncates the same.
   const i64 sign = (level > 0) - (level < 0);
-  const i64 scaled = Intra ? i64(level) * 2 : i64(level) * 2 + sign;
-  i64 value = scaled * weight * qp / kDivisor;
+  const i64 scaled = Intra ? i64(level) : i64(level) * 2 + sign;
+  i64 value = scaled * weight * qp / (Intra ? kDivisor / 2 : kDivisor);
   if constexpr (S == Standard::Mpeg1) value -= (value & 1) == 0 ? (value > 0) - (value < 0) : 0;
   return i16(clampTo<i64>(value, -2048, 2047));
 }
@@ -120,12 +121,14 @@ template <Standard S, bool Intra>
 // two coefficients, the second possibly the end of block. The second coefficient is placed
 // unconditionally: without one the pair word repeats the first, which rewrites itself. Anything
 // else (escapes, long codes, an end of block first) goes through readCoefficientFast.
-template <Standard S, bool Intra>
+// FullLook: the look-ahead has kMostPairBits bits, as in every table whose levels read that many,
+// and the look is a shift by a constant.
+template <Standard S, bool Intra, bool FullLook>
 i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
   const int width = int(block.acTable[0]);
   const u32* const first = block.acTable + 1;  // the entries of the first level
   const u32* const pairs = pairBitsAt(block.acTable) + 1;
-  const int pairBits = int(pairs[-1]);
+  const int pairBits = FullLook ? kMostPairBits : int(pairs[-1]);
   for (;;) {
     const u32 pair = pairs[bits.peek(pairBits)];
     if (pair == 0) [[unlikely]] {
@@ -141,19 +144,28 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch
       readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
       return -1;
     }
-    bits.skip(pairStep(pair));
+    bits.skip(int(pair & 63));  // the step, bits 4 and 5 being 0: the shift needs no mask
     mismatch += place<S, Intra>(block, j, pairFirstLevel(pair));
     const i32 advance = pairSecondAdvance(pair);
     j += advance;
-    if (j > 63) [[unlikely]]
-      return -1;
+    if (j > 63) [[unlikely]] {
+      if (advance != kPairEndOfBlock) return -1;
+      j -= kPairEndOfBlock;
+      break;
+    }
     const i16 second = place<S, Intra>(block, j, pairSecondLevel(pair));
     mismatch += advance ? second : 0;
-    if (pair & kPairEndOfBlock) break;
   }
   if constexpr (S == Standard::Mpeg2)
     if ((mismatch & 1) == 0) block.destination[63] = i16(block.destination[63] ^ 1);
   return j;
+}
+
+template <Standard S, bool Intra>
+i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
+  if (pairBitsAt(block.acTable)[0] == u32(kMostPairBits))
+    return readCoefficients<S, Intra, true>(bits, block, j, mismatch);
+  return readCoefficients<S, Intra, false>(bits, block, j, mismatch);
 }
 
 // Places the first non-intra coefficient, whose short code 1s stands for run 0 level ±1

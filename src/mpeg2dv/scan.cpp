@@ -3,11 +3,11 @@
 //
 // Each direction is a fixed permutation of 64 words, planned at compile time from the scan table.
 // The destination is cut into sixteen quarters of four words, and the quarters are paired into
-// registers (one stored with movq, the other with movhps) so that the source words of a pair lie in
-// as few 8-word windows of the source as possible; each window is an unaligned load and one pshufb
-// into its register. The zigzag's inverse then needs 21 shuffles where whole destination rows need
-// 36. A count below 20 keeps only that many non-zero coefficients; that case is settled after the
-// permutation, and only where the block holds more.
+// registers (one stored with movq, the other with movhps; adjacent ones with one store) so that
+// the source words of a pair lie in as few 8-word windows of the source as possible; each window
+// is an unaligned load and one pshufb into its register. The zigzag's inverse then needs 21
+// shuffles where whole destination rows need 36. A count below 20 keeps only that many non-zero
+// coefficients; that case is settled after the permutation, and only where the block holds more.
 #include <array>
 #include <utility>
 
@@ -84,15 +84,16 @@ constexpr Plan planOf(const Order& order) {
     int from[8] = {};
     return windowsFor(from, sources(low, high, from));
   };
-  // Pairing: repeatedly the two free quarters that save the most windows together.
+  // Pairing: repeatedly the two free quarters that save the most windows together; between equal
+  // savings, and where nothing is saved, adjacent quarters, which one store writes.
   bool used[16] = {};
   for (;;) {
     int best = 0, a = -1, b = -1;
     for (int p = 0; p < 16; ++p)
       for (int q = p + 1; q < 16; ++q)
         if (!used[p] && !used[q]) {
-          const int saving = cost(p, -1) + cost(q, -1) - cost(p, q);
-          if (saving > best) best = saving, a = p, b = q;
+          const int score = 2 * (cost(p, -1) + cost(q, -1) - cost(p, q)) + (q == p + 1);
+          if (score > best) best = score, a = p, b = q;
         }
     if (a < 0) break;
     used[a] = used[b] = true;
@@ -145,9 +146,13 @@ template <int P, int W>
 template <int P, int R>
 [[gnu::always_inline]] inline void place(i16* destination, const Vec (&registers)[16]) {
   constexpr const Pairing& pairing = kPlan<P>.pairing[R];
-  store<8>(destination + 4 * pairing.low, registers[R]);
-  if constexpr (pairing.high >= 0)
-    _mm_storeh_pd(reinterpret_cast<double*>(destination + 4 * pairing.high), _mm_castsi128_pd(registers[R]));
+  if constexpr (pairing.high == pairing.low + 1) {
+    store<16>(destination + 4 * pairing.low, registers[R]);
+  } else {
+    store<8>(destination + 4 * pairing.low, registers[R]);
+    if constexpr (pairing.high >= 0)
+      _mm_storeh_pd(reinterpret_cast<double*>(destination + 4 * pairing.high), _mm_castsi128_pd(registers[R]));
+  }
 }
 
 // Clears the words whose source position is above `last`.

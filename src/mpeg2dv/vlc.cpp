@@ -79,7 +79,8 @@ FoundCode codeAt(const u32* table, u64 bits, int known) {
   return {0, 0};
 }
 
-// A coefficient that a pair word can hold: run 0..63, level within 7 bits.
+// A coefficient that a pair word can hold: run 0..63, level within the second level's 6 bits (the
+// first level is also its copy).
 bool pairable(u32 entry) {
   const i32 level = i16(entry >> 16);
   return ((entry >> 8) & 0xFF) <= 63 && level >= -kMostPairLevel - 1 && level <= kMostPairLevel;
@@ -94,11 +95,11 @@ void addPairs(u32* table, int pairBits) {
     u32 word = 0;
     if (first.length && pairable(first.entry)) {
       const i32 run = i32((first.entry >> 8) & 0xFF), level = i16(first.entry >> 16);
-      PairFields pair{first.length, false, run, 0, level, level};
+      PairFields pair{first.length, run, 0, level, level};
       const FoundCode second =
           first.length < pairBits ? codeAt(table, bits << first.length, pairBits - first.length) : FoundCode{0, 0};
       if (second.length && ((second.entry >> 8) & 0xFF) == 254) {
-        pair.bits += second.length, pair.endOfBlock = true;
+        pair.bits += second.length, pair.secondAdvance = kPairEndOfBlock;
       } else if (second.length && pairable(second.entry)) {
         pair.bits += second.length;
         pair.secondAdvance = i32((second.entry >> 8) & 0xFF) + 1, pair.secondLevel = i16(second.entry >> 16);

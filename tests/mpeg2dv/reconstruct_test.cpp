@@ -283,6 +283,33 @@ TEST(ReconstructBlock, RunPastTheBlockAmongShortCodes) {
   }
 }
 
+// Short codes of a caller's table whose levels do not all fit a look-up that resolves two codes at
+// once: every level is read whole, whatever the table's levels read at a time.
+TEST(ReconstructBlock, ShortCodesOfAnyLevel) {
+  const std::vector<std::pair<std::string, std::vector<int32_t>>> codes = {
+      {"11", {0, 5}},      {"10", {0, 31}},    {"011", {0, -32}}, {"010", {1, 40}},
+      {"0011", {0, -100}}, {"0010", {0, 127}}, {"0001", {254, 0}}};
+  const std::string bits = test::dcSizeBits(0) + "11" + "10" + "011" + "010" + "0011" + "0010" + "11" + "0001";
+  std::vector<int16_t> expected(64, 0);
+  const int placed[][2] = {{1, 5}, {2, 31}, {3, -32}, {5, 40}, {6, -100}, {7, 127}, {8, 5}};
+  for (const auto& [at, value] : placed) expected[std::size_t(at)] = int16_t(value);
+  expected[63] = 1;  // the sum, 76, is even
+  for (const std::vector<int32_t>& widths : {std::vector<int32_t>{4}, {2, 2}, {9, 5}}) {
+    SCOPED_TRACE(::testing::Message() << "first level " << widths[0] << " of " << widths.size());
+    test::Table table;
+    ASSERT_EQ(oxaiHuffmanRunLevelTableInitAlloc_32s(test::codeList(widths, codes).data(), table.address()), StatusOk);
+    Call call;
+    std::iota(call.scan, call.scan + 64, 0);
+    std::fill_n(call.weights, 64, int16_t(16));
+    call.words = model::wordsOf(bits, 1);
+    const Result r = run(kForms[1], call, 0, nullptr, table.get());
+    ASSERT_EQ(r.status, StatusOk);
+    EXPECT_EQ(r.block, expected);
+    EXPECT_EQ(r.last, 8);
+    EXPECT_EQ(r.used, std::ptrdiff_t(bits.size()));
+  }
+}
+
 TEST(ReconstructBlock, Refusals) {
   Tables& t = tables();
   uint32_t words[2] = {};
