@@ -88,7 +88,7 @@ TEST_F(Memory, VectorHelperRefusals) {
 
 // The large routes stream only where the core library reports a cache, and write the same bytes.
 TEST_F(Memory, LargeRoutesStreamAgainstTheCache) {
-  std::vector<u8> source(700000), destination(700001, 0x11);
+  std::vector<u8> source(1100000), destination(1100001, 0x11);
   std::iota(source.begin(), source.end(), u8(0));
   core.cacheKnown = true;
   core.cacheSize = 512 * 1024;
@@ -102,10 +102,14 @@ TEST_F(Memory, LargeRoutesStreamAgainstTheCache) {
   EXPECT_EQ(destination[600003], 0x11);
   ASSERT_EQ(ownCopyStream_8u(source.data(), destination.data(), 700000), StatusOk);
   EXPECT_EQ(0, std::memcmp(source.data(), destination.data(), 700000));
+  // The streamed copy streams from 1 MiB.
+  ASSERT_EQ(ownCopyStream_8u(source.data(), destination.data() + 1, 1100000), StatusOk);
+  EXPECT_EQ(0, std::memcmp(source.data(), destination.data() + 1, 1100000));
+  EXPECT_EQ(core.cacheQueries, 3);
   // Small work never asks for the cache.
   ASSERT_EQ(ownCopy_8u(source.data(), destination.data(), 131072), StatusOk);
   ASSERT_EQ(ownSet_8u(7, destination.data(), 524288), StatusOk);
-  EXPECT_EQ(core.cacheQueries, 2);
+  EXPECT_EQ(core.cacheQueries, 3);
 }
 
 // Padded planes are set row by row, streamed where the plane is large against the cache, and the

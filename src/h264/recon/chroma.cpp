@@ -17,14 +17,12 @@ struct Component {
   bool bypassed;
 };
 
-// One 4x4 block's residual rows (lanes 0..3): transform path with AC, DC only, or bypass.
+// One 4x4 block's residual rows (lanes 0..3) of a LevelScale form: transform path with AC, DC only, or
+// bypass.
 template <Narrow N>
 inline void blockResidual(const Component& c, const i16* coeffs, int dc, Rows4& r) {
   Packed4x4 b = loadPacked(coeffs);
-  if (!c.bypassed) {
-    if (c.levelScale) dequantScaled<N>(b, c.levelScale, scaleTerms4x4(c.qp));
-    else dequantFlat(b, c.qp);
-  }
+  if (!c.bypassed) dequantScaled<N>(b, c.levelScale, scaleTerms4x4(c.qp));
   setDc(b, dc);
   if (!c.bypassed) inverseTransform(b);
   unpackRows(b, r);
@@ -240,8 +238,7 @@ PrimStatus chromaResidual(i16** ppCoeff, Rows<u8> cb, Rows<u8> cr, u32 mask, con
           // Two coded blocks side by side in one pass.
           Rows4 r;
           loadBlockRows(ac[k][b], ac[k][b + 1], r);
-          if (c[k].levelScale) dequantScaled<Narrow::Wrap>(r, c[k].levelScale, scaleTerms4x4(c[k].qp));
-          else dequantFlat(r, c[k].qp);
+          dequantScaled<Narrow::Wrap>(r, c[k].levelScale, scaleTerms4x4(c[k].qp));
           setDc(r, dc[k][b], dc[k][b + 1]);
           inverseTransform(r);
           storeBlockRows(ac[k][b], ac[k][b + 1], r, true);

@@ -457,6 +457,17 @@ TEST(ForwardQuant, DcFormsMatchModel) {
           tf32, std::vector<int>(16, listed ? dcScale : model::quantMF4x4((qp + 36) % 6, 0)), f32, s32, false);
       EXPECT_EQ(values(wide.data(), 16), levels32);
       EXPECT_EQ(count, summarise(levels32, scanPos.data(), tf32[0] != 0).count);
+      // Without the transform, both forms quantise the transformed block that they are given.
+      block.assign(16, 7), wide.assign(16, 7);
+      ASSERT_EQ(oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(block.data(), t.data(), qp, &count, 0, scanPos.data(),
+                                                            &last, listed ? &dcScale : nullptr),
+                StatusOk);
+      EXPECT_EQ(values(block.data(), 16), levels);
+      EXPECT_EQ(values(t.data(), 16), tf);
+      ASSERT_EQ(oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(wide.data(), t32.data(), qp + 36, &count, 0, scanPos.data(),
+                                                            &last, listed ? &dcScale : nullptr),
+                StatusOk);
+      EXPECT_EQ(values(wide.data(), 16), levels32);
 
       // The byte form, built-in multiplier, stopping above 2063.
       block = as<int16_t>(c);

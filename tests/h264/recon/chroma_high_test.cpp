@@ -244,6 +244,13 @@ TEST(ChromaRecords, Statuses) {
   for (uint16_t v : plane) ASSERT_EQ(v, 0);
   EXPECT_EQ(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, 0, 21, 16, 16), StatusOk);
   EXPECT_EQ(plane[17], 512);
+  // The 4:2:2 forms bound QP'c by the Cb record's depth too.
+  cursor = levels;
+  cr.QP = 52;
+  EXPECT_EQ(oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16), StatusParamOutOfBounds);
+  EXPECT_EQ(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, 0, 21, 16, 16), StatusParamOutOfBounds);
+  EXPECT_EQ(cursor, levels);
+  EXPECT_EQ(plane[17], 512);
 }
 
 }  // namespace
