@@ -73,6 +73,15 @@ inline void withChunk(i64 n, Body&& body) {
   else body.template operator()<1>();
 }
 
+// Byte ramps for the border fill's masks: 0 .. 31, then 0, 1 alternating (the byte of a two-byte
+// element), and i / 2 for the element index of a byte.
+alignas(16) inline constexpr u8 kRamp[64] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                             16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                                             0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,
+                                             0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1};
+alignas(16) inline constexpr u8 kHalfRamp[32] = {0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,
+                                                 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15};
+
 // Edge replication (H.264 clause 8.4.2.2): buffer sample (i, j) of the areaWidth x areaHeight area is
 // plane sample (clip(areaX + i, 0, frameWidth - 1), clip(areaY + j, 0, frameHeight - 1)). Element is the
 // unit of a horizontal position (a byte, a Cb Cr pair or a 16-bit sample); StepBytes converts steps.
@@ -112,26 +121,25 @@ void fillBorder(const InterpKernelArgs* args, const void* plane2 = nullptr, void
     return;
   }
   if (bytes <= 32) {
-    // Each row's window is loaded exactly, as K bytes at its start and K at its end, and spread over the
+    // Each row's window is loaded exactly, as In bytes at its start and In at its end, and spread over the
     // area by pshufb: area byte i takes window byte v = clip(i / size + x0 - first, 0, columns - 1) x size
-    // + i % size, from the first load when v < K and from the second otherwise. Two stores of the
-    // largest chunk that the area holds, at its start and ending at its end, write it exactly.
+    // + i % size, from the first load when v < In and from the second otherwise. Two stores of the
+    // largest chunk that the area holds, at its start and ending at its end, write it exactly. The masks
+    // are byte arithmetic on ramps: v - (window - In) is negative, so pshufb writes zero, for bytes that
+    // the head serves, and v >= In is forced negative for the tail's bytes.
     withChunk(window, [&]<int In>() {
       withChunk(bytes, [&]<int Out>() {
+        // x0 - first is at most 0 when the start lies within one area of the plane; held to +-40 it
+        // gives the same clipped columns for any start, and the biased sums stay within bytes.
+        const i8 shift = i8(clampTo<i64>(x0 - first, -40, 40));
+        const Vec bias = _mm_set1_epi8(i8(64 + shift)), low = _mm_set1_epi8(64);
+        const Vec high = _mm_set1_epi8(i8(64 + window / kSize - 1));
         const auto masks = [&](i64 offset, Vec& fromHead, Vec& fromTail) {
-          const auto lane = [&](Vec i) {
-            const Vec element = kSize == 2 ? _mm_srli_epi16(i, 1) : i;
-            const Vec low = _mm_setzero_si128(), high = _mm_set1_epi16(i16(window / kSize - 1));
-            Vec v = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(element, _mm_set1_epi16(i16(x0 - first))), low), high);
-            if constexpr (kSize == 2) v = _mm_or_si128(_mm_slli_epi16(v, 1), _mm_and_si128(i, _mm_set1_epi16(1)));
-            const Vec inHead = _mm_cmplt_epi16(v, _mm_set1_epi16(In)), none = _mm_set1_epi16(0x80);
-            return std::pair{select(inHead, v, none),
-                             select(inHead, none, _mm_sub_epi16(v, _mm_set1_epi16(i16(window - In))))};
-          };
-          const Vec base = _mm_set1_epi16(i16(offset));
-          const auto [h0, t0] = lane(_mm_add_epi16(base, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
-          const auto [h1, t1] = lane(_mm_add_epi16(base, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)));
-          fromHead = _mm_packus_epi16(h0, h1), fromTail = _mm_packus_epi16(t0, t1);
+          const Vec element = load<16>(kSize == 2 ? kHalfRamp + offset : kRamp + offset);
+          Vec v = _mm_sub_epi8(_mm_min_epu8(_mm_max_epu8(_mm_add_epi8(element, bias), low), high), low);
+          if constexpr (kSize == 2) v = _mm_add_epi8(_mm_add_epi8(v, v), load<16>(kRamp + 32 + offset));
+          fromHead = _mm_or_si128(v, _mm_cmpgt_epi8(v, _mm_set1_epi8(In - 1)));
+          fromTail = _mm_sub_epi8(v, _mm_set1_epi8(i8(window - In)));
         };
         Vec headFromHead, headFromTail, tailFromHead, tailFromTail;
         masks(0, headFromHead, headFromTail);

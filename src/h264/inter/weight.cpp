@@ -158,19 +158,24 @@ template <class Sample>
   const ByteTerms terms = {_mm_set1_epi32(i32(pair(weight1, weight2) | pair(weight1Cr, weight2Cr) << 16)),
                            _mm_set1_epi16(i16(1 << (15 - (shift ? shift : 1)))),
                            _mm_set1_epi32(i32(u32(u16(offset)) | u32(u16(offsetCr)) << 16))};
-  // The usual partitions of explicit weighting run inline.
-  if (shift != 0 && (offset | offsetCr) != 0) {
-    const auto inlined = [&]<int Bytes, int Height>() {
-      weighRows8u<Bytes, Height, true>(src1, step1, src2, step2, dst, dstStep, width, height, terms.weights,
-                                       terms.scale, terms.offset);
+  // The usual partitions call their fixed-size kernels directly, with an offset (explicit weighting) or
+  // without (implicit).
+  if (shift != 0) {
+    const auto sized = [&]<bool Offset>() {
+      const auto inlined = [&]<int Bytes, int Height>() {
+        weighRows8u<Bytes, Height, true, Offset>(src1, step1, src2, step2, dst, dstStep, width, height, terms.weights,
+                                                 terms.scale, terms.offset);
+        return true;
+      };
+      switch (width << 8 | height) {
+        case 16 << 8 | 16: return inlined.template operator()<16, 16>();
+        case 16 << 8 | 8: return inlined.template operator()<16, 8>();
+        case 8 << 8 | 16: return inlined.template operator()<8, 16>();
+        case 8 << 8 | 8: return inlined.template operator()<8, 8>();
+        default: return false;
+      }
     };
-    switch (width << 8 | height) {
-      case 16 << 8 | 16: return inlined.template operator()<16, 16>(), true;
-      case 16 << 8 | 8: return inlined.template operator()<16, 8>(), true;
-      case 8 << 8 | 16: return inlined.template operator()<8, 16>(), true;
-      case 8 << 8 | 8: return inlined.template operator()<8, 8>(), true;
-      default: break;
-    }
+    if ((offset | offsetCr) != 0 ? sized.template operator()<true>() : sized.template operator()<false>()) return true;
   }
   const auto& kernels = shift ? (offset | offsetCr ? kWeigh8u<true> : kWeigh8u<true, false>)
                               : (offset | offsetCr ? kWeigh8u<false> : kWeigh8u<false, false>);
