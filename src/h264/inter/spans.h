@@ -45,18 +45,4 @@ inline void forOverlappingSpans(i64 bytes, Chunk&& chunk) {
   }
 }
 
-// Runs body.template operator()<Bytes>() with Bytes the row width when it is 2, 4, 8, 16 or 32 bytes,
-// and with 0 (a run-time width) otherwise.
-template <class Body>
-inline void withRowBytes(int bytes, Body&& body) {
-  switch (bytes) {
-    case 2: return body.template operator()<2>();
-    case 4: return body.template operator()<4>();
-    case 8: return body.template operator()<8>();
-    case 16: return body.template operator()<16>();
-    case 32: return body.template operator()<32>();
-    default: return body.template operator()<0>();
-  }
-}
-
 }  // namespace oxavc
