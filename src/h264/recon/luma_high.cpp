@@ -80,7 +80,10 @@ PrimStatus inter4x4High(const Record* p) {
 // One 8x8 block's residual from the cursor; the coefficient buffer receives the residual (in bypass
 // the levels are the residual).
 void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>* factors) {
-  if (factors) residual8x8High(coeffs, *factors, coeffs);
+  if (factors) {
+    if (fitsAdd16(plane.high, plane.high) && add8x8Short(block, coeffs, *factors, plane.high)) return;
+    residual8x8High(coeffs, *factors, coeffs);
+  }
   Vec r[16];
   for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
   addResidualHigh<8>(block, r, 8, plane.high, plane.high);

@@ -112,21 +112,24 @@ struct LevelFactors32 {
   }
 };
 
+// The scaled values of the four levels v at positions 4k..4k+3, each level within 16 bits.
+template <int N>
+inline Vec dequantizeShort(Vec v, const LevelFactors32<N>& f, int k) {
+  using After = typename LevelFactors32<N>::After;
+  const Vec p = _mm_madd_epi16(v, f.factor[k]);
+  if (f.after == After::Nothing) return p;
+  const Vec shifted = _mm_sra_epi32(_mm_add_epi32(p, f.terms.rounding), f.terms.shiftRight);
+  return f.after == After::Round ? shifted : _mm_sll_epi32(shifted, f.terms.shiftLeft);
+}
+
 // The scaled values of the N levels at c, wrapping modulo 2^32 as scale32 does.
 template <int N>
 inline void dequantize32(const i32* c, const LevelFactors32<N>& f, Vec (&out)[N / 4]) {
-  using After = typename LevelFactors32<N>::After;
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < N / 4; ++k) {
     const Vec v = load<16>(c + 4 * k);
     wide = _mm_or_si128(wide, _mm_add_epi32(v, biasShort()));
-    out[k] = _mm_madd_epi16(v, f.factor[k]);
-  }
-  if (f.after == After::Round) {
-    for (Vec& v : out) v = _mm_sra_epi32(_mm_add_epi32(v, f.terms.rounding), f.terms.shiftRight);
-  } else if (f.after == After::Full) {
-    for (Vec& v : out)
-      v = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(v, f.terms.rounding), f.terms.shiftRight), f.terms.shiftLeft);
+    out[k] = dequantizeShort(v, f, k);
   }
   if (!allShort(wide))
     for (int k = 0; k < N / 4; ++k) out[k] = scale32(load<16>(c + 4 * k), widen16(f.levelScale + 4 * k), f.terms);
@@ -169,20 +172,35 @@ struct SampleRows {
 // Adds residual rows (four 32-bit lanes each, `Width` / 4 registers a row) to a block of samples: r is
 // first limited to -limit..limit, then p + r is clipped to 0..high. With limit at least 2^17 the sum is
 // the true sum clipped, for any sample.
+// The terms of a 16-bit add: samples biased into the signed range (p - 32768), so that a signed
+// saturating add of the limited residual gives clip(p + r, 0, 65535) - 32768; capped at high - 32768,
+// unbiased. Right where limit and high are at most 32767.
+struct AddTerms16 {
+  Vec bias, top, bound, low;
+};
+inline AddTerms16 addTerms16(i32 high, i32 limit) {
+  return {_mm_set1_epi16(i16(-32768)), _mm_set1_epi16(i16(high - 32768)), _mm_set1_epi16(i16(limit)),
+          _mm_set1_epi16(i16(-limit))};
+}
+inline bool fitsAdd16(i32 high, i32 limit) { return limit <= 32767 && high <= 32767 && high >= 0; }
+inline Vec addLimited16(Vec p, Vec residual, const AddTerms16& t) {
+  residual = _mm_min_epi16(_mm_max_epi16(residual, t.low), t.bound);
+  return _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, t.bias), residual), t.top), t.bias);
+}
+
+// Adds residual rows (four 32-bit lanes each, `Width` / 4 registers a row) to a block of samples: r is
+// first limited to -limit..limit, then p + r is clipped to 0..high. With limit at least 2^17 the sum is
+// the true sum clipped, for any sample.
 template <int Width>
 inline void addResidualHigh(SampleRows block, const Vec* r, int rows, i32 high, i32 limit) {
-  if (limit <= 32767 && high <= 32767 && high >= 0) {
-    // 16-bit lanes: samples biased into the signed range (p - 32768), so that a signed saturating add
-    // of the limited residual gives clip(p + r, 0, 65535) - 32768; capped at high - 32768, unbiased.
-    const Vec bias = _mm_set1_epi16(i16(-32768)), top16 = _mm_set1_epi16(i16(high - 32768));
-    const Vec bound16 = _mm_set1_epi16(i16(limit)), low16 = _mm_set1_epi16(i16(-limit));
+  if (fitsAdd16(high, limit)) {
+    const AddTerms16 terms = addTerms16(high, limit);
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < Width; x += 8) {
         const Vec* row = r + y * (Width / 4) + x / 4;
-        Vec residual = _mm_packs_epi32(row[0], Width == 4 ? row[0] : row[1]);
-        residual = _mm_min_epi16(_mm_max_epi16(residual, low16), bound16);
+        const Vec residual = _mm_packs_epi32(row[0], Width == 4 ? row[0] : row[1]);
         const Vec p = Width == 4 ? load<8>(block[y] + x) : load<16>(block[y] + x);
-        const Vec v = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, bias), residual), top16), bias);
+        const Vec v = addLimited16(p, residual, terms);
         if constexpr (Width == 4) store<8>(block[y] + x, v);
         else store<16>(block[y] + x, v);
       }
@@ -220,24 +238,24 @@ inline void residual4x4High(const i32* coeffs, const LevelFactors32<16>* factors
 }
 
 // The 2-D inverse 8x8 transform of 32-bit values, wrapping, rows first, with the final
-// (x + 32) >> 6: scaled[2 i + q] holds columns 4q..4q+3 of row i, and `out` receives the residual in
-// raster order. Each pass works on half the block, which fits the registers, and the halves meet in
-// memory. Where rows 4..7 (ZeroLower) or columns 4..7 (ZeroRight) hold only zeros, as in most coded
-// blocks of real pictures, the zero quadrants are neither transposed nor transformed and the
-// butterflies drop their zero terms.
-template <bool ZeroLower, bool ZeroRight>
-inline void inverse8x8Sparse32(const Vec (&scaled)[16], i32* out) {
+// (x + 32) >> 6, into `out` in raster order. `scaled(k)` gives positions 4k..4k+3 (row k / 2, columns
+// 4 (k & 1) onwards), each read once. The row pass takes four rows at a time, so that its eight
+// columns and their butterflies fit the registers; the column pass then takes four columns at a time,
+// and the passes meet in memory. Where rows 4..7 (zeroLower) or columns 4..7 (zeroRight) hold only
+// zeros, as in most coded blocks of real pictures, those quadrants are neither read nor transposed.
+template <class Scaled>
+inline void inverse8x8High(Scaled scaled, bool zeroLower, bool zeroRight, i32* out) {
   const Vec zero = _mm_setzero_si128();
   alignas(16) i32 rowPass[64];  // the row transforms, in raster order
-  for (int h = 0; h < (ZeroLower ? 1 : 2); ++h) {
+  for (int h = 0; h < 2 - zeroLower; ++h) {
     Vec column[8];  // column j of rows 4h..4h+3
     for (int q = 0; q < 2; ++q) {
       Vec* c = column + 4 * q;
-      if (q && ZeroRight) {
+      if (q && zeroRight) {
         c[0] = c[1] = c[2] = c[3] = zero;
         continue;
       }
-      for (int l = 0; l < 4; ++l) c[l] = scaled[2 * (4 * h + l) + q];
+      for (int l = 0; l < 4; ++l) c[l] = scaled(2 * (4 * h + l) + q);
       transpose4x4_32(c[0], c[1], c[2], c[3]);
     }
     inverse8<Wrap32, Grouping::Paired>(column);
@@ -247,29 +265,69 @@ inline void inverse8x8Sparse32(const Vec (&scaled)[16], i32* out) {
       for (int l = 0; l < 4; ++l) store<16>(rowPass + 8 * (4 * h + l) + 4 * q, c[l]);
     }
   }
+  if (zeroLower)
+    for (int i = 32; i < 64; i += 4) store<16>(rowPass + i, zero);
   const Vec rounding = _mm_set1_epi32(32);
   for (int q = 0; q < 2; ++q) {
     Vec row[8];  // columns 4q..4q+3 of row i
-    for (int i = 0; i < 8; ++i) row[i] = ZeroLower && i >= 4 ? zero : load<16>(rowPass + 8 * i + 4 * q);
+    for (int i = 0; i < 8; ++i) row[i] = load<16>(rowPass + 8 * i + 4 * q);
     inverse8<Wrap32, Grouping::Paired>(row);
     for (int i = 0; i < 8; ++i) store<16>(out + 8 * i + 4 * q, _mm_srai_epi32(_mm_add_epi32(row[i], rounding), 6));
   }
 }
 
-// The residual of an 8x8 block of levels into `out`, which may be the levels.
+// The residual of an 8x8 block of levels into `out`, which may be the levels. The levels are looked
+// at once first: a zero level scales to zero, so the zero quadrants show in them, and where all fit
+// 16 bits (as conforming levels do) each is scaled by one pmaddwd as the row pass reads it.
 inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors, i32* out) {
-  Vec scaled[16];
-  dequantize32(coeffs, factors, scaled);
-  Vec lower = _mm_setzero_si128(), right = _mm_setzero_si128();
+  Vec wide = _mm_setzero_si128(), lower = _mm_setzero_si128(), right = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) {
-    right = _mm_or_si128(right, scaled[2 * i + 1]);
-    if (i >= 4) lower = _mm_or_si128(lower, _mm_or_si128(scaled[2 * i], scaled[2 * i + 1]));
+    const Vec a = load<16>(coeffs + 8 * i), b = load<16>(coeffs + 8 * i + 4);
+    wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
+    right = _mm_or_si128(right, b);
+    if (i >= 4) lower = _mm_or_si128(lower, _mm_or_si128(a, b));
   }
   const bool zeroLower = allZero(lower), zeroRight = allZero(right);
-  if (zeroLower && zeroRight) inverse8x8Sparse32<true, true>(scaled, out);
-  else if (zeroLower) inverse8x8Sparse32<true, false>(scaled, out);
-  else if (zeroRight) inverse8x8Sparse32<false, true>(scaled, out);
-  else inverse8x8Sparse32<false, false>(scaled, out);
+  if (allShort(wide)) {
+    inverse8x8High([&](int k) { return dequantizeShort(load<16>(coeffs + 4 * k), factors, k); }, zeroLower, zeroRight,
+                   out);
+    return;
+  }
+  inverse8x8High(
+      [&](int k) { return scale32(load<16>(coeffs + 4 * k), widen16(factors.levelScale + 4 * k), factors.terms); },
+      zeroLower, zeroRight, out);
+}
+
+// The 8x8 residual of levels that all fit 16 bits, with scaled magnitudes small enough for 16-bit
+// lanes, added to the block (residual limited to -high..high, sum clipped to 0..high); the coefficient
+// buffer receives the residual. False, with nothing written, for any other block.
+//
+// Each value of a pass of 8.5.13.2 is at most 1.5 times the sum of the magnitudes of its line plus
+// 15/8, so where S is the sum over the block every value of both passes, with the final + 32, is
+// within 2.25 S + 57: S up to 14537 keeps them all in 16 bits, and then wrapping in 16 bits gives the
+// exact result. S is bounded from the halved magnitudes (S <= 2 sum(|x| >> 1) + 64), which cannot
+// overflow.
+inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high) {
+  const Vec ones = _mm_set1_epi16(1);
+  Vec wide = _mm_setzero_si128(), magnitude = _mm_setzero_si128(), rows[8];
+  for (int i = 0; i < 8; ++i) {
+    const Vec a = load<16>(coeffs + 8 * i), b = load<16>(coeffs + 8 * i + 4);
+    wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
+    const Vec sa = dequantizeShort(a, f, 2 * i), sb = dequantizeShort(b, f, 2 * i + 1);
+    const Vec halves = _mm_packs_epi32(_mm_srli_epi32(_mm_abs_epi32(sa), 1), _mm_srli_epi32(_mm_abs_epi32(sb), 1));
+    magnitude = _mm_add_epi32(magnitude, _mm_madd_epi16(halves, ones));
+    rows[i] = _mm_packs_epi32(sa, sb);
+  }
+  if (!allShort(wide) || sumI32(magnitude) > 7236) return false;
+  inverse8x8_16<Wrap16, Grouping::Paired>(rows);
+  const AddTerms16 terms = addTerms16(high, high);
+  const Vec rounding = _mm_set1_epi16(32);
+  for (int i = 0; i < 8; ++i) {
+    const Vec r = _mm_srai_epi16(_mm_add_epi16(rows[i], rounding), 6);
+    store<16>(coeffs + 8 * i, widenLow16(r)), store<16>(coeffs + 8 * i + 4, widenHigh16(r));
+    store<16>(block[i], addLimited16(load<16>(block[i]), r, terms));
+  }
+  return true;
 }
 
 }  // namespace oxavc::h264

@@ -1,6 +1,7 @@
 // High bit depth luma macroblock reconstruction against the model, in guarded planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -180,6 +181,53 @@ TEST(LumaHighMacroblock, MatchesModel) {
     // Steps count samples and are at least 1: even paddings, downwards, against either guard.
     for (const Layout& layout : {Layout{0, false, Edge::End}, Layout{6, false, Edge::Start}})
       for (int trial = 0; trial < 50; ++trial) runCase(f, random, layout, trial);
+}
+
+// Blocks whose scaled magnitudes sum to about 14537, where the transform's values can outgrow 16 bits
+// (a lone value at (1, 1) grows by 2.25), and beyond, in patterns that drive the butterflies: every one
+// gives the exact residual, in the plane and in the coefficient buffer.
+TEST(LumaHighMacroblock, Large8x8SumsStayExact) {
+  struct Pattern {
+    const char* name;
+    int first, count;  // raster positions first..first + count - 1
+    bool (*negative)(int k);
+  };
+  const Pattern patterns[] = {
+      {"DC", 0, 1, [](int) { return false; }},
+      {"(1, 1), negative", 9, 1, [](int) { return true; }},
+      {"(1, 1)", 9, 1, [](int) { return false; }},
+      {"row 0, alternating", 0, 8, [](int k) { return (k & 1) != 0; }},
+      {"all, positive", 0, 64, [](int) { return false; }},
+      {"all, checkerboard", 0, 64, [](int k) { return ((k ^ k >> 3) & 1) != 0; }},
+  };
+  // QP' 36 and LevelScale 16: each scaled value is 16 times its level.
+  constexpr int kDepth = 14, kHigh = (1 << kDepth) - 1, kQp = 36, kStep = 16;
+  int16_t scale[64];
+  std::fill(scale, scale + 64, int16_t(16));
+  for (const Pattern& pattern : patterns)
+    for (const int total : {900, 908, 909, 1000, 2000}) {
+      SCOPED_TRACE(::testing::Message() << pattern.name << ", levels summing to " << total);
+      int32_t levels[64] = {};
+      for (int i = 0; i < pattern.count; ++i) {
+        const int k = pattern.first + i, magnitude = total / pattern.count + (i < total % pattern.count);
+        levels[k] = pattern.negative(k) ? -magnitude : magnitude;
+      }
+      I64 d[64], r[64];
+      for (int k = 0; k < 64; ++k) d[k] = model::dequant8x8(levels[k], 16, kQp);
+      model::inverse8x8(d, r);
+      std::vector<uint16_t> plane(16 * kStep, uint16_t(8192));
+      int32_t coeffs[64];
+      std::copy(levels, levels + 64, coeffs);
+      int32_t* cursor = coeffs;
+      const ReconstructHighParams_32s16u record{&cursor, plane.data(), kStep, 1, kQp, scale, 0, kDepth};
+      ASSERT_EQ(oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&record), StatusOk);
+      for (int k = 0; k < 64; ++k) {
+        const I64 residual = (r[k] + 32) >> 6;
+        EXPECT_EQ(coeffs[k], residual) << "position " << k;
+        const I64 want = std::clamp<I64>(8192 + std::clamp<I64>(residual, -kHigh, kHigh), 0, kHigh);
+        EXPECT_EQ(plane[std::size_t(k / 8 * kStep + k % 8)], want) << "position " << k;
+      }
+    }
 }
 
 TEST(LumaHighMacroblock, Statuses) {
