@@ -12,7 +12,8 @@ namespace {
 // pavgb and pavgw compute (a + b + 1) >> 1 exactly; rows are read and written in exact chunks, so the
 // destination may be a source with that source's step. One kernel for each width, 2 to 16 samples.
 template <class Sample, int Width, int Height = 0>
-void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rows) {
+[[gnu::always_inline]] inline void averageRows(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
+                                               i64 dstStep, int rows) {
   constexpr int kBytes = Width * int(sizeof(Sample));
   const int height = Height ? Height : rows;
 #pragma GCC unroll 16
@@ -34,35 +35,42 @@ constexpr auto averageTable(std::integer_sequence<int, Width...>) {
 constexpr auto kAverage8u = averageTable<u8>(std::make_integer_sequence<int, 15>());
 constexpr auto kAverage16u = averageTable<u16>(std::make_integer_sequence<int, 15>());
 
-// The square and half-square sizes of whole partitions have their height built in too.
+// The other square and half-square sizes of whole partitions have their height built in too; the
+// rest call a kernel of their width. Out of line, so that the entries keep few registers of their own.
 template <class Sample>
-inline AverageKernel* averageKernel(int width, int height) {
-  if (width == height || width == 2 * height || height == 2 * width) {
-    switch (width * 32 + height) {
-      case 16 * 32 + 16: return averageRows<Sample, 16, 16>;
-      case 16 * 32 + 8: return averageRows<Sample, 16, 8>;
-      case 8 * 32 + 16: return averageRows<Sample, 8, 16>;
-      case 8 * 32 + 8: return averageRows<Sample, 8, 8>;
-      case 8 * 32 + 4: return averageRows<Sample, 8, 4>;
-      case 4 * 32 + 8: return averageRows<Sample, 4, 8>;
-      case 4 * 32 + 4: return averageRows<Sample, 4, 4>;
-      default: break;
-    }
+[[gnu::noinline]] void averageOther(const u8* a, i64 step1, const u8* b, i64 step2, u8* d, i64 dstStep, int width,
+                                    int height) {
+  const auto sized = [&]<int Width, int Height>() {
+    averageRows<Sample, Width, Height>(a, step1, b, step2, d, dstStep, Height);
+  };
+  switch (width * 32 + height) {
+    case 16 * 32 + 8: return sized.template operator()<16, 8>();
+    case 8 * 32 + 16: return sized.template operator()<8, 16>();
+    case 8 * 32 + 4: return sized.template operator()<8, 4>();
+    case 4 * 32 + 8: return sized.template operator()<4, 8>();
+    case 4 * 32 + 4: return sized.template operator()<4, 4>();
+    default: (sizeof(Sample) == 1 ? kAverage8u : kAverage16u)[width - 2](a, step1, b, step2, d, dstStep, height);
   }
-  return (sizeof(Sample) == 1 ? kAverage8u : kAverage16u)[width - 2];
 }
 
+// The whole macroblock and the 8 x 8 block run inline in the entries.
 template <class Sample>
-void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst, i64 dstStep, int width, int height) {
-  averageKernel<Sample>(width, height)(static_cast<const u8*>(src1), step1, static_cast<const u8*>(src2), step2,
-                                       static_cast<u8*>(dst), dstStep, height);
+[[gnu::always_inline]] inline void average(const void* src1, i64 step1, const void* src2, i64 step2, void* dst,
+                                           i64 dstStep, int width, int height) {
+  const u8 *a = static_cast<const u8*>(src1), *b = static_cast<const u8*>(src2);
+  u8* d = static_cast<u8*>(dst);
+  if (width == 16 && height == 16) [[likely]]
+    averageRows<Sample, 16, 16>(a, step1, b, step2, d, dstStep, 16);
+  else if (width == 8 && height == 8) averageRows<Sample, 8, 8>(a, step1, b, step2, d, dstStep, 8);
+  else averageOther<Sample>(a, step1, b, step2, d, dstStep, width, height);
 }
 
-constexpr bool averagedSize(u32 n) { return n >= 2 && n <= 16; }
+// Both sides in 2..16, as one test.
+constexpr bool averagedSize(u32 width, u32 height) { return (width - 2 > 14) + (height - 2 > 14) == 0; }
 
 PrimStatus interpolateBlock2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 width, u32 height, i32 step) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (!averagedSize(width) || !averagedSize(height)) return StatusSizeNotAllowed;
+  if (!averagedSize(width, height)) return StatusSizeNotAllowed;
   average<u8>(pSrc1, step, pSrc2, step, pDst, step, int(width), int(height));
   return StatusOk;
 }
@@ -70,14 +78,14 @@ PrimStatus interpolateBlock2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 wid
 PrimStatus interpolateBlock3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 width, u32 height, i32 src1Step,
                              i32 src2Step, i32 dstStep) {
   if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (!averagedSize(width) || !averagedSize(height)) return StatusSizeNotAllowed;
+  if (!averagedSize(width, height)) return StatusSizeNotAllowed;
   average<u8>(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, int(width), int(height));
   return StatusOk;
 }
 
 PrimStatus bidir16u(const BidirParams_16u* p) {
   if (p == nullptr || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
-  if (!averagedSize(u32(p->width)) || !averagedSize(u32(p->height))) return StatusSizeNotAllowed;
+  if (!averagedSize(u32(p->width), u32(p->height))) return StatusSizeNotAllowed;
   average<u16>(p->pSrc1, 2 * i64(p->src1Step), p->pSrc2, 2 * i64(p->src2Step), p->pDst, 2 * i64(p->dstStep), p->width,
                p->height);
   return StatusOk;

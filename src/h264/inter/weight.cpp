@@ -63,19 +63,31 @@ void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, S
 // 128; pmulhrsw by 2^(15 - shift) is (x + 2^(shift - 1)) >> shift, exact for shifts 1..15; the offset
 // adds with 16-bit saturation, which clips as the 32-bit sum would.
 inline bool bytesWeigh(i32 w1, i32 w2) {
-  return u32(w1 + 128) <= 255 && u32(w2 + 128) <= 255 && std::max(w1, 0) + std::max(w2, 0) <= 128 &&
-         std::min(w1, 0) + std::min(w2, 0) >= -128;
+  return (u32(w1 + 128) <= 255) & (u32(w2 + 128) <= 255) & (std::max(w1, 0) + std::max(w2, 0) <= 128) &
+         (std::min(w1, 0) + std::min(w2, 0) >= -128);
 }
-bool inWord(i32 v) { return v >= -32768 && v <= 32767; }
+inline bool inWord(i32 v) { return u32(v + 32768) <= 65535; }
+
+// The pmulhrsw multipliers 2^(15 - shift) of shifts 0..15 (shift 0 is not used).
+struct alignas(16) ScaleRow {
+  i16 lanes[8];
+};
+constexpr auto kScales = [] {
+  std::array<ScaleRow, 16> rows{};
+  for (int shift = 0; shift < 16; ++shift)
+    for (i16& lane : rows[shift].lanes) lane = i16(1 << (15 - std::max(shift, 1)));
+  return rows;
+}();
 
 // The terms as registers: byte pairs of weights (Cb, Cr alternating), the pmulhrsw scale, word offsets.
 struct ByteTerms {
   Vec weights, scale, offset;
 };
 
-template <int Bytes, int Height, bool Shifted, bool Offset = true>
-void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int rowBytes, int rows,
-                 Vec weights, Vec scale, Vec offset) {
+template <int Bytes, int Height, bool Shifted, bool Offset = true, bool Single = false>
+[[gnu::always_inline]] inline void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
+                                               i64 dstStep, int rowBytes, int rows, Vec weights, Vec scale,
+                                               Vec offset) {
   const int height = Height ? Height : rows;
   const auto weigh = [&](Vec pairs) {
     Vec v = _mm_maddubs_epi16(pairs, weights);
@@ -93,7 +105,7 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
               _mm_loadh_pd(_mm_castsi128_pd(load<8>(at)), reinterpret_cast<const double*>(at + step)));
         else return _mm_unpacklo_epi32(load<4>(at), load<4>(at + step));
       };
-      const Vec s1 = pairOf(src1 + y * step1, step1), s2 = pairOf(src2 + y * step2, step2);
+      const Vec s1 = pairOf(src1 + y * step1, step1), s2 = Single ? s1 : pairOf(src2 + y * step2, step2);
       const Vec low = weigh(_mm_unpacklo_epi8(s1, s2));
       const Vec both = _mm_packus_epi16(low, Bytes == 8 ? weigh(_mm_unpackhi_epi8(s1, s2)) : low);
       u8* d = dst + y * dstStep;
@@ -106,11 +118,58 @@ void weighRows8u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, 
     const u8 *a = src1 + y * step1, *b = src2 + y * step2;
     u8* d = dst + y * dstStep;
     forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
-      const Vec s1 = load<N>(a + x), s2 = load<N>(b + x);
+      const Vec s1 = load<N>(a + x), s2 = Single ? s1 : load<N>(b + x);
       const Vec low = weigh(_mm_unpacklo_epi8(s1, s2));
       store<N>(d + x, _mm_packus_epi16(low, N == 16 ? weigh(_mm_unpackhi_epi8(s1, s2)) : low));
     });
   }
+}
+
+// Weighting one prediction in place, one multiply a lane: s 2^7 times w 2^(8 - shift) by pmulhrsw is
+// (s w 2^(15 - shift) + 2^14) >> 15 = (s w + 2^(shift - 1)) >> shift, exact for a weight of a signed
+// byte (w 2^8 fits a word) and shifts 0..8 (shift 0 gives s w). The offset adds with saturation and
+// packuswb clips. Word lanes of the weights and offsets alternate Cb, Cr for interleaved rows.
+inline bool oneFits(u32 shift, i32 weight, i32 offset) {
+  return ((u32(weight) + 128) >> 8 | (u32(offset) + 32768) >> 16) == 0 && shift <= 8;
+}
+inline i16 oneWeight(u32 shift, i32 weight) { return i16(weight * (256 >> shift)); }
+
+template <int Bytes, int Height>
+[[gnu::always_inline]] inline void weighOne8u(u8* block, i64 step, int rowBytes, int rows, Vec weights, Vec offsets) {
+  const int height = Height ? Height : rows;
+  const Vec zero = _mm_setzero_si128();
+  const auto weigh = [&](Vec words) {
+    return _mm_adds_epi16(_mm_mulhrs_epi16(_mm_slli_epi16(words, 7), weights), offsets);
+  };
+#pragma GCC unroll 4
+  for (int y = 0; y < height; ++y) {
+    u8* row = block + y * step;
+    forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
+      const Vec samples = load<N>(row + x);
+      const Vec low = weigh(_mm_unpacklo_epi8(samples, zero));
+      store<N>(row + x, _mm_packus_epi16(low, N == 16 ? weigh(_mm_unpackhi_epi8(samples, zero)) : low));
+    });
+  }
+}
+
+// weighOne8u of the sizes other than 16 x 16 and 8 x 8 bytes, out of line.
+[[gnu::noinline]] void weighOneOther(u8* block, i64 step, int rowBytes, int rows, Vec weights, Vec offsets) {
+  const auto sized = [&]<int Bytes, int Height>() {
+    weighOne8u<Bytes, Height>(block, step, rowBytes, rows, weights, offsets);
+  };
+  switch (rowBytes << 8 | rows) {
+    case 16 << 8 | 8: return sized.template operator()<16, 8>();
+    case 8 << 8 | 16: return sized.template operator()<8, 16>();
+    default: return sized.template operator()<0, 0>();
+  }
+}
+
+// Runs weighOne8u on a block of rowBytes x rows, the usual sizes inline.
+[[gnu::always_inline]] inline void weighOne(u8* block, i64 step, int rowBytes, int rows, Vec weights, Vec offsets) {
+  if (rowBytes == 16 && rows == 16) [[likely]]
+    weighOne8u<16, 16>(block, step, rowBytes, rows, weights, offsets);
+  else if (rowBytes == 8 && rows == 8) weighOne8u<8, 8>(block, step, rowBytes, rows, weights, offsets);
+  else weighOneOther(block, step, rowBytes, rows, weights, offsets);
 }
 
 // Kernels by row width (2, 4, 8, 16, 32 bytes, or any) and by whether the sum is shifted.
@@ -146,48 +205,78 @@ template <class Sample>
 
 // The vector path of 8-bit terms with rounding 2^(shift - 1), taken without building the terms in
 // memory: weights (w1, w2) and an offset for Cb (even bytes) and for Cr (odd bytes), equal for planar
-// blocks; false where the terms need the scalar path.
+// blocks. The terms must suit the byte kernels (bytesFit). Offsets false says that both offsets are
+// zero (implicit weighting); Single that the two sources are one block (weighting one prediction).
+// The partitions other than 16 x 16, 16 x 8 and 8 x 8 bytes, or an unshifted sum: 8 x 16 inline, the rest
+// from the kernel tables. Out of line, so that the entries keep few registers of their own.
+template <bool Offsets, bool Single>
+[[gnu::noinline]] void runBytesOther(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep,
+                                     int width, int height, u32 shift, bool anyOffset, Vec weights, Vec scale,
+                                     Vec offset) {
+  if (shift != 0) {
+    const auto inlined = [&]<int Bytes, int Height>() {
+      weighRows8u<Bytes, Height, true, Offsets, Single>(src1, step1, src2, step2, dst, dstStep, width, height, weights,
+                                                        scale, offset);
+    };
+    if (width == 8 && height == 16) return inlined.template operator()<8, 16>();
+  }
+  const auto& kernels = shift ? (Offsets && anyOffset ? kWeigh8u<true> : kWeigh8u<true, false>)
+                              : (Offsets && anyOffset ? kWeigh8u<false> : kWeigh8u<false, false>);
+  kernels[5 * widthSlot(width) + heightSlot(height)](src1, step1, src2, step2, dst, dstStep, width, height, weights,
+                                                     scale, offset);
+}
+
+template <bool Offsets, bool Single = false>
+[[gnu::always_inline]] inline void runBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep,
+                                            int width, int height, i32 weight1, i32 weight2, u32 shift, i32 offset,
+                                            i32 weight1Cr, i32 weight2Cr, i32 offsetCr) {
+  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
+  const ByteTerms terms = {_mm_set1_epi32(i32(pair(weight1, weight2) | pair(weight1Cr, weight2Cr) << 16)),
+                           load<16>(kScales[shift & 15].lanes),
+                           _mm_set1_epi32(i32(u32(u16(offset)) | u32(u16(offsetCr)) << 16))};
+  // Rows of 16 x 16, 8 x 8 and 16 x 8 bytes (interleaved 8 x 8) run their fixed-size kernels inline, with the offset's
+  // addition when the entry has offsets: a zero offset of explicit weighting adds nothing, cheaper than a test.
+  const auto inlined = [&]<int Bytes, int Height>() {
+    weighRows8u<Bytes, Height, true, Offsets, Single>(src1, step1, src2, step2, dst, dstStep, width, height,
+                                                      terms.weights, terms.scale, terms.offset);
+  };
+  if (shift != 0 && width == 16 && height == 16) inlined.template operator()<16, 16>();
+  else if (shift != 0 && width == 8 && height == 8) inlined.template operator()<8, 8>();
+  else if (shift != 0 && width == 16 && height == 8) inlined.template operator()<16, 8>();
+  else
+    runBytesOther<Offsets, Single>(src1, step1, src2, step2, dst, dstStep, width, height, shift,
+                                   (offset | offsetCr) != 0, terms.weights, terms.scale, terms.offset);
+}
+
+// Whether the byte kernels take the terms exactly (bytesWeigh, inWord, a shift of at most 15), as one
+// expression without branches: each weight a signed byte and their sum within -128..128 is the same
+// condition as bytesWeigh's, and bounds of the form 2^k - 1 test together as an or. The sums wrap, and
+// matter only where the weights are bytes.
+inline bool bytesFit(u32 shift, i32 weight1, i32 weight2, i32 offset) {
+  const u32 outside = ((u32(weight1) + 128) | (u32(weight2) + 128)) >> 8 | shift >> 4 | (u32(offset) + 32768) >> 16;
+  return (outside == 0) & (u32(weight1) + u32(weight2) + 128 <= 256);
+}
+
+// The vector path where the terms suit it (true), else nothing (false).
+template <bool Offsets = true>
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
                                               i64 dstStep, int width, int height, i32 weight1, i32 weight2, u32 shift,
                                               i32 offset, i32 weight1Cr, i32 weight2Cr, i32 offsetCr) {
-  const bool planar = weight1 == weight1Cr && weight2 == weight2Cr && offset == offsetCr;
-  if (shift > 15 || !bytesWeigh(weight1, weight2) || !inWord(offset) ||
-      (!planar && (!bytesWeigh(weight1Cr, weight2Cr) || !inWord(offsetCr)))) [[unlikely]]
+  if (!bytesFit(shift, weight1, weight2, offset) || !bytesFit(shift, weight1Cr, weight2Cr, offsetCr)) [[unlikely]]
     return false;
-  const auto pair = [](i32 a, i32 b) { return u32(u8(a)) | u32(u8(b)) << 8; };
-  const ByteTerms terms = {_mm_set1_epi32(i32(pair(weight1, weight2) | pair(weight1Cr, weight2Cr) << 16)),
-                           _mm_set1_epi16(i16(1 << (15 - (shift ? shift : 1)))),
-                           _mm_set1_epi32(i32(u32(u16(offset)) | u32(u16(offsetCr)) << 16))};
-  // The usual partitions call their fixed-size kernels directly, with an offset (explicit weighting) or
-  // without (implicit).
-  if (shift != 0) {
-    const auto sized = [&]<bool Offset>() {
-      const auto inlined = [&]<int Bytes, int Height>() {
-        weighRows8u<Bytes, Height, true, Offset>(src1, step1, src2, step2, dst, dstStep, width, height, terms.weights,
-                                                 terms.scale, terms.offset);
-        return true;
-      };
-      switch (width << 8 | height) {
-        case 16 << 8 | 16: return inlined.template operator()<16, 16>();
-        case 16 << 8 | 8: return inlined.template operator()<16, 8>();
-        case 8 << 8 | 16: return inlined.template operator()<8, 16>();
-        case 8 << 8 | 8: return inlined.template operator()<8, 8>();
-        default: return false;
-      }
-    };
-    if ((offset | offsetCr) != 0 ? sized.template operator()<true>() : sized.template operator()<false>()) return true;
-  }
-  const auto& kernels = shift ? (offset | offsetCr ? kWeigh8u<true> : kWeigh8u<true, false>)
-                              : (offset | offsetCr ? kWeigh8u<false> : kWeigh8u<false, false>);
-  kernels[5 * widthSlot(width) + heightSlot(height)](src1, step1, src2, step2, dst, dstStep, width, height,
-                                                     terms.weights, terms.scale, terms.offset);
+  runBytes<Offsets>(src1, step1, src2, step2, dst, dstStep, width, height, weight1, weight2, shift, offset, weight1Cr,
+                    weight2Cr, offsetCr);
   return true;
 }
+template <bool Offsets = true>
 [[gnu::always_inline]] inline bool weighBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
                                               i64 dstStep, int width, int height, i32 weight1, i32 weight2, u32 shift,
                                               i32 offset) {
-  return weighBytes(src1, step1, src2, step2, dst, dstStep, width, height, weight1, weight2, shift, offset, weight1,
+  if (!bytesFit(shift, weight1, weight2, offset)) [[unlikely]]
+    return false;
+  runBytes<Offsets>(src1, step1, src2, step2, dst, dstStep, width, height, weight1, weight2, shift, offset, weight1,
                     weight2, offset);
+  return true;
 }
 
 // 16-bit vector path: pmaddwd multiplies signed words; exact for weights that fit a word. Narrow depths
@@ -257,10 +346,41 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                                                       reinterpret_cast<u8*>(dst), dstStep, height, terms);
 }
 
-constexpr bool weightedSize(i32 n) { return n == 2 || n == 4 || n == 8 || n == 16; }
-constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) && weightedSize(size.width); }
+// Sides of 2, 4, 8 or 16, as one test of a bit mask of the sizes.
+constexpr bool weightedSize(i32 width, i32 height) {
+  constexpr u32 kSizes = 1 << 2 | 1 << 4 | 1 << 8 | 1 << 16;
+  return u32(width | height) < 32 && (kSizes >> (width & 31) & kSizes >> (height & 31) & 1) != 0;
+}
+// The whole macroblock is tested alone first: the kernels' dispatch repeats that test, which the
+// compiler then shares.
+constexpr bool weightedSize(AreaSize size) {
+  return (size.width == 16 && size.height == 16) || weightedSize(size.width, size.height);
+}
 
-// 8-bit planar entries.
+// Implicit weights: logWD 5 and no offsets.
+constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
+  return {{weight1, weight1}, {weight2, weight2}, {0, 0}, 32, 6, top};
+}
+
+// 8-bit planar entries. Their cold paths build the scalar terms out of line, so that the entries keep
+// no record of them on the stack.
+[[gnu::noinline, gnu::cold]] void explicitScalar(const u8* pSrc1, u32 src1Step, const u8* pSrc2, u32 src2Step, u8* pDst,
+                                                 u32 dstStep, u32 logWD, i32 weight1, i32 offset1, i32 weight2,
+                                                 i32 offset2, AreaSize roi) {
+  weighScalar(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
+              explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), false);
+}
+[[gnu::noinline, gnu::cold]] void implicitScalar(const u8* pSrc1, u32 src1Step, const u8* pSrc2, u32 src2Step, u8* pDst,
+                                                 u32 dstStep, i32 weight1, i32 weight2, AreaSize roi) {
+  weighScalar(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
+              implicitTerms(weight1, weight2, 255), false);
+}
+[[gnu::noinline, gnu::cold]] void uniScalar(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset,
+                                            AreaSize roi) {
+  weighScalar<u8>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
+                  uniTerms(logWD, {weight, weight}, {offset, offset}, 255), false);
+}
+
 // Explicit terms: shift logWD + 1 and round 2^logWD, the vector path's rounding while logWD <= 14.
 [[gnu::always_inline]] inline PrimStatus explicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step,
                                                     u32 src2Step, u32 dstStep, u32 logWD, i32 weight1, i32 offset1,
@@ -268,13 +388,17 @@ constexpr bool weightedSize(AreaSize size) { return weightedSize(size.height) &&
   const i32 offset = i32((i64(offset1) + offset2 + 1) >> 1);
   if (logWD > 14 || !weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1,
                                 weight2, logWD + 1, offset))
-    weighScalarCopy(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
-                    explicitTerms(logWD, weight1, offset1, weight2, offset2, 255), false);
+    explicitScalar(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
   return StatusOk;
 }
 
-PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, i32 weight1,
-                      i32 weight2, AreaSize roi);
+[[gnu::always_inline]] inline PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step,
+                                                    u32 src2Step, u32 dstStep, i32 weight1, i32 weight2, AreaSize roi) {
+  if (!weighBytes<false>(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1, weight2, 6,
+                         0))
+    implicitScalar(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, weight1, weight2, roi);
+  return StatusOk;
+}
 
 PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD, i32 weight1,
                         i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
@@ -290,19 +414,6 @@ PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step
   if (src1Step < u32(roi.width) || src2Step < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
   return explicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
-}
-
-// Implicit weights: logWD 5 and no offsets.
-constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
-  return {{weight1, weight1}, {weight2, weight2}, {0, 0}, 32, 6, top};
-}
-
-PrimStatus implicit8u(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, i32 weight1,
-                      i32 weight2, AreaSize roi) {
-  if (!weighBytes(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height, weight1, weight2, 6, 0))
-    weighScalarCopy(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roi.width, roi.height,
-                    implicitTerms(weight1, weight2, 255), false);
-  return StatusOk;
 }
 
 PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1, i32 weight2,
@@ -326,10 +437,16 @@ PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 
   if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
   const u32 shift = logWD & 31;
-  if (!weighBytes(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
-                  wrapAdd32(weight, -(weight / 2)), weight / 2, shift, offset))
-    weighScalarCopy<u8>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
-                        uniTerms(logWD, {weight, weight}, {offset, offset}, 255), false);
+  if (oneFits(shift, weight, offset)) [[likely]] {
+    weighOne(pSrcDst, srcDstStep, roi.width, roi.height, _mm_set1_epi16(oneWeight(shift, weight)),
+             _mm_set1_epi16(i16(offset)));
+  } else if ((shift <= 15) & (u32(weight) + 128 <= 256) & inWord(offset)) {
+    // A weight of a byte, or 128, splits into halves that suit the pair kernels.
+    runBytes<true, true>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
+                         weight - weight / 2, weight / 2, shift, offset, weight - weight / 2, weight / 2, offset);
+  } else {
+    uniScalar(pSrcDst, srcDstStep, logWD, weight, offset, roi);
+  }
   return StatusOk;
 }
 
@@ -352,11 +469,18 @@ PrimStatus weightedAverage(const u8* pSrc1, u8* pSrcDst, i32 srcDstStep, i32 wei
 PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight) {
   if (anyNull(p, weight) || p->pDst == nullptr) return StatusNullPointer;
   if (p->dstStep < 2 * i64(p->width)) return StatusStepTooSmall;
-  if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  if (!weightedSize(p->width, p->height)) return StatusSizeNotAllowed;
   // 8-bit weights split into two halves, 8-bit offsets and a shift below 16 always suit the byte kernels.
   const i32 cb = weight->weight[0], cr = weight->weight[1];
-  weighBytes(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height, cb - cb / 2,
-             cb / 2, weight->logWD & 15, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
+  const u32 shift = weight->logWD & 15;
+  if (oneFits(shift, cb, weight->offset[0]) && oneFits(shift, cr, weight->offset[1])) [[likely]] {
+    weighOne(p->pDst, p->dstStep, 2 * p->width, p->height,
+             _mm_set1_epi32(pairOf16(oneWeight(shift, cb), oneWeight(shift, cr))),
+             _mm_set1_epi32(pairOf16(weight->offset[0], weight->offset[1])));
+  } else if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &
+             bytesFit(shift, cr - cr / 2, cr / 2, weight->offset[1]))
+    runBytes<true, true>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
+                         cb - cb / 2, cb / 2, shift, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
   return StatusOk;
 }
 
@@ -364,7 +488,7 @@ PrimStatus biDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight1
   if (anyNull(p, weight1, weight2) || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
   const i64 rowBytes = 2 * i64(p->width);
   if (p->src1Step < rowBytes || p->src2Step < rowBytes || p->dstStep < rowBytes) return StatusStepTooSmall;
-  if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  if (!weightedSize(p->width, p->height)) return StatusSizeNotAllowed;
   const u32 log = weight1->logWD & 15;
   const auto offset = [&](int c) { return (weight1->offset[c] + weight2->offset[c] + 1) >> 1; };
   if (log > 14 || !weighBytes(p->pSrc1, p->src1Step, p->pSrc2, p->src2Step, p->pDst, p->dstStep, 2 * p->width,
@@ -386,7 +510,7 @@ PrimStatus biDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight1
 PrimStatus checkBidir16u(const BidirParams_16u* p) {
   if (p == nullptr || anyNull(p->pSrc1, p->pSrc2, p->pDst)) return StatusNullPointer;
   if (p->src1Step < p->width || p->src2Step < p->width || p->dstStep < p->width) return StatusStepTooSmall;
-  if (!weightedSize(AreaSize{p->width, p->height})) return StatusSizeNotAllowed;
+  if (!weightedSize(p->width, p->height)) return StatusSizeNotAllowed;
   return StatusOk;
 }
 
