@@ -364,10 +364,7 @@ PrimStatus interpolateLumaEdge8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstS
   alignas(32) u8 buffer[21 * 32];
   const int lead = dy ? 2 : 0, left = dx ? 2 : 0;
   rebuildRows<Top>(pSrc, srcStep, buffer, 32, lead, left, roi.height + (dy ? 5 : 0), roi.width + (dx ? 5 : 0),
-                   outPixels, roi.height, [](const u8* from, u8* to, int bytes) {
-                     if constexpr (Top) ownCopyStream_8u(from, to, bytes);
-                     else ownCopy_8u(from, to, bytes);
-                   });
+                   outPixels, roi.height, [](const u8* from, u8* to, int bytes) { copyRun(from, to, bytes); });
   const InterpKernelArgs args = kernelArgs<u8>(buffer + lead * 32 + left, 32, pDst, dstStep, roi);
   LumaInterpTable8u[16 * c + 4 * dy + dx](&args);
   return StatusOk;
@@ -399,12 +396,95 @@ PrimStatus interpolateLumaEdge16u(const InterpLumaParams_16u* p, i32 outPixels) 
   const int lead = p->dy ? 2 : 0, left = p->dx ? 2 : 0;
   rebuildRows<Top>(p->pSrc, p->srcStep, buffer, 32, lead, left, p->roi.height + (p->dy ? 5 : 0),
                    p->roi.width + (p->dx ? 5 : 0), outPixels, p->roi.height, [](const u16* from, u16* to, int samples) {
-                     ownCopy_16s(reinterpret_cast<const i16*>(from), reinterpret_cast<i16*>(to), samples);
+                     copyRun(reinterpret_cast<const u8*>(from), reinterpret_cast<u8*>(to), 2 * samples);
                    });
   InterpKernelArgs args = kernelArgs<u16>(buffer + lead * 32 + left, 32, p->pDst, p->dstStep, p->roi);
   args.bitDepth = p->bitDepth;
   LumaInterpTable16u[4 * p->dy + p->dx](&args);
   return StatusOk;
+}
+
+// The reference area of an 8-bit luma block (at most 21 x 21 samples) with the plane's edges replicated
+// (H.264 clause 8.4.2.2), into a buffer of `pitch` bytes a row: area row j is plane row clip(y0 + j),
+// from `base`, the window's first column. A row inside the plane horizontally is two loads of K bytes
+// that may overlap; one that leaves it is its window of the plane's columns, loaded as In bytes at each
+// end and spread by pshufb as in fillBorder, then stored as Out bytes at each end. Nothing outside the
+// area is written, nothing outside the plane read.
+struct LumaArea {
+  const u8* base;
+  i64 srcStep;
+  u8* buffer;
+  i64 pitch, width, height, y0, lastRow, window, shift;
+};
+
+template <int K>
+void copyArea(const LumaArea& a) {
+  const u8* const base = a.base;
+  u8* const buffer = a.buffer;
+  const i64 srcStep = a.srcStep, pitch = a.pitch, width = a.width, height = a.height, y0 = a.y0, last = a.lastRow;
+  for (i64 j = 0; j < height; ++j) {
+    const u8* from = base + clampTo<i64>(y0 + j, 0, last) * srcStep;
+    u8* to = buffer + j * pitch;
+    const Vec head = load<K>(from), tail = load<K>(from + width - K);
+    store<K>(to, head), store<K>(to + width - K, tail);
+  }
+}
+
+template <int In, int Out>
+void spreadArea(const LumaArea& a) {
+  const u8* const base = a.base;
+  u8* const buffer = a.buffer;
+  const i64 srcStep = a.srcStep, pitch = a.pitch, width = a.width, height = a.height, y0 = a.y0, last = a.lastRow;
+  const i64 window = a.window;
+  const Vec bias = _mm_set1_epi8(i8(64 + a.shift)), low = _mm_set1_epi8(64);
+  const Vec high = _mm_set1_epi8(i8(64 + window - 1));
+  const auto masks = [&](i64 offset, Vec& fromHead, Vec& fromTail) {
+    const Vec v =
+        _mm_sub_epi8(_mm_min_epu8(_mm_max_epu8(_mm_add_epi8(load<16>(kRamp + offset), bias), low), high), low);
+    fromHead = _mm_or_si128(v, _mm_cmpgt_epi8(v, _mm_set1_epi8(In - 1)));
+    fromTail = _mm_sub_epi8(v, _mm_set1_epi8(i8(window - In)));
+  };
+  Vec headFromHead, headFromTail, tailFromHead, tailFromTail;
+  masks(0, headFromHead, headFromTail);
+  masks(width - Out, tailFromHead, tailFromTail);
+  for (i64 j = 0; j < height; ++j) {
+    const u8* from = base + clampTo<i64>(y0 + j, 0, last) * srcStep;
+    u8* to = buffer + j * pitch;
+    const Vec head = load<In>(from), tail = load<In>(from + window - In);
+    store<Out>(to, _mm_or_si128(_mm_shuffle_epi8(head, headFromHead), _mm_shuffle_epi8(tail, headFromTail)));
+    store<Out>(to + width - Out,
+               _mm_or_si128(_mm_shuffle_epi8(head, tailFromHead), _mm_shuffle_epi8(tail, tailFromTail)));
+  }
+}
+
+// 0..4 for chunks of 1, 2, 4, 8 and 16 bytes: the largest that n (1..32) holds.
+constexpr int chunkSlot(i64 n) { return n >= 16 ? 4 : n >= 8 ? 3 : n >= 4 ? 2 : n >= 2 ? 1 : 0; }
+using AreaFill = void(const LumaArea&);
+inline constexpr AreaFill* kCopyArea[5] = {copyArea<1>, copyArea<2>, copyArea<4>, copyArea<8>, copyArea<16>};
+template <int... Slot>
+constexpr std::array<AreaFill*, 25> spreadTable(std::integer_sequence<int, Slot...>) {
+  return {spreadArea<1 << Slot / 5, 1 << Slot % 5>...};
+}
+inline constexpr auto kSpreadArea = spreadTable(std::make_integer_sequence<int, 25>());
+
+void fillLumaArea8u(const InterpKernelArgs* args) {
+  const i64 width = args->areaWidth, x0 = args->areaX, frameWidth = args->frameWidth;
+  const i64 first = clampTo<i64>(x0, 0, frameWidth - 1), last = clampTo<i64>(x0 + width - 1, 0, frameWidth - 1);
+  const i64 window = last - first + 1;
+  // x0 - first is at most 0 when the start lies within one area of the plane; held to +-40 it gives the
+  // same clipped columns for any start, and the biased sums stay within bytes.
+  const LumaArea area = {static_cast<const u8*>(args->pSrc) + first,
+                         args->srcStep,
+                         static_cast<u8*>(args->pDst),
+                         args->dstStep,
+                         width,
+                         args->areaHeight,
+                         args->areaY,
+                         i64(args->frameHeight) - 1,
+                         window,
+                         clampTo<i64>(x0 - first, -40, 40)};
+  if (window == width) kCopyArea[chunkSlot(width)](area);
+  else kSpreadArea[5 * chunkSlot(window) + chunkSlot(width)](area);
 }
 
 // The out-of-frame driver: the area, with the plane's edges replicated, goes to a buffer of a pitch of
@@ -431,7 +511,8 @@ PrimStatus lumaBlock(const Params* p, int kernelGroup, i32 bitDepth) {
   const Sample* plane = p->pSrcPlane[0];
   InterpKernelArgs args = kernelArgs<Sample>(nullptr, p->srcStep, p->pDstPlane[0], p->dstStep, p->blockSize);
   args.bitDepth = bitDepth;
-  const auto& table = [] {
+  // A reference to the constant table: a lambda that returned it by value would copy it on every call.
+  const auto& table = []() -> const auto& {
     if constexpr (kWide) return LumaInterpTable16u;
     else return LumaInterpTable8u;
   }();
@@ -454,7 +535,9 @@ PrimStatus lumaBlock(const Params* p, int kernelGroup, i32 bitDepth) {
     if constexpr (kWide)
       lumaOutOfFrame<u16>(
           flags, &args, [](i32, InterpKernelArgs* a) { fillBorder<u16, 2>(a); }, table);
-    else lumaOutOfFrame<u8>(flags, &args, ownFillBlockBorder_8u, table);
+    else
+      lumaOutOfFrame<u8>(
+          flags, &args, [](i32, InterpKernelArgs* a) { fillLumaArea8u(a); }, table);
   }
   return StatusOk;
 }
