@@ -3,6 +3,7 @@
 // 16-bit blocks. Every form is one formula, v = ((s1 w1 + s2 w2 + round) >> shift) + offset clipped to
 // 0..top; weighting one block uses it with the block as both sources and its weight split in two.
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "frame/export.h"
@@ -125,37 +126,45 @@ template <int Bytes, int Height, bool Shifted, bool Offset = true, bool Single =
   }
 }
 
-// Weighting one prediction in place, one multiply a lane: s 2^7 times w 2^(8 - shift) by pmulhrsw is
-// (s w 2^(15 - shift) + 2^14) >> 15 = (s w + 2^(shift - 1)) >> shift, exact for a weight of a signed
-// byte (w 2^8 fits a word) and shifts 0..8 (shift 0 gives s w). The offset adds with saturation and
-// packuswb clips. Word lanes of the weights and offsets alternate Cb, Cr for interleaved rows.
-inline bool oneFits(u32 shift, i32 weight, i32 offset) {
-  return ((u32(weight) + 128) >> 8 | (u32(offset) + 32768) >> 16) == 0 && shift <= 8;
+// Weighting one prediction in place, one multiply a lane and no addition: pmaddubsw of the byte pairs
+// (s, k) by (w, c), k c = 2^(shift - 1) (2 offset + 1), is s w + 2^(shift - 1) + offset 2^shift, whose
+// arithmetic shift by `shift` is ((s w + 2^(shift - 1)) >> shift) + offset; shift 0 takes k = 1, c =
+// offset. packuswb then clips. Exact while k is a byte (shifts 0..8), w and c signed bytes and the sum
+// stays within a word. Word lanes of the pairs alternate Cb, Cr for interleaved rows.
+struct OneTerms {
+  bool fits;
+  i32 pair;  // the word (w, c)
+};
+inline OneTerms oneTerms(u32 shift, i32 weight, i32 offset) {
+  const i64 k = shift ? i64(1) << ((shift - 1) & 7) : 1;
+  const i64 c = shift ? 2 * i64(offset) + 1 : i64(offset);
+  const i64 high = 255 * std::max<i64>(weight, 0) + k * c, low = 255 * std::min<i64>(weight, 0) + k * c;
+  const bool fits =
+      (shift <= 8) & (u32(weight) + 128 <= 255) & (u64(c + 128) <= 255) & (high <= 32767) & (low >= -32768);
+  return {fits, i32(u8(weight)) | i32(u8(c)) << 8};
 }
-inline i16 oneWeight(u32 shift, i32 weight) { return i16(weight * (256 >> shift)); }
+inline Vec oneCarry(u32 shift) { return _mm_set1_epi8(i8(shift ? 1 << ((shift - 1) & 7) : 1)); }
 
 template <int Bytes, int Height>
-[[gnu::always_inline]] inline void weighOne8u(u8* block, i64 step, int rowBytes, int rows, Vec weights, Vec offsets) {
+[[gnu::always_inline]] inline void weighOne8u(u8* block, i64 step, int rowBytes, int rows, Vec pairs, Vec carry,
+                                              Vec count) {
   const int height = Height ? Height : rows;
-  const Vec zero = _mm_setzero_si128();
-  const auto weigh = [&](Vec words) {
-    return _mm_adds_epi16(_mm_mulhrs_epi16(_mm_slli_epi16(words, 7), weights), offsets);
-  };
+  const auto weigh = [&](Vec samplePairs) { return _mm_sra_epi16(_mm_maddubs_epi16(samplePairs, pairs), count); };
 #pragma GCC unroll 4
   for (int y = 0; y < height; ++y) {
     u8* row = block + y * step;
     forSpans(Bytes ? Bytes : rowBytes, [&]<int N>(int x) {
       const Vec samples = load<N>(row + x);
-      const Vec low = weigh(_mm_unpacklo_epi8(samples, zero));
-      store<N>(row + x, _mm_packus_epi16(low, N == 16 ? weigh(_mm_unpackhi_epi8(samples, zero)) : low));
+      const Vec low = weigh(_mm_unpacklo_epi8(samples, carry));
+      store<N>(row + x, _mm_packus_epi16(low, N == 16 ? weigh(_mm_unpackhi_epi8(samples, carry)) : low));
     });
   }
 }
 
 // weighOne8u of the sizes other than 16 x 16 and 8 x 8 bytes, out of line.
-[[gnu::noinline]] void weighOneOther(u8* block, i64 step, int rowBytes, int rows, Vec weights, Vec offsets) {
+[[gnu::noinline]] void weighOneOther(u8* block, i64 step, int rowBytes, int rows, Vec pairs, Vec carry, Vec count) {
   const auto sized = [&]<int Bytes, int Height>() {
-    weighOne8u<Bytes, Height>(block, step, rowBytes, rows, weights, offsets);
+    weighOne8u<Bytes, Height>(block, step, rowBytes, rows, pairs, carry, count);
   };
   switch (rowBytes << 8 | rows) {
     case 16 << 8 | 8: return sized.template operator()<16, 8>();
@@ -165,11 +174,12 @@ template <int Bytes, int Height>
 }
 
 // Runs weighOne8u on a block of rowBytes x rows, the usual sizes inline.
-[[gnu::always_inline]] inline void weighOne(u8* block, i64 step, int rowBytes, int rows, Vec weights, Vec offsets) {
+[[gnu::always_inline]] inline void weighOne(u8* block, i64 step, int rowBytes, int rows, Vec pairs, u32 shift) {
+  const Vec carry = oneCarry(shift), count = _mm_cvtsi32_si128(i32(shift));
   if (rowBytes == 16 && rows == 16) [[likely]]
-    weighOne8u<16, 16>(block, step, rowBytes, rows, weights, offsets);
-  else if (rowBytes == 8 && rows == 8) weighOne8u<8, 8>(block, step, rowBytes, rows, weights, offsets);
-  else weighOneOther(block, step, rowBytes, rows, weights, offsets);
+    weighOne8u<16, 16>(block, step, rowBytes, rows, pairs, carry, count);
+  else if (rowBytes == 8 && rows == 8) weighOne8u<8, 8>(block, step, rowBytes, rows, pairs, carry, count);
+  else weighOneOther(block, step, rowBytes, rows, pairs, carry, count);
 }
 
 // Kernels by row width (2, 4, 8, 16, 32 bytes, or any) and by whether the sum is shifted.
@@ -287,22 +297,26 @@ struct WordTerms {
   Vec weights, add, offset, count, top32, top16;
 };
 
-template <int Bytes, bool Narrow>
+// Offset false: the offset is in the addend already, as offset 2^shift (see weigh16u).
+template <int Bytes, bool Narrow, bool Offset = true>
 void weighRows16u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep, int height,
                   const WordTerms& terms) {
   const Vec bias = _mm_set1_epi16(i16(-32768));
+  // Locals: the terms might otherwise be read again after every store, which may alias them.
   const Vec weights = terms.weights, add = terms.add, offset = terms.offset, count = terms.count;
+  const Vec top32 = terms.top32, top16 = terms.top16;
   const auto weigh = [&](Vec pairs) {
-    Vec v = _mm_add_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), add), count), offset);
+    Vec v = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), add), count);
+    if constexpr (Offset) v = _mm_add_epi32(v, offset);
     if constexpr (!Narrow) {
-      v = select(_mm_cmpgt_epi32(v, terms.top32), terms.top32, v);
+      v = select(_mm_cmpgt_epi32(v, top32), top32, v);
       v = _mm_sub_epi32(_mm_andnot_si128(_mm_srai_epi32(v, 31), v), _mm_set1_epi32(32768));
     }
     return v;
   };
   const auto pack = [&](Vec low, Vec high) {
     const Vec words = _mm_packs_epi32(low, high);
-    if constexpr (Narrow) return _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), terms.top16);
+    if constexpr (Narrow) return _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), top16);
     else return _mm_xor_si128(words, bias);
   };
   for (int y = 0; y < height; ++y) {
@@ -321,9 +335,10 @@ void weighRows16u(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst,
 }
 
 using WordKernel = void(const u8*, i64, const u8*, i64, u8*, i64, int, const WordTerms&);
-template <bool Narrow>
-constexpr WordKernel* kWeigh16u[5] = {weighRows16u<4, Narrow>, weighRows16u<8, Narrow>, weighRows16u<16, Narrow>,
-                                      weighRows16u<32, Narrow>, weighRows16u<32, Narrow>};
+template <bool Narrow, bool Offset = true>
+constexpr WordKernel* kWeigh16u[5] = {weighRows16u<4, Narrow, Offset>, weighRows16u<8, Narrow, Offset>,
+                                      weighRows16u<16, Narrow, Offset>, weighRows16u<32, Narrow, Offset>,
+                                      weighRows16u<32, Narrow, Offset>};
 
 // Runs the 16-bit weighting of a width (2, 4, 8 or 16) x height block; steps in bytes.
 void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, i64 dstStep, int width, int height,
@@ -333,7 +348,15 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
     return;
   }
   const bool narrow = w.top <= 32767;
-  const i32 addend = narrow ? w.round : wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
+  i32 addend = narrow ? w.round : wrapAdd32(wrapMul32(32768, wrapAdd32(w.weight1[0], w.weight2[0])), w.round);
+  // Narrow depths add the offset before the shift, as offset 2^shift, where nothing can pass 32 bits:
+  // (x + round + offset 2^shift) >> shift is ((x + round) >> shift) + offset. The sum of two products of
+  // words is within 2^15 (|w1| + |w2|) whatever the samples.
+  const i64 folded = i64(w.round) + i64(w.offset[0]) * (i64(1) << w.shift);
+  const i64 reach =
+      32768 * (std::abs(i64(w.weight1[0])) + std::abs(i64(w.weight2[0]))) + std::abs(i64(w.round)) + std::abs(folded);
+  const bool fold = narrow && reach <= 0x7FFFFFFF;
+  if (fold) addend = i32(folded);
   const WordTerms terms = {_mm_set1_epi32(i32(u32(u16(w.weight1[0])) | u32(u16(w.weight2[0])) << 16)),
                            _mm_set1_epi32(addend),
                            _mm_set1_epi32(w.offset[0]),
@@ -341,9 +364,10 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                            _mm_set1_epi32(w.top),
                            _mm_set1_epi16(i16(w.top))};
   const int slot = widthSlot(width);
-  (narrow ? kWeigh16u<true> : kWeigh16u<false>)[slot](reinterpret_cast<const u8*>(src1), step1,
-                                                      reinterpret_cast<const u8*>(src2), step2,
-                                                      reinterpret_cast<u8*>(dst), dstStep, height, terms);
+  (fold     ? kWeigh16u<true, false>
+   : narrow ? kWeigh16u<true>
+            : kWeigh16u<false>)[slot](reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2),
+                                      step2, reinterpret_cast<u8*>(dst), dstStep, height, terms);
 }
 
 // Sides of 2, 4, 8 or 16, as one test of a bit mask of the sizes.
@@ -437,9 +461,8 @@ PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 
   if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
   const u32 shift = logWD & 31;
-  if (oneFits(shift, weight, offset)) [[likely]] {
-    weighOne(pSrcDst, srcDstStep, roi.width, roi.height, _mm_set1_epi16(oneWeight(shift, weight)),
-             _mm_set1_epi16(i16(offset)));
+  if (const OneTerms one = oneTerms(shift, weight, offset); one.fits) [[likely]] {
+    weighOne(pSrcDst, srcDstStep, roi.width, roi.height, _mm_set1_epi16(i16(one.pair)), shift);
   } else if ((shift <= 15) & (u32(weight) + 128 <= 256) & inWord(offset)) {
     // A weight of a byte, or 128, splits into halves that suit the pair kernels.
     runBytes<true, true>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
@@ -473,10 +496,9 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   // 8-bit weights split into two halves, 8-bit offsets and a shift below 16 always suit the byte kernels.
   const i32 cb = weight->weight[0], cr = weight->weight[1];
   const u32 shift = weight->logWD & 15;
-  if (oneFits(shift, cb, weight->offset[0]) && oneFits(shift, cr, weight->offset[1])) [[likely]] {
-    weighOne(p->pDst, p->dstStep, 2 * p->width, p->height,
-             _mm_set1_epi32(pairOf16(oneWeight(shift, cb), oneWeight(shift, cr))),
-             _mm_set1_epi32(pairOf16(weight->offset[0], weight->offset[1])));
+  const OneTerms oneCb = oneTerms(shift, cb, weight->offset[0]), oneCr = oneTerms(shift, cr, weight->offset[1]);
+  if (oneCb.fits & oneCr.fits) [[likely]] {
+    weighOne(p->pDst, p->dstStep, 2 * p->width, p->height, _mm_set1_epi32(pairOf16(oneCb.pair, oneCr.pair)), shift);
   } else if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &
              bytesFit(shift, cr - cr / 2, cr / 2, weight->offset[1]))
     runBytes<true, true>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
