@@ -161,24 +161,24 @@ template <int Bytes, int Height>
   }
 }
 
-// weighOne8u of the sizes other than 16 x 16 and 8 x 8 bytes, out of line.
+// weighOne8u of the sizes other than 16 x 16, 16 x 8 and 8 x 8 bytes, out of line.
 [[gnu::noinline]] void weighOneOther(u8* block, i64 step, int rowBytes, int rows, Vec pairs, Vec carry, Vec count) {
   const auto sized = [&]<int Bytes, int Height>() {
     weighOne8u<Bytes, Height>(block, step, rowBytes, rows, pairs, carry, count);
   };
   switch (rowBytes << 8 | rows) {
-    case 16 << 8 | 8: return sized.template operator()<16, 8>();
     case 8 << 8 | 16: return sized.template operator()<8, 16>();
     default: return sized.template operator()<0, 0>();
   }
 }
 
-// Runs weighOne8u on a block of rowBytes x rows, the usual sizes inline.
+// Runs weighOne8u on a block of rowBytes x rows, the usual sizes (and interleaved 8 x 8) inline.
 [[gnu::always_inline]] inline void weighOne(u8* block, i64 step, int rowBytes, int rows, Vec pairs, u32 shift) {
   const Vec carry = oneCarry(shift), count = _mm_cvtsi32_si128(i32(shift));
   if (rowBytes == 16 && rows == 16) [[likely]]
     weighOne8u<16, 16>(block, step, rowBytes, rows, pairs, carry, count);
   else if (rowBytes == 8 && rows == 8) weighOne8u<8, 8>(block, step, rowBytes, rows, pairs, carry, count);
+  else if (rowBytes == 16 && rows == 8) weighOne8u<16, 8>(block, step, rowBytes, rows, pairs, carry, count);
   else weighOneOther(block, step, rowBytes, rows, pairs, carry, count);
 }
 
@@ -370,6 +370,28 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                                       step2, reinterpret_cast<u8*>(dst), dstStep, height, terms);
 }
 
+// One 16-bit prediction weighed in place at depths below 16 bits: pmaddwd of the word pairs (s, 1) by
+// (w, c), c = round + offset 2^shift, is the sum before the shift with the offset in it, exact in 32
+// bits for words w and c; packssdw and the clip to 0..top follow.
+template <int Bytes>
+void weighOne16u(u8* block, i64 step, int height, Vec pairs, Vec count, Vec top) {
+  const Vec ones = _mm_set1_epi16(1);
+  const auto weigh = [&](Vec samplePairs) { return _mm_sra_epi32(_mm_madd_epi16(samplePairs, pairs), count); };
+  for (int y = 0; y < height; ++y) {
+    u8* row = block + y * step;
+    forSpans(Bytes, [&]<int N>(int x) {
+      if constexpr (N >= 2) {
+        const Vec samples = load<N>(row + x);
+        const Vec low = weigh(_mm_unpacklo_epi16(samples, ones));
+        const Vec words = _mm_packs_epi32(low, N == 16 ? weigh(_mm_unpackhi_epi16(samples, ones)) : low);
+        store<N>(row + x, _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), top));
+      }
+    });
+  }
+}
+using OneWordKernel = void(u8*, i64, int, Vec, Vec, Vec);
+constexpr OneWordKernel* kWeighOne16u[4] = {weighOne16u<4>, weighOne16u<8>, weighOne16u<16>, weighOne16u<32>};
+
 // Sides of 2, 4, 8 or 16, as one test of a bit mask of the sizes.
 constexpr bool weightedSize(i32 width, i32 height) {
   constexpr u32 kSizes = 1 << 2 | 1 << 4 | 1 << 8 | 1 << 16;
@@ -559,8 +581,17 @@ PrimStatus uniDirWeight16u(u16* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, 
   if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
   if (!weightedSize(roi)) return StatusSizeNotAllowed;
   const i64 step = 2 * i64(srcDstStep);
-  weigh16u(pSrcDst, step, pSrcDst, step, pSrcDst, step, roi.width, roi.height,
-           uniTerms(logWD, {weight, weight}, {offset, offset}, topSample(i32(bitDepth))));
+  const u16 top = topSample(i32(bitDepth));
+  const u32 shift = logWD & 31;
+  const i64 carry = roundFor(shift) + i64(offset) * (i64(1) << shift);
+  if ((top <= 32767) & inWord(weight) & (carry >= -32768) & (carry <= 32767)) [[likely]] {
+    kWeighOne16u[widthSlot(roi.width)](reinterpret_cast<u8*>(pSrcDst), step, roi.height,
+                                       _mm_set1_epi32(pairOf16(weight, i32(carry))), _mm_cvtsi32_si128(i32(shift)),
+                                       _mm_set1_epi16(i16(top)));
+  } else {
+    weigh16u(pSrcDst, step, pSrcDst, step, pSrcDst, step, roi.width, roi.height,
+             uniTerms(logWD, {weight, weight}, {offset, offset}, top));
+  }
   return StatusOk;
 }
 
