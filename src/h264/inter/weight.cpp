@@ -1,7 +1,8 @@
 // Weighted sample prediction, H.264 clause 8.4.2.3.2: explicit and implicit bi-prediction, weighting
 // of one prediction and the free-shift weighted average, for 8-bit planar and interleaved chroma and
 // 16-bit blocks. Every form is one formula, v = ((s1 w1 + s2 w2 + round) >> shift) + offset clipped to
-// 0..top; weighting one block uses it with the block as both sources and its weight split in two.
+// 0..top. Weighting one block uses it with the block as both sources and its weight split in two, or
+// carries the rounding and the offset into the multiply where they fit (weighOne8u, weighOne16u).
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -63,11 +64,7 @@ void weighScalar(const Sample* src1, i64 step1, const Sample* src2, i64 step2, S
 // exactly when each weight fits a byte and the positive and the negative weights each total at most
 // 128; pmulhrsw by 2^(15 - shift) is (x + 2^(shift - 1)) >> shift, exact for shifts 1..15; the offset
 // adds with 16-bit saturation, which clips as the 32-bit sum would.
-inline bool bytesWeigh(i32 w1, i32 w2) {
-  return (u32(w1 + 128) <= 255) & (u32(w2 + 128) <= 255) & (std::max(w1, 0) + std::max(w2, 0) <= 128) &
-         (std::min(w1, 0) + std::min(w2, 0) >= -128);
-}
-inline bool inWord(i32 v) { return u32(v + 32768) <= 65535; }
+inline bool inWord(i32 v) { return u32(v) + 32768 <= 65535; }
 
 // The pmulhrsw multipliers 2^(15 - shift) of shifts 0..15 (shift 0 is not used).
 struct alignas(16) ScaleRow {
@@ -213,12 +210,8 @@ template <class Sample>
   weighScalar(src1, step1, src2, step2, dst, dstStep, width, height, w, interleaved);
 }
 
-// The vector path of 8-bit terms with rounding 2^(shift - 1), taken without building the terms in
-// memory: weights (w1, w2) and an offset for Cb (even bytes) and for Cr (odd bytes), equal for planar
-// blocks. The terms must suit the byte kernels (bytesFit). Offsets false says that both offsets are
-// zero (implicit weighting); Single that the two sources are one block (weighting one prediction).
-// The partitions other than 16 x 16, 16 x 8 and 8 x 8 bytes, or an unshifted sum: 8 x 16 inline, the rest
-// from the kernel tables. Out of line, so that the entries keep few registers of their own.
+// The partitions other than 16 x 16, 16 x 8 and 8 x 8 bytes, or an unshifted sum: 8 x 16 inline, the
+// rest from the kernel tables. Out of line, so that the entries keep few registers of their own.
 template <bool Offsets, bool Single>
 [[gnu::noinline]] void runBytesOther(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep,
                                      int width, int height, u32 shift, bool anyOffset, Vec weights, Vec scale,
@@ -236,6 +229,10 @@ template <bool Offsets, bool Single>
                                                      scale, offset);
 }
 
+// The vector path of 8-bit terms with rounding 2^(shift - 1), taken without building the terms in
+// memory: weights (w1, w2) and an offset for Cb (even bytes) and for Cr (odd bytes), equal for planar
+// blocks. The terms must suit the byte kernels (bytesFit). Offsets false says that both offsets are
+// zero (implicit weighting); Single that the two sources are one block (weighting one prediction).
 template <bool Offsets, bool Single = false>
 [[gnu::always_inline]] inline void runBytes(const u8* src1, i64 step1, const u8* src2, i64 step2, u8* dst, i64 dstStep,
                                             int width, int height, i32 weight1, i32 weight2, u32 shift, i32 offset,
@@ -258,10 +255,10 @@ template <bool Offsets, bool Single = false>
                                    (offset | offsetCr) != 0, terms.weights, terms.scale, terms.offset);
 }
 
-// Whether the byte kernels take the terms exactly (bytesWeigh, inWord, a shift of at most 15), as one
-// expression without branches: each weight a signed byte and their sum within -128..128 is the same
-// condition as bytesWeigh's, and bounds of the form 2^k - 1 test together as an or. The sums wrap, and
-// matter only where the weights are bytes.
+// Whether the byte kernels take the terms exactly (signed byte weights whose positive and negative
+// parts each total at most 128, an offset of a word, a shift of at most 15), as one expression without
+// branches: for byte weights the totals' bound is the same as a sum within -128..128, and bounds of the
+// form 2^k - 1 test together as an or. The sums wrap, and matter only where the weights are bytes.
 inline bool bytesFit(u32 shift, i32 weight1, i32 weight2, i32 offset) {
   const u32 outside = ((u32(weight1) + 128) | (u32(weight2) + 128)) >> 8 | shift >> 4 | (u32(offset) + 32768) >> 16;
   return (outside == 0) & (u32(weight1) + u32(weight2) + 128 <= 256);
