@@ -511,10 +511,10 @@ PrimStatus lumaBlock(const Params* p, int kernelGroup, i32 bitDepth) {
   const Sample* plane = p->pSrcPlane[0];
   InterpKernelArgs args = kernelArgs<Sample>(nullptr, p->srcStep, p->pDstPlane[0], p->dstStep, p->blockSize);
   args.bitDepth = bitDepth;
-  // A reference to the constant table: a lambda that returned it by value would copy it on every call.
-  const auto& table = []() -> const auto& {
-    if constexpr (kWide) return LumaInterpTable16u;
-    else return LumaInterpTable8u;
+  // The constant table by reference: a lambda that returned it by value would copy it on every call.
+  const auto& table = *[] {
+    if constexpr (kWide) return &LumaInterpTable16u;
+    else return &LumaInterpTable8u;
   }();
   if (p->mv.x == 0 && p->mv.y == 0) {
     args.pSrc = plane + i64(p->blockPos.y) * p->srcStep + p->blockPos.x;

@@ -482,7 +482,7 @@ PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 
   const u32 shift = logWD & 31;
   if (const OneTerms one = oneTerms(shift, weight, offset); one.fits) [[likely]] {
     weighOne(pSrcDst, srcDstStep, roi.width, roi.height, _mm_set1_epi16(i16(one.pair)), shift);
-  } else if ((shift <= 15) & (u32(weight) + 128 <= 256) & inWord(offset)) {
+  } else if (shift <= 15 && u32(weight) + 128 <= 256 && inWord(offset)) {
     // A weight of a byte, or 128, splits into halves that suit the pair kernels.
     runBytes<true, true>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
                          weight - weight / 2, weight / 2, shift, offset, weight - weight / 2, weight / 2, offset);
@@ -518,7 +518,7 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   const OneTerms oneCb = oneTerms(shift, cb, weight->offset[0]), oneCr = oneTerms(shift, cr, weight->offset[1]);
   if (oneCb.fits & oneCr.fits) [[likely]] {
     weighOne(p->pDst, p->dstStep, 2 * p->width, p->height, _mm_set1_epi32(pairOf16(oneCb.pair, oneCr.pair)), shift);
-  } else if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &
+  } else if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &&
              bytesFit(shift, cr - cr / 2, cr / 2, weight->offset[1]))
     runBytes<true, true>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
                          cb - cb / 2, cb / 2, shift, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
@@ -581,7 +581,7 @@ PrimStatus uniDirWeight16u(u16* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, 
   const u16 top = topSample(i32(bitDepth));
   const u32 shift = logWD & 31;
   const i64 carry = roundFor(shift) + i64(offset) * (i64(1) << shift);
-  if ((top <= 32767) & inWord(weight) & (carry >= -32768) & (carry <= 32767)) [[likely]] {
+  if (top <= 32767 && inWord(weight) && carry >= -32768 && carry <= 32767) [[likely]] {
     kWeighOne16u[widthSlot(roi.width)](reinterpret_cast<u8*>(pSrcDst), step, roi.height,
                                        _mm_set1_epi32(pairOf16(weight, i32(carry))), _mm_cvtsi32_si128(i32(shift)),
                                        _mm_set1_epi16(i16(top)));
