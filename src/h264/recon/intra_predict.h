@@ -397,6 +397,62 @@ struct ChromaDc {
   }
 };
 
+// The same in vector lanes for two rows of blocks of one component, without a branch on availability:
+// each block's value is (wT sumTop + wL sumLeft + bias) >> 3, where a block of one side weighs that
+// side's sum twice (2 s + 4 = 4 (s + 2) / 2), of both sides weighs each once, and of neither has
+// weights 0 and bias 128 << 3. The weights of the four blocks are pmaddwd pairs on (top, left) sums.
+struct ChromaDcWeights {
+  alignas(16) i32 weight[4];
+  alignas(16) i32 bias[4];
+};
+// `first`: the upper pair is the top row of blocks; `left0`, `left1` the left of each row of the pair.
+constexpr ChromaDcWeights chromaDcWeights(bool first, bool top, bool left0, bool left1) {
+  ChromaDcWeights w{};
+  for (int k = 0; k < 4; ++k) {
+    const bool right = k & 1, upper = first && k < 2, left = k < 2 ? left0 : left1;
+    const bool both = right != upper;
+    const int useTop = top && (!left || both || right), useLeft = left && (!top || both || !right);
+    const int n = useTop + useLeft, weight = n == 1 ? 2 : 1;
+    w.weight[k] = pairOf16(useTop * weight, useLeft * weight);
+    w.bias[k] = n ? 4 : 128 << 3;
+  }
+  return w;
+}
+// By first, then top | left0 << 1 | left1 << 2.
+inline constexpr ChromaDcWeights kChromaDcWeights[2][8] = {
+    {chromaDcWeights(false, 0, 0, 0), chromaDcWeights(false, 1, 0, 0), chromaDcWeights(false, 0, 1, 0),
+     chromaDcWeights(false, 1, 1, 0), chromaDcWeights(false, 0, 0, 1), chromaDcWeights(false, 1, 0, 1),
+     chromaDcWeights(false, 0, 1, 1), chromaDcWeights(false, 1, 1, 1)},
+    {chromaDcWeights(true, 0, 0, 0), chromaDcWeights(true, 1, 0, 0), chromaDcWeights(true, 0, 1, 0),
+     chromaDcWeights(true, 1, 1, 0), chromaDcWeights(true, 0, 0, 1), chromaDcWeights(true, 1, 0, 1),
+     chromaDcWeights(true, 0, 1, 1), chromaDcWeights(true, 1, 1, 1)}};
+
+// Rows 0..7 of one component from its top row and its left column l0..l7 (bytes 0..7), mid-grey or
+// anything where missing (the weights drop it).
+inline void chromaDcRows8(Rows<u8> block, Vec top, u64 leftBytes, const ChromaDcWeights& w) {
+  // Sums of four: T0 T1 L0 L1 in 32-bit lanes, then the pairs (T0, L0) (T1, L0) (T0, L1) (T1, L1).
+  const Vec bytes = _mm_unpacklo_epi64(top, _mm_cvtsi64_si128(i64(leftBytes)));
+  const Vec sums = _mm_madd_epi16(_mm_maddubs_epi16(bytes, splat8(1)), _mm_set1_epi16(1));
+  const Vec pairs = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 8, 9, 4, 5, 8, 9, 0, 1, 12, 13, 4, 5, 12, 13));
+  const Vec values =
+      _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_load_si128(reinterpret_cast<const Vec*>(w.weight))),
+                                   _mm_load_si128(reinterpret_cast<const Vec*>(w.bias))),
+                     3);
+  const Vec rows = _mm_shuffle_epi8(values, _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+  for (int y = 0; y < 4; ++y) store<8>(block[y], rows);
+  for (int y = 4; y < 8; ++y) _mm_storeh_pd(reinterpret_cast<double*>(block[y]), _mm_castsi128_pd(rows));
+}
+
+// Column -1 of rows `from` .. `from` + 7 as bytes 0..7, taking mid-grey samples in place of the upper
+// or lower four where they are missing.
+inline u64 leftColumn8(Rows<const u8> block, int from, bool upper, bool lower) {
+  const u8* sources[2] = {upper ? block[from] - 1 : kMidSamples, lower ? block[from + 4] - 1 : kMidSamples};
+  const std::ptrdiff_t steps[2] = {upper ? block.step : 0, lower ? block.step : 0};
+  u64 bytes = 0;
+  for (int y = 0; y < 8; ++y) bytes |= u64(sources[y / 4][(y % 4) * steps[y / 4]]) << (8 * y);
+  return bytes;
+}
+
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
 // DC, horizontal and the plane's column gradient take single samples of the left column, which a
 // vector gather of the column would only delay.
@@ -404,15 +460,16 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
-    u32 top0 = 0, top1 = 0;
-    if (e.top) {
-      const Vec sums = _mm_sad_epu8(_mm_unpacklo_epi32(load<8>(in[-1]), _mm_setzero_si128()), _mm_setzero_si128());
-      top0 = u32(_mm_cvtsi128_si32(sums)), top1 = u32(_mm_extract_epi16(sums, 4));
-    }
-    const ChromaDc<Height, 1> dc(in, e, top0, top1);
-    for (int j = 0; j < Height / 4; ++j) {
-      const u64 row = u64(dc.value[j][0] * 0x01010101u) | u64(dc.value[j][1] * 0x01010101u) << 32;
-      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], row);
+    const Vec top = load<8>(e.top ? in[-1] : kMidSamples);
+    const u32 t = e.top;
+    if constexpr (Height == 8) {
+      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper, e.leftLower),
+                    kChromaDcWeights[1][t | u32(e.leftUpper) << 1 | u32(e.leftLower) << 2]);
+    } else {
+      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper, e.leftUpper),
+                    kChromaDcWeights[1][t | u32(e.leftUpper) * 6]);
+      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftColumn8(in, 8, e.leftLower, e.leftLower),
+                    kChromaDcWeights[0][t | u32(e.leftLower) * 6]);
     }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
