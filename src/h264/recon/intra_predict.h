@@ -346,11 +346,19 @@ inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) { kPredictInt
 enum ModeChroma { kChromaDc, kChromaHorizontal, kChromaVertical, kChromaPlane };
 inline constexpr u32 kNeedsChroma[4] = {0, kNoLeft, kNoTop, kNoTop | kNoLeft | kNoCorner};
 
+// The neighbours present, one bit each (top 1, upper left 2, lower left 4): a word travels between
+// calls in one register, where a record of three flags would be put together through memory.
 struct ChromaEdges {
-  bool top, leftUpper, leftLower;
+  u32 bits;
+  constexpr bool top() const { return bits & 1; }
+  constexpr bool leftUpper() const { return bits & 2; }
+  constexpr bool leftLower() const { return bits & 4; }
 };
+constexpr ChromaEdges chromaEdgesOf(bool top, bool leftUpper, bool leftLower) {
+  return {u32(top) | u32(leftUpper) << 1 | u32(leftLower) << 2};
+}
 inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
-  return {!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft)};
+  return chromaEdgesOf(!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft));
 }
 
 // 8.3.4.1-3 for one 4x4 block at (xo, yo) from its own sums of four above and to the left: blocks at
@@ -379,7 +387,7 @@ struct ChromaDc {
   u32 value[Height / 4][2];
 
   ChromaDc(Rows<const u8> block, ChromaEdges e, u32 top0, u32 top1) {
-    if (e.top && e.leftUpper && e.leftLower) {
+    if (e.top() && e.leftUpper() && e.leftLower()) {
       // Every side present: both sides at the origin and inside, the top right of it, the left below it.
       for (int j = 0; j < Height / 4; ++j) {
         const u32 left = leftSum<4, Pitch>(block, 4 * j);
@@ -389,10 +397,10 @@ struct ChromaDc {
       return;
     }
     for (int j = 0; j < Height / 4; ++j) {
-      const bool hasLeft = 4 * j < Height / 2 ? e.leftUpper : e.leftLower;
+      const bool hasLeft = 4 * j < Height / 2 ? e.leftUpper() : e.leftLower();
       const int left = hasLeft ? int(leftSum<4, Pitch>(block, 4 * j)) : 0;
-      value[j][0] = u32(chromaDcQuarter(0, 4 * j, e.top, hasLeft, int(top0), left));
-      value[j][1] = u32(chromaDcQuarter(4, 4 * j, e.top, hasLeft, int(top1), left));
+      value[j][0] = u32(chromaDcQuarter(0, 4 * j, e.top(), hasLeft, int(top0), left));
+      value[j][1] = u32(chromaDcQuarter(4, 4 * j, e.top(), hasLeft, int(top1), left));
     }
   }
 };
@@ -460,24 +468,23 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
-    const Vec top = load<8>(e.top ? in[-1] : kMidSamples);
-    const u32 t = e.top;
+    const Vec top = load<8>(e.top() ? in[-1] : kMidSamples);
+    const u32 t = e.top();
     if constexpr (Height == 8) {
-      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper, e.leftLower),
-                    kChromaDcWeights[1][t | u32(e.leftUpper) << 1 | u32(e.leftLower) << 2]);
+      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper(), e.leftLower()), kChromaDcWeights[1][e.bits & 7]);
     } else {
-      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper, e.leftUpper),
-                    kChromaDcWeights[1][t | u32(e.leftUpper) * 6]);
-      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftColumn8(in, 8, e.leftLower, e.leftLower),
-                    kChromaDcWeights[0][t | u32(e.leftLower) * 6]);
+      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper(), e.leftUpper()),
+                    kChromaDcWeights[1][t | u32(e.leftUpper()) * 6]);
+      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftColumn8(in, 8, e.leftLower(), e.leftLower()),
+                    kChromaDcWeights[0][t | u32(e.leftLower()) * 6]);
     }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
-      const bool hasLeft = y < Height / 2 ? e.leftUpper : e.leftLower;
+      const bool hasLeft = y < Height / 2 ? e.leftUpper() : e.leftLower();
       storeWord64(block[y], hasLeft ? in[y][-1] * kEveryByte : 0);
     }
   } else if constexpr (Mode == kChromaVertical) {
-    const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
+    const Vec top = e.top() ? load<8>(in[-1]) : _mm_setzero_si128();
     for (int y = 0; y < Height; ++y) store<8>(block[y], top);
   } else {
     const int corner = in[-1][-1];
@@ -504,7 +511,7 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
   if constexpr (Mode == kChromaDc) {
     // Sums of four of the top row: Cb left, Cb right, Cr left, Cr right.
     alignas(16) u32 top[4] = {};
-    if (e.top) {
+    if (e.top()) {
       const Vec split =
           _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
       _mm_store_si128(reinterpret_cast<Vec*>(top),
@@ -520,12 +527,12 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;
-      if (y < 4 ? e.leftUpper : e.leftLower) std::memcpy(&pair, in[y] - 2, 2);
+      if (y < 4 ? e.leftUpper() : e.leftLower()) std::memcpy(&pair, in[y] - 2, 2);
       const u64 row = pair * kEveryWord;
       storeWord64(block[y], row), storeWord64(block[y] + 8, row);
     }
   } else if constexpr (Mode == kChromaVertical) {
-    const Vec top = e.top ? load<16>(in[-1]) : _mm_setzero_si128();
+    const Vec top = e.top() ? load<16>(in[-1]) : _mm_setzero_si128();
     for (int y = 0; y < 8; ++y) store<16>(block[y], top);
   } else {
     const Vec top =

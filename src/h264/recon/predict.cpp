@@ -38,7 +38,7 @@ template <int Mode>
 PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
       avail, [&](bool top, bool left) {
-        predictChromaPlaneMode<Mode>(block, ChromaEdges{top, left, left});
+        predictChromaPlaneMode<Mode>(block, chromaEdgesOf(top, left, left));
       });
 }
 constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
