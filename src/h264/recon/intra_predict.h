@@ -435,13 +435,14 @@ inline constexpr ChromaDcWeights kChromaDcWeights[2][8] = {
      chromaDcWeights(true, 1, 1, 0), chromaDcWeights(true, 0, 0, 1), chromaDcWeights(true, 1, 0, 1),
      chromaDcWeights(true, 0, 1, 1), chromaDcWeights(true, 1, 1, 1)}};
 
-// Rows 0..7 of one component from its top row and its left column l0..l7 (bytes 0..7), mid-grey or
-// anything where missing (the weights drop it).
-inline void chromaDcRows8(Rows<u8> block, Vec top, u64 leftBytes, const ChromaDcWeights& w) {
-  // Sums of four: T0 T1 L0 L1 in 32-bit lanes, then the pairs (T0, L0) (T1, L0) (T0, L1) (T1, L1).
-  const Vec bytes = _mm_unpacklo_epi64(top, _mm_cvtsi64_si128(i64(leftBytes)));
-  const Vec sums = _mm_madd_epi16(_mm_maddubs_epi16(bytes, splat8(1)), _mm_set1_epi16(1));
-  const Vec pairs = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 8, 9, 4, 5, 8, 9, 0, 1, 12, 13, 4, 5, 12, 13));
+// Rows 0..7 of one component from its top row and the sums of the upper and lower four of its left
+// column, mid-grey or anything where missing (the weights drop it).
+inline void chromaDcRows8(Rows<u8> block, Vec top, u32 left0, u32 left1, const ChromaDcWeights& w) {
+  // The top sums T0, T1 in words 0 and 4, the left ones in words 1 and 2; then the pairs (T0, L0)
+  // (T1, L0) (T0, L1) (T1, L1) of pmaddwd.
+  const Vec topSums = _mm_sad_epu8(_mm_unpacklo_epi32(top, _mm_setzero_si128()), _mm_setzero_si128());
+  const Vec sums = _mm_or_si128(topSums, _mm_cvtsi64_si128(i64(u64(left0) << 16 | u64(left1) << 32)));
+  const Vec pairs = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 2, 3, 8, 9, 2, 3, 0, 1, 4, 5, 8, 9, 4, 5));
   const Vec values =
       _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_load_si128(reinterpret_cast<const Vec*>(w.weight))),
                                    _mm_load_si128(reinterpret_cast<const Vec*>(w.bias))),
@@ -451,14 +452,11 @@ inline void chromaDcRows8(Rows<u8> block, Vec top, u64 leftBytes, const ChromaDc
   for (int y = 4; y < 8; ++y) _mm_storeh_pd(reinterpret_cast<double*>(block[y]), _mm_castsi128_pd(rows));
 }
 
-// Column -1 of rows `from` .. `from` + 7 as bytes 0..7, taking mid-grey samples in place of the upper
-// or lower four where they are missing.
-inline u64 leftColumn8(Rows<const u8> block, int from, bool upper, bool lower) {
-  const u8* sources[2] = {upper ? block[from] - 1 : kMidSamples, lower ? block[from + 4] - 1 : kMidSamples};
-  const std::ptrdiff_t steps[2] = {upper ? block.step : 0, lower ? block.step : 0};
-  u64 bytes = 0;
-  for (int y = 0; y < 8; ++y) bytes |= u64(sources[y / 4][(y % 4) * steps[y / 4]]) << (8 * y);
-  return bytes;
+// The sum of column -1 of rows `from` .. `from` + 3, or of four mid-grey samples where it is missing.
+inline u32 leftSum4(Rows<const u8> block, int from, bool present) {
+  const u8* source = present ? block[from] - 1 : kMidSamples;
+  const std::ptrdiff_t step = present ? block.step : 0;
+  return (u32(source[0]) + source[step]) + (u32(source[2 * step]) + source[3 * step]);
 }
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
@@ -471,11 +469,12 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
     const Vec top = load<8>(e.top() ? in[-1] : kMidSamples);
     const u32 t = e.top();
     if constexpr (Height == 8) {
-      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper(), e.leftLower()), kChromaDcWeights[1][e.bits & 7]);
+      chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftLower()),
+                    kChromaDcWeights[1][e.bits & 7]);
     } else {
-      chromaDcRows8(block, top, leftColumn8(in, 0, e.leftUpper(), e.leftUpper()),
+      chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftUpper()),
                     kChromaDcWeights[1][t | u32(e.leftUpper()) * 6]);
-      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftColumn8(in, 8, e.leftLower(), e.leftLower()),
+      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, e.leftLower()), leftSum4(in, 12, e.leftLower()),
                     kChromaDcWeights[0][t | u32(e.leftLower()) * 6]);
     }
   } else if constexpr (Mode == kChromaHorizontal) {
