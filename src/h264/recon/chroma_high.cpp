@@ -114,6 +114,16 @@ inline Vec halfDifference16(Vec a, Vec b) {
 // but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
 // (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
 inline void inversePairWideLast(Rows4& r) {
+  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of both
+  // blocks sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. The
+  // unsigned lane sums are halved for pmaddwd's signed words: halves summing to at most 16363 bound it.
+  const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
+                                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
+  if (sumI32(_mm_madd_epi16(_mm_srli_epi16(magnitudes, 1), _mm_set1_epi16(1))) <= 16363) {
+    inverse4x4Pair<Wrap16, true>(r[0], r[1], r[2], r[3]);
+    for (Vec& row : r) row = _mm_srai_epi16(row, 6);
+    return;
+  }
   transposePair4x4_16(r[0], r[1], r[2], r[3]);
   inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
   transposePair4x4_16(r[0], r[1], r[2], r[3]);

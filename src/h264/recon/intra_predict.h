@@ -474,8 +474,8 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
     } else {
       chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftUpper()),
                     kChromaDcWeights[1][t | u32(e.leftUpper()) * 6]);
-      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, e.leftLower()), leftSum4(in, 12, e.leftLower()),
-                    kChromaDcWeights[0][t | u32(e.leftLower()) * 6]);
+      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, e.leftLower()),
+                    leftSum4(in, 12, e.leftLower()), kChromaDcWeights[0][t | u32(e.leftLower()) * 6]);
     }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {

@@ -332,9 +332,9 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       if constexpr (W == 16) {
         const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
         const u32 dc = e.top() && e.leftUpper() ? (sumTop + sumLeft + 16) >> 5
-                       : e.top()              ? (sumTop + 8) >> 4
-                       : e.leftUpper()        ? (sumLeft + 8) >> 4
-                                            : mid;
+                       : e.top()                ? (sumTop + 8) >> 4
+                       : e.leftUpper()          ? (sumLeft + 8) >> 4
+                                                : mid;
         for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
       } else if (e.top() && e.leftUpper() && e.leftLower()) {
         // Every side present: the upper left quarter and those at x = 4 below it take both sides, the
