@@ -355,7 +355,7 @@ struct ChromaEdges {
   constexpr bool leftLower() const { return bits & 4; }
 };
 constexpr ChromaEdges chromaEdgesOf(bool top, bool leftUpper, bool leftLower) {
-  return {u32(top) | u32(leftUpper) << 1 | u32(leftLower) << 2};
+  return {(top ? 1u : 0u) | (leftUpper ? 2u : 0u) | (leftLower ? 4u : 0u)};
 }
 inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
   return chromaEdgesOf(!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft));
