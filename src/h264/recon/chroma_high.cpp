@@ -114,6 +114,16 @@ inline Vec halfDifference16(Vec a, Vec b) {
 // but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
 // (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
 inline void inversePairWideLast(Rows4& r) {
+  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of both
+  // blocks sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. The
+  // unsigned lane sums are halved for pmaddwd's signed words: halves summing to at most 16363 bound it.
+  const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
+                                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
+  if (sumI32(_mm_madd_epi16(_mm_srli_epi16(magnitudes, 1), _mm_set1_epi16(1))) <= 16363) {
+    inverse4x4Pair<Wrap16, true>(r[0], r[1], r[2], r[3]);
+    for (Vec& row : r) row = _mm_srai_epi16(row, 6);
+    return;
+  }
   transposePair4x4_16(r[0], r[1], r[2], r[3]);
   inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
   transposePair4x4_16(r[0], r[1], r[2], r[3]);
@@ -130,8 +140,31 @@ inline void inversePairWideLast(Rows4& r) {
 
 alignas(16) constexpr i16 kNoLevels[16] = {};
 
+// Every block of a 4:2:2 component without levels of its own: the eight DC-only residuals
+// (DC + 32) >> 6 at once (pmulhrsw by 512, exact), split into the bytes above and below zero and added
+// with unsigned saturation, two rows of blocks a register (rows y and y + 4 of blocks 2j .. 2j + 3).
+inline void dcOnly422(Rows<u8> plane, const i16* dc) {
+  const Vec r = _mm_mulhrs_epi16(load<16>(dc), _mm_set1_epi16(512));
+  const Vec up = _mm_packus_epi16(r, r), down = _mm_packus_epi16(_mm_sub_epi16(_mm_setzero_si128(), r), r);
+  Vec spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  for (int j = 0; j < 4; j += 2, spread = _mm_add_epi8(spread, splat8(4))) {
+    const Vec u = _mm_shuffle_epi8(up, spread), d = _mm_shuffle_epi8(down, spread);
+    for (int y = 4 * j; y < 4 * j + 4; ++y) {
+      const Vec rows = _mm_castpd_si128(
+          _mm_loadh_pd(_mm_castsi128_pd(load<8>(plane[y])), reinterpret_cast<const double*>(plane[y + 4])));
+      const Vec sum = _mm_subs_epu8(_mm_adds_epu8(rows, u), d);
+      store<8>(plane[y], sum);
+      _mm_storeh_pd(reinterpret_cast<double*>(plane[y + 4]), _mm_castsi128_pd(sum));
+    }
+  }
+}
+
 template <class Sample>
 void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks) {
+  if (blocks == 8 && !(c.cbp & 0x1fe)) {
+    if (c.cbp & 1) dcOnly422(Rows<u8>{reinterpret_cast<u8*>(c.plane), i32(c.step)}, dc);
+    return;
+  }
   const ScaleTerms terms = scaleTerms4x4(c.qp);
   for (int b = 0; b < blocks; b += 2) {
     const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
@@ -317,7 +350,7 @@ void residualOf(Record* const* records, u32 dcCb, u32 dcCr) {
 template <int Height, class Record>
 void predictBoth(Record* const* records, u32 mode, ChromaEdges e) {
   // intra_chroma_pred_mode to the whole-block numbering of the 16-bit predictor.
-  constexpr int kWhole[4] = {kWholeDc, kWholeHorizontal, kWholeVertical, kWholePlane};
+  static constexpr int kWhole[4] = {kWholeDc, kWholeHorizontal, kWholeVertical, kWholePlane};
   if constexpr (std::is_same_v<Record, Narrow8>) {
     for (int k = 0; k < 2; ++k)
       predictChromaPlane<Height>(Rows<u8>{records[k]->pSrcDst, records[k]->srcDstStep}, int(mode), e);

@@ -346,22 +346,19 @@ inline void predictIntra16x16(Rows<u8> block, int mode, u32 edges) { kPredictInt
 enum ModeChroma { kChromaDc, kChromaHorizontal, kChromaVertical, kChromaPlane };
 inline constexpr u32 kNeedsChroma[4] = {0, kNoLeft, kNoTop, kNoTop | kNoLeft | kNoCorner};
 
+// The neighbours present, one bit each (top 1, upper left 2, lower left 4): a word travels between
+// calls in one register, where a record of three flags would be put together through memory.
 struct ChromaEdges {
-  bool top, leftUpper, leftLower;
+  u32 bits;
+  constexpr bool top() const { return bits & 1; }
+  constexpr bool leftUpper() const { return bits & 2; }
+  constexpr bool leftLower() const { return bits & 4; }
 };
-inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
-  return {!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft)};
+constexpr ChromaEdges chromaEdgesOf(bool top, bool leftUpper, bool leftLower) {
+  return {(top ? 1u : 0u) | (leftUpper ? 2u : 0u) | (leftLower ? 4u : 0u)};
 }
-
-// 8.3.4.1-3 for one 4x4 block at (xo, yo) from its own sums of four above and to the left: blocks at
-// the origin and away from both edges use both sides, the rest of the top row prefers the top and the
-// rest of the left column the left.
-constexpr int chromaDcQuarter(int xo, int yo, bool top, bool left, int sumTop, int sumLeft) {
-  // Branch-free: availability is data here, and a mispredicted branch costs more than the sums.
-  const bool both = (xo == 0) == (yo == 0);
-  const int useTop = top && (!left || both || xo), useLeft = left && (!top || both || !xo), n = useTop + useLeft;
-  const int value = (sumTop * useTop + sumLeft * useLeft + 2 * n) >> (n + 1);
-  return n ? value : 128;
+inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
+  return chromaEdgesOf(!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft));
 }
 
 // The chroma plane rows from the gradients H, V and a = 16 (p[-1, Height - 1] + p[7, -1]) (8.3.4.4: xCF 0;
@@ -372,30 +369,67 @@ inline void chromaPlaneRows(int h, int v, int a, Store store) {
                                 store);
 }
 
-// The DC value of each 4x4 block of one component by rows of blocks, from the sums of four of the top
-// row (left and right half) and its own sums of four of the left column, x = -Pitch.
-template <int Height, int Pitch>
-struct ChromaDc {
-  u32 value[Height / 4][2];
-
-  ChromaDc(Rows<const u8> block, ChromaEdges e, u32 top0, u32 top1) {
-    if (e.top && e.leftUpper && e.leftLower) {
-      // Every side present: both sides at the origin and inside, the top right of it, the left below it.
-      for (int j = 0; j < Height / 4; ++j) {
-        const u32 left = leftSum<4, Pitch>(block, 4 * j);
-        value[j][0] = j ? (left + 2) >> 2 : (top0 + left + 4) >> 3;
-        value[j][1] = j ? (top1 + left + 4) >> 3 : (top1 + 2) >> 2;
-      }
-      return;
-    }
-    for (int j = 0; j < Height / 4; ++j) {
-      const bool hasLeft = 4 * j < Height / 2 ? e.leftUpper : e.leftLower;
-      const int left = hasLeft ? int(leftSum<4, Pitch>(block, 4 * j)) : 0;
-      value[j][0] = u32(chromaDcQuarter(0, 4 * j, e.top, hasLeft, int(top0), left));
-      value[j][1] = u32(chromaDcQuarter(4, 4 * j, e.top, hasLeft, int(top1), left));
-    }
-  }
+// The DC values of 8.3.4.1-3 for two rows of 4x4 blocks of one component, from their own sums of four
+// above and to the left: blocks at the origin and away from both edges use both sides, the rest of the
+// top row prefers the top and the rest of the left column the left. Availability is data here, so the
+// lanes take no branch on it: each block's value is (wT sumTop + wL sumLeft + bias) >> 3, where a block
+// of one side weighs that side's sum twice ((s + 2) >> 2 = (2 s + 4) >> 3), of both sides weighs each
+// once, and of neither has weights 0 and bias 128 << 3. The weights are pmaddwd pairs on the sums.
+struct ChromaDcWeights {
+  alignas(16) i32 weight[4];
+  alignas(16) i32 bias[4];
 };
+// `first`: the upper pair is the top row of blocks; `left0`, `left1` the left of each row of the pair.
+constexpr ChromaDcWeights chromaDcWeights(bool first, bool top, bool left0, bool left1) {
+  ChromaDcWeights w{};
+  for (int k = 0; k < 4; ++k) {
+    const bool right = k & 1, upper = first && k < 2, left = k < 2 ? left0 : left1;
+    const bool both = right != upper;
+    const int useTop = top && (!left || both || right), useLeft = left && (!top || both || !right);
+    const int n = useTop + useLeft, weight = n == 1 ? 2 : 1;
+    w.weight[k] = pairOf16(useTop * weight, useLeft * weight);
+    w.bias[k] = n ? 4 : 128 << 3;
+  }
+  return w;
+}
+// By first, then top | left0 << 1 | left1 << 2.
+inline constexpr ChromaDcWeights kChromaDcWeights[2][8] = {
+    {chromaDcWeights(false, 0, 0, 0), chromaDcWeights(false, 1, 0, 0), chromaDcWeights(false, 0, 1, 0),
+     chromaDcWeights(false, 1, 1, 0), chromaDcWeights(false, 0, 0, 1), chromaDcWeights(false, 1, 0, 1),
+     chromaDcWeights(false, 0, 1, 1), chromaDcWeights(false, 1, 1, 1)},
+    {chromaDcWeights(true, 0, 0, 0), chromaDcWeights(true, 1, 0, 0), chromaDcWeights(true, 0, 1, 0),
+     chromaDcWeights(true, 1, 1, 0), chromaDcWeights(true, 0, 0, 1), chromaDcWeights(true, 1, 0, 1),
+     chromaDcWeights(true, 0, 1, 1), chromaDcWeights(true, 1, 1, 1)}};
+
+// Rows 0..7 of one component from its top row and the sums of the upper and lower four of its left
+// column, mid-grey or anything where missing (the weights drop it).
+// The four blocks' values in 32-bit lanes (upper left, upper right, lower left, lower right) from the
+// component's top row (bytes 0..7) and the sums of the upper and lower four of its left column.
+inline Vec chromaDcValues(Vec top, u32 left0, u32 left1, const ChromaDcWeights& w) {
+  // The top sums T0, T1 in words 0 and 4, the left ones in words 1 and 2; then the pairs (T0, L0)
+  // (T1, L0) (T0, L1) (T1, L1) of pmaddwd.
+  const Vec topSums = _mm_sad_epu8(_mm_unpacklo_epi32(top, _mm_setzero_si128()), _mm_setzero_si128());
+  const Vec sums = _mm_or_si128(topSums, _mm_cvtsi64_si128(i64(u64(left0) << 16 | u64(left1) << 32)));
+  const Vec pairs = _mm_shuffle_epi8(sums, _mm_setr_epi8(0, 1, 2, 3, 8, 9, 2, 3, 0, 1, 4, 5, 8, 9, 4, 5));
+  return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, _mm_load_si128(reinterpret_cast<const Vec*>(w.weight))),
+                                      _mm_load_si128(reinterpret_cast<const Vec*>(w.bias))),
+                        3);
+}
+
+inline void chromaDcRows8(Rows<u8> block, Vec top, u32 left0, u32 left1, const ChromaDcWeights& w) {
+  const Vec rows = _mm_shuffle_epi8(chromaDcValues(top, left0, left1, w),
+                                    _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+  for (int y = 0; y < 4; ++y) store<8>(block[y], rows);
+  for (int y = 4; y < 8; ++y) _mm_storeh_pd(reinterpret_cast<double*>(block[y]), _mm_castsi128_pd(rows));
+}
+
+// The sum of column -Pitch of rows `from` .. `from` + 3, or of four mid-grey samples where it is missing.
+template <int Pitch = 1>
+inline u32 leftSum4(Rows<const u8> block, int from, bool present) {
+  const u8* source = present ? block[from] - Pitch : kMidSamples;
+  const std::ptrdiff_t step = present ? block.step : 0;
+  return (u32(source[0]) + source[step]) + (u32(source[2 * step]) + source[3 * step]);
+}
 
 // Predicts one component's 8 x Height block of a two-plane layout whose neighbours are present as needed.
 // DC, horizontal and the plane's column gradient take single samples of the left column, which a
@@ -404,23 +438,24 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
-    u32 top0 = 0, top1 = 0;
-    if (e.top) {
-      const Vec sums = _mm_sad_epu8(_mm_unpacklo_epi32(load<8>(in[-1]), _mm_setzero_si128()), _mm_setzero_si128());
-      top0 = u32(_mm_cvtsi128_si32(sums)), top1 = u32(_mm_extract_epi16(sums, 4));
-    }
-    const ChromaDc<Height, 1> dc(in, e, top0, top1);
-    for (int j = 0; j < Height / 4; ++j) {
-      const u64 row = u64(dc.value[j][0] * 0x01010101u) | u64(dc.value[j][1] * 0x01010101u) << 32;
-      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], row);
+    const Vec top = load<8>(e.top() ? in[-1] : kMidSamples);
+    const u32 t = e.top();
+    if constexpr (Height == 8) {
+      chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftLower()),
+                    kChromaDcWeights[1][e.bits & 7]);
+    } else {
+      chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftUpper()),
+                    kChromaDcWeights[1][t | u32(e.leftUpper()) * 6]);
+      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, e.leftLower()),
+                    leftSum4(in, 12, e.leftLower()), kChromaDcWeights[0][t | u32(e.leftLower()) * 6]);
     }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
-      const bool hasLeft = y < Height / 2 ? e.leftUpper : e.leftLower;
+      const bool hasLeft = y < Height / 2 ? e.leftUpper() : e.leftLower();
       storeWord64(block[y], hasLeft ? in[y][-1] * kEveryByte : 0);
     }
   } else if constexpr (Mode == kChromaVertical) {
-    const Vec top = e.top ? load<8>(in[-1]) : _mm_setzero_si128();
+    const Vec top = e.top() ? load<8>(in[-1]) : _mm_setzero_si128();
     for (int y = 0; y < Height; ++y) store<8>(block[y], top);
   } else {
     const int corner = in[-1][-1];
@@ -445,30 +480,27 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   constexpr u64 kEveryWord = 0x0001000100010001u;
   if constexpr (Mode == kChromaDc) {
-    // Sums of four of the top row: Cb left, Cb right, Cr left, Cr right.
-    alignas(16) u32 top[4] = {};
-    if (e.top) {
-      const Vec split =
-          _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-      _mm_store_si128(reinterpret_cast<Vec*>(top),
-                      _mm_madd_epi16(_mm_maddubs_epi16(split, splat8(1)), _mm_set1_epi16(1)));
-    }
-    const ChromaDc<8, 2> cb(in, e, top[0], top[1]);
-    const ChromaDc<8, 1> cr(in, e, top[2], top[3]);
-    for (int j = 0; j < 2; ++j) {
-      const u64 left = (cb.value[j][0] | cr.value[j][0] << 8) * kEveryWord;
-      const u64 right = (cb.value[j][1] | cr.value[j][1] << 8) * kEveryWord;
-      for (int y = 4 * j; y < 4 * j + 4; ++y) storeWord64(block[y], left), storeWord64(block[y] + 8, right);
-    }
+    // Each component's values as for a plane (Cb's top row in the even bytes, its left column at
+    // x = -2), then Cb and Cr of each block side by side in the rows.
+    const Vec top = _mm_shuffle_epi8(load<16>(e.top() ? in[-1] : kMidSamples),
+                                     _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    const ChromaDcWeights& w = kChromaDcWeights[1][e.bits & 7];
+    const Vec cb = chromaDcValues(top, leftSum4<2>(in, 0, e.leftUpper()), leftSum4<2>(in, 4, e.leftLower()), w);
+    const Vec cr =
+        chromaDcValues(_mm_srli_si128(top, 8), leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftLower()), w);
+    const Vec both = _mm_or_si128(cb, _mm_slli_epi32(cr, 8));
+    const Vec upper = _mm_shuffle_epi8(both, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    const Vec lower = _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    for (int y = 0; y < 4; ++y) store<16>(block[y], upper), store<16>(block[y + 4], lower);
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;
-      if (y < 4 ? e.leftUpper : e.leftLower) std::memcpy(&pair, in[y] - 2, 2);
+      if (y < 4 ? e.leftUpper() : e.leftLower()) std::memcpy(&pair, in[y] - 2, 2);
       const u64 row = pair * kEveryWord;
       storeWord64(block[y], row), storeWord64(block[y] + 8, row);
     }
   } else if constexpr (Mode == kChromaVertical) {
-    const Vec top = e.top ? load<16>(in[-1]) : _mm_setzero_si128();
+    const Vec top = e.top() ? load<16>(in[-1]) : _mm_setzero_si128();
     for (int y = 0; y < 8; ++y) store<16>(block[y], top);
   } else {
     const Vec top =

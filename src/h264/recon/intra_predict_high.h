@@ -321,22 +321,22 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
         out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
       };
       i32 top[4] = {}, left[4] = {};
-      if (e.top) {
+      if (e.top()) {
         i32 upper[4];
         fours(block[-1], top);
         if constexpr (W == 16) fours(block[-1] + 8, upper), top[2] = upper[0], top[3] = upper[1];
       }
       for (int q = 0; q < H / 4; ++q)
-        if (q < H / 8 ? e.leftUpper : e.leftLower)
+        if (q < H / 8 ? e.leftUpper() : e.leftLower())
           for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
       if constexpr (W == 16) {
         const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
-        const u32 dc = e.top && e.leftUpper ? (sumTop + sumLeft + 16) >> 5
-                       : e.top              ? (sumTop + 8) >> 4
-                       : e.leftUpper        ? (sumLeft + 8) >> 4
-                                            : mid;
+        const u32 dc = e.top() && e.leftUpper() ? (sumTop + sumLeft + 16) >> 5
+                       : e.top()                ? (sumTop + 8) >> 4
+                       : e.leftUpper()          ? (sumLeft + 8) >> 4
+                                                : mid;
         for (int y = 0; y < H; ++y) fillRow(y, _mm_set1_epi16(i16(dc)));
-      } else if (e.top && e.leftUpper && e.leftLower) {
+      } else if (e.top() && e.leftUpper() && e.leftLower()) {
         // Every side present: the upper left quarter and those at x = 4 below it take both sides, the
         // rest the side nearer to them (8.3.4.1-3). Lanes 0..3 take the first value of a pair, 4..7 the
         // second.
@@ -350,11 +350,11 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       } else {
         // 8.3.4.1-3 by quarters, as for 8 bits but with the mid value of the depth.
         for (int yo = 0; yo < H; yo += 4) {
-          const bool hasLeft = yo < H / 2 ? e.leftUpper : e.leftLower;
+          const bool hasLeft = yo < H / 2 ? e.leftUpper() : e.leftLower();
           int q[2];
           for (int xo = 0; xo < 2; ++xo) {
             const bool both = (xo == 0) == (yo == 0);
-            const int useTop = e.top && (!hasLeft || both || xo), useLeft = hasLeft && (!e.top || both || !xo),
+            const int useTop = e.top() && (!hasLeft || both || xo), useLeft = hasLeft && (!e.top() || both || !xo),
                       n = useTop + useLeft;
             q[xo] = n ? (top[xo] * useTop + left[yo / 4] * useLeft + 2 * n) >> (n + 1) : mid;
           }

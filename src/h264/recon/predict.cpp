@@ -37,9 +37,7 @@ PrimStatus predictPresent(u32 avail, Predict predict) {
 template <int Mode>
 PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
-      avail, [&](bool top, bool left) {
-        predictChromaPlaneMode<Mode>(block, ChromaEdges{top, left, left});
-      });
+      avail, [&](bool top, bool left) { predictChromaPlaneMode<Mode>(block, chromaEdgesOf(top, left, left)); });
 }
 constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
                                                     predictChromaStatus<2>, predictChromaStatus<3>};

@@ -253,5 +253,53 @@ TEST(ChromaRecords, Statuses) {
   EXPECT_EQ(plane[17], 512);
 }
 
+// The 8-bit 4:2:2 form wraps its scaled levels and both passes in 16 bits and forms the last stage
+// (h + 32) >> 6 exactly; wild levels of every size, from small to saturated, show both.
+TEST(ChromaRecords, Wrap422Narrow) {
+  const auto w = [](I64 v) { return I64(int16_t(uint16_t(uint64_t(v)))); };
+  Random random(7);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int qp = random.between(0, 39), most = 1 << random.between(4, 15);
+    int16_t ls[16], levels[8 * 16];
+    for (int16_t& v : ls) v = int16_t(random.between(16, 255));
+    for (int16_t& v : levels) v = int16_t(random.between(-most, std::min(most, 32767)));
+    uint8_t plane[16 * 8];
+    for (uint8_t& v : plane) v = uint8_t(random.between(0, 255));
+    uint8_t expected[16 * 8];
+    int16_t residuals[8 * 16];
+    for (int b = 0; b < 8; ++b) {
+      I64 d[16], f[16];
+      for (int i = 0; i < 16; ++i) {
+        const I64 p = I64(levels[16 * b + i]) * ls[i];
+        d[i] = qp < 24 ? w((p + (1 << (3 - qp / 6))) >> (4 - qp / 6)) : w(p << (qp / 6 - 4));
+      }
+      d[0] = 0;  // no DC set
+      for (int i = 0; i < 4; ++i) {
+        const I64* x = d + 4 * i;
+        const I64 e0 = x[0] + x[2], e1 = x[0] - x[2], e2 = (x[1] >> 1) - x[3], e3 = x[1] + (x[3] >> 1);
+        f[4 * i] = w(e0 + e3), f[4 * i + 1] = w(e1 + e2), f[4 * i + 2] = w(e1 - e2), f[4 * i + 3] = w(e0 - e3);
+      }
+      for (int j = 0; j < 4; ++j) {
+        const I64 e0 = w(f[j] + f[8 + j]), e1 = w(f[j] - f[8 + j]);
+        const I64 e2 = w((f[4 + j] >> 1) - f[12 + j]), e3 = w(f[4 + j] + (f[12 + j] >> 1));
+        const I64 h[4] = {e0 + e3, e1 + e2, e1 - e2, e0 - e3};
+        for (int i = 0; i < 4; ++i) {
+          const I64 r = (h[i] + 32) >> 6;
+          residuals[16 * b + 4 * i + j] = int16_t(r);
+          const int at = (4 * (b >> 1) + i) * 8 + 4 * (b & 1) + j;
+          expected[at] = uint8_t(model::clip(plane[at] + r, 255));
+        }
+      }
+    }
+    int16_t* cursor = levels;
+    ReconstructHighParams_16s8u cb{&cursor, plane, 8, 0x1fe, qp, ls, 0}, cr{&cursor, plane, 8, 0, qp, ls, 0};
+    ReconstructHighParams_16s8u* const list[2] = {&cb, &cr};
+    ASSERT_EQ(oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(list, 16, 16), StatusOk);
+    EXPECT_EQ(cursor, levels + 8 * 16);
+    EXPECT_EQ(std::memcmp(plane, expected, sizeof plane), 0) << "trial " << trial;
+    EXPECT_EQ(std::memcmp(levels, residuals, sizeof levels), 0) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace oxavc::test
