@@ -192,37 +192,6 @@ inline int codeAt(u64 window, int k, int valid, u32& number) {
   return length;
 }
 
-// The stream position as a count of bits from the first bit of a word: the window at any position is
-// one load of the two words that hold its start, with no test for the move to the next word.
-class BitCount {
- public:
-  BitCount(const u32* word, i32 bit) : first_(word), at_(u64(31 - bit)) {}
-
-  // The unread bits, first bit highest, of this word and the next: the top 33 or more are the stream's.
-  u64 window() const {
-    u64 words;
-    std::memcpy(&words, first_ + (at_ >> 5), 8);
-    return (words << 32 | words >> 32) << (at_ & 31);
-  }
-  void skip(int n) { at_ += u64(n); }
-
-  WordBits bits() const { return WordBits(first_ + (at_ >> 5), i32(31 - (at_ & 31))); }
-  void moveTo(const WordBits& bits) { at_ = u64(bits.word() - first_) * 32 + u64(31 - bits.bit()); }
-  void store(u32** word, i32* bit) const { bits().store(word, bit); }
-
- private:
-  const u32* first_;
-  u64 at_;
-};
-
-// One code number through the word reader, from a position kept as a bit count.
-inline bool readCodeNumber(BitCount& at, int k, u32& number) {
-  WordBits bits = at.bits();
-  const bool read = readCodeNumber(bits, k, number);
-  at.moveTo(bits);
-  return read;
-}
-
 template <const CoefficientCode& Code>
 inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
   static_assert(Code.quickBits == kMostQuickBits);
