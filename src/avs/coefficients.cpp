@@ -38,27 +38,28 @@ struct Symbol {
 // One or two symbols found by a code's first 9 bits (the kind's quick bits): the first symbol's code,
 // and the second's where it ends within those bits too. Packed so that each field is one shift or one
 // mask away: bits 0-3 the length of both codes (0 for an escape or a longer code), clear bits 4-5 so
-// that the entry serves as the window's shift count, bits 6-7 the symbols, bits 8-11 the first code's
-// length, bits 12-14 the context that follows them (the byte offset of its rows, as a row holds 4 KiB),
-// bits 16-23 the first symbol's step to the next position (the run + 1, 65 for the end of the block),
-// bits 24-31 the step of both, bits 32-47 and 48-63 their levels. Nine bits hold the usual codes of
-// every kind, and the table of each stays within the first-level cache.
+// that the entry serves as the window's shift count, bits 8-11 the first code's length, the three bits
+// from 12 the context that follows them (the byte offset of its rows), bits 16-23 the first symbol's
+// step to the next position (the run + 1, 65 for the end of the block; for one symbol its step),
+// bits 24-31 the step of both, bits 32-47 and 48-63 their levels (the second 0 for one symbol). Nine
+// bits hold the usual codes of every kind, and the table of each stays within the first-level cache.
 using QuickSymbol = u64;
 constexpr int kMostQuickBits = 9;
 constexpr u64 kQuickRowBytes = 8 << kMostQuickBits;
-constexpr QuickSymbol quickSymbol(int length, int count, int firstLength, int next, int firstStep, int step,
-                                  int firstLevel, int secondLevel) {
-  return u64(length) | u64(count) << 6 | u64(firstLength) << 8 | u64(next) << (kMostQuickBits + 3) | u64(firstStep) << 16 |
+constexpr QuickSymbol quickSymbol(int length, int firstLength, int next, int firstStep, int step, int firstLevel,
+                                  int secondLevel) {
+  return u64(length) | u64(firstLength) << 8 | u64(next) << (kMostQuickBits + 3) | u64(firstStep) << 16 |
          u64(step) << 24 | u64(u16(firstLevel)) << 32 | u64(u16(secondLevel)) << 48;
 }
 constexpr int quickLength(QuickSymbol s) { return int(s & 15); }
 constexpr int quickShift(QuickSymbol s) { return int(s & 63); }
-constexpr int quickCount(QuickSymbol s) { return int(s >> 6 & 3); }
 constexpr int quickFirstLength(QuickSymbol s) { return int(s >> 8 & 15); }
 constexpr u64 quickRowOffset(QuickSymbol s) { return s & u64(7) * kQuickRowBytes; }
 constexpr u32 quickFirstStep(QuickSymbol s) { return u8(s >> 16); }
 constexpr u32 quickStep(QuickSymbol s) { return u8(s >> 24); }
-constexpr u32 quickLevels(QuickSymbol s) { return u32(s >> 32); }
+constexpr i16 quickFirstLevel(QuickSymbol s) { return i16(u16(s >> 32)); }
+constexpr i16 quickSecondLevel(QuickSymbol s) { return i16(u16(s >> 48)); }
+constexpr QuickSymbol withoutSecond(QuickSymbol s) { return s & ~(u64(0xFFFF) << 48); }
 
 // The decode tables of one block kind, derived from its lists.
 struct CoefficientCode {
@@ -140,10 +141,10 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
       const int more = symbol.run == 64 || length == bits ? 0 : quickCode(symbol.next, rest, bits - length, second);
       QuickSymbol& entry = code.quick[(c << bits) + ahead];
       if (more == 0) {
-        entry = quickSymbol(length, 1, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0);
+        entry = quickSymbol(length, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0);
       } else {
         const Symbol after = code.symbols[symbol.next][second];
-        entry = quickSymbol(length + more, 2, length, after.next, symbol.run + 1, symbol.run + after.run + 2,
+        entry = quickSymbol(length + more, length, after.next, symbol.run + 1, symbol.run + after.run + 2,
                             symbol.level, after.level);
       }
     }
@@ -192,14 +193,24 @@ inline int codeAt(u64 window, int k, int valid, u32& number) {
   return length;
 }
 
+// The symbols of a block as read: one record for each look-up or longer code, an entry of the quick
+// table (or one of the same form for a longer code: one symbol, and the first step its run + 1) and
+// the position before its first symbol. A record of one symbol places its second level, 0, at the
+// next record's position before that record places its own, or at scan position 0 for the last record
+// before its own symbol, which alone can land there.
+struct Records {
+  QuickSymbol entries[65];
+  i8 starts[65];  // -1 - the position, as the scan reads back from the end
+};
+
 template <const CoefficientCode& Code>
-inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
+inline int readSymbols(WordBits& bits, Records& out, int& records) {
   static_assert(Code.quickBits == kMostQuickBits);
   constexpr int kQuickCodes = 33 / kMostQuickBits;  // look-ups that one window always holds
   const QuickSymbol* const first = Code.quick.data();
   const QuickSymbol* row = first;  // the current context's quick entries
   u32 next = 0;
-  int n = 0;
+  std::size_t n = 0;
   for (;;) {
     // Up to three look-ups of one or two short codes each from one window of at least 33 bits: the
     // position moves once for them all, and the chain from one look-up to the next is two shifts and
@@ -216,9 +227,7 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
         break;
       }
       window <<= quickShift(symbol), used += length;
-      const u32 pair = quickLevels(symbol);
-      std::memcpy(levels + n, &pair, 4);
-      starts[n] = u8(next), starts[n + 1] = u8(next + quickFirstStep(symbol));
+      out.entries[n] = symbol, out.starts[n] = i8(~next);
       const u32 at = next;
       next += quickStep(symbol);
       if (next > 64) {
@@ -226,13 +235,13 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
         if (at + quickFirstStep(symbol) > 64) {
           used -= length - quickFirstLength(symbol), next = at;
         } else {
-          ++n, next = at + quickFirstStep(symbol);
+          out.entries[n++] = withoutSecond(symbol), next = at + quickFirstStep(symbol);
         }
         bits.skip(used);
-        symbols = n;
+        records = int(n);
         return int(next);
       }
-      n += quickCount(symbol);
+      ++n;
       row = reinterpret_cast<const QuickSymbol*>(reinterpret_cast<const char*>(first) + quickRowOffset(symbol));
     }
     bits.skip(used);
@@ -251,36 +260,45 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
       return -1;
     }
     u32 run, nextContext;
+    i16 level;
     if (number < kFirstEscape) {
       const Symbol symbol = Code.symbols[context][number];
       run = symbol.run;
       if (next + run > 63) break;
-      levels[n] = symbol.level;
+      level = symbol.level;
       nextContext = symbol.next;
     } else {
       run = (number - kFirstEscape) >> 1;
       if (next + run > 63) break;
       // Levels keep their low 16 bits; the magnitude picks the context in full.
       const u32 magnitude = value + Code.escapeBase[context][run];
-      levels[n] = i16(u16(number & 1 ? 0 - magnitude : magnitude));
+      level = i16(u16(number & 1 ? 0 - magnitude : magnitude));
       nextContext = std::max<u32>(u32(context), Code.contextOf[std::min(magnitude, kTopMagnitude)]);
     }
-    starts[n++] = u8(next);
+    out.entries[n] = quickSymbol(0, 0, 0, int(run + 1), int(run + 1), level, 0), out.starts[n++] = i8(~next);
     next += run + 1;
     row = first + (nextContext << kMostQuickBits);
   }
-  symbols = n;
+  records = int(n);
   return int(next);
 }
+
+// A scan order with scan position -1 in front, mapped to position 0.
+constexpr std::array<u8, 65> fromPositionMinusOne(const u8* order) {
+  std::array<u8, 65> padded{};
+  for (int i = 0; i < 64; ++i) padded[std::size_t(i) + 1] = order[i];
+  return padded;
+}
+constexpr std::array<u8, 65> kZigzagFromMinusOne = fromPositionMinusOne(kZigzagScan8x8);
+constexpr std::array<u8, 65> kFieldFromMinusOne = fromPositionMinusOne(kFieldScan8x8_AVS);
 
 template <const CoefficientCode& Code>
 PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock, u32 scan) {
   if (ppBitStream == nullptr || *ppBitStream == nullptr || anyNull(pOffset, pCount, pBlock)) return StatusNullPointer;
   WordBits bits(*ppBitStream, *pOffset & 31);
-  i16 levels[66];  // a look-up stores two levels and two starts, the second perhaps unused
-  u8 starts[66];
-  int symbols = 0;
-  const int end = readSymbols<Code>(bits, levels, starts, symbols);
+  Records read;
+  int records = 0;
+  const int end = readSymbols<Code>(bits, read, records);
   // Eight stores: a zero the compiler cannot see keeps them from becoming a call to memset.
   const Vec zero = inRegister(_mm_setzero_si128());
   for (int i = 0; i < 64; i += 8) store<16>(pBlock + i, zero);
@@ -290,10 +308,14 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   }
   bits.store(ppBitStream, pOffset);
   *pCount = scan != 0 ? 63 : u32(end);
-  const u8* order = scan & 1 ? kFieldScan8x8_AVS : kZigzagScan8x8;
-  const u8* const past = order + end;  // scan position end - 1 - start is past[-1 - start]
-#pragma GCC unroll 4
-  for (int i = 0; i < symbols; ++i) pBlock[past[-1 - int(starts[i])]] = levels[i];
+  // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
+  const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
+  for (int i = 0; i < records; ++i) {
+    const QuickSymbol entry = read.entries[i];
+    const int back = read.starts[i];
+    pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);
+    pBlock[past[back]] = quickFirstLevel(entry);
+  }
   return StatusOk;
 }
 
