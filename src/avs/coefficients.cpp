@@ -144,8 +144,8 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
         entry = quickSymbol(length, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0);
       } else {
         const Symbol after = code.symbols[symbol.next][second];
-        entry = quickSymbol(length + more, length, after.next, symbol.run + 1, symbol.run + after.run + 2,
-                            symbol.level, after.level);
+        entry = quickSymbol(length + more, length, after.next, symbol.run + 1, symbol.run + after.run + 2, symbol.level,
+                            after.level);
       }
     }
   }
