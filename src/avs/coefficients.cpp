@@ -5,11 +5,13 @@
 // down, so they are buffered and placed once the end of the block is known.
 //
 // Reading is serial: scalar code, with the position in registers. A code of at most 9 bits, the usual
-// kind, takes one look-up of the next 9 bits, which also names the next context; a longer one or an
-// escape takes one bit scan for each code's prefix on one window and one look-up of its code number.
+// kind, takes one look-up of the next 9 bits, which also decodes the code after it where that one ends
+// within them and names the context that follows; a longer one or an escape takes one bit scan for
+// each code's prefix on one window and one look-up of its code number.
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "common/bits.h"
 #include "common/simd.h"
@@ -33,22 +35,31 @@ struct Symbol {
   u8 next;  // the context that follows this symbol
 };
 
-// A symbol found by its code's first 9 bits (the kind's quick bits), packed so that each field is one
-// shift or one move away: bits 0-3 the code's length (0 for an escape or a longer code), clear bits
-// 4-5 so that the entry serves as the window's shift count, bits 8-15 the step to the next position
-// (the run + 1, 65 for the end of the block), 16-31 the level and 48-63 the first index of the next
-// context's row (the context shifted by the quick bits). Nine bits hold the usual codes of every
-// kind, and the table of each stays within the first-level cache.
+// One or two symbols found by a code's first 9 bits (the kind's quick bits): the first symbol's code,
+// and the second's where it ends within those bits too. Packed so that each field is one shift or one
+// mask away: bits 0-3 the length of both codes (0 for an escape or a longer code), clear bits 4-5 so
+// that the entry serves as the window's shift count, bits 8-11 the first code's length, the three bits
+// from 12 the context that follows them (the byte offset of its rows), bits 16-23 the first symbol's
+// step to the next position (the run + 1, 65 for the end of the block; for one symbol its step),
+// bits 24-31 the step of both, bits 32-47 and 48-63 their levels (the second 0 for one symbol). Nine
+// bits hold the usual codes of every kind, and the table of each stays within the first-level cache.
 using QuickSymbol = u64;
 constexpr int kMostQuickBits = 9;
-constexpr QuickSymbol quickSymbol(int length, int run, int level, u32 row) {
-  return u64(length) | u64(run + 1) << 8 | u64(u16(level)) << 16 | u64(row) << 48;
+constexpr u64 kQuickRowBytes = 8 << kMostQuickBits;
+constexpr QuickSymbol quickSymbol(int length, int firstLength, int next, int firstStep, int step, int firstLevel,
+                                  int secondLevel) {
+  return u64(length) | u64(firstLength) << 8 | u64(next) << (kMostQuickBits + 3) | u64(firstStep) << 16 |
+         u64(step) << 24 | u64(u16(firstLevel)) << 32 | u64(u16(secondLevel)) << 48;
 }
 constexpr int quickLength(QuickSymbol s) { return int(s & 15); }
 constexpr int quickShift(QuickSymbol s) { return int(s & 63); }
-constexpr u32 quickStep(QuickSymbol s) { return u8(s >> 8); }
-constexpr i16 quickLevel(QuickSymbol s) { return i16(u16(s >> 16)); }
-constexpr u32 quickRow(QuickSymbol s) { return u32(s >> 48); }
+constexpr int quickFirstLength(QuickSymbol s) { return int(s >> 8 & 15); }
+constexpr u64 quickRowOffset(QuickSymbol s) { return s & u64(7) * kQuickRowBytes; }
+constexpr u32 quickFirstStep(QuickSymbol s) { return u8(s >> 16); }
+constexpr u32 quickStep(QuickSymbol s) { return u8(s >> 24); }
+constexpr i16 quickFirstLevel(QuickSymbol s) { return i16(u16(s >> 32)); }
+constexpr i16 quickSecondLevel(QuickSymbol s) { return i16(u16(s >> 48)); }
+constexpr QuickSymbol withoutSecond(QuickSymbol s) { return s & ~(u64(0xFFFF) << 48); }
 
 // The decode tables of one block kind, derived from its lists.
 struct CoefficientCode {
@@ -110,12 +121,32 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
     }
     code.wellFormed = code.wellFormed && number == kFirstEscape;  // 29 pairs and the end of the block
     for (int run = 0; run < 64; ++run) code.escapeBase[c][run] = u8(run > code.largestRun[c] ? 1 : reference[run]);
+  }
+  // A code of context c at the top of the quick bits: its length, or 0 where they do not hold it whole
+  // or it is an escape.
+  const auto quickCode = [&](int c, u32 ahead, int valid, u32& number) {
+    if (ahead == 0) return 0;
+    const int zeros = std::countl_zero(u16(ahead << (16 - valid))), k = code.order[c], length = 2 * zeros + k + 1;
+    if (length > valid) return 0;
+    number = (ahead >> (valid - length)) - (u32(1) << k);
+    return number < kFirstEscape ? length : 0;
+  };
+  for (int c = 0; c < rows.count; ++c) {
     for (u32 ahead = 1; ahead < 1u << bits; ++ahead) {
-      const int zeros = std::countl_zero(u16(ahead << (16 - bits))), k = rows.order[c], length = 2 * zeros + k + 1;
-      const u32 quick = length <= bits ? (ahead >> (bits - length)) - (u32(1) << k) : kFirstEscape;
-      if (quick >= kFirstEscape) continue;
-      const Symbol symbol = code.symbols[c][quick];
-      code.quick[(c << bits) + ahead] = quickSymbol(length, symbol.run, symbol.level, u32(symbol.next) << bits);
+      u32 number = 0, second = 0;
+      const int length = quickCode(c, ahead, bits, number);
+      if (length == 0) continue;
+      const Symbol symbol = code.symbols[c][number];
+      const u32 rest = ahead & ((1u << (bits - length)) - 1);
+      const int more = symbol.run == 64 || length == bits ? 0 : quickCode(symbol.next, rest, bits - length, second);
+      QuickSymbol& entry = code.quick[(c << bits) + ahead];
+      if (more == 0) {
+        entry = quickSymbol(length, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0);
+      } else {
+        const Symbol after = code.symbols[symbol.next][second];
+        entry = quickSymbol(length + more, length, after.next, symbol.run + 1, symbol.run + after.run + 2, symbol.level,
+                            after.level);
+      }
     }
   }
   return code;
@@ -162,39 +193,60 @@ inline int codeAt(u64 window, int k, int valid, u32& number) {
   return length;
 }
 
+// The symbols of a block as read: one record for each look-up or longer code, an entry of the quick
+// table (or one of the same form for a longer code: one symbol, and the first step its run + 1) and
+// the position before its first symbol. A record of one symbol places its second level, 0, at the
+// next record's position before that record places its own, or at scan position 0 for the last record
+// before its own symbol, which alone can land there.
+struct Records {
+  QuickSymbol entries[65];
+  i8 starts[65];  // -1 - the position, as the scan reads back from the end
+};
+
 template <const CoefficientCode& Code>
-inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
-  constexpr int kQuickBits = Code.quickBits;
-  constexpr int kQuickCodes = 33 / kQuickBits;  // codes that one window always holds
-  u64 row = 0;                                  // the context << kQuickBits
+inline int readSymbols(WordBits& bits, Records& out, int& records) {
+  static_assert(Code.quickBits == kMostQuickBits);
+  constexpr int kQuickCodes = 33 / kMostQuickBits;  // look-ups that one window always holds
+  const QuickSymbol* const first = Code.quick.data();
+  const QuickSymbol* row = first;  // the current context's quick entries
   u32 next = 0;
+  std::size_t n = 0;
   for (;;) {
-    // Up to three short codes from one window of at least 33 bits: the position moves once for them
-    // all, and the chain from one code to the next is a shift and a look-up.
+    // Up to three look-ups of one or two short codes each from one window of at least 33 bits: the
+    // position moves once for them all, and the chain from one look-up to the next is two shifts and
+    // a load, the next context's row following from the entry beside them.
     u64 window = bits.window();
     int used = 0;
     bool quick = true;
 #pragma GCC unroll 3
     for (int i = 0; i < kQuickCodes; ++i) {
-      const QuickSymbol symbol = Code.quick[row + (window >> (64 - kQuickBits))];
+      const QuickSymbol symbol = row[window >> (64 - kMostQuickBits)];
       const int length = quickLength(symbol);
       if (length == 0) {
         quick = false;
         break;
       }
       window <<= quickShift(symbol), used += length;
-      starts[symbols] = u8(next);
+      out.entries[n] = symbol, out.starts[n] = i8(~next);
+      const u32 at = next;
       next += quickStep(symbol);
       if (next > 64) {
+        // The first symbol or the second passes the last position: the block ends with it.
+        if (at + quickFirstStep(symbol) > 64) {
+          used -= length - quickFirstLength(symbol), next = at;
+        } else {
+          out.entries[n++] = withoutSecond(symbol), next = at + quickFirstStep(symbol);
+        }
         bits.skip(used);
-        return int(next - quickStep(symbol));
+        records = int(n);
+        return int(next);
       }
-      levels[symbols++] = quickLevel(symbol);
-      row = quickRow(symbol);
+      ++n;
+      row = reinterpret_cast<const QuickSymbol*>(reinterpret_cast<const char*>(first) + quickRowOffset(symbol));
     }
     bits.skip(used);
     if (quick) continue;
-    const int context = int(row >> kQuickBits);
+    const int context = int(row - first) >> kMostQuickBits;
     // A longer code or an escape: both of an escape's codes from one window where it holds them.
     const u64 ahead = bits.window();
     u32 number, value = 0;
@@ -207,34 +259,46 @@ inline int readSymbols(WordBits& bits, i16* levels, u8* starts, int& symbols) {
                (number >= kFirstEscape && !readCodeNumber(bits, Code.escapeOrder, value))) {
       return -1;
     }
+    u32 run, nextContext;
+    i16 level;
     if (number < kFirstEscape) {
       const Symbol symbol = Code.symbols[context][number];
-      if (next + symbol.run > 63) return int(next);
-      levels[symbols] = symbol.level;
-      starts[symbols++] = u8(next);
-      next += symbol.run + 1u;
-      row = u32(symbol.next) << kQuickBits;
-      continue;
+      run = symbol.run;
+      if (next + run > 63) break;
+      level = symbol.level;
+      nextContext = symbol.next;
+    } else {
+      run = (number - kFirstEscape) >> 1;
+      if (next + run > 63) break;
+      // Levels keep their low 16 bits; the magnitude picks the context in full.
+      const u32 magnitude = value + Code.escapeBase[context][run];
+      level = i16(u16(number & 1 ? 0 - magnitude : magnitude));
+      nextContext = std::max<u32>(u32(context), Code.contextOf[std::min(magnitude, kTopMagnitude)]);
     }
-    const u32 run = (number - kFirstEscape) >> 1;
-    if (next + run > 63) return int(next);
-    // Levels keep their low 16 bits; the magnitude picks the context in full.
-    const u32 magnitude = value + Code.escapeBase[context][run];
-    levels[symbols] = i16(u16(number & 1 ? 0 - magnitude : magnitude));
-    starts[symbols++] = u8(next);
+    out.entries[n] = quickSymbol(0, 0, 0, int(run + 1), int(run + 1), level, 0), out.starts[n++] = i8(~next);
     next += run + 1;
-    row = std::max<u32>(u32(context), Code.contextOf[std::min(magnitude, kTopMagnitude)]) << kQuickBits;
+    row = first + (nextContext << kMostQuickBits);
   }
+  records = int(n);
+  return int(next);
 }
+
+// A scan order with scan position -1 in front, mapped to position 0.
+constexpr std::array<u8, 65> fromPositionMinusOne(const u8* order) {
+  std::array<u8, 65> padded{};
+  for (int i = 0; i < 64; ++i) padded[std::size_t(i) + 1] = order[i];
+  return padded;
+}
+constexpr std::array<u8, 65> kZigzagFromMinusOne = fromPositionMinusOne(kZigzagScan8x8);
+constexpr std::array<u8, 65> kFieldFromMinusOne = fromPositionMinusOne(kFieldScan8x8_AVS);
 
 template <const CoefficientCode& Code>
 PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock, u32 scan) {
   if (ppBitStream == nullptr || *ppBitStream == nullptr || anyNull(pOffset, pCount, pBlock)) return StatusNullPointer;
   WordBits bits(*ppBitStream, *pOffset & 31);
-  i16 levels[64];
-  u8 starts[65];  // the symbol that ends the block stores its start too
-  int symbols = 0;
-  const int end = readSymbols<Code>(bits, levels, starts, symbols);
+  Records read;
+  int records = 0;
+  const int end = readSymbols<Code>(bits, read, records);
   // Eight stores: a zero the compiler cannot see keeps them from becoming a call to memset.
   const Vec zero = inRegister(_mm_setzero_si128());
   for (int i = 0; i < 64; i += 8) store<16>(pBlock + i, zero);
@@ -244,10 +308,14 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   }
   bits.store(ppBitStream, pOffset);
   *pCount = scan != 0 ? 63 : u32(end);
-  const u8* order = scan & 1 ? kFieldScan8x8_AVS : kZigzagScan8x8;
-  const u8* const past = order + end;  // scan position end - 1 - start is past[-1 - start]
-#pragma GCC unroll 4
-  for (int i = 0; i < symbols; ++i) pBlock[past[-1 - int(starts[i])]] = levels[i];
+  // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
+  const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
+  for (int i = 0; i < records; ++i) {
+    const QuickSymbol entry = read.entries[i];
+    const int back = read.starts[i];
+    pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);
+    pBlock[past[back]] = quickFirstLevel(entry);
+  }
   return StatusOk;
 }
 
