@@ -150,7 +150,8 @@ void forwardKernel(const Vec (&x)[8], i16* coefficients) {
   const Vec e0 = adds(p, h), e3 = subs(p, h), e1 = adds(q, l), e2 = subs(q, l);
   const Vec z[8] = {adds(e0, o0), adds(e1, o1), adds(e2, o2), adds(e3, o3),
                     subs(e3, o3), subs(e2, o2), subs(e1, o1), subs(e0, o0)};
-  for (int k = 0; k < 4; ++k) samples[k] = _mm_packus_epi16(_mm_srai_epi16(z[2 * k], 6), _mm_srai_epi16(z[2 * k + 1], 6));
+  for (int k = 0; k < 4; ++k)
+    samples[k] = _mm_packus_epi16(_mm_srai_epi16(z[2 * k], 6), _mm_srai_epi16(z[2 * k + 1], 6));
 }
 
 // Even bytes of a row to its low half, odd bytes to its high half.
@@ -185,7 +186,7 @@ PrimStatus inverseOrSetPair(const i16* first, const i16* second, u8* destination
   if (flags & 2) fillChannel(first, a);
   else inverseKernel(first, a);
   // Each path of the second channel stores its own registers.
-  const auto storeBoth = [&](const Vec (&b)[4]) {
+  const auto storeBoth = [&](const Vec(&b)[4]) {
     for (int k = 0; k < 4; ++k) {
       store<16>(out[2 * k], _mm_unpacklo_epi8(a[k], b[k]));
       store<16>(out[2 * k + 1], _mm_unpackhi_epi8(a[k], b[k]));

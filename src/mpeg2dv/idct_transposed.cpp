@@ -95,7 +95,8 @@ template <bool Reduced, int Lanes>
     return _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(l, 16), _mm_srai_epi32(h, 16)), fix);
   };
   for (int n = 0; n < 4; ++n) {
-    out[n] = keep(_mm_add_epi32(low.a[n], low.b[n]), _mm_add_epi32(high.a[n], high.b[n]), _mm_add_epi16(c.a[n], c.b[n]));
+    out[n] =
+        keep(_mm_add_epi32(low.a[n], low.b[n]), _mm_add_epi32(high.a[n], high.b[n]), _mm_add_epi16(c.a[n], c.b[n]));
     out[7 - n] =
         keep(_mm_sub_epi32(low.a[n], low.b[n]), _mm_sub_epi32(high.a[n], high.b[n]), _mm_sub_epi16(c.a[n], c.b[n]));
   }
@@ -152,11 +153,8 @@ struct Block {
     if constexpr (O == Output::Samples)
       for (int k = 0; k < 4; ++k) v[k] = _mm_packus_epi16(rows[2 * k], rows[2 * k + 1]);
     else
-      for (int r = 0; r < 8; ++r) v[r] = _mm_max_epi16(_mm_min_epi16(rows[r], _mm_set1_epi16(255)), _mm_set1_epi16(-256));
-  }
-  Vec row(int r) const {
-    if constexpr (O == Output::Samples) return r % 2 ? _mm_unpackhi_epi64(v[r / 2], v[r / 2]) : v[r / 2];
-    else return v[r];
+      for (int r = 0; r < 8; ++r)
+        v[r] = _mm_max_epi16(_mm_min_epi16(rows[r], _mm_set1_epi16(255)), _mm_set1_epi16(-256));
   }
 };
 
@@ -164,7 +162,7 @@ struct Block {
 // so that no path's rows pass through memory to meet the others'.
 template <Output O, class Use>
 [[gnu::always_inline]] inline void withBlock(const i16* coefficients, i32 count, Use use) {
-  const auto finish = [&](const Vec (&rows)[8]) {
+  const auto finish = [&](const Vec(&rows)[8]) {
     Block<O> block;
     block.saturate(rows);
     use(block);
@@ -204,12 +202,13 @@ PrimStatus inverseOne(const i16* coefficients, Element<O>* destination, i32 step
 // Two channels: the first block on the even elements of a row, the second on the odd.
 template <Output O>
 void storeBoth(Rows<Element<O>> out, const Block<O>& first, const Block<O>& second) {
-  for (int r = 0; r < 8; ++r) {
+  for (int k = 0; k < Block<O>::kVecs; ++k) {
     if constexpr (O == Output::Samples) {
-      store<16>(out[r], _mm_unpacklo_epi8(first.row(r), second.row(r)));
+      store<16>(out[2 * k], _mm_unpacklo_epi8(first.v[k], second.v[k]));
+      store<16>(out[2 * k + 1], _mm_unpackhi_epi8(first.v[k], second.v[k]));
     } else {
-      store<16>(out[r], _mm_unpacklo_epi16(first.v[r], second.v[r]));
-      store<16>(out[r] + 8, _mm_unpackhi_epi16(first.v[r], second.v[r]));
+      store<16>(out[k], _mm_unpacklo_epi16(first.v[k], second.v[k]));
+      store<16>(out[k] + 8, _mm_unpackhi_epi16(first.v[k], second.v[k]));
     }
   }
 }
@@ -219,12 +218,16 @@ template <Output O>
 void storeChannel(Rows<Element<O>> out, const Block<O>& block, int channel) {
   const Vec mask = O == Output::Samples ? _mm_set1_epi16(i16(channel ? 0xFF00 : 0x00FF))
                                         : _mm_set1_epi32(channel ? i32(0xFFFF0000) : 0xFFFF);
-  for (int r = 0; r < 8; ++r) {
-    const Vec row = block.row(r);
-    const Vec spread = O == Output::Samples ? _mm_unpacklo_epi8(row, row) : _mm_unpacklo_epi16(row, row);
-    store<16>(out[r], select(mask, spread, load<16>(out[r])));
-    if constexpr (O == Output::Residuals)
-      store<16>(out[r] + 8, select(mask, _mm_unpackhi_epi16(row, row), load<16>(out[r] + 8)));
+  const auto put = [&](Element<O>* to, Vec spread) { store<16>(to, select(mask, spread, load<16>(to))); };
+  for (int k = 0; k < Block<O>::kVecs; ++k) {
+    const Vec v = block.v[k];
+    if constexpr (O == Output::Samples) {
+      put(out[2 * k], _mm_unpacklo_epi8(v, v));
+      put(out[2 * k + 1], _mm_unpackhi_epi8(v, v));
+    } else {
+      put(out[k], _mm_unpacklo_epi16(v, v));
+      put(out[k] + 8, _mm_unpackhi_epi16(v, v));
+    }
   }
 }
 
