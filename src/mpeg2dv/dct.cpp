@@ -124,8 +124,9 @@ void forwardKernel(const Vec (&x)[8], i16* coefficients) {
   }
 }
 
-// Inverse transform of 64 coefficients into eight rows of samples, packed to bytes in the low halves.
-void inverseKernel(const i16* coefficients, Vec (&samples)[8]) {
+// Inverse transform of 64 coefficients into eight rows of samples packed to bytes: rows 2k and 2k + 1
+// in the halves of register k.
+[[gnu::always_inline]] inline void inverseKernel(const i16* coefficients, Vec (&samples)[4]) {
   Vec r[8];
   for (int u = 0; u < 8; ++u) {
     const RowFactors& w = kRowFactors[std::size_t(kRowType[u])];
@@ -149,10 +150,8 @@ void inverseKernel(const i16* coefficients, Vec (&samples)[8]) {
   const Vec e0 = adds(p, h), e3 = subs(p, h), e1 = adds(q, l), e2 = subs(q, l);
   const Vec z[8] = {adds(e0, o0), adds(e1, o1), adds(e2, o2), adds(e3, o3),
                     subs(e3, o3), subs(e2, o2), subs(e1, o1), subs(e0, o0)};
-  for (int k = 0; k < 8; ++k) {
-    const Vec v = _mm_srai_epi16(z[k], 6);
-    samples[k] = _mm_packus_epi16(v, v);
-  }
+  for (int k = 0; k < 4; ++k)
+    samples[k] = _mm_packus_epi16(_mm_srai_epi16(z[2 * k], 6), _mm_srai_epi16(z[2 * k + 1], 6));
 }
 
 // Even bytes of a row to its low half, odd bytes to its high half.
@@ -174,7 +173,7 @@ PrimStatus forwardPair(const u8* source, i32 step, i16* first, i16* second) {
 }
 
 // A channel filled from its DC alone: clamp(F >> 3, 0, 255).
-inline void fillChannel(const i16* coefficients, Vec (&samples)[8]) {
+inline void fillChannel(const i16* coefficients, Vec (&samples)[4]) {
   const Vec v = _mm_set1_epi16(i16(coefficients[0] >> 3));
   for (Vec& row : samples) row = _mm_packus_epi16(v, v);
 }
@@ -182,13 +181,25 @@ inline void fillChannel(const i16* coefficients, Vec (&samples)[8]) {
 // Bit 1 of the flags fills the first channel from its DC, bit 0 the second.
 PrimStatus inverseOrSetPair(const i16* first, const i16* second, u8* destination, i32 step, i32 flags) {
   if (anyNull(first, second, destination)) return StatusNullPointer;
-  Vec a[8], b[8];
+  const Rows out{destination, step};
+  Vec a[4];
   if (flags & 2) fillChannel(first, a);
   else inverseKernel(first, a);
-  if (flags & 1) fillChannel(second, b);
-  else inverseKernel(second, b);
-  const Rows out{destination, step};
-  for (int r = 0; r < 8; ++r) store<16>(out[r], _mm_unpacklo_epi8(a[r], b[r]));
+  // Each path of the second channel stores its own registers.
+  const auto storeBoth = [&](const Vec(&b)[4]) {
+    for (int k = 0; k < 4; ++k) {
+      store<16>(out[2 * k], _mm_unpacklo_epi8(a[k], b[k]));
+      store<16>(out[2 * k + 1], _mm_unpackhi_epi8(a[k], b[k]));
+    }
+  };
+  Vec b[4];
+  if (flags & 1) {
+    fillChannel(second, b);
+    storeBoth(b);
+  } else {
+    inverseKernel(second, b);
+    storeBoth(b);
+  }
   return StatusOk;
 }
 

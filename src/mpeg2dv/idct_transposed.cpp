@@ -84,25 +84,21 @@ template <bool Reduced>
   return c;
 }
 
-// Outputs n and 7 - n are a_n + b_n and a_n - b_n.
-inline void butterfly32(const EvenOdd& s, Vec (&y)[8]) {
-  for (int n = 0; n < 4; ++n) y[n] = _mm_add_epi32(s.a[n], s.b[n]), y[7 - n] = _mm_sub_epi32(s.a[n], s.b[n]);
-}
-
 // One pass over eight lanes (or the low four, Lanes 4): out[n] = high half of (y_n + round), in 16 bits.
+// Outputs n and 7 - n are a_n + b_n and a_n - b_n, formed one pair at a time.
 template <bool Reduced, int Lanes>
 [[gnu::always_inline]] inline void pass(const Vec (&x)[8], Vec round, Vec (&out)[8]) {
-  Vec low[8], high[8];
-  butterfly32(Reduced ? reducedSums<true>(x, round) : fullSums<true>(x, round), low);
-  if constexpr (Lanes == 8) butterfly32(Reduced ? reducedSums<false>(x, round) : fullSums<false>(x, round), high);
   const EvenOdd c = corrections<Reduced>(x);
-  const auto keep = [&](int k, Vec fix) {
-    const Vec h = _mm_srai_epi32(low[k], 16);
-    out[k] = _mm_add_epi16(_mm_packs_epi32(h, Lanes == 8 ? _mm_srai_epi32(high[k], 16) : h), fix);
+  const EvenOdd low = Reduced ? reducedSums<true>(x, round) : fullSums<true>(x, round);
+  const EvenOdd high = Lanes == 4 ? low : Reduced ? reducedSums<false>(x, round) : fullSums<false>(x, round);
+  const auto keep = [](Vec l, Vec h, Vec fix) {
+    return _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(l, 16), _mm_srai_epi32(h, 16)), fix);
   };
   for (int n = 0; n < 4; ++n) {
-    keep(n, _mm_add_epi16(c.a[n], c.b[n]));
-    keep(7 - n, _mm_sub_epi16(c.a[n], c.b[n]));
+    out[n] =
+        keep(_mm_add_epi32(low.a[n], low.b[n]), _mm_add_epi32(high.a[n], high.b[n]), _mm_add_epi16(c.a[n], c.b[n]));
+    out[7 - n] =
+        keep(_mm_sub_epi32(low.a[n], low.b[n]), _mm_sub_epi32(high.a[n], high.b[n]), _mm_sub_epi16(c.a[n], c.b[n]));
   }
 }
 
@@ -144,58 +140,94 @@ inline Vec dcFill(const i16* coefficients) {
 
 enum class Output { Samples, Residuals };
 
-// The rows of a block by the path its count chooses, saturated to the output's range.
 template <Output O>
-[[gnu::always_inline]] inline void blockRows(const i16* coefficients, i32 count, Vec (&rows)[8]) {
-  if (count >= 10) inverseRows<false>(coefficients, rows);
-  else if (count >= 1) inverseRows<true>(coefficients, rows);
-  else if (count == 0 || O == Output::Samples)
-    for (Vec& row : rows) row = dcFill(coefficients);
-  else
-    for (Vec& row : rows) row = _mm_setzero_si128();
-  for (Vec& row : rows)
-    row = O == Output::Samples ? _mm_packus_epi16(row, row)
-                               : _mm_max_epi16(_mm_min_epi16(row, _mm_set1_epi16(255)), _mm_set1_epi16(-256));
+using Element = std::conditional_t<O == Output::Samples, u8, i16>;
+
+// Rows saturated to the output's range: for samples, rows 2k and 2k + 1 in the halves of register k.
+template <Output O>
+struct Block {
+  static constexpr int kVecs = O == Output::Samples ? 4 : 8;
+  Vec v[kVecs];
+
+  void saturate(const Vec (&rows)[8]) {
+    if constexpr (O == Output::Samples)
+      for (int k = 0; k < 4; ++k) v[k] = _mm_packus_epi16(rows[2 * k], rows[2 * k + 1]);
+    else
+      for (int r = 0; r < 8; ++r)
+        v[r] = _mm_max_epi16(_mm_min_epi16(rows[r], _mm_set1_epi16(255)), _mm_set1_epi16(-256));
+  }
+};
+
+// The block by the path its count chooses, handed to `use`: each path hands over its own registers,
+// so that no path's rows pass through memory to meet the others'.
+template <Output O, class Use>
+[[gnu::always_inline]] inline void withBlock(const i16* coefficients, i32 count, Use use) {
+  const auto finish = [&](const Vec(&rows)[8]) {
+    Block<O> block;
+    block.saturate(rows);
+    use(block);
+  };
+  Vec rows[8];
+  if (count >= 10) {
+    inverseRows<false>(coefficients, rows);
+    finish(rows);
+  } else if (count >= 1) {
+    inverseRows<true>(coefficients, rows);
+    finish(rows);
+  } else {
+    const Vec fill = count == 0 || O == Output::Samples ? dcFill(coefficients) : _mm_setzero_si128();
+    for (Vec& row : rows) row = fill;
+    finish(rows);
+  }
 }
 
 template <Output O>
-using Element = std::conditional_t<O == Output::Samples, u8, i16>;
+void storeBlock(Rows<Element<O>> out, const Block<O>& block) {
+  if constexpr (O == Output::Samples) {
+    for (int k = 0; k < 4; ++k) storeRows<8>(out, 2 * k, block.v[k]);
+  } else {
+    for (int r = 0; r < 8; ++r) store<16>(out[r], block.v[r]);
+  }
+}
 
 template <Output O>
 PrimStatus inverseOne(const i16* coefficients, Element<O>* destination, i32 step, i32 count) {
   if (anyNull(coefficients, destination)) return StatusNullPointer;
   if (step < 1) return StatusStepTooSmall;
-  Vec rows[8];
-  blockRows<O>(coefficients, count, rows);
   const Rows out{destination, step};
-  for (int r = 0; r < 8; ++r) store<O == Output::Samples ? 8 : 16>(out[r], rows[r]);
+  withBlock<O>(coefficients, count, [&](const Block<O>& block) { storeBlock<O>(out, block); });
   return StatusOk;
 }
 
 // Two channels: the first block on the even elements of a row, the second on the odd.
 template <Output O>
-void storeBoth(Rows<Element<O>> out, const Vec (&first)[8], const Vec (&second)[8]) {
-  for (int r = 0; r < 8; ++r) {
+void storeBoth(Rows<Element<O>> out, const Block<O>& first, const Block<O>& second) {
+  for (int k = 0; k < Block<O>::kVecs; ++k) {
     if constexpr (O == Output::Samples) {
-      store<16>(out[r], _mm_unpacklo_epi8(first[r], second[r]));
+      store<16>(out[2 * k], _mm_unpacklo_epi8(first.v[k], second.v[k]));
+      store<16>(out[2 * k + 1], _mm_unpackhi_epi8(first.v[k], second.v[k]));
     } else {
-      store<16>(out[r], _mm_unpacklo_epi16(first[r], second[r]));
-      store<16>(out[r] + 8, _mm_unpackhi_epi16(first[r], second[r]));
+      store<16>(out[k], _mm_unpacklo_epi16(first.v[k], second.v[k]));
+      store<16>(out[k] + 8, _mm_unpackhi_epi16(first.v[k], second.v[k]));
     }
   }
 }
 
 // One channel's elements only: the other channel's are read and written back as they were.
 template <Output O>
-void storeChannel(Rows<Element<O>> out, const Vec (&rows)[8], int channel) {
+void storeChannel(Rows<Element<O>> out, const Block<O>& block, int channel) {
   const Vec mask = O == Output::Samples ? _mm_set1_epi16(i16(channel ? 0xFF00 : 0x00FF))
                                         : _mm_set1_epi32(channel ? i32(0xFFFF0000) : 0xFFFF);
-  for (int r = 0; r < 8; ++r) {
-    const Vec spread =
-        O == Output::Samples ? _mm_unpacklo_epi8(rows[r], rows[r]) : _mm_unpacklo_epi16(rows[r], rows[r]);
-    store<16>(out[r], select(mask, spread, load<16>(out[r])));
-    if constexpr (O == Output::Residuals)
-      store<16>(out[r] + 8, select(mask, _mm_unpackhi_epi16(rows[r], rows[r]), load<16>(out[r] + 8)));
+  const auto put = [&](Element<O>* to, Vec spread) { store<16>(to, select(mask, spread, load<16>(to))); };
+  for (int k = 0; k < Block<O>::kVecs; ++k) {
+    const Vec v = block.v[k];
+    if constexpr (O == Output::Samples) {
+      put(out[2 * k], _mm_unpacklo_epi8(v, v));
+      put(out[2 * k + 1], _mm_unpackhi_epi8(v, v));
+    } else {
+      put(out[k], _mm_unpacklo_epi16(v, v));
+      put(out[k] + 8, _mm_unpackhi_epi16(v, v));
+    }
   }
 }
 
@@ -205,20 +237,18 @@ PrimStatus inverseTwo(const i16* first, const i16* second, Element<O>* destinati
   if (anyNull(first, second, destination)) return StatusNullPointer;
   if (step < 1) return StatusStepTooSmall;
   const Rows out{destination, step};
-  Vec a[8], b[8];
-  blockRows<O>(first, firstCount, a);
+  Block<O> a;
+  withBlock<O>(first, firstCount, [&](const Block<O>& block) { a = block; });
   // The second block is read after the first is stored; only a destination that overlaps it needs the
   // two stores apart.
   const auto* low = reinterpret_cast<const u8*>(destination);
   const auto* high = reinterpret_cast<const u8*>(out[7] + 16);
   const auto* block = reinterpret_cast<const u8*>(second);
   if (block + 128 <= low || block >= high) {
-    blockRows<O>(second, secondCount, b);
-    storeBoth<O>(out, a, b);
+    withBlock<O>(second, secondCount, [&](const Block<O>& b) { storeBoth<O>(out, a, b); });
   } else {
     storeChannel<O>(out, a, 0);
-    blockRows<O>(second, secondCount, b);
-    storeChannel<O>(out, b, 1);
+    withBlock<O>(second, secondCount, [&](const Block<O>& b) { storeChannel<O>(out, b, 1); });
   }
   return StatusOk;
 }
