@@ -12,7 +12,8 @@ namespace h264_recon_bench {
 
 using I64 = std::int64_t;
 
-// Levels of 16 blocks and their prediction, refreshed before each call since the entries work in place.
+// Levels of 16 blocks and their prediction. The entries work on their levels in place, so each call,
+// and each model beside it, first copies a block's levels to a work array.
 struct Blocks {
   int16_t levels16[16][64];
   int32_t levels32[16][64];
@@ -49,8 +50,11 @@ void addPred4x4(benchmark::State& state) {
 }
 void addPred4x4Model(benchmark::State& state) {
   eachBlock(state, [](Blocks& b, int i) {
+    int16_t work[16];
+    std::memcpy(work, b.levels16[i], sizeof work);
+    benchmark::DoNotOptimize(work);
     I64 d[16], r[16];
-    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels16[i][k], b.scale[k], 28);
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(work[k], b.scale[k], 28);
     model::inverse4x4(d, r);
     for (int k = 0; k < 16; ++k)
       b.pred8[4 * i + 1024 + k / 4 * 64 + k % 4] =
@@ -70,8 +74,11 @@ void addPred4x4High(benchmark::State& state) {
 }
 void addPred4x4HighModel(benchmark::State& state) {
   eachBlock(state, [](Blocks& b, int i) {
+    int32_t work[16];
+    std::memcpy(work, b.levels32[i], sizeof work);
+    benchmark::DoNotOptimize(work);
     I64 d[16], r[16];
-    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(b.levels32[i][k], b.scale[k], 40);
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(work[k], b.scale[k], 40);
     model::inverse4x4(d, r);
     for (int k = 0; k < 16; ++k)
       b.pred16[4 * i + 1024 + k / 4 * 64 + k % 4] =
@@ -92,7 +99,9 @@ void dequant8x8High(benchmark::State& state) {
 void dequant8x8HighModel(benchmark::State& state) {
   eachBlock(state, [](Blocks& b, int i) {
     int32_t work[64];
-    for (int k = 0; k < 64; ++k) work[k] = int32_t(model::dequant8x8(b.levels32[i][k], b.scale[k], 18));
+    std::memcpy(work, b.levels32[i], sizeof work);
+    benchmark::DoNotOptimize(work);
+    for (int k = 0; k < 64; ++k) work[k] = int32_t(model::dequant8x8(work[k], b.scale[k], 18));
     benchmark::DoNotOptimize(work);
   });
 }
@@ -108,8 +117,11 @@ void addPred8x8High(benchmark::State& state) {
 }
 void addPred8x8HighModel(benchmark::State& state) {
   eachBlock(state, [](Blocks& b, int i) {
+    int32_t work[64];
+    std::memcpy(work, b.levels32[i], sizeof work);
+    benchmark::DoNotOptimize(work);
     I64 d[64], x[64];
-    for (int k = 0; k < 64; ++k) d[k] = b.levels32[i][k];
+    for (int k = 0; k < 64; ++k) d[k] = work[k];
     model::inverse8x8(d, x);
     for (int k = 0; k < 64; ++k)
       b.pred16[8 * i + 1024 + k / 8 * 64 + k % 8] =
