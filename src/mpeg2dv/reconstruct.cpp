@@ -118,9 +118,9 @@ template <Standard S, bool Intra>
 // Returns the last scan index, or -1 where a run passes index 63.
 //
 // One look-up of the table's pair words resolves every code that the look-ahead holds whole: one or
-// two coefficients, the second possibly the end of block. The second coefficient is placed
-// unconditionally: without one the pair word repeats the first, which rewrites itself. Anything
-// else (escapes, long codes, an end of block first) goes through readCoefficientFast.
+// two coefficients, the second possibly the end of block. The second coefficient is placed only
+// where there is one: a branch costs less here than placing the first again. Anything else
+// (escapes, long codes, an end of block first) goes through readCoefficientFast.
 // FullLook: the look-ahead has kMostPairBits bits, as in every table whose levels read that many,
 // and the look is a shift by a constant.
 template <Standard S, bool Intra, bool FullLook>
@@ -153,11 +153,10 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch
       j -= kPairEndOfBlock;
       break;
     }
-    const i16 second = place<S, Intra>(block, j, pairSecondLevel(pair));
-    mismatch += advance ? second : 0;
+    if (advance) mismatch += place<S, Intra>(block, j, pairSecondLevel(pair));
   }
-  if constexpr (S == Standard::Mpeg2)
-    if ((mismatch & 1) == 0) block.destination[63] = i16(block.destination[63] ^ 1);
+  // An even sum toggles the last coefficient, without a branch: the parity is a coin toss.
+  if constexpr (S == Standard::Mpeg2) block.destination[63] = i16(block.destination[63] ^ (~mismatch & 1));
   return j;
 }
 
