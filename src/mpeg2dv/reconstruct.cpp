@@ -107,7 +107,7 @@ template <Standard S, bool Intra>
 
 // Places a coefficient at scan index j (0..63) and returns its value.
 template <Standard S, bool Intra>
-[[gnu::always_inline]] inline i16 place(const Block& block, i32 j, i32 level) {
+[[gnu::always_inline]] inline i16 place(const Block& block, u32 j, i32 level) {
   const i32 at = block.scan[j] & 63;
   const i16 value = dequantise<S, Intra>(level, block.weights[at], block.qp);
   block.destination[at] = value;
@@ -124,7 +124,8 @@ template <Standard S, bool Intra>
 // FullLook: the look-ahead has kMostPairBits bits, as in every table whose levels read that many,
 // and the look is a shift by a constant.
 template <Standard S, bool Intra, bool FullLook>
-i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
+i32 readCoefficients(WordBitCache& bits, const Block& block, i32 firstIndex, i32 mismatch) {
+  u32 j = u32(firstIndex);  // unsigned: an index needs no sign extension
   const int width = int(block.acTable[0]);
   const u32* const first = block.acTable + 1;  // the entries of the first level
   const u32* const pairs = pairBitsAt(block.acTable) + 1;
@@ -134,22 +135,22 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch
     if (pair == 0) [[unlikely]] {
       const RunLevel code = readCoefficientFast<S, Intra>(bits, block.acTable, first, width);
       if (u32(code.run) == kEndOfBlock) break;
-      j += code.run + 1;
+      j += u32(code.run) + 1;
       if (j > 63) return -1;
       mismatch += place<S, Intra>(block, j, code.level);
       continue;
     }
-    j += pairFirstRun(pair) + 1;
+    j += u32(pairFirstRun(pair)) + 1;
     if (j > 63) [[unlikely]] {
       readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
       return -1;
     }
     bits.skip(int(pair & 63));  // the step, bits 4 and 5 being 0: the shift needs no mask
     mismatch += place<S, Intra>(block, j, pairFirstLevel(pair));
-    const i32 advance = pairSecondAdvance(pair);
+    const u32 advance = u32(pairSecondAdvance(pair));
     j += advance;
     if (j > 63) [[unlikely]] {
-      if (advance != kPairEndOfBlock) return -1;
+      if (advance != u32(kPairEndOfBlock)) return -1;
       j -= kPairEndOfBlock;
       break;
     }
@@ -157,7 +158,7 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch
   }
   // An even sum toggles the last coefficient, without a branch: the parity is a coin toss.
   if constexpr (S == Standard::Mpeg2) block.destination[63] = i16(block.destination[63] ^ (~mismatch & 1));
-  return j;
+  return i32(j);
 }
 
 template <Standard S, bool Intra>
