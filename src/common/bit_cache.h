@@ -38,8 +38,9 @@ class WordBitCache {
 
   template <class Word>
   void store(Word** word, i32* bit) const {
-    *word = const_cast<Word*>(next_ - (count_ + 31) / 32);
-    *bit = (count_ - 1) % 32;
+    const u32 count = u32(count_);  // 1..64: unsigned division is a shift
+    *word = const_cast<Word*>(next_ - (count + 31) / 32);
+    *bit = i32((count - 1) % 32);
   }
 
  private:

@@ -107,7 +107,7 @@ template <Standard S, bool Intra>
 
 // Places a coefficient at scan index j (0..63) and returns its value.
 template <Standard S, bool Intra>
-[[gnu::always_inline]] inline i16 place(const Block& block, i32 j, i32 level) {
+[[gnu::always_inline]] inline i16 place(const Block& block, u32 j, i32 level) {
   const i32 at = block.scan[j] & 63;
   const i16 value = dequantise<S, Intra>(level, block.weights[at], block.qp);
   block.destination[at] = value;
@@ -118,13 +118,14 @@ template <Standard S, bool Intra>
 // Returns the last scan index, or -1 where a run passes index 63.
 //
 // One look-up of the table's pair words resolves every code that the look-ahead holds whole: one or
-// two coefficients, the second possibly the end of block. The second coefficient is placed
-// unconditionally: without one the pair word repeats the first, which rewrites itself. Anything
-// else (escapes, long codes, an end of block first) goes through readCoefficientFast.
+// two coefficients, the second possibly the end of block. The second coefficient is placed only
+// where there is one: a branch costs less here than placing the first again. Anything else
+// (escapes, long codes, an end of block first) goes through readCoefficientFast.
 // FullLook: the look-ahead has kMostPairBits bits, as in every table whose levels read that many,
 // and the look is a shift by a constant.
 template <Standard S, bool Intra, bool FullLook>
-i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
+i32 readCoefficients(WordBitCache& bits, const Block& block, i32 firstIndex, i32 mismatch) {
+  u32 j = u32(firstIndex);  // unsigned: an index needs no sign extension
   const int width = int(block.acTable[0]);
   const u32* const first = block.acTable + 1;  // the entries of the first level
   const u32* const pairs = pairBitsAt(block.acTable) + 1;
@@ -134,31 +135,30 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch
     if (pair == 0) [[unlikely]] {
       const RunLevel code = readCoefficientFast<S, Intra>(bits, block.acTable, first, width);
       if (u32(code.run) == kEndOfBlock) break;
-      j += code.run + 1;
+      j += u32(code.run) + 1;
       if (j > 63) return -1;
       mismatch += place<S, Intra>(block, j, code.level);
       continue;
     }
-    j += pairFirstRun(pair) + 1;
+    j += u32(pairFirstRun(pair)) + 1;
     if (j > 63) [[unlikely]] {
       readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
       return -1;
     }
     bits.skip(int(pair & 63));  // the step, bits 4 and 5 being 0: the shift needs no mask
     mismatch += place<S, Intra>(block, j, pairFirstLevel(pair));
-    const i32 advance = pairSecondAdvance(pair);
+    const u32 advance = u32(pairSecondAdvance(pair));
     j += advance;
     if (j > 63) [[unlikely]] {
-      if (advance != kPairEndOfBlock) return -1;
+      if (advance != u32(kPairEndOfBlock)) return -1;
       j -= kPairEndOfBlock;
       break;
     }
-    const i16 second = place<S, Intra>(block, j, pairSecondLevel(pair));
-    mismatch += advance ? second : 0;
+    if (advance) mismatch += place<S, Intra>(block, j, pairSecondLevel(pair));
   }
-  if constexpr (S == Standard::Mpeg2)
-    if ((mismatch & 1) == 0) block.destination[63] = i16(block.destination[63] ^ 1);
-  return j;
+  // An even sum toggles the last coefficient, without a branch: the parity is a coin toss.
+  if constexpr (S == Standard::Mpeg2) block.destination[63] = i16(block.destination[63] ^ (~mismatch & 1));
+  return i32(j);
 }
 
 template <Standard S, bool Intra>

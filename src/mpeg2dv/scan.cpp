@@ -48,13 +48,13 @@ struct Pairing {
 // A window: the eight source words from `start`, shuffled into register `to`.
 struct Window {
   int to = 0, start = 0;
-  bool first = false;  // the register's first window: no OR
   alignas(16) u8 mask[16] = {};
 };
 struct Plan {
   int pairings = 0, windows = 0;
   std::array<Pairing, 16> pairing{};
   std::array<Window, 32> window{};
+  std::array<int, 17> firstWindow{};  // register r takes windows firstWindow[r] .. firstWindow[r + 1] - 1
 };
 
 // The windows that cover a set of source positions: each starts at the lowest position not yet
@@ -108,12 +108,13 @@ constexpr Plan planOf(const Order& order) {
     const int n = sources(pairing.low, pairing.high, from);
     for (int k = 0; k < 8; ++k) pairing.from[k] = i16(k < n ? from[k] : 64);
     bool placed[8] = {};
-    for (bool firstWindow = true;; firstWindow = false) {
+    plan.firstWindow[std::size_t(r)] = plan.windows;
+    for (;;) {
       int lowest = 64;
       for (int k = 0; k < n; ++k)
         if (!placed[k]) lowest = std::min(lowest, from[k]);
       if (lowest == 64) break;
-      Window w{r, std::min(lowest, 56), firstWindow, {}};
+      Window w{r, std::min(lowest, 56), {}};
       for (int k = 0; k < 8; ++k) {
         const bool here = k < n && !placed[k] && from[k] >= w.start && from[k] < w.start + 8;
         placed[k] = placed[k] || here;
@@ -123,6 +124,7 @@ constexpr Plan planOf(const Order& order) {
       plan.window[std::size_t(plan.windows++)] = w;
     }
   }
+  plan.firstWindow[std::size_t(plan.pairings)] = plan.windows;
   return plan;
 }
 
@@ -130,11 +132,18 @@ template <int P>
 constexpr Plan kPlan = planOf(kOrders[std::size_t(P)]);
 
 template <int P, int W>
-[[gnu::always_inline]] inline void gather(const i16* source, Vec (&registers)[16]) {
+[[gnu::always_inline]] inline Vec window(const i16* source) {
   constexpr const Window& w = kPlan<P>.window[W];
-  const Vec words = _mm_shuffle_epi8(load<16>(source + w.start), _mm_load_si128(reinterpret_cast<const Vec*>(w.mask)));
-  if constexpr (w.first) registers[w.to] = words;
-  else registers[w.to] = _mm_or_si128(registers[w.to], words);
+  return _mm_shuffle_epi8(load<16>(source + w.start), _mm_load_si128(reinterpret_cast<const Vec*>(w.mask)));
+}
+
+// Register R: the OR of its windows, the first and the W + 1 that follow.
+template <int P, int R, std::size_t... W>
+[[gnu::always_inline]] inline Vec gather(const i16* source, std::index_sequence<W...>) {
+  constexpr int first = kPlan<P>.firstWindow[R];
+  Vec words = window<P, first>(source);
+  ((words = _mm_or_si128(words, window<P, first + 1 + int(W)>(source))), ...);
+  return words;
 }
 
 // Each half is stored alone: GCC's straight-line vectoriser would join halves of two registers
@@ -144,42 +153,55 @@ template <int P, int W>
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 template <int P, int R>
-[[gnu::always_inline]] inline void place(i16* destination, const Vec (&registers)[16]) {
+[[gnu::always_inline]] inline void place(i16* destination, Vec words) {
   constexpr const Pairing& pairing = kPlan<P>.pairing[R];
   if constexpr (pairing.high == pairing.low + 1) {
-    store<16>(destination + 4 * pairing.low, registers[R]);
+    store<16>(destination + 4 * pairing.low, words);
   } else {
-    store<8>(destination + 4 * pairing.low, registers[R]);
+    store<8>(destination + 4 * pairing.low, words);
     if constexpr (pairing.high >= 0)
-      _mm_storeh_pd(reinterpret_cast<double*>(destination + 4 * pairing.high), _mm_castsi128_pd(registers[R]));
+      _mm_storeh_pd(reinterpret_cast<double*>(destination + 4 * pairing.high), _mm_castsi128_pd(words));
   }
 }
 
-// Clears the words whose source position is above `last`.
-template <int P, int R>
-[[gnu::always_inline]] inline void clearPast(Vec limit, Vec (&registers)[16]) {
-  const Vec from = _mm_load_si128(reinterpret_cast<const Vec*>(kPlan<P>.pairing[R].from));
-  registers[R] = _mm_andnot_si128(_mm_cmpgt_epi16(from, limit), registers[R]);
-}
-
-// The permutation; with Clear, the source words past `last` read as 0. Every load comes before the
-// first store.
-template <int P, bool Clear, std::size_t... W, std::size_t... R>
-[[gnu::always_inline]] inline void permute(const i16* source, i16* destination, i32 last, std::index_sequence<W...>,
-                                           std::index_sequence<R...>) {
-  Vec registers[16];
-  (gather<P, int(W)>(source, registers), ...);
+// Register R gathered, with Clear the words whose source position is above `last` cleared, and
+// stored.
+// With Count, `zeros` gains 1 in some lane for each zero word of the register, the four empty words
+// of a lone quarter included.
+template <int P, bool Clear, bool Count, int R>
+[[gnu::always_inline]] inline void permuteRegister(const i16* source, i16* destination, Vec limit, Vec& zeros) {
+  constexpr int windows = kPlan<P>.firstWindow[R + 1] - kPlan<P>.firstWindow[R];
+  Vec words = gather<P, R>(source, std::make_index_sequence<std::size_t(windows - 1)>());
   if constexpr (Clear) {
-    const Vec limit = _mm_set1_epi16(i16(last));
-    (clearPast<P, int(R)>(limit, registers), ...);
+    const Vec from = _mm_load_si128(reinterpret_cast<const Vec*>(kPlan<P>.pairing[R].from));
+    words = _mm_andnot_si128(_mm_cmpgt_epi16(from, limit), words);
   }
-  (place<P, int(R)>(destination, registers), ...);
+  if constexpr (Count) zeros = _mm_sub_epi16(zeros, _mm_cmpeq_epi16(words, _mm_setzero_si128()));
+  place<P, R>(destination, words);
 }
 
-template <int P, bool Clear = false>
-void permute(const i16* source, i16* destination, i32 last = 63) {
-  permute<P, Clear>(source, destination, last, std::make_index_sequence<std::size_t(kPlan<P>.windows)>(),
-                    std::make_index_sequence<std::size_t(kPlan<P>.pairings)>());
+constexpr int loneQuarters(const Plan& plan) {
+  int lone = 0;
+  for (int r = 0; r < plan.pairings; ++r) lone += plan.pairing[std::size_t(r)].high < 0;
+  return lone;
+}
+
+// The permutation; with Clear, the source words past `last` read as 0. Source and destination do
+// not overlap, so each register is stored as soon as it is formed and none stays live for long. With
+// Count, returns the number of non-zero words stored.
+template <int P, bool Clear, bool Count, std::size_t... R>
+[[gnu::always_inline]] inline i32 permute(const i16* source, i16* destination, i32 last, std::index_sequence<R...>) {
+  const Vec limit = _mm_set1_epi16(i16(last));
+  Vec zeros = _mm_setzero_si128();  // at most 16 in a lane: one psadbw sums them
+  (permuteRegister<P, Clear, Count, int(R)>(source, destination, limit, zeros), ...);
+  if constexpr (!Count) return 0;
+  return 64 + 4 * loneQuarters(kPlan<P>) - sumHalves(_mm_sad_epu8(zeros, _mm_setzero_si128()));
+}
+
+template <int P, bool Clear = false, bool Count = false>
+i32 permute(const i16* source, i16* destination, i32 last = 63) {
+  return permute<P, Clear, Count>(source, destination, last,
+                                  std::make_index_sequence<std::size_t(kPlan<P>.pairings)>());
 }
 
 // Bit k set where scan position k holds a non-zero word.
@@ -197,23 +219,25 @@ void loadBlock(const i16* from, Vec (&rows)[8]) {
   for (int y = 0; y < 8; ++y) rows[y] = load<16>(from + 8 * y);
 }
 
-// The count of non-zero words is the same in either order, so the source tells whether the count
-// drops any; the rare block that it does is trimmed in its destination.
-template <int P>
-void scanForward(const i16* source, i16* destination, i32 count) {
-  bool trim = false;
-  if (count < 20) {
-    Vec rows[8];
-    loadBlock(source, rows);
-    trim = ownNonZeroWords8x8(rows) > count;
-  }
-  permute<P>(source, destination);
-  if (!trim) return;
+// Clears the non-zero words of a block in scan order after the first `count`.
+[[gnu::noinline]] void trimTo(i16* block, i32 count) {
   Vec rows[8];
-  loadBlock(destination, rows);
+  loadBlock(block, rows);
   u64 mask = nonZeroMask(rows);
   for (i32 kept = 0; kept < count; ++kept) mask &= mask - 1;
-  for (; mask; mask &= mask - 1) destination[__builtin_ctzll(mask)] = 0;
+  for (; mask; mask &= mask - 1) block[__builtin_ctzll(mask)] = 0;
+}
+
+// A count below 20 has the permutation count the words that it stores; the rare block that holds
+// more non-zero words than the count is then trimmed in its destination.
+template <int P>
+[[gnu::always_inline]] inline void scanForward(const i16* source, i16* destination, i32 count) {
+  if (count >= 20) {
+    permute<P>(source, destination);
+    return;
+  }
+  if (permute<P, false, true>(source, destination) > count) [[unlikely]]
+    trimTo(destination, count);
 }
 
 // The inverse scan is the inverse permutation of the source with the positions past the last one
@@ -224,23 +248,24 @@ void scanInverse(const i16* source, i16* destination, i32 last) {
   else permute<P + kInverse, true>(source, destination, last);
 }
 
-constexpr void (*kForwardScans[3])(const i16*, i16*, i32) = {scanForward<Zigzag>, scanForward<Vertical>,
-                                                             scanForward<Horizontal>};
-
 // 1 the alternate vertical scan, 2 the alternate horizontal, anything else the zigzag.
 int scanSlot(i32 selector) { return selector == 1 || selector == 2 ? int(selector) : 0; }
 
 PrimStatus forward(const i16* source, i16* destination, i32 count, i32 selector) {
   if (anyNull(source, destination)) return StatusNullPointer;
   if (count < 1 || count > 64) return StatusParamOutOfBounds;
-  kForwardScans[scanSlot(selector)](source, destination, count);
+  // A switch, as in the inverse scan below, so that each permutation is inlined here.
+  switch (scanSlot(selector)) {
+    case 1: scanForward<Vertical>(source, destination, count); break;
+    case 2: scanForward<Horizontal>(source, destination, count); break;
+    default: scanForward<Zigzag>(source, destination, count);
+  }
   return StatusOk;
 }
 
 PrimStatus inverse(const i16* source, i16* destination, i32 last, i32 selector) {
   if (anyNull(source, destination)) return StatusNullPointer;
   if (u32(last) > 63) return StatusParamOutOfBounds;
-  // A switch rather than the table of the forward scan: each permutation is then inlined here.
   switch (scanSlot(selector)) {
     case 1: scanInverse<Vertical>(source, destination, last); break;
     case 2: scanInverse<Horizontal>(source, destination, last); break;

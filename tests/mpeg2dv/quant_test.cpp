@@ -88,6 +88,36 @@ TEST(Quantise, InverseAgainstTheModel) {
   }
 }
 
+// Scales and weights beyond the standard: the products saturate on the right side of the range,
+// and a QP below 0 flips the intra signs.
+TEST(Quantise, InverseBeyondTheStandard) {
+  std::mt19937 random(107);
+  const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const int32_t scales[] = {-70000, -32768, -113, -1, 1, 2, 32767, 70000};
+  InPlace data;
+  for (int round = 0; round < 400; ++round) {
+    const bool intra = round % 2 == 0;
+    const int32_t qp = scales[round / 2 % 8];
+    SCOPED_TRACE(::testing::Message() << "intra " << intra << ", QP " << qp << ", round " << round);
+    int16_t* block = data.block();
+    for (int k = 0; k < 64; ++k) block[k] = int16_t(between(0, 3) ? 0 : between(-32768, 32767));
+    if (intra) block[0] = int16_t(between(-2048, 2047));  // the model's exact sum equals the saturating one
+    int16_t weights[64];  // non-intra weights stay positive, where W x QP has a stated meaning
+    for (int16_t& w : weights) w = int16_t(intra ? between(-32768, 32767) : between(1, 32767));
+    const std::vector<int16_t> source = data.values();
+    std::vector<int16_t> expected = source;
+    if (intra) {
+      ASSERT_EQ(oxaiQuantInvIntra_MPEG2_16s_C1I(block, qp, weights), StatusOk);
+      oxavc::model::dequantiseIntraBlock(expected.data(), qp, weights);
+    } else {
+      if (qp < 0) continue;
+      ASSERT_EQ(oxaiQuantInv_MPEG2_16s_C1I(block, qp, weights), StatusOk);
+      oxavc::model::dequantiseNonIntraBlock(expected.data(), qp, weights);
+    }
+    EXPECT_EQ(data.values(), expected);
+  }
+}
+
 TEST(Quantise, WorkedValues) {
   struct Case {
     const char* name;
