@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "frame/export.h"
@@ -359,11 +360,8 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
-    return StatusNullPointer;
-  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
-    return StatusParamOutOfBounds;
+// The bin after its checks.
+[[gnu::always_inline]] inline PrimStatus encodeCheckedBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   u8 state = pState->ctxState[ctxIdx];
   Coder c(*pState);
   const Step step = decide(state, c.range, binVal);
@@ -374,17 +372,67 @@ PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   pState->freeBits = c.freeBits, pState->curWord = c.word;
   return StatusOk;
 }
-
-// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift.
-PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+[[gnu::noinline, gnu::cold]] PrimStatus binSlow(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  if (pState->pCurWord == nullptr) return StatusNullPointer;
+  if ((binVal > 1) | (ctxIdx >= 460)) return StatusParamOutOfBounds;
+  return encodeCheckedBin(ctxIdx, binVal, pState);
+}
+// As for bypass bins, a Finished record (no open bit position) is told by its pointer only on the
+// slow path.
+PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  if (pState == nullptr) [[unlikely]]
     return StatusNullPointer;
+  // Three branches, each fused with its test.
   if (binVal > 1) [[unlikely]]
-    return StatusParamOutOfBounds;
+    return binSlow(ctxIdx, binVal, pState);
+  if (ctxIdx >= 460) [[unlikely]]
+    return binSlow(ctxIdx, binVal, pState);
+  if (pState->freeBits == 0) [[unlikely]]
+    return binSlow(ctxIdx, binVal, pState);
+  return encodeCheckedBin(ctxIdx, binVal, pState);
+}
+
+// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift. A Finished
+// record has no open bit position, so its null word pointer is tested only where a bit needs a new word
+// (or the bin is refused): the common bin loads no pointer.
+[[gnu::noinline, gnu::cold]] PrimStatus bypassSlow(u32 binVal, CabacEncState* pState) {
+  if (pState->pCurWord == nullptr) return StatusNullPointer;
+  if (binVal > 1) return StatusParamOutOfBounds;
   Coder c(*pState);
-  if (!c.output((c.low << 1) + (c.range & (0u - binVal)), 1)) [[unlikely]]
-    return StatusOutputFull;
-  pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;  // the range stays
+  if (!c.output((c.low << 1) + (c.range & (0u - binVal)), 1)) return StatusOutputFull;
+  pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;
+  return StatusOk;
+}
+// freeBits and curWord side by side, read and written as one number (freeBits low): a bin's one load
+// then takes both from the previous bin's one store.
+static_assert(offsetof(CabacEncState, curWord) == offsetof(CabacEncState, freeBits) + 4);
+inline u64 loadOpenWord(const CabacEncState& s) {
+  u64 pair;
+  std::memcpy(&pair, reinterpret_cast<const u8*>(&s) + offsetof(CabacEncState, freeBits), 8);
+  return pair;
+}
+inline void storeOpenWord(CabacEncState& s, u64 pair) {
+  std::memcpy(reinterpret_cast<u8*>(&s) + offsetof(CabacEncState, freeBits), &pair, 8);
+}
+
+PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
+  if (pState == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  const u64 pair = loadOpenWord(*pState);
+  const u32 freeBits = u32(pair);
+  if (binVal > 1) [[unlikely]]
+    return bypassSlow(binVal, pState);
+  if (freeBits == 0) [[unlikely]]
+    return bypassSlow(binVal, pState);
+  // The bit (with a carry above it) goes under the open positions, into the word alone: added to the
+  // pair at bit 32 + freeBits - 1, while one open position goes. A carry out of the word is one out
+  // of the pair.
+  const u32 shifted = (pState->codILow << 1) + (pState->codIRange & (0u - binVal));
+  u64 next;
+  if (__builtin_add_overflow(pair - 1, u64(shifted >> 10) << (freeBits + 31), &next)) [[unlikely]]
+    carry(address(pState->pCurWord), address(pState->pBufStart));
+  pState->codILow = shifted & 0x3FF;  // the range stays
+  storeOpenWord(*pState, next);
   return StatusOk;
 }
 #if !defined(__clang__)
