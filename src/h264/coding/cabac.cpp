@@ -360,8 +360,11 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-// The bin after its checks.
-[[gnu::always_inline]] inline PrimStatus encodeCheckedBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
+    return StatusParamOutOfBounds;
   u8 state = pState->ctxState[ctxIdx];
   Coder c(*pState);
   const Step step = decide(state, c.range, binVal);
@@ -372,32 +375,10 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   pState->freeBits = c.freeBits, pState->curWord = c.word;
   return StatusOk;
 }
-[[gnu::noinline, gnu::cold]] PrimStatus binSlow(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState->pCurWord == nullptr) return StatusNullPointer;
-  if ((binVal > 1) | (ctxIdx >= 460)) return StatusParamOutOfBounds;
-  return encodeCheckedBin(ctxIdx, binVal, pState);
-}
-// As for bypass bins, a Finished record (no open bit position) is told by its pointer only on the
-// slow path.
-PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr) [[unlikely]]
-    return StatusNullPointer;
-  // Three branches, each fused with its test.
-  if (binVal > 1) [[unlikely]]
-    return binSlow(ctxIdx, binVal, pState);
-  if (ctxIdx >= 460) [[unlikely]]
-    return binSlow(ctxIdx, binVal, pState);
-  if (pState->freeBits == 0) [[unlikely]]
-    return binSlow(ctxIdx, binVal, pState);
-  return encodeCheckedBin(ctxIdx, binVal, pState);
-}
 
-// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift. A Finished
-// record has no open bit position, so its null word pointer is tested only where a bit needs a new word
-// (or the bin is refused): the common bin loads no pointer.
-[[gnu::noinline, gnu::cold]] PrimStatus bypassSlow(u32 binVal, CabacEncState* pState) {
-  if (pState->pCurWord == nullptr) return StatusNullPointer;
-  if (binVal > 1) return StatusParamOutOfBounds;
+// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift. The bit that
+// completes a word, out of line.
+[[gnu::noinline, gnu::cold]] PrimStatus bypassToNewWord(u32 binVal, CabacEncState* pState) {
   Coder c(*pState);
   if (!c.output((c.low << 1) + (c.range & (0u - binVal)), 1)) return StatusOutputFull;
   pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;
@@ -416,14 +397,14 @@ inline void storeOpenWord(CabacEncState& s, u64 pair) {
 }
 
 PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr) [[unlikely]]
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
     return StatusNullPointer;
+  if (binVal > 1) [[unlikely]]
+    return StatusParamOutOfBounds;
   const u64 pair = loadOpenWord(*pState);
   const u32 freeBits = u32(pair);
-  if (binVal > 1) [[unlikely]]
-    return bypassSlow(binVal, pState);
   if (freeBits == 0) [[unlikely]]
-    return bypassSlow(binVal, pState);
+    return bypassToNewWord(binVal, pState);
   // The bit (with a carry above it) goes under the open positions, into the word alone: added to the
   // pair at bit 32 + freeBits - 1, while one open position goes. A carry out of the word is one out
   // of the pair.
