@@ -360,19 +360,36 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
+// A decision whose bits complete the current word, out of line: the common bin keeps fewer registers.
+[[gnu::noinline, gnu::cold]] PrimStatus binToNewWord(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  u8 state = pState->ctxState[ctxIdx];
+  Coder c(*pState);
+  const Step step = decide(state, c.range, binVal);
+  if (!c.output(step.renormalise(c.low + step.add), step.shift())) return StatusOutputFull;
+  pState->ctxState[ctxIdx] = state;
+  pState->codILow = c.low, pState->codIRange = step.renormalise(step.range);
+  pState->freeBits = c.freeBits, pState->curWord = c.word;
+  return StatusOk;
+}
+
 PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
     return StatusNullPointer;
   if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
     return StatusParamOutOfBounds;
   u8 state = pState->ctxState[ctxIdx];
-  Coder c(*pState);
-  const Step step = decide(state, c.range, binVal);
-  if (!c.output(step.renormalise(c.low + step.add), step.shift())) [[unlikely]]
-    return StatusOutputFull;
+  const Step step = decide(state, pState->codIRange, binVal);
+  const int left = int(pState->freeBits) - step.shift();
+  if (left < 0) [[unlikely]]
+    return binToNewWord(ctxIdx, binVal, pState);
+  // As Coder::output: the bits and their carry end at bit freeBits <= 31 of the word.
+  const u32 shifted = step.renormalise(pState->codILow + step.add);
+  u32 word;
+  if (__builtin_add_overflow(pState->curWord, (shifted >> 10) << left, &word)) [[unlikely]]
+    carry(address(pState->pCurWord), address(pState->pBufStart));
   pState->ctxState[ctxIdx] = state;
-  pState->codILow = c.low, pState->codIRange = step.renormalise(step.range);
-  pState->freeBits = c.freeBits, pState->curWord = c.word;
+  pState->codILow = shifted & 0x3FF, pState->codIRange = step.renormalise(step.range);
+  pState->freeBits = u32(left), pState->curWord = word;
   return StatusOk;
 }
 
