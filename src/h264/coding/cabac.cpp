@@ -413,7 +413,9 @@ inline void storeOpenWord(CabacEncState& s, u64 pair) {
   std::memcpy(reinterpret_cast<u8*>(&s) + offsetof(CabacEncState, freeBits), &pair, 8);
 }
 
-PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
+// Aligned to a cache line: runs of bypass bins were measured slower when this short entry straddled
+// three of them.
+[[gnu::aligned(64)]] PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
     return StatusNullPointer;
   if (binVal > 1) [[unlikely]]
