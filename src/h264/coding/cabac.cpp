@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "frame/export.h"
@@ -359,32 +360,79 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
 #pragma GCC push_options
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
-    return StatusNullPointer;
-  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
-    return StatusParamOutOfBounds;
+// A decision whose bits complete the current word, out of line: the common bin keeps fewer registers.
+[[gnu::noinline, gnu::cold]] PrimStatus binToNewWord(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   u8 state = pState->ctxState[ctxIdx];
   Coder c(*pState);
   const Step step = decide(state, c.range, binVal);
-  if (!c.output(step.renormalise(c.low + step.add), step.shift())) [[unlikely]]
-    return StatusOutputFull;
+  if (!c.output(step.renormalise(c.low + step.add), step.shift())) return StatusOutputFull;
   pState->ctxState[ctxIdx] = state;
   pState->codILow = c.low, pState->codIRange = step.renormalise(step.range);
   pState->freeBits = c.freeBits, pState->curWord = c.word;
   return StatusOk;
 }
 
-// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift.
-PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
+PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
+    return StatusParamOutOfBounds;
+  u8 state = pState->ctxState[ctxIdx];
+  const Step step = decide(state, pState->codIRange, binVal);
+  const int left = int(pState->freeBits) - step.shift();
+  if (left < 0) [[unlikely]]
+    return binToNewWord(ctxIdx, binVal, pState);
+  // As Coder::output: the bits and their carry end at bit freeBits <= 31 of the word.
+  const u32 shifted = step.renormalise(pState->codILow + step.add);
+  u32 word;
+  if (__builtin_add_overflow(pState->curWord, (shifted >> 10) << left, &word)) [[unlikely]]
+    carry(address(pState->pCurWord), address(pState->pBufStart));
+  pState->ctxState[ctxIdx] = state;
+  pState->codILow = shifted & 0x3FF, pState->codIRange = step.renormalise(step.range);
+  pState->freeBits = u32(left), pState->curWord = word;
+  return StatusOk;
+}
+
+// EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift. The bit that
+// completes a word, out of line.
+[[gnu::noinline, gnu::cold]] PrimStatus bypassToNewWord(u32 binVal, CabacEncState* pState) {
+  Coder c(*pState);
+  if (!c.output((c.low << 1) + (c.range & (0u - binVal)), 1)) return StatusOutputFull;
+  pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;
+  return StatusOk;
+}
+// freeBits and curWord side by side, read and written as one number (freeBits low): a bin's one load
+// then takes both from the previous bin's one store.
+static_assert(offsetof(CabacEncState, curWord) == offsetof(CabacEncState, freeBits) + 4);
+inline u64 loadOpenWord(const CabacEncState& s) {
+  u64 pair;
+  std::memcpy(&pair, reinterpret_cast<const u8*>(&s) + offsetof(CabacEncState, freeBits), 8);
+  return pair;
+}
+inline void storeOpenWord(CabacEncState& s, u64 pair) {
+  std::memcpy(reinterpret_cast<u8*>(&s) + offsetof(CabacEncState, freeBits), &pair, 8);
+}
+
+// Aligned to a cache line: runs of bypass bins were measured slower when this short entry straddled
+// three of them.
+[[gnu::aligned(64)]] PrimStatus encodeBypass(u32 binVal, CabacEncState* pState) {
   if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
     return StatusNullPointer;
   if (binVal > 1) [[unlikely]]
     return StatusParamOutOfBounds;
-  Coder c(*pState);
-  if (!c.output((c.low << 1) + (c.range & (0u - binVal)), 1)) [[unlikely]]
-    return StatusOutputFull;
-  pState->codILow = c.low, pState->freeBits = c.freeBits, pState->curWord = c.word;  // the range stays
+  const u64 pair = loadOpenWord(*pState);
+  const u32 freeBits = u32(pair);
+  if (freeBits == 0) [[unlikely]]
+    return bypassToNewWord(binVal, pState);
+  // The bit (with a carry above it) goes under the open positions, into the word alone: added to the
+  // pair at bit 32 + freeBits - 1, while one open position goes. A carry out of the word is one out
+  // of the pair.
+  const u32 shifted = (pState->codILow << 1) + (pState->codIRange & (0u - binVal));
+  u64 next;
+  if (__builtin_add_overflow(pair - 1, u64(shifted >> 10) << (freeBits + 31), &next)) [[unlikely]]
+    carry(address(pState->pCurWord), address(pState->pBufStart));
+  pState->codILow = shifted & 0x3FF;  // the range stays
+  storeOpenWord(*pState, next);
   return StatusOk;
 }
 #if !defined(__clang__)

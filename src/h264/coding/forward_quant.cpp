@@ -164,18 +164,30 @@ inline constexpr auto kRounding = [] {
   return t;
 }();
 inline Vec roundingVec(int shift, bool intra) { return load<16>(kRounding[std::size_t(shift)][intra].data()); }
-inline i32 thirdOrSixth(int shift, bool intra) { return kRounding[std::size_t(shift)][intra][0]; }
+// One entry by shifts alone: (2^32 - 1) / 3 shifted right by 32 - s is floor(2^s / 3) for s in 2..31,
+// since 2^s / 3 is never a whole number; one more shift halves it.
+inline i32 thirdOrSixth(int shift, bool intra) { return i32(0x55555555u >> (32 - shift + !intra)); }
+static_assert([] {
+  for (int s = 2; s < 32; ++s)
+    for (int intra = 0; intra < 2; ++intra)
+      if (i32(0x55555555u >> (32 - s + !intra)) != kRounding[std::size_t(s)][std::size_t(intra)][0]) return false;
+  return true;
+}());
 
-// QP / 6 and QP % 6 of every QP the forms take.
+// QP / 6 and QP % 6 by multiplication: qp 43 / 256 rounds down to qp / 6 for every qp below 128,
+// and nothing waits on a load.
 struct QpSplit {
   u8 div6, mod6;
 };
-inline constexpr auto kQpSplit = [] {
-  std::array<QpSplit, 91> t{};
-  for (int qp = 0; qp < 91; ++qp) t[std::size_t(qp)] = {u8(qp / 6), u8(qp % 6)};
-  return t;
-}();
-inline QpSplit split(u32 qp) { return kQpSplit[qp]; }
+inline QpSplit split(u32 qp) {
+  const u32 div6 = (qp * 43) >> 8;
+  return {u8(div6), u8(qp - 6 * div6)};
+}
+static_assert([] {
+  for (u32 qp = 0; qp < 128; ++qp)
+    if ((qp * 43) >> 8 != qp / 6) return false;
+  return true;
+}());
 constexpr i32 fixedOffset(int shift, bool intra) { return (intra ? 682 : 342) << (shift - 11); }
 
 enum class Narrow { Saturate, Wrap };
@@ -227,8 +239,9 @@ struct HighRule {
   }
 };
 template <class Rule>
-inline Vec levels(Vec x, Vec scale, const Rule& rule) {
-  return _mm_sign_epi16(rule.magnitudes(_mm_abs_epi16(x), scale), x);
+inline Vec levels(Vec x, Vec scale, const Rule& rule, Vec& magnitude) {
+  magnitude = rule.magnitudes(_mm_abs_epi16(x), scale);
+  return _mm_sign_epi16(magnitude, x);
 }
 // Runs a kernel, a generic callable, with the rule that suits the shift.
 template <class Kernel>
@@ -243,6 +256,14 @@ inline constexpr auto kBitCount = [] {
   for (int k = 1; k < 256; ++k) t[std::size_t(k)] = u8(t[std::size_t(k / 2)] + k % 2);
   return t;
 }();
+
+// The largest of eight signed 16-bit lanes.
+inline i32 largestLane16(Vec v) {
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, 0x4E));
+  v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, 0x4E));
+  v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
+  return i16(_mm_cvtsi128_si32(v));
+}
 
 // The number of non-zero levels and the largest scan index among them (at least 0), from the masks
 // of the zero levels, eight 16-bit lanes each (N even). Two masks make one of 16 bytes: for a block
@@ -259,10 +280,23 @@ inline void countAndLastOfZeros(const Vec (&zero)[N], const i16* scanPos, i32& c
     for (int k = 0; k < N; k += 2) zeros = _mm_sub_epi8(zeros, _mm_packs_epi16(zero[k], zero[k + 1]));
     count = 8 * N - sumHalves(_mm_sad_epu8(zeros, _mm_setzero_si128()));
   }
-  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
-  top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, 0x4E));
-  top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, 0xB1));
-  last = i16(_mm_cvtsi128_si32(top));
+  last = largestLane16(top);
+}
+
+// The same from the levels' magnitudes, eight non-negative 16-bit lanes each (N even), a magnitude
+// zero with its level: psignw keeps the scan index of a non-zero magnitude and clears the others, and
+// packsswb keeps the zeros when it narrows the magnitudes to bytes, which pminub makes 0 or 1 for
+// psadbw to add up. Nothing waits on a table.
+template <int N>
+[[gnu::always_inline]] inline void countAndLastOfMagnitudes(const Vec (&magnitude)[N], const i16* scanPos, i32& count,
+                                                            i32& last) {
+  Vec top = _mm_sign_epi16(load<16>(scanPos), magnitude[0]);
+  for (int k = 1; k < N; ++k) top = _mm_max_epi16(top, _mm_sign_epi16(load<16>(scanPos + 8 * k), magnitude[k]));
+  Vec ones = _mm_min_epu8(_mm_packs_epi16(magnitude[0], magnitude[1]), _mm_set1_epi8(1));
+  for (int k = 2; k < N; k += 2)
+    ones = _mm_add_epi8(ones, _mm_min_epu8(_mm_packs_epi16(magnitude[k], magnitude[k + 1]), _mm_set1_epi8(1)));
+  count = sumHalves(_mm_sad_epu8(ones, _mm_setzero_si128()));
+  last = largestLane16(top);
 }
 
 template <int N>
@@ -296,19 +330,27 @@ inline Vec levels32(Vec x, Vec scale, Vec offset, Vec shift) {
 
 // True when every magnitude and every scale of 4N lanes is below 2^15, as at usual bit depths:
 // pmaddwd then forms the products exactly, below 2^30, and with f below 2^29 their sums stay below
-// 2^31.
-template <int N>
+// 2^31. ScalesFit says the scales are built-in multipliers, all below 2^14, and tests the magnitudes only.
+template <bool kScalesFit, int N>
 [[gnu::always_inline]] inline bool smallOperands(const Vec (&x)[N], const Vec (&scale)[N]) {
-  Vec any = _mm_setzero_si128();
-  for (int k = 0; k < N; ++k) any = _mm_or_si128(any, _mm_or_si128(_mm_abs_epi32(x[k]), scale[k]));
+  Vec any = _mm_abs_epi32(x[0]);
+  for (int k = 1; k < N; ++k) any = _mm_or_si128(any, _mm_abs_epi32(x[k]));
+  if constexpr (!kScalesFit)
+    for (int k = 0; k < N; ++k) any = _mm_or_si128(any, scale[k]);
   return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 15), _mm_setzero_si128())) == 0xFFFF;
 }
+// The levels of small operands, and their magnitudes as non-negative 16-bit lanes (saturated),
+// which zero with the levels.
 template <int N>
 [[gnu::always_inline]] inline void smallLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift,
-                                               Vec (&level)[N]) {
+                                               Vec (&level)[N], Vec (&magnitude)[N / 2]) {
   const Vec f = _mm_set1_epi32(i32(offset)), s = shiftCount(shift);
-  for (int k = 0; k < N; ++k)
-    level[k] = _mm_sign_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_abs_epi32(x[k]), scale[k]), f), s), x[k]);
+  Vec m[N];
+  for (int k = 0; k < N; ++k) {
+    m[k] = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_abs_epi32(x[k]), scale[k]), f), s);
+    level[k] = _mm_sign_epi32(m[k], x[k]);
+  }
+  for (int k = 0; k < N / 2; ++k) magnitude[k] = _mm_packs_epi32(m[2 * k], m[2 * k + 1]);
 }
 template <int N>
 inline void exactLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N]) {
@@ -317,12 +359,17 @@ inline void exactLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, in
 }
 
 // Levels of 4N coefficients in 32-bit lanes, with their count and last scan position.
-template <int N>
+template <bool kScalesFit, int N>
 inline void wideLevels(const Vec (&x)[N], const Vec (&scale)[N], i64 offset, int shift, Vec (&level)[N],
                        const i16* scanPos, i32& count, i32& last) {
-  if (smallOperands(x, scale)) smallLevels(x, scale, offset, shift, level);
-  else exactLevels(x, scale, offset, shift, level);
-  countAndLast32(level, scanPos, count, last);
+  if (smallOperands<kScalesFit>(x, scale)) {
+    Vec magnitude[N / 2];
+    smallLevels(x, scale, offset, shift, level, magnitude);
+    countAndLastOfMagnitudes(magnitude, scanPos, count, last);
+  } else {
+    exactLevels(x, scale, offset, shift, level);
+    countAndLast32(level, scanPos, count, last);
+  }
 }
 
 // Four 32-bit scales from unsigned 16-bit entries (built-in multipliers, scale levels) or 32-bit ones.
@@ -333,40 +380,43 @@ inline Vec coefficients4(const i16* c) { return widen16(load<8>(c)); }
 inline Vec coefficients4(const i32* c) { return load<16>(c); }
 
 // The 32-bit rule on 4N contiguous coefficients, levels stored as i32 or as their low 16 bits, with
-// their count and last scan position; returns the first level. Exact selects the 64-bit products.
-template <bool kExact, int N, class In, class Out, class Scale>
+// their count and last scan position; returns the first level. Exact selects the 64-bit products,
+// ScalesFit says the scales are built-in multipliers (see smallOperands).
+template <bool kExact, bool kScalesFit, int N, class In, class Out, class Scale>
 [[gnu::always_inline]] inline i32 quantiseWideAs(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
                                                  const i16* scanPos, i32& count, i32& last);
 // The 64-bit products, out of line: the common path keeps its registers.
 template <int N, class In, class Out, class Scale>
 [[gnu::noinline]] i32 quantiseExact(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
                                     const i16* scanPos, i32& count, i32& last) {
-  return quantiseWideAs<true, N>(src, dst, scale, offset, shift, scanPos, count, last);
+  return quantiseWideAs<true, false, N>(src, dst, scale, offset, shift, scanPos, count, last);
 }
-template <bool kExact, int N, class In, class Out, class Scale>
+template <bool kExact, bool kScalesFit, int N, class In, class Out, class Scale>
 [[gnu::always_inline]] inline i32 quantiseWideAs(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
                                                  const i16* scanPos, i32& count, i32& last) {
-  Vec x[N], factor[N], level[N];
+  Vec x[N], factor[N], level[N], magnitude[N / 2];
   // Unrolled before the vectoriser sees it, the block stays in registers.
 #pragma GCC unroll 16
   for (int k = 0; k < N; ++k) x[k] = coefficients4(src + 4 * k), factor[k] = scales4(scale + 4 * k);
   if constexpr (kExact) {
     exactLevels(x, factor, offset, shift, level);
   } else {
-    if (!smallOperands(x, factor)) return quantiseExact<N>(src, dst, scale, offset, shift, scanPos, count, last);
-    smallLevels(x, factor, offset, shift, level);
+    if (!smallOperands<kScalesFit>(x, factor))
+      return quantiseExact<N>(src, dst, scale, offset, shift, scanPos, count, last);
+    smallLevels(x, factor, offset, shift, level, magnitude);
   }
   for (int k = 0; k < N; ++k) {
     if constexpr (sizeof(Out) == 4) store<16>(dst + 4 * k, level[k]);
     else if (k % 2) store<16>(dst + 4 * k - 4, narrowWrap(level[k - 1], level[k]));
   }
-  countAndLast32(level, scanPos, count, last);
+  if constexpr (kExact) countAndLast32(level, scanPos, count, last);
+  else countAndLastOfMagnitudes(magnitude, scanPos, count, last);
   return _mm_cvtsi128_si32(level[0]);
 }
-template <int N, class In, class Out, class Scale>
+template <int N, bool kScalesFit = false, class In, class Out, class Scale>
 [[gnu::always_inline]] inline i32 quantiseWide(const In* src, Out* dst, const Scale* scale, i64 offset, int shift,
                                                const i16* scanPos, i32& count, i32& last) {
-  return quantiseWideAs<false, N>(src, dst, scale, offset, shift, scanPos, count, last);
+  return quantiseWideAs<false, kScalesFit, N>(src, dst, scale, offset, shift, scanPos, count, last);
 }
 
 // The scalar rule for 32-bit data (the few DC values): the product in 64 bits.
@@ -430,13 +480,14 @@ PrimStatus transformQuant4x4_16s(const i16* pSrc, i16* pDst, u32 QP, i32* pNumLe
   Vec a = load<16>(pSrc), b = load<16>(pSrc + 8), scale[2];
   forward4x4<SatSums16>(a, b);
   scales4x4(pQuantScale, split(QP).mod6, scale);
-  Vec level[2];
-  withRule(thirdOrSixth(shift, intra != 0), shift,
-           [&](const auto& rule) { level[0] = levels(a, scale[0], rule), level[1] = levels(b, scale[1], rule); });
+  Vec level[2], magnitude[2];
+  withRule(thirdOrSixth(shift, intra != 0), shift, [&](const auto& rule) {
+    level[0] = levels(a, scale[0], rule, magnitude[0]), level[1] = levels(b, scale[1], rule, magnitude[1]);
+  });
   store<16>(pDst, level[0]);
   store<16>(pDst + 8, level[1]);
   i32 levelsFound, last;
-  countAndLast(level, pScanPos, levelsFound, last);
+  countAndLastOfMagnitudes(magnitude, pScanPos, levelsFound, last);
   *pNumLevels = _mm_extract_epi16(level[0], 0) ? -levelsFound : levelsFound;
   *pLastPos = last;
   return StatusOk;
@@ -455,7 +506,9 @@ PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNu
   const Vec factor[4] = {scales4(scale), scales4(scale + 4), scales4(scale + 8), scales4(scale + 12)};
   Vec level[4];
   i32 found, last;
-  wideLevels(x, factor, offset, shift, level, pScanPos, found, last);
+  if (pQuantScale == nullptr) [[likely]]
+    wideLevels<true>(x, factor, offset, shift, level, pScanPos, found, last);
+  else wideLevels<false>(x, factor, offset, shift, level, pScanPos, found, last);
   for (int r = 0; r < 4; ++r) store<16>(pDst + 4 * r, level[r]);
   *pNumLevels = _mm_cvtsi128_si32(level[0]) ? -found : found;
   *pLastPos = last;
@@ -464,8 +517,8 @@ PrimStatus transformQuant4x4_16s32s(const i16* pSrc, i32* pDst, u32 QP, i32* pNu
 
 // The levels of one group of eight, or false when a magnitude exceeds 2063 (H.264 limits levels of
 // 8-bit video to that).
-inline bool limitedLevels(Vec x, Vec scale, Vec offset, Vec shift, Vec& level) {
-  const Vec magnitude = magnitudes(_mm_abs_epi16(x), scale, offset, shift);
+inline bool limitedLevels(Vec x, Vec scale, Vec offset, Vec shift, Vec& level, Vec& magnitude) {
+  magnitude = magnitudes(_mm_abs_epi16(x), scale, offset, shift);
   if (_mm_movemask_epi8(_mm_cmpgt_epi16(magnitude, _mm_set1_epi16(2063))) != 0) return false;
   level = _mm_sign_epi16(magnitude, x);
   return true;
@@ -481,13 +534,13 @@ PrimStatus transformQuantResidual(i16* pSrcDst, i32 QP, i8* pNumLevels, u8 intra
   store<16>(pSrcDst + 8, x[1]);
   scales4x4(nullptr, split(u32(QP)).mod6, scale);
   const Vec offset = roundingVec(shift, intra != 0), count = shiftCount(shift);
-  Vec level[2];
+  Vec level[2], magnitude[2];
   for (int g = 0; g < 2; ++g) {
-    if (!limitedLevels(x[g], scale[g], offset, count, level[g])) return StatusLevelOverflow;
+    if (!limitedLevels(x[g], scale[g], offset, count, level[g], magnitude[g])) return StatusLevelOverflow;
     store<16>(pSrcDst + 8 * g, level[g]);
   }
   i32 found, last;
-  countAndLast(level, pScanPos, found, last);
+  countAndLastOfMagnitudes(magnitude, pScanPos, found, last);
   *pNumLevels = i8(_mm_extract_epi16(level[0], 0) ? -found : found);
   *pLastPos = u8(last & 127);
   return StatusOk;
@@ -502,13 +555,14 @@ PrimStatus quantize4x4_16s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLa
   const int shift = (pQuantScale ? 11 : 15) + split(u32(QP)).div6;
   Vec scale[2];
   scales4x4(pQuantScale, split(u32(QP)).mod6, scale);
-  Vec level[2];
+  Vec level[2], magnitude[2];
   withRule(thirdOrSixth(shift, intra != 0), shift, [&](const auto& rule) {
-    level[0] = levels(load<16>(pSrc), scale[0], rule), level[1] = levels(load<16>(pSrc + 8), scale[1], rule);
+    level[0] = levels(load<16>(pSrc), scale[0], rule, magnitude[0]);
+    level[1] = levels(load<16>(pSrc + 8), scale[1], rule, magnitude[1]);
   });
   store<16>(pDst, level[0]);
   store<16>(pDst + 8, level[1]);
-  countAndLast(level, pScanPos, *pNumLevels, *pLastPos);
+  countAndLastOfMagnitudes(magnitude, pScanPos, *pNumLevels, *pLastPos);
   return StatusOk;
 }
 
@@ -527,8 +581,10 @@ PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLa
   if (u32(QP) > 87) return StatusParamOutOfBounds;
   const int shift = (pQuantScale ? 11 : 15) + split(u32(QP)).div6;
   const i32 offset = thirdOrSixth(shift, intra != 0);
-  const i32* scale = pQuantScale ? pQuantScale : kQuantMF4x4Wide[split(u32(QP)).mod6].data();
-  quantiseWide<4>(pSrc, pDst, scale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
+  if (pQuantScale == nullptr) [[likely]]
+    quantiseWide<4, true>(pSrc, pDst, kQuantMF4x4Wide[split(u32(QP)).mod6].data(), offset, shift, pScanPos, *pNumLevels,
+                          *pLastPos);
+  else quantiseWide<4>(pSrc, pDst, pQuantScale, offset, shift, pScanPos, *pNumLevels, *pLastPos);
   return StatusOk;
 }
 
@@ -611,20 +667,20 @@ PrimStatus quant8x8_16s(const i16* pSrc, i16* pDst, i32 QPdiv6, i32 intra, const
   if (anyNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos)) return StatusNullPointer;
   if (u32(QPdiv6) > 8) return StatusBadQuantiser;
   const int shift = 12 + QPdiv6;
-  Vec level[8];
+  Vec magnitude[8];
   withRule(fixedOffset(shift, intra != 0), shift, [&](const auto& rule) {
     const Vec floor = _mm_set1_epi16(-32767);
     for (int k = 0; k < 8; ++k) {
       // |x| saturated to 32767, so that -32768 gives 32767.
       const Vec x = load<16>(pSrc + 8 * k);
-      level[k] =
-          _mm_sign_epi16(rule.magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k)), x);
-      store<16>(pDst + 8 * k, level[k]);
+      magnitude[k] = rule.magnitudes(_mm_abs_epi16(_mm_max_epi16(x, floor)), load<16>(pQuantScale + 8 * k));
+      store<16>(pDst + 8 * k, _mm_sign_epi16(magnitude[k], x));
     }
   });
+  // Products below 2^31 - 2^15 and offsets below 2^15 leave every magnitude non-negative.
   i32 found;
-  countAndLast(level, pScanPos, found, *pLastPos);
-  *pNumLevels = _mm_extract_epi16(level[0], 0) ? -found : found;
+  countAndLastOfMagnitudes(magnitude, pScanPos, found, *pLastPos);
+  *pNumLevels = _mm_extract_epi16(magnitude[0], 0) ? -found : found;
   return StatusOk;
 }
 
@@ -880,13 +936,13 @@ PrimStatus transformQuantLumaDC(i16* pSrcDst, i16* pTransformed, i32 QP, i8* pNu
   const int shift = q.shift;
   const Vec scale = _mm_set1_epi16(i16(q.scale));
   const Vec offset = roundingVec(shift, true), count = shiftCount(shift);
-  Vec level[2];
+  Vec level[2], magnitude[2];
   for (int g = 0; g < 2; ++g) {
-    if (!limitedLevels(t[g], scale, offset, count, level[g])) return StatusLevelOverflow;
+    if (!limitedLevels(t[g], scale, offset, count, level[g], magnitude[g])) return StatusLevelOverflow;
     store<16>(pSrcDst + 8 * g, level[g]);
   }
   i32 found, last;
-  countAndLast(level, pScanPos, found, last);
+  countAndLastOfMagnitudes(magnitude, pScanPos, found, last);
   *pNumLevels = i8(_mm_extract_epi16(level[0], 0) ? -found : found);
   *pLastPos = u8(last & 127);
   return StatusOk;
@@ -928,7 +984,9 @@ PrimStatus lumaDc4x4_32s(i32* pSrcDst, i32* pTransformed, i32 QP, i32* pNumLevel
   const Vec factor[4] = {scale, scale, scale, scale};
   Vec level[4];
   i32 found;
-  wideLevels(t, factor, f, q.shift, level, pScanPos, found, *pLastPos);
+  if (pQuantScale == nullptr) [[likely]]
+    wideLevels<true>(t, factor, f, q.shift, level, pScanPos, found, *pLastPos);
+  else wideLevels<false>(t, factor, f, q.shift, level, pScanPos, found, *pLastPos);
   for (int r = 0; r < 4; ++r) store<16>(pSrcDst + 4 * r, level[r]);
   *pNumLevels = _mm_cvtsi128_si32(t[0]) ? -found : found;
   return StatusOk;
