@@ -1,7 +1,6 @@
 // Chroma interpolation, H.264 clause 8.4.2.2.2 (equation 8-266): bilinear eighth samples of planar and
 // interleaved 8-bit chroma and of planar 16-bit chroma; the whole-block, edge-row and block forms.
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "frame/export.h"
@@ -11,249 +10,184 @@
 namespace oxavc {
 namespace {
 
-// Position classes: 0 whole sample, 1 horizontal only, 2 vertical only, 3 both.
-constexpr int chromaClass(i32 dx, i32 dy) { return (dy != 0 ? 2 : 0) | (dx != 0 ? 1 : 0); }
+// Every position takes equation 8-266 itself, so one kernel serves a width whatever dx and dy are and
+// no call chooses among kernels by position. Where dx is 0 the right-hand neighbour read is the sample
+// itself, and where dy is 0 the row below the last is the last row again: their weights are 0, and
+// nothing past the block's own samples is read.
+//
+// Runs step(row, below) over a block's rows, Rows rows a step: row is the step's first row and below
+// the row under its last one (for the final step, the last row again where dy is 0).
+template <int Rows, class Sample, class Step>
+[[gnu::always_inline]] inline void chromaSteps(const Sample* src, i64 srcStep, int height, i32 dy, Step&& step) {
+  const i64 down = dy != 0 ? srcStep : 0;
+#pragma GCC unroll 2
+  for (int n = height / Rows - 1; n > 0; --n) step(src, src + Rows * srcStep), src += Rows * srcStep;
+  step(src, src + (Rows - 1) * srcStep + down);
+}
 
 // 8-bit kernels. Bytes is the row's width in bytes and Pitch the distance of the right-hand neighbour
-// (1 planar, 2 interleaved). Each class has its own form: class 1 is ((8 - dx) A + dx B + 4) >> 3,
-// equal to equation 8-266 with dy = 0, so a class reads only the columns and rows it weights. The
-// weighted pairs of bytes are summed by pmaddubsw (at most 64 x 255, no saturation); pmulhrsw by 4096
-// is (x + 4) >> 3 and by 512 is (x + 32) >> 6. Split writes the even bytes of an interleaved row to pDst
-// and the odd ones to pDst2.
-template <int Bytes, int Pitch, int Class, bool Split>
-void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, int height, i32 dx, i32 dy) {
-  const auto put = [&](int y, Vec samples) {
+// (1 planar, 2 interleaved). A row and its right-hand neighbours make byte pairs that pmaddubsw weighs
+// by (A, B) = ((8 - dx)(8 - dy), dx (8 - dy)) for the upper row and (C, D) = ((8 - dx) dy, dx dy) for
+// the lower; A + 256 B is (8 - dy)(8 + 255 dx), and C + 256 D is dy (8 + 255 dx). The sums stay below
+// 64 x 255 + 1, and pmulhrsw by 512 is (x + 32) >> 6. Rows of 2 or 4 bytes go two to a register. Split
+// writes the even bytes of an interleaved row to dst and the odd ones to dst2.
+template <int Bytes, int Pitch, bool Split>
+[[gnu::always_inline]] inline void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, int height, i32 dx, i32 dy) {
+  // Writes a row and moves to the next.
+  const auto put = [&](Vec samples) {
     if constexpr (Split) {
       // Even bytes to the low half of the row's bytes, odd ones to the high half.
-      alignas(16) static constexpr u8 kSplit[16] = {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15};
       constexpr int kHalf = Bytes / 2;
-      Vec order = _mm_load_si128(reinterpret_cast<const Vec*>(kSplit));
-      if constexpr (kHalf < 8) {
-        // Narrower rows gather their odd bytes right after the even ones.
-        alignas(16) static constexpr u8 kNarrow[16] = {0, 2, 4, 6, 1, 3, 5, 7, 8, 8, 8, 8, 8, 8, 8, 8};
-        order = _mm_load_si128(reinterpret_cast<const Vec*>(kNarrow));
-        if constexpr (kHalf == 2) order = _mm_setr_epi8(0, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4);
-      }
+      Vec order;
+      if constexpr (kHalf == 8) order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+      else if constexpr (kHalf == 4) order = _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 8, 8, 8, 8, 8, 8, 8);
+      else order = _mm_setr_epi8(0, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4);
       const Vec planes = _mm_shuffle_epi8(samples, order);
-      store<kHalf>(dst + y * dstStep, planes);
-      store<kHalf>(dst2 + y * dstStep, _mm_srli_si128(planes, kHalf));
+      store<kHalf>(dst, planes);
+      store<kHalf>(dst2, _mm_srli_si128(planes, kHalf));
+      dst2 += dstStep;
     } else {
-      store<Bytes>(dst + y * dstStep, samples);
+      store<Bytes>(dst, samples);
     }
+    dst += dstStep;
   };
-  const auto row = [&](int y) { return src + y * srcStep; };
-  if constexpr (Class == 0) {
-    for (int y = 0; y < height; ++y) put(y, load<Bytes>(row(y)));
-  } else {
-    const auto pairWeights = [](int first, int second) { return _mm_set1_epi16(i16(second << 8 | first)); };
-    // Byte pairs of a row with their right-hand or lower neighbours, low and high halves of 16 bytes.
+  const i64 right = dx != 0 ? Pitch : 0;
+  const i32 across = 8 + 255 * dx;
+  const Vec upper = _mm_set1_epi16(i16((8 - dy) * across)), lower = _mm_set1_epi16(i16(dy * across));
+  const Vec scale = _mm_set1_epi16(512);
+  const auto weigh = [&](Vec above, Vec below) {
+    return _mm_add_epi16(_mm_maddubs_epi16(above, upper), _mm_maddubs_epi16(below, lower));
+  };
+  if constexpr (Bytes == 16) {
     struct Pairs {
       Vec low, high;
     };
-    const auto pairs = [](Vec a, Vec b) { return Pairs{_mm_unpacklo_epi8(a, b), _mm_unpackhi_epi8(a, b)}; };
-    const auto weigh = [](Pairs p, Vec weights) {
-      return Pairs{_mm_maddubs_epi16(p.low, weights), Bytes == 16 ? _mm_maddubs_epi16(p.high, weights) : Vec{}};
+    const auto pairs = [&](const u8* at) {
+      const Vec a = load<16>(at), b = load<16>(at + right);
+      return Pairs{_mm_unpacklo_epi8(a, b), _mm_unpackhi_epi8(a, b)};
     };
-    const auto finish = [](Pairs sum, Vec scale) {
-      const Vec low = _mm_mulhrs_epi16(sum.low, scale);
-      return _mm_packus_epi16(low, Bytes == 16 ? _mm_mulhrs_epi16(sum.high, scale) : low);
-    };
-    const auto horizontal = [&](int y) { return pairs(load<Bytes>(row(y)), load<Bytes>(row(y) + Pitch)); };
-    // Rows of 4 bytes go two to a register: row y in bytes 0-3 of the result, row y + 1 in bytes 4-7.
-    const auto twoRows = [](Vec a, Vec b) { return _mm_unpacklo_epi32(a, b); };
-    const auto finishTwo = [](Vec sum, Vec scale) {
-      const Vec rounded = _mm_mulhrs_epi16(sum, scale);
-      return _mm_packus_epi16(rounded, rounded);
-    };
-    const auto putTwo = [&](int y, Vec samples) { put(y, samples), put(y + 1, _mm_srli_si128(samples, 4)); };
-    (void)twoRows, (void)finishTwo, (void)putTwo;
-    if constexpr (Class == 1) {
-      const Vec weights = pairWeights(8 - dx, dx), scale = _mm_set1_epi16(4096);
-      int y = 0;
-      if constexpr (Bytes == 4)
-        for (; y + 2 <= height; y += 2) {
-          const Vec left = twoRows(load<4>(row(y)), load<4>(row(y + 1)));
-          const Vec right = twoRows(load<4>(row(y) + Pitch), load<4>(row(y + 1) + Pitch));
-          putTwo(y, finishTwo(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right), weights), scale));
-        }
-#pragma GCC unroll 2
-      for (; y < height; ++y) put(y, finish(weigh(horizontal(y), weights), scale));
-    } else if constexpr (Class == 2) {
-      const Vec weights = pairWeights(8 - dy, dy), scale = _mm_set1_epi16(4096);
-      Vec above = load<Bytes>(row(0));
-      int y = 0;
-      if constexpr (Bytes == 4)
-        for (; y + 2 <= height; y += 2) {
-          const Vec middle = load<4>(row(y + 1)), below = load<4>(row(y + 2));
-          const Vec pairs2 = _mm_unpacklo_epi8(twoRows(above, middle), twoRows(middle, below));
-          putTwo(y, finishTwo(_mm_maddubs_epi16(pairs2, weights), scale));
-          above = below;
-        }
-#pragma GCC unroll 2
-      for (; y < height; ++y) {
-        const Vec below = load<Bytes>(row(y + 1));
-        put(y, finish(weigh(pairs(above, below), weights), scale));
-        above = below;
-      }
-    } else {
-      const Vec upper = pairWeights((8 - dx) * (8 - dy), dx * (8 - dy));
-      const Vec lower = pairWeights((8 - dx) * dy, dx * dy), scale = _mm_set1_epi16(512);
-      Pairs above = horizontal(0);
-      int y = 0;
-      if constexpr (Bytes == 4)
-        for (; y + 2 <= height; y += 2) {
-          const Pairs middle = horizontal(y + 1), below = horizontal(y + 2);
-          const Vec sum = _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi64(above.low, middle.low), upper),
-                                        _mm_maddubs_epi16(_mm_unpacklo_epi64(middle.low, below.low), lower));
-          putTwo(y, finishTwo(sum, scale));
-          above = below;
-        }
-#pragma GCC unroll 2
-      for (; y < height; ++y) {
-        const Pairs below = horizontal(y + 1);
-        const Pairs a = weigh(above, upper), b = weigh(below, lower);
-        put(y, finish(Pairs{_mm_add_epi16(a.low, b.low), _mm_add_epi16(a.high, b.high)}, scale));
-        above = below;
-      }
-    }
-  }
-}
-
-template <int Bytes, int Pitch, int Class, bool Split>
-void ownInterpChroma_8u(const InterpKernelArgs* args) {
-  chromaRows8u<Bytes, Pitch, Class, Split>(static_cast<const u8*>(args->pSrc), args->srcStep,
-                                           static_cast<u8*>(args->pDst), static_cast<u8*>(args->pDst2), args->dstStep,
-                                           args->height, args->dx, args->dy);
-}
-
-// Slot (width & 12) | class; slots 12-15 repeat 8-15 and are reached by no entry. The whole-block forms
-// call the kernels with their arguments as they are, the others with the record.
-constexpr int chromaBytes(int pitch, int slot) { return pitch * (slot < 4 ? 2 : slot < 8 ? 4 : 8); }
-template <int Pitch, bool Split, int... Slot>
-constexpr auto chromaTable8u(std::integer_sequence<int, Slot...>) {
-  return std::array<InterpKernel*, 16>{ownInterpChroma_8u<chromaBytes(Pitch, Slot), Pitch, Slot & 3, Split>...};
-}
-using ChromaRows = void(const u8*, i64, u8*, u8*, i64, int, i32, i32);
-template <int Pitch, bool Split, int... Slot>
-constexpr auto chromaRowsTable(std::integer_sequence<int, Slot...>) {
-  return std::array<ChromaRows*, 16>{chromaRows8u<chromaBytes(Pitch, Slot), Pitch, Slot & 3, Split>...};
-}
-constexpr auto kChromaRows8u = chromaRowsTable<1, false>(std::make_integer_sequence<int, 16>());
-constexpr auto kChromaRowsC2P2 = chromaRowsTable<2, true>(std::make_integer_sequence<int, 16>());
-constexpr auto ChromaInterpTable8u = chromaTable8u<1, false>(std::make_integer_sequence<int, 16>());
-constexpr auto ChromaInterpTableC2C2 = chromaTable8u<2, false>(std::make_integer_sequence<int, 16>());
-constexpr auto ChromaInterpTableC2P2 = chromaTable8u<2, true>(std::make_integer_sequence<int, 16>());
-
-// 16-bit kernels of any width, in chunks of 8, 4, 2 and 1 samples. pmaddwd multiplies signed words, so
-// the samples are biased by -32768; the weights sum to 8 or 64 and the bias cancels against the one
-// the saturating pack to signed words needs. Exact for every 16-bit sample; nothing is clipped.
-template <int N, int Class>
-inline void chroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, i32 dx, i32 dy) {
-  constexpr int kBytes = 2 * N;
-  const Vec bias = _mm_set1_epi16(i16(-32768));
-  const auto row = [&](int y) { return src + y * srcStep; };
-  const auto biased = [&](const u16* at) { return _mm_xor_si128(load<kBytes>(at), bias); };
-  const auto put = [&](int y, Vec samples) { store<kBytes>(dst + y * dstStep, samples); };
-  if constexpr (Class == 0) {
-    for (int y = 0; y < height; ++y) put(y, load<kBytes>(row(y)));
-  } else {
-    struct Pairs {
-      Vec low, high;
-    };
-    const auto pairs = [](Vec a, Vec b) { return Pairs{_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)}; };
-    const auto weigh = [](Pairs p, Vec weights) {
-      return Pairs{_mm_madd_epi16(p.low, weights), N == 8 ? _mm_madd_epi16(p.high, weights) : Vec{}};
-    };
-    const auto finish = [&](Pairs sum, int shift) {
-      const Vec rounding = _mm_set1_epi32(1 << (shift - 1));
-      const Vec low = _mm_srai_epi32(_mm_add_epi32(sum.low, rounding), shift);
-      const Vec high = N == 8 ? _mm_srai_epi32(_mm_add_epi32(sum.high, rounding), shift) : low;
-      return _mm_xor_si128(_mm_packs_epi32(low, high), bias);
-    };
-    const auto weights = [](int first, int second) { return _mm_set1_epi32(second << 16 | first); };
-    const auto horizontal = [&](int y) { return pairs(biased(row(y)), biased(row(y) + 1)); };
-    if constexpr (Class == 1) {
-      const Vec w = weights(8 - dx, dx);
-      for (int y = 0; y < height; ++y) put(y, finish(weigh(horizontal(y), w), 3));
-    } else if constexpr (Class == 2) {
-      const Vec w = weights(8 - dy, dy);
-      Vec above = biased(row(0));
-      for (int y = 0; y < height; ++y) {
-        const Vec below = biased(row(y + 1));
-        put(y, finish(weigh(pairs(above, below), w), 3));
-        above = below;
-      }
-    } else {
-      const Vec upper = weights((8 - dx) * (8 - dy), dx * (8 - dy)), lower = weights((8 - dx) * dy, dx * dy);
-      Pairs above = horizontal(0);
-      for (int y = 0; y < height; ++y) {
-        const Pairs below = horizontal(y + 1);
-        const Pairs a = weigh(above, upper), b = weigh(below, lower);
-        put(y, finish(Pairs{_mm_add_epi32(a.low, b.low), _mm_add_epi32(a.high, b.high)}, 6));
-        above = below;
-      }
-    }
-  }
-}
-
-// Samples of at most 10 bits (the block form knows the depth): every weighted sum stays below 65536 (64 x
-// 1023 + 32), so unsigned 16-bit lanes hold it exactly.
-template <int N, int Class>
-inline void narrowChroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, i32 dx, i32 dy) {
-  constexpr int kBytes = 2 * N;
-  const auto row = [&](int y) { return src + y * srcStep; };
-  const auto put = [&](int y, Vec samples) { store<kBytes>(dst + y * dstStep, samples); };
-  const auto times = [](Vec v, int weight) { return _mm_mullo_epi16(v, _mm_set1_epi16(i16(weight))); };
-  if constexpr (Class == 1) {
-    const Vec four = _mm_set1_epi16(4);
-    for (int y = 0; y < height; ++y) {
-      const Vec sum = _mm_add_epi16(times(load<kBytes>(row(y)), 8 - dx), times(load<kBytes>(row(y) + 1), dx));
-      put(y, _mm_srli_epi16(_mm_add_epi16(sum, four), 3));
-    }
-  } else if constexpr (Class == 2) {
-    const Vec four = _mm_set1_epi16(4);
-    Vec above = load<kBytes>(row(0));
-    for (int y = 0; y < height; ++y) {
-      const Vec below = load<kBytes>(row(y + 1));
-      put(y, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(times(above, 8 - dy), times(below, dy)), four), 3));
+    Pairs above = pairs(src);
+    chromaSteps<1>(src, srcStep, height, dy, [&](const u8*, const u8* belowRow) {
+      const Pairs below = pairs(belowRow);
+      const Vec low = _mm_mulhrs_epi16(weigh(above.low, below.low), scale);
+      put(_mm_packus_epi16(low, _mm_mulhrs_epi16(weigh(above.high, below.high), scale)));
       above = below;
-    }
+    });
+  } else if constexpr (Bytes == 8) {
+    const auto pairs = [&](const u8* at) { return _mm_unpacklo_epi8(load<8>(at), load<8>(at + right)); };
+    Vec above = pairs(src);
+    chromaSteps<1>(src, srcStep, height, dy, [&](const u8*, const u8* belowRow) {
+      const Vec below = pairs(belowRow);
+      const Vec rounded = _mm_mulhrs_epi16(weigh(above, below), scale);
+      put(_mm_packus_epi16(rounded, rounded));
+      above = below;
+    });
   } else {
-    const Vec rounding = _mm_set1_epi16(32);
-    Vec a = load<kBytes>(row(0)), b = load<kBytes>(row(0) + 1);
-    for (int y = 0; y < height; ++y) {
-      const Vec c = load<kBytes>(row(y + 1)), d = load<kBytes>(row(y + 1) + 1);
-      const Vec upper = _mm_add_epi16(times(a, (8 - dx) * (8 - dy)), times(b, dx * (8 - dy)));
-      const Vec lower = _mm_add_epi16(times(c, (8 - dx) * dy), times(d, dx * dy));
-      put(y, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upper, lower), rounding), 6));
-      a = c, b = d;
-    }
+    // Row y's pairs in the low 2 x Bytes bytes of a register, row y + 1's above them.
+    const auto pairs = [&](const u8* at) { return _mm_unpacklo_epi8(load<Bytes>(at), load<Bytes>(at + right)); };
+    const auto twoRows = [](Vec a, Vec b) { return Bytes == 4 ? _mm_unpacklo_epi64(a, b) : _mm_unpacklo_epi32(a, b); };
+    Vec above = pairs(src);
+    chromaSteps<2>(src, srcStep, height, dy, [&](const u8* row, const u8* belowRow) {
+      const Vec middle = pairs(row + srcStep), below = pairs(belowRow);
+      const Vec rounded = _mm_mulhrs_epi16(weigh(twoRows(above, middle), twoRows(middle, below)), scale);
+      const Vec samples = _mm_packus_epi16(rounded, rounded);
+      put(samples), put(_mm_srli_si128(samples, Bytes));
+      above = below;
+    });
   }
 }
 
-template <int Class>
-void ownInterpChroma_16u(const InterpKernelArgs* args) {
-  const u16* src = static_cast<const u16*>(args->pSrc);
-  u16* dst = static_cast<u16*>(args->pDst);
-  const i64 srcStep = args->srcStep, dstStep = args->dstStep;
-  const int width = args->width, height = args->height;
-  const auto run = [&]<bool Narrow>() {
-    const auto chunk = [&]<int N>(int x) {
-      if constexpr (Narrow && Class != 0)
-        narrowChroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
-      else chroma16Chunk<N, Class>(src + x, srcStep, dst + x, dstStep, height, args->dx, args->dy);
+// Calls body.template operator()<W>() for a block width of 2, 4 or 8 (any other is taken as 2).
+template <class Body>
+[[gnu::always_inline]] inline void withChromaWidth(i32 width, Body&& body) {
+  if (width == 8) body.template operator()<8>();
+  else if (width == 4) body.template operator()<4>();
+  else body.template operator()<2>();
+}
+
+template <int Pitch, bool Split>
+[[gnu::always_inline]] inline void chroma8uAny(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, AreaSize size, i32 dx, i32 dy) {
+  withChromaWidth(size.width, [&]<int W>() __attribute__((always_inline)) {
+    chromaRows8u<W * Pitch, Pitch, Split>(src, srcStep, dst, dst2, dstStep, size.height, dx, dy);
+  });
+}
+
+// 16-bit kernels, chunks of N = 8, 4 or 2 samples. Samples of at most 10 bits (Narrow, which the block
+// form knows from its depth) are interpolated across, h = 8 a + dx (b - a), then down, 8 h + dy (h' - h):
+// each true value lies in 0..65535 (64 x 1023 at most, and 32 more for the rounding), so 16-bit lanes
+// that wrap hold it exactly. Wider samples take pmaddwd, which multiplies signed words: they are biased
+// by -32768, the weights (A, B) and (C, D) sum to 64, and the bias cancels against the one the
+// saturating pack to signed words needs. Exact for every 16-bit sample; nothing is clipped.
+struct Chroma16Weights {
+  i64 right;
+  Vec across, down;  // narrow: dx and dy in every lane
+  Vec upper, lower;  // wide: (A, B) and (C, D) in every pair of lanes
+};
+
+template <int N, bool Narrow>
+[[gnu::always_inline]] inline void chroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height,
+                                                 i32 dy, const Chroma16Weights& w) {
+  constexpr int kBytes = 2 * N;
+  const auto put = [&](Vec samples) { store<kBytes>(dst, samples), dst += dstStep; };
+  if constexpr (Narrow) {
+    const Vec rounding = _mm_set1_epi16(32);
+    const auto across = [&](const u16* at) {
+      const Vec a = load<kBytes>(at), b = load<kBytes>(at + w.right);
+      return _mm_add_epi16(_mm_slli_epi16(a, 3), _mm_mullo_epi16(_mm_sub_epi16(b, a), w.across));
+    };
+    Vec above = across(src);
+    chromaSteps<1>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
+      const Vec below = across(belowRow);
+      const Vec sum = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(above, 3), rounding),
+                                    _mm_mullo_epi16(_mm_sub_epi16(below, above), w.down));
+      put(_mm_srli_epi16(sum, 6));
+      above = below;
+    });
+  } else {
+    const Vec bias = _mm_set1_epi16(i16(-32768)), rounding = _mm_set1_epi32(32);
+    struct Pairs {
+      Vec low, high;
+    };
+    const auto pairs = [&](const u16* at) {
+      const Vec a = _mm_xor_si128(load<kBytes>(at), bias), b = _mm_xor_si128(load<kBytes>(at + w.right), bias);
+      return Pairs{_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
+    };
+    const auto sum = [&](Vec above, Vec below) {
+      const Vec total = _mm_add_epi32(_mm_madd_epi16(above, w.upper), _mm_madd_epi16(below, w.lower));
+      return _mm_srai_epi32(_mm_add_epi32(total, rounding), 6);
+    };
+    Pairs above = pairs(src);
+    chromaSteps<1>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
+      const Pairs below = pairs(belowRow);
+      const Vec low = sum(above.low, below.low);
+      const Vec high = N == 8 ? sum(above.high, below.high) : low;
+      put(_mm_xor_si128(_mm_packs_epi32(low, high), bias));
+      above = below;
+    });
+  }
+}
+
+// 16-bit blocks of any even width, in chunks of 8, 4 and 2 samples: Planes blocks with the same
+// position and steps (Cb and Cr of the planar block form).
+template <int Planes>
+[[gnu::always_inline]] inline void chroma16uAny(const u16* const* src, i64 srcStep, u16* const* dst, i64 dstStep,
+                                                AreaSize size, i32 dx, i32 dy, bool narrow) {
+  const i32 a = (8 - dx) * (8 - dy), b = dx * (8 - dy), c = (8 - dx) * dy, d = dx * dy;
+  const Chroma16Weights w = {dx != 0 ? 1 : 0, _mm_set1_epi16(i16(dx)), _mm_set1_epi16(i16(dy)),
+                             _mm_set1_epi32(b << 16 | a), _mm_set1_epi32(d << 16 | c)};
+  const auto run = [&]<bool Narrow>() __attribute__((always_inline)) {
+    const auto chunk = [&]<int N>(int x) __attribute__((always_inline)) {
+      for (int plane = 0; plane < Planes; ++plane)
+        chroma16Chunk<N, Narrow>(src[plane] + x, srcStep, dst[plane] + x, dstStep, size.height, dy, w);
     };
     int x = 0;
-    for (; x + 8 <= width; x += 8) chunk.template operator()<8>(x);
-    if (width & 4) chunk.template operator()<4>(x), x += 4;
-    if (width & 2) chunk.template operator()<2>(x), x += 2;
-    if (width & 1) chunk.template operator()<1>(x);
+    for (; x + 8 <= size.width; x += 8) chunk.template operator()<8>(x);
+    if (size.width & 4) chunk.template operator()<4>(x), x += 4;
+    if (size.width & 2) chunk.template operator()<2>(x);
   };
-  if (topSample(args->bitDepth) <= 1023) run.template operator()<true>();
+  if (narrow) run.template operator()<true>();
   else run.template operator()<false>();
 }
-constexpr InterpKernel* ChromaInterpTable16u[4] = {ownInterpChroma_16u<0>, ownInterpChroma_16u<1>,
-                                                   ownInterpChroma_16u<2>, ownInterpChroma_16u<3>};
 
 // Sizes. Planar output: width 2 with heights 2, 4, 8; width 4 with even heights; width 8 with
 // multiples of 4. Interleaved output: 2 pairs with even heights, 4 with 2 or multiples of 4, 8 with
@@ -271,19 +205,11 @@ constexpr bool interleavedServed(i32 width, i32 height) {
   return width == 8 && height % 4 == 0;
 }
 
-InterpKernelArgs chromaArgs(const void* src, i64 srcStep, void* dst, i64 dstStep, i32 dx, i32 dy, AreaSize size) {
-  InterpKernelArgs args;
-  args.pSrc = src, args.srcStep = srcStep, args.pDst = dst, args.dstStep = dstStep;
-  args.dx = dx, args.dy = dy, args.width = size.width, args.height = size.height;
-  args.bitDepth = 16;  // the depth is known to the 16-bit block form alone
-  return args;
-}
-
 PrimStatus chroma8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, i32 dx, i32 dy, AreaSize roi) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height)) return StatusSizeNotAllowed;
-  kChromaRows8u[(roi.width & 12) | chromaClass(dx, dy)](pSrc, srcStep, pDst, nullptr, dstStep, roi.height, dx, dy);
+  chroma8uAny<1, false>(pSrc, srcStep, pDst, nullptr, dstStep, roi, dx, dy);
   return StatusOk;
 }
 
@@ -292,7 +218,7 @@ PrimStatus chroma8uC2P2(const u8* pSrc, i32 srcStep, u8* pDstCb, u8* pDstCr, i32
   if (anyNull(pSrc, pDstCb, pDstCr)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height) || roi.height > 16) return StatusSizeNotAllowed;
-  kChromaRowsC2P2[(roi.width & 12) | chromaClass(dx, dy)](pSrc, srcStep, pDstCb, pDstCr, dstStep, roi.height, dx, dy);
+  chroma8uAny<2, true>(pSrc, srcStep, pDstCb, pDstCr, dstStep, roi, dx, dy);
   return StatusOk;
 }
 
@@ -315,8 +241,7 @@ PrimStatus chromaEdge8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, i32 
   alignas(16) u8 buffer[18 * 16];
   rebuildChromaRows<Top>(pSrc, srcStep, buffer, 16, roi.height + (dy != 0), roi.width + (dx != 0), outPixels,
                          roi.height, [](const u8* from, u8* to, int bytes) { ownCopyStream_8u(from, to, bytes); });
-  const InterpKernelArgs args = chromaArgs(buffer, 16, pDst, dstStep, dx, dy, roi);
-  ChromaInterpTable8u[(roi.width & 12) | chromaClass(dx, dy)](&args);
+  chroma8uAny<1, false>(buffer, 16, pDst, nullptr, dstStep, roi, dx, dy);
   return StatusOk;
 }
 
@@ -330,10 +255,10 @@ PrimStatus checkChroma16u(const InterpChromaParams_16u* p) {
   return StatusOk;
 }
 
+// The whole-block 16-bit forms know no depth: samples may take all 16 bits.
 PrimStatus chroma16u(const InterpChromaParams_16u* p) {
   if (const PrimStatus status = checkChroma16u(p); status != StatusOk) return status;
-  const InterpKernelArgs args = chromaArgs(p->pSrc, p->srcStep, p->pDst, p->dstStep, p->dx, p->dy, p->roi);
-  ChromaInterpTable16u[chromaClass(p->dx, p->dy)](&args);
+  chroma16uAny<1>(&p->pSrc, p->srcStep, &p->pDst, p->dstStep, p->roi, p->dx, p->dy, false);
   return StatusOk;
 }
 
@@ -345,24 +270,30 @@ PrimStatus chromaEdge16u(const InterpChromaParams_16u* p, i32 outPixels) {
                          outPixels, p->roi.height, [](const u16* from, u16* to, int samples) {
                            ownCopy_16s(reinterpret_cast<const i16*>(from), reinterpret_cast<i16*>(to), samples);
                          });
-  const InterpKernelArgs args = chromaArgs(buffer, 32, p->pDst, p->dstStep, p->dx, p->dy, p->roi);
-  ChromaInterpTable16u[chromaClass(p->dx, p->dy)](&args);
+  const u16* const from = buffer;
+  chroma16uAny<1>(&from, 32, &p->pDst, p->dstStep, p->roi, p->dx, p->dy, false);
   return StatusOk;
 }
 
 // The block forms. Layout names how a form reads and writes: Sample, the bytes of a horizontal
 // position (1, 2 for a Cb Cr pair, 2 for a 16-bit sample), whether Cb and Cr come from two planes, the
-// kernel of a slot and the border fill. Steps count samples for 16-bit samples, bytes otherwise.
+// prediction of a block from its whole-sample position and the border fill. Steps count samples for
+// 16-bit samples, bytes otherwise.
 template <class SampleType>
 struct Planar {
   using Sample = SampleType;
   static constexpr bool kWide = sizeof(Sample) == 2;
   using Params = std::conditional_t<kWide, InterpBlockParams_16u, InterpBlockParams_8u>;
-  static constexpr int kPosition = 1, kPitch = 16, kRows = kWide ? 17 : 18;
-  static constexpr bool kTwoPlanes = true;
-  static InterpKernel* kernel(int slot) { return kWide ? ChromaInterpTable16u[slot & 3] : ChromaInterpTable8u[slot]; }
-  static int slot(i32 width, int cls) { return kWide ? cls : (width & 12) | cls; }
-  static void fill(i32, InterpKernelArgs* args, const void* plane2, void* buffer2) {
+  static constexpr int kPosition = 1, kPitch = 16, kRows = kWide ? 17 : 18, kPlanes = 2;
+  [[gnu::always_inline]] static void predict(const Sample* const (&src)[2], i64 srcStep, const Params* p, AreaSize size, i32 dx, i32 dy) {
+    if constexpr (kWide) {
+      chroma16uAny<2>(src, srcStep, p->pDstPlane, p->dstStep, size, dx, dy, topSample(p->bitDepth) <= 1023);
+    } else {
+      for (int plane = 0; plane < 2; ++plane)
+        chroma8uAny<1, false>(src[plane], srcStep, p->pDstPlane[plane], nullptr, p->dstStep, size, dx, dy);
+    }
+  }
+  static void fill(InterpKernelArgs* args, const void* plane2, void* buffer2) {
     fillBorder<Sample, int(sizeof(Sample))>(args, plane2, buffer2);
   }
 };
@@ -370,71 +301,50 @@ template <bool Split>
 struct Interleaved8u {
   using Sample = u8;
   using Params = InterpBlockParams_8u;
-  static constexpr int kPosition = 2, kPitch = 32, kRows = 17;
-  static constexpr bool kTwoPlanes = false;
-  static InterpKernel* kernel(int slot) { return Split ? ChromaInterpTableC2P2[slot] : ChromaInterpTableC2C2[slot]; }
-  static int slot(i32 width, int cls) { return (width & 12) | cls; }
-  static void fill(i32, InterpKernelArgs* args, const void*, void*) { fillBorder<u16, 1>(args); }
+  static constexpr int kPosition = 2, kPitch = 32, kRows = 17, kPlanes = 1;
+  [[gnu::always_inline]] static void predict(const u8* const (&src)[2], i64 srcStep, const Params* p, AreaSize size, i32 dx, i32 dy) {
+    chroma8uAny<2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, size, dx, dy);
+  }
+  static void fill(InterpKernelArgs* args, const void*, void*) { fillBorder<u16, 1>(args); }
 };
 
+// The out-of-frame path: each plane's area goes to a buffer with its edges replicated (both planes in
+// one pass), and the block is predicted from there.
 template <class Layout>
-void runChroma(InterpKernelArgs& args, int slot, const void* src2, i64 srcStep2) {
-  InterpKernel* const kernel = Layout::kernel(slot);
-  kernel(&args);
-  if constexpr (Layout::kTwoPlanes) {
-    args.pSrc = src2, args.srcStep = srcStep2, args.pDst = args.pDst2;
-    kernel(&args);
-  }
-}
-
-// The out-of-frame driver: each plane's area goes to a buffer with its edges replicated (both planes in
-// one pass), and the kernel runs there.
-template <class Layout>
-void chromaOutOfFrame(i32 flags, InterpKernelArgs* args) {
+[[gnu::noinline]] void chromaOutOfFrame(const typename Layout::Params* p, i64 x, i64 y, i32 dx, i32 dy) {
   using Sample = typename Layout::Sample;
-  constexpr int kPlanes = Layout::kTwoPlanes ? 2 : 1, kBuffer = Layout::kRows * Layout::kPitch;
-  alignas(64) Sample buffer[kPlanes * kBuffer];
-  void* const destinations[2] = {args->pDst, args->pDst2};
-  const i64 dstStep = args->dstStep;
-  args->pDst = buffer, args->dstStep = Layout::kPitch;
-  Layout::fill(flags, args, Layout::kTwoPlanes ? args->pSrc2 : nullptr, buffer + (kPlanes - 1) * kBuffer);
-  args->srcStep = Layout::kPitch, args->dstStep = dstStep, args->pDst2 = destinations[1];
-  for (int plane = 0; plane < kPlanes; ++plane) {
-    args->pSrc = buffer + plane * kBuffer, args->pDst = destinations[plane];
-    Layout::kernel(args->kernelIndex)(args);
-  }
+  constexpr int kBuffer = Layout::kRows * Layout::kPitch;
+  alignas(64) Sample buffer[Layout::kPlanes * kBuffer];
+  const ReferenceArea area{x, y, p->blockSize.width + (dx != 0), p->blockSize.height + (dy != 0)};
+  InterpKernelArgs args;
+  args.pSrc = p->pSrcPlane[0], args.srcStep = p->srcStep, args.pDst = buffer, args.dstStep = Layout::kPitch;
+  area.storeIn(args, p->frameSize.width, p->frameSize.height);
+  Layout::fill(&args, p->pSrcPlane[1], buffer + (Layout::kPlanes - 1) * kBuffer);
+  const Sample* const planes[2] = {buffer, buffer + (Layout::kPlanes - 1) * kBuffer};
+  Layout::predict(planes, Layout::kPitch, p, p->blockSize, dx, dy);
 }
 
 template <class Layout>
 PrimStatus chromaBlock(const typename Layout::Params* p) {
   using Sample = typename Layout::Sample;
   const i32 width = p->blockSize.width, height = p->blockSize.height;
-  const Sample* const planes[2] = {p->pSrcPlane[0], p->pSrcPlane[1]};
-  InterpKernelArgs args = chromaArgs(nullptr, p->srcStep, p->pDstPlane[0], p->dstStep, 0, 0, p->blockSize);
-  args.pDst2 = p->pDstPlane[1];
-  if constexpr (std::is_same_v<Sample, u16>) args.bitDepth = p->bitDepth;
-  // Byte or 16-bit sample offsets of a position in the plane.
-  const auto offset = [&](i64 x, i64 y) { return y * p->srcStep + x * Layout::kPosition; };
+  // The block from the whole-sample position (x, y) of the plane, in byte or 16-bit sample offsets.
+  const auto predictAt = [&](i64 x, i64 y, i32 dx, i32 dy) __attribute__((always_inline)) {
+    const i64 at = y * p->srcStep + x * Layout::kPosition;
+    const Sample* const src[2] = {p->pSrcPlane[0] + at, Layout::kPlanes == 2 ? p->pSrcPlane[1] + at : nullptr};
+    Layout::predict(src, p->srcStep, p, p->blockSize, dx, dy);
+  };
   if (p->mv.x == 0 && p->mv.y == 0) {
-    const i64 at = offset(p->blockPos.x, p->blockPos.y);
-    args.pSrc = planes[0] + at;
-    runChroma<Layout>(args, Layout::slot(width, 0), planes[1] + (Layout::kTwoPlanes ? at : 0), p->srcStep);
+    predictAt(p->blockPos.x, p->blockPos.y, 0, 0);
     return StatusOk;
   }
   if (p->frameSize.width < 1 || p->frameSize.height < 1) return StatusSizeNotAllowed;
-  args.dx = p->mv.x & 7, args.dy = p->mv.y & 7;
+  const i32 dx = p->mv.x & 7, dy = p->mv.y & 7;
   const i64 x = i64(p->blockPos.x) + (p->mv.x >> 3), y = i64(p->blockPos.y) + (p->mv.y >> 3);
-  const ReferenceArea area{x, y, width + (args.dx != 0), height + (args.dy != 0)};
-  args.kernelIndex = Layout::slot(width, chromaClass(args.dx, args.dy));
-  if (const i32 flags = area.flags(p->frameSize.width, p->frameSize.height); flags == 0) [[likely]] {
-    const i64 at = offset(x, y);
-    args.pSrc = planes[0] + at;
-    runChroma<Layout>(args, args.kernelIndex, planes[1] + (Layout::kTwoPlanes ? at : 0), p->srcStep);
-  } else {
-    area.storeIn(args, p->frameSize.width, p->frameSize.height);
-    args.pSrc = planes[0], args.pSrc2 = planes[1];
-    chromaOutOfFrame<Layout>(flags, &args);
-  }
+  const ReferenceArea area{x, y, width + (dx != 0), height + (dy != 0)};
+  if (area.flags(p->frameSize.width, p->frameSize.height) == 0) [[likely]]
+    predictAt(x, y, dx, dy);
+  else chromaOutOfFrame<Layout>(p, x, y, dx, dy);
   return StatusOk;
 }
 
