@@ -113,14 +113,13 @@ template <int Pitch, bool Split>
 }
 
 // 16-bit kernels, chunks of N = 8, 4 or 2 samples. Samples of at most 10 bits (Narrow, which the block
-// form knows from its depth) are interpolated across, h = 8 a + dx (b - a), then down, 8 h + dy (h' - h):
-// each true value lies in 0..65535 (64 x 1023 at most, and 32 more for the rounding), so 16-bit lanes
-// that wrap hold it exactly. Wider samples take pmaddwd, which multiplies signed words: they are biased
+// form knows from its depth) keep every weighted sum below 65536 (64 x 1023 + 32), so unsigned 16-bit
+// lanes hold it exactly. Wider samples take pmaddwd, which multiplies signed words: they are biased
 // by -32768, the weights (A, B) and (C, D) sum to 64, and the bias cancels against the one the
 // saturating pack to signed words needs. Exact for every 16-bit sample; nothing is clipped.
 struct Chroma16Weights {
   i64 right;
-  Vec across, down;  // narrow: dx and dy in every lane
+  Vec a, b, c, d;    // narrow: A, B, C, D in every lane
   Vec upper, lower;  // wide: (A, B) and (C, D) in every pair of lanes
 };
 
@@ -131,17 +130,13 @@ template <int N, bool Narrow>
   const auto put = [&](Vec samples) { store<kBytes>(dst, samples), dst += dstStep; };
   if constexpr (Narrow) {
     const Vec rounding = _mm_set1_epi16(32);
-    const auto across = [&](const u16* at) {
-      const Vec a = load<kBytes>(at), b = load<kBytes>(at + w.right);
-      return _mm_add_epi16(_mm_slli_epi16(a, 3), _mm_mullo_epi16(_mm_sub_epi16(b, a), w.across));
-    };
-    Vec above = across(src);
+    Vec left = load<kBytes>(src), next = load<kBytes>(src + w.right);
     chromaSteps<1>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
-      const Vec below = across(belowRow);
-      const Vec sum = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(above, 3), rounding),
-                                    _mm_mullo_epi16(_mm_sub_epi16(below, above), w.down));
-      put(_mm_srli_epi16(sum, 6));
-      above = below;
+      const Vec belowLeft = load<kBytes>(belowRow), belowNext = load<kBytes>(belowRow + w.right);
+      const Vec top = _mm_add_epi16(_mm_mullo_epi16(left, w.a), _mm_mullo_epi16(next, w.b));
+      const Vec bottom = _mm_add_epi16(_mm_mullo_epi16(belowLeft, w.c), _mm_mullo_epi16(belowNext, w.d));
+      put(_mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, bottom), rounding), 6));
+      left = belowLeft, next = belowNext;
     });
   } else {
     const Vec bias = _mm_set1_epi16(i16(-32768)), rounding = _mm_set1_epi32(32);
@@ -173,7 +168,8 @@ template <int Planes>
 [[gnu::always_inline]] inline void chroma16uAny(const u16* const* src, i64 srcStep, u16* const* dst, i64 dstStep,
                                                 AreaSize size, i32 dx, i32 dy, bool narrow) {
   const i32 a = (8 - dx) * (8 - dy), b = dx * (8 - dy), c = (8 - dx) * dy, d = dx * dy;
-  const Chroma16Weights w = {dx != 0 ? 1 : 0, _mm_set1_epi16(i16(dx)), _mm_set1_epi16(i16(dy)),
+  const Chroma16Weights w = {dx != 0 ? 1 : 0, _mm_set1_epi16(i16(a)), _mm_set1_epi16(i16(b)),
+                             _mm_set1_epi16(i16(c)), _mm_set1_epi16(i16(d)),
                              _mm_set1_epi32(b << 16 | a), _mm_set1_epi32(d << 16 | c)};
   const auto run = [&]<bool Narrow>() __attribute__((always_inline)) {
     const auto chunk = [&]<int N>(int x) __attribute__((always_inline)) {
