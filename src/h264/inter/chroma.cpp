@@ -320,6 +320,61 @@ template <class Layout>
   Layout::predict(planes, Layout::kPitch, p, p->blockSize, dx, dy);
 }
 
+// Planar 8-bit blocks whose area leaves a plane at least 9 samples wide, with no buffer: each row's
+// pairs come straight from the plane. Rows and columns are clipped into the plane (H.264 clause
+// 8.4.2.2), so the block's W + 1 columns and H + 1 rows are read whatever dx and dy are, all inside
+// the plane. A row's 9 samples from column base = min(first, frameWidth - 9), two 8-byte loads, hold
+// every clipped column of the area, and pshufb places the pairs (column i, column i + 1): row byte
+// u = clip(x + j, first, last) - base for j = i and i + 1, from the second load (byte 15) when u is 8.
+[[gnu::noinline]] void chromaClipped8u(const InterpBlockParams_8u* p, i64 x, i64 y, i32 dx, i32 dy) {
+  const i64 frameWidth = p->frameSize.width, lastRow = p->frameSize.height - 1, srcStep = p->srcStep;
+  const i32 width = p->blockSize.width, height = p->blockSize.height;
+  const i64 first = clampTo<i64>(x, 0, frameWidth - 1), last = clampTo<i64>(x + width, 0, frameWidth - 1);
+  const i64 base = std::min(first, frameWidth - 9);
+  // Within +-40 the offset gives the same clipped columns, and the biased sums stay within bytes.
+  const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
+  const Vec column = _mm_add_epi8(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), _mm_set1_epi8(i8(64 + shift)));
+  Vec u = _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
+  u = _mm_sub_epi8(u, _mm_set1_epi8(64));
+  const Vec order = _mm_add_epi8(u, _mm_and_si128(_mm_cmpgt_epi8(u, _mm_set1_epi8(7)), _mm_set1_epi8(7)));
+  const i32 across = 8 + 255 * dx;
+  const Vec upper = _mm_set1_epi16(i16((8 - dy) * across)), lower = _mm_set1_epi16(i16(dy * across));
+  const Vec scale = _mm_set1_epi16(512);
+  const auto pairs = [&](const u8* plane, i64 at) {
+    const u8* const row = plane + at;
+    return _mm_shuffle_epi8(_mm_unpacklo_epi64(load<8>(row), load<8>(row + 1)), order);
+  };
+  const auto rowAt = [&](i64 t) { return clampTo<i64>(y + t, 0, lastRow) * srcStep + base; };
+  const auto weigh = [&](Vec above, Vec below) {
+    return _mm_mulhrs_epi16(_mm_add_epi16(_mm_maddubs_epi16(above, upper), _mm_maddubs_epi16(below, lower)), scale);
+  };
+  const u8* const planes[2] = {p->pSrcPlane[0], p->pSrcPlane[1]};
+  const i64 dstStep = p->dstStep;
+  withChromaWidth(width, [&]<int W>() __attribute__((always_inline)) {
+    for (int plane = 0; plane < 2; ++plane) {
+      const u8* const src = planes[plane];
+      u8* dst = p->pDstPlane[plane];
+      Vec above = pairs(src, rowAt(0));
+      if constexpr (W == 8) {
+        for (int t = 0; t < height; ++t, dst += dstStep) {
+          const Vec below = pairs(src, rowAt(t + 1)), rounded = weigh(above, below);
+          store<8>(dst, _mm_packus_epi16(rounded, rounded));
+          above = below;
+        }
+      } else {
+        const auto twoRows = [](Vec a, Vec b) { return W == 4 ? _mm_unpacklo_epi64(a, b) : _mm_unpacklo_epi32(a, b); };
+        for (int t = 0; t < height; t += 2, dst += 2 * dstStep) {
+          const Vec middle = pairs(src, rowAt(t + 1)), below = pairs(src, rowAt(t + 2));
+          const Vec rounded = weigh(twoRows(above, middle), twoRows(middle, below));
+          const Vec samples = _mm_packus_epi16(rounded, rounded);
+          store<W>(dst, samples), store<W>(dst + dstStep, _mm_srli_si128(samples, W));
+          above = below;
+        }
+      }
+    }
+  });
+}
+
 template <class Layout>
 PrimStatus chromaBlock(const typename Layout::Params* p) {
   using Sample = typename Layout::Sample;
@@ -340,6 +395,8 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
   const ReferenceArea area{x, y, width + (dx != 0), height + (dy != 0)};
   if (area.flags(p->frameSize.width, p->frameSize.height) == 0) [[likely]]
     predictAt(x, y, dx, dy);
+  else if (std::is_same_v<Layout, Planar<u8>> && p->frameSize.width >= 9)
+    chromaClipped8u(reinterpret_cast<const InterpBlockParams_8u*>(p), x, y, dx, dy);
   else chromaOutOfFrame<Layout>(p, x, y, dx, dy);
   return StatusOk;
 }

@@ -159,7 +159,7 @@ TEST(ChromaBlockInterpolation, ReplicatesTheEdges) {
     if (wide) sizes.assign(std::begin(sizes16), std::end(sizes16));
     if (form == Form::Pairs) sizes.assign(std::begin(pairSizes), std::end(pairSizes));
     for (const Size size : sizes)
-      for (const AreaSize frame : {AreaSize{11, 9}, AreaSize{1, 1}, AreaSize{2, 20}})
+      for (const AreaSize frame : {AreaSize{11, 9}, AreaSize{9, 5}, AreaSize{1, 1}, AreaSize{2, 20}})
         for (int trial = 0; trial < 40; ++trial) {
           const Layout& layout = kLayouts[trial % 4];
           const int bytes = wide || paired ? 2 : 1;
