@@ -304,6 +304,31 @@ struct Interleaved8u {
   static void fill(InterpKernelArgs* args, const void*, void*) { fillBorder<u16, 1>(args); }
 };
 
+// The prediction of a block of one width (0: any other), out of line so that the entry keeps only its
+// own registers; the entry reaches it by a jump. The 8-bit forms, whose kernels are small, keep theirs
+// inline.
+template <class Layout, int W>
+[[gnu::noinline]] void chromaPredictWidth(const typename Layout::Sample* src0, const typename Layout::Sample* src1,
+                                          i64 srcStep, const typename Layout::Params* p, i32 dx, i32 dy) {
+  const typename Layout::Sample* const src[2] = {src0, src1};
+  Layout::predict(src, srcStep, p, AreaSize{W != 0 ? W : p->blockSize.width, p->blockSize.height}, dx, dy);
+}
+template <class Layout>
+[[gnu::always_inline]] inline void chromaPredict(const typename Layout::Sample* src0,
+                                                 const typename Layout::Sample* src1, i64 srcStep,
+                                                 const typename Layout::Params* p, i32 dx, i32 dy) {
+  if constexpr (sizeof(typename Layout::Sample) == 1) {
+    const typename Layout::Sample* const src[2] = {src0, src1};
+    Layout::predict(src, srcStep, p, p->blockSize, dx, dy);
+  } else {
+    const i32 width = p->blockSize.width;
+    if (width == 8) chromaPredictWidth<Layout, 8>(src0, src1, srcStep, p, dx, dy);
+    else if (width == 4) chromaPredictWidth<Layout, 4>(src0, src1, srcStep, p, dx, dy);
+    else if (width == 2) chromaPredictWidth<Layout, 2>(src0, src1, srcStep, p, dx, dy);
+    else chromaPredictWidth<Layout, 0>(src0, src1, srcStep, p, dx, dy);
+  }
+}
+
 // The out-of-frame path: each plane's area goes to a buffer with its edges replicated (both planes in
 // one pass), and the block is predicted from there.
 template <class Layout>
@@ -316,8 +341,7 @@ template <class Layout>
   args.pSrc = p->pSrcPlane[0], args.srcStep = p->srcStep, args.pDst = buffer, args.dstStep = Layout::kPitch;
   area.storeIn(args, p->frameSize.width, p->frameSize.height);
   Layout::fill(&args, p->pSrcPlane[1], buffer + (Layout::kPlanes - 1) * kBuffer);
-  const Sample* const planes[2] = {buffer, buffer + (Layout::kPlanes - 1) * kBuffer};
-  Layout::predict(planes, Layout::kPitch, p, p->blockSize, dx, dy);
+  chromaPredict<Layout>(buffer, buffer + (Layout::kPlanes - 1) * kBuffer, Layout::kPitch, p, dx, dy);
 }
 
 // Planar 8-bit blocks whose area leaves a plane at least 9 samples wide, with no buffer: each row's
@@ -377,13 +401,12 @@ template <class Layout>
 
 template <class Layout>
 PrimStatus chromaBlock(const typename Layout::Params* p) {
-  using Sample = typename Layout::Sample;
   const i32 width = p->blockSize.width, height = p->blockSize.height;
   // The block from the whole-sample position (x, y) of the plane, in byte or 16-bit sample offsets.
   const auto predictAt = [&](i64 x, i64 y, i32 dx, i32 dy) __attribute__((always_inline)) {
     const i64 at = y * p->srcStep + x * Layout::kPosition;
-    const Sample* const src[2] = {p->pSrcPlane[0] + at, Layout::kPlanes == 2 ? p->pSrcPlane[1] + at : nullptr};
-    Layout::predict(src, p->srcStep, p, p->blockSize, dx, dy);
+    chromaPredict<Layout>(p->pSrcPlane[0] + at, Layout::kPlanes == 2 ? p->pSrcPlane[1] + at : nullptr, p->srcStep, p,
+                          dx, dy);
   };
   if (p->mv.x == 0 && p->mv.y == 0) {
     predictAt(p->blockPos.x, p->blockPos.y, 0, 0);
