@@ -58,6 +58,7 @@ template <int Bytes, int Pitch, bool Split>
   const auto weigh = [&](Vec above, Vec below) {
     return _mm_add_epi16(_mm_maddubs_epi16(above, upper), _mm_maddubs_epi16(below, lower));
   };
+  // Two rows a step: the middle row's pairs serve both, and the registers alternate with no copies.
   if constexpr (Bytes == 16) {
     struct Pairs {
       Vec low, high;
@@ -66,20 +67,33 @@ template <int Bytes, int Pitch, bool Split>
       const Vec a = load<16>(at), b = load<16>(at + right);
       return Pairs{_mm_unpacklo_epi8(a, b), _mm_unpackhi_epi8(a, b)};
     };
-    Pairs above = pairs(src);
-    chromaSteps<1>(src, srcStep, height, dy, [&](const u8*, const u8* belowRow) {
-      const Pairs below = pairs(belowRow);
+    const auto between = [&](const Pairs& above, const Pairs& below) {
       const Vec low = _mm_mulhrs_epi16(weigh(above.low, below.low), scale);
-      put(_mm_packus_epi16(low, _mm_mulhrs_epi16(weigh(above.high, below.high), scale)));
+      return _mm_packus_epi16(low, _mm_mulhrs_epi16(weigh(above.high, below.high), scale));
+    };
+    Pairs above = pairs(src);
+    chromaSteps<2>(src, srcStep, height, dy, [&](const u8* row, const u8* belowRow) {
+      const Pairs middle = pairs(row + srcStep);
+      put(between(above, middle));
+      const Pairs below = pairs(belowRow);
+      put(between(middle, below));
       above = below;
     });
   } else if constexpr (Bytes == 8) {
     const auto pairs = [&](const u8* at) { return _mm_unpacklo_epi8(load<8>(at), load<8>(at + right)); };
     Vec above = pairs(src);
-    chromaSteps<1>(src, srcStep, height, dy, [&](const u8*, const u8* belowRow) {
-      const Vec below = pairs(belowRow);
-      const Vec rounded = _mm_mulhrs_epi16(weigh(above, below), scale);
-      put(_mm_packus_epi16(rounded, rounded));
+    chromaSteps<2>(src, srcStep, height, dy, [&](const u8* row, const u8* belowRow) {
+      const Vec middle = pairs(row + srcStep), below = pairs(belowRow);
+      const Vec first = _mm_mulhrs_epi16(weigh(above, middle), scale);
+      const Vec samples = _mm_packus_epi16(first, _mm_mulhrs_epi16(weigh(middle, below), scale));
+      if constexpr (Split) {
+        put(samples), put(_mm_srli_si128(samples, 8));
+      } else {
+        // The second row from the high half, by movhps.
+        store<8>(dst, samples);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(dst + dstStep), _mm_castsi128_ps(samples));
+        dst += 2 * dstStep;
+      }
       above = below;
     });
   } else {
