@@ -32,7 +32,8 @@ template <int Rows, class Sample, class Step>
 // 64 x 255 + 1, and pmulhrsw by 512 is (x + 32) >> 6. Rows of 2 or 4 bytes go two to a register. Split
 // writes the even bytes of an interleaved row to dst and the odd ones to dst2.
 template <int Bytes, int Pitch, bool Split>
-[[gnu::always_inline]] inline void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, int height, i32 dx, i32 dy) {
+[[gnu::always_inline]] inline void chromaRows8u(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, int height,
+                                                i32 dx, i32 dy) {
   // Writes a row and moves to the next.
   const auto put = [&](Vec samples) {
     if constexpr (Split) {
@@ -120,10 +121,12 @@ template <class Body>
 }
 
 template <int Pitch, bool Split>
-[[gnu::always_inline]] inline void chroma8uAny(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep, AreaSize size, i32 dx, i32 dy) {
-  withChromaWidth(size.width, [&]<int W>() __attribute__((always_inline)) {
-    chromaRows8u<W * Pitch, Pitch, Split>(src, srcStep, dst, dst2, dstStep, size.height, dx, dy);
-  });
+[[gnu::always_inline]] inline void chroma8uAny(const u8* src, i64 srcStep, u8* dst, u8* dst2, i64 dstStep,
+                                               AreaSize size, i32 dx, i32 dy) {
+  withChromaWidth(
+      size.width, [&]<int W>() __attribute__((always_inline)) {
+        chromaRows8u<W * Pitch, Pitch, Split>(src, srcStep, dst, dst2, dstStep, size.height, dx, dy);
+      });
 }
 
 // 16-bit kernels, chunks of N = 8, 4 or 2 samples. Samples of at most 10 bits (Narrow, which the block
@@ -138,8 +141,8 @@ struct Chroma16Weights {
 };
 
 template <int N, bool Narrow>
-[[gnu::always_inline]] inline void chroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height,
-                                                 i32 dy, const Chroma16Weights& w) {
+[[gnu::always_inline]] inline void chroma16Chunk(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, i32 dy,
+                                                 const Chroma16Weights& w) {
   constexpr int kBytes = 2 * N;
   const auto put = [&](Vec samples) { store<kBytes>(dst, samples), dst += dstStep; };
   if constexpr (Narrow) {
@@ -182,9 +185,9 @@ template <int Planes>
 [[gnu::always_inline]] inline void chroma16uAny(const u16* const* src, i64 srcStep, u16* const* dst, i64 dstStep,
                                                 AreaSize size, i32 dx, i32 dy, bool narrow) {
   const i32 a = (8 - dx) * (8 - dy), b = dx * (8 - dy), c = (8 - dx) * dy, d = dx * dy;
-  const Chroma16Weights w = {dx != 0 ? 1 : 0, _mm_set1_epi16(i16(a)), _mm_set1_epi16(i16(b)),
-                             _mm_set1_epi16(i16(c)), _mm_set1_epi16(i16(d)),
-                             _mm_set1_epi32(b << 16 | a), _mm_set1_epi32(d << 16 | c)};
+  const Chroma16Weights w = {
+      dx != 0 ? 1 : 0,        _mm_set1_epi16(i16(a)),      _mm_set1_epi16(i16(b)),     _mm_set1_epi16(i16(c)),
+      _mm_set1_epi16(i16(d)), _mm_set1_epi32(b << 16 | a), _mm_set1_epi32(d << 16 | c)};
   const auto run = [&]<bool Narrow>() __attribute__((always_inline)) {
     const auto chunk = [&]<int N>(int x) __attribute__((always_inline)) {
       for (int plane = 0; plane < Planes; ++plane)
@@ -295,7 +298,8 @@ struct Planar {
   static constexpr bool kWide = sizeof(Sample) == 2;
   using Params = std::conditional_t<kWide, InterpBlockParams_16u, InterpBlockParams_8u>;
   static constexpr int kPosition = 1, kPitch = 16, kRows = kWide ? 17 : 18, kPlanes = 2;
-  [[gnu::always_inline]] static void predict(const Sample* const (&src)[2], i64 srcStep, const Params* p, AreaSize size, i32 dx, i32 dy) {
+  [[gnu::always_inline]] static void predict(const Sample* const (&src)[2], i64 srcStep, const Params* p, AreaSize size,
+                                             i32 dx, i32 dy) {
     if constexpr (kWide) {
       chroma16uAny<2>(src, srcStep, p->pDstPlane, p->dstStep, size, dx, dy, topSample(p->bitDepth) <= 1023);
     } else {
@@ -312,7 +316,8 @@ struct Interleaved8u {
   using Sample = u8;
   using Params = InterpBlockParams_8u;
   static constexpr int kPosition = 2, kPitch = 32, kRows = 17, kPlanes = 1;
-  [[gnu::always_inline]] static void predict(const u8* const (&src)[2], i64 srcStep, const Params* p, AreaSize size, i32 dx, i32 dy) {
+  [[gnu::always_inline]] static void predict(const u8* const (&src)[2], i64 srcStep, const Params* p, AreaSize size,
+                                             i32 dx, i32 dy) {
     chroma8uAny<2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, size, dx, dy);
   }
   static void fill(InterpKernelArgs* args, const void*, void*) { fillBorder<u16, 1>(args); }
@@ -371,7 +376,8 @@ template <class Layout>
   const i64 base = std::min(first, frameWidth - 9);
   // Within +-40 the offset gives the same clipped columns, and the biased sums stay within bytes.
   const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
-  const Vec column = _mm_add_epi8(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), _mm_set1_epi8(i8(64 + shift)));
+  const Vec column =
+      _mm_add_epi8(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), _mm_set1_epi8(i8(64 + shift)));
   Vec u = _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
   u = _mm_sub_epi8(u, _mm_set1_epi8(64));
   const Vec order = _mm_add_epi8(u, _mm_and_si128(_mm_cmpgt_epi8(u, _mm_set1_epi8(7)), _mm_set1_epi8(7)));
@@ -388,29 +394,32 @@ template <class Layout>
   };
   const u8* const planes[2] = {p->pSrcPlane[0], p->pSrcPlane[1]};
   const i64 dstStep = p->dstStep;
-  withChromaWidth(width, [&]<int W>() __attribute__((always_inline)) {
-    for (int plane = 0; plane < 2; ++plane) {
-      const u8* const src = planes[plane];
-      u8* dst = p->pDstPlane[plane];
-      Vec above = pairs(src, rowAt(0));
-      if constexpr (W == 8) {
-        for (int t = 0; t < height; ++t, dst += dstStep) {
-          const Vec below = pairs(src, rowAt(t + 1)), rounded = weigh(above, below);
-          store<8>(dst, _mm_packus_epi16(rounded, rounded));
-          above = below;
+  withChromaWidth(
+      width, [&]<int W>() __attribute__((always_inline)) {
+        for (int plane = 0; plane < 2; ++plane) {
+          const u8* const src = planes[plane];
+          u8* dst = p->pDstPlane[plane];
+          Vec above = pairs(src, rowAt(0));
+          if constexpr (W == 8) {
+            for (int t = 0; t < height; ++t, dst += dstStep) {
+              const Vec below = pairs(src, rowAt(t + 1)), rounded = weigh(above, below);
+              store<8>(dst, _mm_packus_epi16(rounded, rounded));
+              above = below;
+            }
+          } else {
+            const auto twoRows = [](Vec a, Vec b) {
+              return W == 4 ? _mm_unpacklo_epi64(a, b) : _mm_unpacklo_epi32(a, b);
+            };
+            for (int t = 0; t < height; t += 2, dst += 2 * dstStep) {
+              const Vec middle = pairs(src, rowAt(t + 1)), below = pairs(src, rowAt(t + 2));
+              const Vec rounded = weigh(twoRows(above, middle), twoRows(middle, below));
+              const Vec samples = _mm_packus_epi16(rounded, rounded);
+              store<W>(dst, samples), store<W>(dst + dstStep, _mm_srli_si128(samples, W));
+              above = below;
+            }
+          }
         }
-      } else {
-        const auto twoRows = [](Vec a, Vec b) { return W == 4 ? _mm_unpacklo_epi64(a, b) : _mm_unpacklo_epi32(a, b); };
-        for (int t = 0; t < height; t += 2, dst += 2 * dstStep) {
-          const Vec middle = pairs(src, rowAt(t + 1)), below = pairs(src, rowAt(t + 2));
-          const Vec rounded = weigh(twoRows(above, middle), twoRows(middle, below));
-          const Vec samples = _mm_packus_epi16(rounded, rounded);
-          store<W>(dst, samples), store<W>(dst + dstStep, _mm_srli_si128(samples, W));
-          above = below;
-        }
-      }
-    }
-  });
+      });
 }
 
 template <class Layout>
