@@ -45,7 +45,8 @@ template <int Bytes, int Pitch, bool Split>
       else order = _mm_setr_epi8(0, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4);
       const Vec planes = _mm_shuffle_epi8(samples, order);
       store<kHalf>(dst, planes);
-      store<kHalf>(dst2, _mm_srli_si128(planes, kHalf));
+      if constexpr (kHalf == 8) _mm_storeh_pi(reinterpret_cast<__m64*>(dst2), _mm_castsi128_ps(planes));
+      else store<kHalf>(dst2, _mm_srli_si128(planes, kHalf));
       dst2 += dstStep;
     } else {
       store<Bytes>(dst, samples);
@@ -145,7 +146,23 @@ template <int N, bool Narrow>
                                                  const Chroma16Weights& w) {
   constexpr int kBytes = 2 * N;
   const auto put = [&](Vec samples) { store<kBytes>(dst, samples), dst += dstStep; };
-  if constexpr (Narrow) {
+  if constexpr (Narrow && N < 8) {
+    // Rows of 4 or 2 samples go two to a register (the heights are even).
+    const Vec rounding = _mm_set1_epi16(32);
+    const auto twoRows = [](Vec a, Vec b) { return N == 4 ? _mm_unpacklo_epi64(a, b) : _mm_unpacklo_epi32(a, b); };
+    Vec left = load<kBytes>(src), next = load<kBytes>(src + w.right);
+    chromaSteps<2>(src, srcStep, height, dy, [&](const u16* row, const u16* belowRow) {
+      const Vec middleLeft = load<kBytes>(row + srcStep), middleNext = load<kBytes>(row + srcStep + w.right);
+      const Vec belowLeft = load<kBytes>(belowRow), belowNext = load<kBytes>(belowRow + w.right);
+      const Vec top = _mm_add_epi16(_mm_mullo_epi16(twoRows(left, middleLeft), w.a),
+                                    _mm_mullo_epi16(twoRows(next, middleNext), w.b));
+      const Vec bottom = _mm_add_epi16(_mm_mullo_epi16(twoRows(middleLeft, belowLeft), w.c),
+                                       _mm_mullo_epi16(twoRows(middleNext, belowNext), w.d));
+      const Vec samples = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, bottom), rounding), 6);
+      put(samples), put(_mm_srli_si128(samples, kBytes));
+      left = belowLeft, next = belowNext;
+    });
+  } else if constexpr (Narrow) {
     const Vec rounding = _mm_set1_epi16(32);
     Vec left = load<kBytes>(src), next = load<kBytes>(src + w.right);
     chromaSteps<1>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
