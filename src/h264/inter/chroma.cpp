@@ -16,12 +16,17 @@ namespace {
 // nothing past the block's own samples is read.
 //
 // Runs step(row, below) over a block's rows, Rows rows a step: row is the step's first row and below
-// the row under its last one (for the final step, the last row again where dy is 0).
-template <int Rows, class Sample, class Step>
+// the row under its last one (for the final step, the last row again where dy is 0). Unroll doubles
+// the loop's body, which pays for the longer bodies only (16-byte rows and 16-bit samples).
+template <int Rows, bool Unroll = false, class Sample, class Step>
 [[gnu::always_inline]] inline void chromaSteps(const Sample* src, i64 srcStep, int height, i32 dy, Step&& step) {
   const i64 down = dy != 0 ? srcStep : 0;
+  if constexpr (Unroll) {
 #pragma GCC unroll 2
-  for (int n = height / Rows - 1; n > 0; --n) step(src, src + Rows * srcStep), src += Rows * srcStep;
+    for (int n = height / Rows - 1; n > 0; --n) step(src, src + Rows * srcStep), src += Rows * srcStep;
+  } else {
+    for (int n = height / Rows - 1; n > 0; --n) step(src, src + Rows * srcStep), src += Rows * srcStep;
+  }
   step(src, src + (Rows - 1) * srcStep + down);
 }
 
@@ -74,7 +79,7 @@ template <int Bytes, int Pitch, bool Split>
       return _mm_packus_epi16(low, _mm_mulhrs_epi16(weigh(above.high, below.high), scale));
     };
     Pairs above = pairs(src);
-    chromaSteps<2>(src, srcStep, height, dy, [&](const u8* row, const u8* belowRow) {
+    chromaSteps<2, true>(src, srcStep, height, dy, [&](const u8* row, const u8* belowRow) {
       const Pairs middle = pairs(row + srcStep);
       put(between(above, middle));
       const Pairs below = pairs(belowRow);
@@ -151,7 +156,7 @@ template <int N, bool Narrow>
     const Vec rounding = _mm_set1_epi16(32);
     const auto twoRows = [](Vec a, Vec b) { return N == 4 ? _mm_unpacklo_epi64(a, b) : _mm_unpacklo_epi32(a, b); };
     Vec left = load<kBytes>(src), next = load<kBytes>(src + w.right);
-    chromaSteps<2>(src, srcStep, height, dy, [&](const u16* row, const u16* belowRow) {
+    chromaSteps<2, true>(src, srcStep, height, dy, [&](const u16* row, const u16* belowRow) {
       const Vec middleLeft = load<kBytes>(row + srcStep), middleNext = load<kBytes>(row + srcStep + w.right);
       const Vec belowLeft = load<kBytes>(belowRow), belowNext = load<kBytes>(belowRow + w.right);
       const Vec top = _mm_add_epi16(_mm_mullo_epi16(twoRows(left, middleLeft), w.a),
@@ -165,7 +170,7 @@ template <int N, bool Narrow>
   } else if constexpr (Narrow) {
     const Vec rounding = _mm_set1_epi16(32);
     Vec left = load<kBytes>(src), next = load<kBytes>(src + w.right);
-    chromaSteps<1>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
+    chromaSteps<1, true>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
       const Vec belowLeft = load<kBytes>(belowRow), belowNext = load<kBytes>(belowRow + w.right);
       const Vec top = _mm_add_epi16(_mm_mullo_epi16(left, w.a), _mm_mullo_epi16(next, w.b));
       const Vec bottom = _mm_add_epi16(_mm_mullo_epi16(belowLeft, w.c), _mm_mullo_epi16(belowNext, w.d));
@@ -186,7 +191,7 @@ template <int N, bool Narrow>
       return _mm_srai_epi32(_mm_add_epi32(total, rounding), 6);
     };
     Pairs above = pairs(src);
-    chromaSteps<1>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
+    chromaSteps<1, true>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
       const Pairs below = pairs(belowRow);
       const Vec low = sum(above.low, below.low);
       const Vec high = N == 8 ? sum(above.high, below.high) : low;
