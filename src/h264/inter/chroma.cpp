@@ -168,14 +168,19 @@ template <int N, bool Narrow>
       left = belowLeft, next = belowNext;
     });
   } else if constexpr (Narrow) {
+    // Two rows a step (the heights are even): the middle row's samples serve both.
     const Vec rounding = _mm_set1_epi16(32);
+    const auto weigh = [&](Vec a, Vec b, Vec c, Vec d) {
+      const Vec top = _mm_add_epi16(_mm_mullo_epi16(a, w.a), _mm_mullo_epi16(b, w.b));
+      const Vec bottom = _mm_add_epi16(_mm_mullo_epi16(c, w.c), _mm_mullo_epi16(d, w.d));
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, rounding), bottom), 6);
+    };
     Vec left = load<kBytes>(src), next = load<kBytes>(src + w.right);
-    chromaSteps<1, true>(src, srcStep, height, dy, [&](const u16*, const u16* belowRow) {
-      const Vec belowLeft = load<kBytes>(belowRow), belowNext = load<kBytes>(belowRow + w.right);
-      const Vec top = _mm_add_epi16(_mm_mullo_epi16(left, w.a), _mm_mullo_epi16(next, w.b));
-      const Vec bottom = _mm_add_epi16(_mm_mullo_epi16(belowLeft, w.c), _mm_mullo_epi16(belowNext, w.d));
-      put(_mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, bottom), rounding), 6));
-      left = belowLeft, next = belowNext;
+    chromaSteps<2, true>(src, srcStep, height, dy, [&](const u16* row, const u16* belowRow) {
+      const Vec middleLeft = load<kBytes>(row + srcStep), middleNext = load<kBytes>(row + srcStep + w.right);
+      put(weigh(left, next, middleLeft, middleNext));
+      left = load<kBytes>(belowRow), next = load<kBytes>(belowRow + w.right);
+      put(weigh(middleLeft, middleNext, left, next));
     });
   } else {
     const Vec bias = _mm_set1_epi16(i16(-32768)), rounding = _mm_set1_epi32(32);
