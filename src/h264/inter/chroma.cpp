@@ -280,7 +280,7 @@ PrimStatus chromaEdge8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, i32 
   if (!planarServed(roi.width, roi.height) || roi.height > 16) return StatusSizeNotAllowed;
   alignas(16) u8 buffer[18 * 16];
   rebuildChromaRows<Top>(pSrc, srcStep, buffer, 16, roi.height + (dy != 0), roi.width + (dx != 0), outPixels,
-                         roi.height, [](const u8* from, u8* to, int bytes) { ownCopyStream_8u(from, to, bytes); });
+                         roi.height, [](const u8* from, u8* to, int bytes) { copyRun(from, to, bytes); });
   chroma8uAny<1, false>(buffer, 16, pDst, nullptr, dstStep, roi, dx, dy);
   return StatusOk;
 }
@@ -308,7 +308,7 @@ PrimStatus chromaEdge16u(const InterpChromaParams_16u* p, i32 outPixels) {
   alignas(64) u16 buffer[21 * 32];
   rebuildChromaRows<Top>(p->pSrc, p->srcStep, buffer, 32, p->roi.height + (p->dy != 0), p->roi.width + (p->dx != 0),
                          outPixels, p->roi.height, [](const u16* from, u16* to, int samples) {
-                           ownCopy_16s(reinterpret_cast<const i16*>(from), reinterpret_cast<i16*>(to), samples);
+                           copyRun(reinterpret_cast<const u8*>(from), reinterpret_cast<u8*>(to), 2 * samples);
                          });
   const u16* const from = buffer;
   chroma16uAny<1>(&from, 32, &p->pDst, p->dstStep, p->roi, p->dx, p->dy, false);
