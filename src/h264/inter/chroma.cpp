@@ -65,7 +65,7 @@ template <int Bytes, int Pitch, bool Split>
   const auto weigh = [&](Vec above, Vec below) {
     return _mm_add_epi16(_mm_maddubs_epi16(above, upper), _mm_maddubs_epi16(below, lower));
   };
-  // Two rows a step: the middle row's pairs serve both, and the registers alternate with no copies.
+  // Two rows a step (every served height is even): the middle row's pairs serve both.
   if constexpr (Bytes == 16) {
     struct Pairs {
       Vec low, high;
@@ -334,6 +334,14 @@ struct Planar {
         chroma8uAny<1, false>(src[plane], srcStep, p->pDstPlane[plane], nullptr, p->dstStep, size, dx, dy);
     }
   }
+  // The zero vector of 8-bit blocks: both copied, out of line.
+  [[gnu::noinline]] static void copy(const u8* const (&src)[2], i64 srcStep, const Params* p) {
+    for (int plane = 0; plane < 2; ++plane)
+      withChromaWidth(
+          p->blockSize.width, [&]<int W>() __attribute__((always_inline)) {
+            copyRows<W>(src[plane], srcStep, p->pDstPlane[plane], p->dstStep, p->blockSize.height);
+          });
+  }
   static void fill(InterpKernelArgs* args, const void* plane2, void* buffer2) {
     fillBorder<Sample, int(sizeof(Sample))>(args, plane2, buffer2);
   }
@@ -346,6 +354,17 @@ struct Interleaved8u {
   [[gnu::always_inline]] static void predict(const u8* const (&src)[2], i64 srcStep, const Params* p, AreaSize size,
                                              i32 dx, i32 dy) {
     chroma8uAny<2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, size, dx, dy);
+  }
+  // The zero vector: a copy of the pairs, or their split, out of line.
+  [[gnu::noinline]] static void copy(const u8* const (&src)[2], i64 srcStep, const Params* p) {
+    if constexpr (Split) {
+      predict(src, srcStep, p, p->blockSize, 0, 0);
+    } else {
+      withChromaWidth(
+          p->blockSize.width, [&]<int W>() __attribute__((always_inline)) {
+            copyRows<2 * W>(src[0], srcStep, p->pDstPlane[0], p->dstStep, p->blockSize.height);
+          });
+    }
   }
   static void fill(InterpKernelArgs* args, const void*, void*) { fillBorder<u16, 1>(args); }
 };
@@ -459,7 +478,14 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
                           dx, dy);
   };
   if (p->mv.x == 0 && p->mv.y == 0) {
-    predictAt(p->blockPos.x, p->blockPos.y, 0, 0);
+    // The zero vector: 8-bit blocks are copied, 16-bit ones go through their kernels.
+    if constexpr (sizeof(typename Layout::Sample) == 2) {
+      predictAt(p->blockPos.x, p->blockPos.y, 0, 0);
+    } else {
+      const i64 at = i64(p->blockPos.y) * p->srcStep + i64(p->blockPos.x) * Layout::kPosition;
+      const u8* const src[2] = {p->pSrcPlane[0] + at, Layout::kPlanes == 2 ? p->pSrcPlane[1] + at : nullptr};
+      Layout::copy(src, p->srcStep, p);
+    }
     return StatusOk;
   }
   if (p->frameSize.width < 1 || p->frameSize.height < 1) return StatusSizeNotAllowed;
