@@ -87,12 +87,19 @@ template <int Bytes, int Pitch, bool Split>
       above = below;
     });
   } else if constexpr (Bytes == 8) {
+    // Each row's pairs are weighed at once as a lower and as an upper row, so that they live briefly.
     const auto pairs = [&](const u8* at) { return _mm_unpacklo_epi8(load<8>(at), load<8>(at + right)); };
-    Vec above = pairs(src);
+    // The row at `at` as the lower row of a sum whose upper part is top; top becomes its own upper part.
+    const auto both = [&](const u8* at, Vec& top) {
+      const Vec p = pairs(at);
+      const Vec sum = _mm_mulhrs_epi16(_mm_add_epi16(top, _mm_maddubs_epi16(p, lower)), scale);
+      top = _mm_maddubs_epi16(p, upper);
+      return sum;
+    };
+    Vec top = _mm_maddubs_epi16(pairs(src), upper);
     chromaSteps<2>(src, srcStep, height, dy, [&](const u8* row, const u8* belowRow) {
-      const Vec middle = pairs(row + srcStep), below = pairs(belowRow);
-      const Vec first = _mm_mulhrs_epi16(weigh(above, middle), scale);
-      const Vec samples = _mm_packus_epi16(first, _mm_mulhrs_epi16(weigh(middle, below), scale));
+      const Vec first = both(row + srcStep, top);
+      const Vec samples = _mm_packus_epi16(first, both(belowRow, top));
       if constexpr (Split) {
         put(samples), put(_mm_srli_si128(samples, 8));
       } else {
@@ -101,7 +108,6 @@ template <int Bytes, int Pitch, bool Split>
         _mm_storeh_pi(reinterpret_cast<__m64*>(dst + dstStep), _mm_castsi128_ps(samples));
         dst += 2 * dstStep;
       }
-      above = below;
     });
   } else {
     // Row y's pairs in the low 2 x Bytes bytes of a register, row y + 1's above them.
