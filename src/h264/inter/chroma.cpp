@@ -331,6 +331,7 @@ struct Planar {
   static constexpr bool kWide = sizeof(Sample) == 2;
   using Params = std::conditional_t<kWide, InterpBlockParams_16u, InterpBlockParams_8u>;
   static constexpr int kPosition = 1, kPitch = 16, kRows = kWide ? 17 : 18, kPlanes = 2;
+  static constexpr bool kSplit = false;
   [[gnu::always_inline]] static void predict(const Sample* const (&src)[2], i64 srcStep, const Params* p, AreaSize size,
                                              i32 dx, i32 dy) {
     if constexpr (kWide) {
@@ -357,6 +358,7 @@ struct Interleaved8u {
   using Sample = u8;
   using Params = InterpBlockParams_8u;
   static constexpr int kPosition = 2, kPitch = 32, kRows = 17, kPlanes = 1;
+  static constexpr bool kSplit = Split;
   [[gnu::always_inline]] static void predict(const u8* const (&src)[2], i64 srcStep, const Params* p, AreaSize size,
                                              i32 dx, i32 dy) {
     chroma8uAny<2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, size, dx, dy);
@@ -474,6 +476,85 @@ template <class Layout>
       });
 }
 
+// Interleaved blocks whose area leaves a plane at least 9 pairs wide, in the same way: a row's 9 pairs
+// from pair base, as pairs base..base + 7 (first load) and base + 1..base + 8 (second load), and the byte
+// pairs of the kernels (component c of pair columns i and i + 1) gathered from both by pshufb: column
+// u = clip(x + j, first, last) - base is byte 2u + c of the first load, and pair 8 byte 14 + c of the
+// second.
+template <bool Split>
+[[gnu::noinline]] void chromaClippedPairs(const InterpBlockParams_8u* p, i64 x, i64 y, i32 dx, i32 dy) {
+  const i64 frameWidth = p->frameSize.width, lastRow = p->frameSize.height - 1, srcStep = p->srcStep;
+  const i32 width = p->blockSize.width, height = p->blockSize.height;
+  const i64 first = clampTo<i64>(x, 0, frameWidth - 1), last = clampTo<i64>(x + width, 0, frameWidth - 1);
+  const i64 base = std::min(first, frameWidth - 9);
+  const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
+  // Masks of the first and second loads for the pairs of output columns 0..3 (offset 0) or 4..7 (4).
+  const auto masks = [&](int offset, Vec& fromFirst, Vec& fromSecond) {
+    const Vec column = _mm_add_epi8(_mm_setr_epi8(0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 3, 4),
+                                    _mm_set1_epi8(i8(64 + shift + offset)));
+    Vec u =
+        _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
+    u = _mm_sub_epi8(u, _mm_set1_epi8(64));
+    const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), _mm_setr_epi8(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1));
+    const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
+    fromFirst = _mm_or_si128(byte, last8);
+    fromSecond = _mm_or_si128(_mm_sub_epi8(byte, _mm_set1_epi8(2)), _mm_andnot_si128(last8, allOnes()));
+  };
+  Vec lowFirst, lowSecond, highFirst, highSecond;
+  masks(0, lowFirst, lowSecond);
+  masks(4, highFirst, highSecond);
+  const i32 across = 8 + 255 * dx;
+  const Vec upper = _mm_set1_epi16(i16((8 - dy) * across)), lower = _mm_set1_epi16(i16(dy * across));
+  const Vec scale = _mm_set1_epi16(512);
+  const u8* const plane = p->pSrcPlane[0];
+  struct Pairs {
+    Vec low, high;
+  };
+  const auto pairs = [&](i64 t) {
+    const u8* const row = plane + clampTo<i64>(y + t, 0, lastRow) * srcStep + 2 * base;
+    const Vec a = load<16>(row), b = load<16>(row + 2);
+    const auto gather = [&](Vec fromFirst, Vec fromSecond) {
+      return _mm_or_si128(_mm_shuffle_epi8(a, fromFirst), _mm_shuffle_epi8(b, fromSecond));
+    };
+    return Pairs{gather(lowFirst, lowSecond), gather(highFirst, highSecond)};
+  };
+  const auto weigh = [&](Vec above, Vec below) {
+    return _mm_mulhrs_epi16(_mm_add_epi16(_mm_maddubs_epi16(above, upper), _mm_maddubs_epi16(below, lower)), scale);
+  };
+  u8 *dst = p->pDstPlane[0], *dst2 = p->pDstPlane[1];
+  const i64 dstStep = p->dstStep;
+  // Writes a row of 2 W bytes (the pairs, or Cb and Cr apart) and moves to the next.
+  const auto put = [&]<int W>(Vec samples) {
+    if constexpr (Split) {
+      const Vec planes = _mm_shuffle_epi8(samples, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+      if constexpr (W == 8) {
+        store<8>(dst, planes), _mm_storeh_pi(reinterpret_cast<__m64*>(dst2), _mm_castsi128_ps(planes));
+      } else {
+        // W 4: Cb in bytes 0..3 and Cr in 8..11; W 2: bytes 0, 1 and 8, 9 (the shuffle above keeps the
+        // even bytes of each half together).
+        const Vec order = W == 4 ? _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 0, 0, 0, 0, 0, 0, 0, 0)
+                                 : _mm_setr_epi8(0, 2, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const Vec split = _mm_shuffle_epi8(samples, order);
+        store<W>(dst, split), store<W>(dst2, _mm_srli_si128(split, W));
+      }
+      dst2 += dstStep;
+    } else {
+      store<2 * W>(dst, samples);
+    }
+    dst += dstStep;
+  };
+  withChromaWidth(
+      width, [&]<int W>() __attribute__((always_inline)) {
+        Pairs above = pairs(0);
+        for (int t = 0; t < height; ++t) {
+          const Pairs below = pairs(t + 1);
+          const Vec low = weigh(above.low, below.low);
+          put.template operator()<W>(_mm_packus_epi16(low, W == 8 ? weigh(above.high, below.high) : low));
+          above = below;
+        }
+      });
+}
+
 template <class Layout>
 PrimStatus chromaBlock(const typename Layout::Params* p) {
   const i32 width = p->blockSize.width, height = p->blockSize.height;
@@ -502,6 +583,8 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
     predictAt(x, y, dx, dy);
   else if (std::is_same_v<Layout, Planar<u8>> && p->frameSize.width >= 9)
     chromaClipped8u(reinterpret_cast<const InterpBlockParams_8u*>(p), x, y, dx, dy);
+  else if (std::is_same_v<Layout, Interleaved8u<Layout::kSplit>> && p->frameSize.width >= 9)
+    chromaClippedPairs<Layout::kSplit>(reinterpret_cast<const InterpBlockParams_8u*>(p), x, y, dx, dy);
   else chromaOutOfFrame<Layout>(p, x, y, dx, dy);
   return StatusOk;
 }
