@@ -555,6 +555,79 @@ template <bool Split>
       });
 }
 
+// Planar 16-bit blocks of width 2, 4 or 8 whose area leaves a plane at least 9 samples wide, in the same
+// way: a row's 9 samples from sample base, as samples base..base + 7 (first load) and base + 1..base + 8
+// (second load), and each lane's sample gathered from both by pshufb: sample u = clip(x + j, first,
+// last) - base is bytes 2u, 2u + 1 of the first load, and sample 8 bytes 14, 15 of the second. The
+// lanes hold columns i (left) and i + 1 (next) of output column i.
+[[gnu::noinline]] void chromaClipped16u(const InterpBlockParams_16u* p, i64 x, i64 y, i32 dx, i32 dy) {
+  const i64 frameWidth = p->frameSize.width, lastRow = p->frameSize.height - 1, srcStep = p->srcStep;
+  const i32 width = p->blockSize.width, height = p->blockSize.height;
+  const i64 first = clampTo<i64>(x, 0, frameWidth - 1), last = clampTo<i64>(x + width, 0, frameWidth - 1);
+  const i64 base = std::min(first, frameWidth - 9);
+  const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
+  const auto masks = [&](int offset, Vec& fromFirst, Vec& fromSecond) {
+    const Vec column = _mm_add_epi8(load<16>(kHalfRamp), _mm_set1_epi8(i8(64 + shift + offset)));
+    Vec u =
+        _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
+    u = _mm_sub_epi8(u, _mm_set1_epi8(64));
+    const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), load<16>(kRamp + 32));
+    const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
+    fromFirst = _mm_or_si128(byte, last8);
+    fromSecond = _mm_or_si128(_mm_sub_epi8(byte, _mm_set1_epi8(2)), _mm_andnot_si128(last8, allOnes()));
+  };
+  Vec leftFirst, leftSecond, nextFirst, nextSecond;
+  masks(0, leftFirst, leftSecond);
+  masks(1, nextFirst, nextSecond);
+  const i32 a = (8 - dx) * (8 - dy), b = dx * (8 - dy), c = (8 - dx) * dy, d = dx * dy;
+  const bool narrow = topSample(p->bitDepth) <= 1023;
+  struct Columns {
+    Vec left, next;
+  };
+  const auto columns = [&](const u16* plane, i64 t) {
+    const u16* const row = plane + clampTo<i64>(y + t, 0, lastRow) * srcStep + base;
+    const Vec first8 = load<16>(row), second8 = load<16>(row + 1);
+    const auto gather = [&](Vec fromFirst, Vec fromSecond) {
+      return _mm_or_si128(_mm_shuffle_epi8(first8, fromFirst), _mm_shuffle_epi8(second8, fromSecond));
+    };
+    return Columns{gather(leftFirst, leftSecond), gather(nextFirst, nextSecond)};
+  };
+  const Vec wa = _mm_set1_epi16(i16(a)), wb = _mm_set1_epi16(i16(b)), wc = _mm_set1_epi16(i16(c));
+  const Vec wd = _mm_set1_epi16(i16(d)), rounding16 = _mm_set1_epi16(32);
+  const Vec upper = _mm_set1_epi32(b << 16 | a), lower = _mm_set1_epi32(d << 16 | c), rounding32 = _mm_set1_epi32(32);
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  // Equation 8-266 for eight lanes: in 16-bit lanes for samples of at most 10 bits, else biased by
+  // -32768 through pmaddwd as in the kernels above.
+  const auto weigh = [&](Columns above, Columns below) {
+    if (narrow) {
+      const Vec top = _mm_add_epi16(_mm_mullo_epi16(above.left, wa), _mm_mullo_epi16(above.next, wb));
+      const Vec bottom = _mm_add_epi16(_mm_mullo_epi16(below.left, wc), _mm_mullo_epi16(below.next, wd));
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, rounding16), bottom), 6);
+    }
+    const auto half = [&](Vec (*unpack)(Vec, Vec)) {
+      const Vec high = _mm_madd_epi16(unpack(_mm_xor_si128(above.left, bias), _mm_xor_si128(above.next, bias)), upper);
+      const Vec low = _mm_madd_epi16(unpack(_mm_xor_si128(below.left, bias), _mm_xor_si128(below.next, bias)), lower);
+      return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(high, low), rounding32), 6);
+    };
+    const Vec first4 = half([](Vec u, Vec v) { return _mm_unpacklo_epi16(u, v); });
+    const Vec second4 = half([](Vec u, Vec v) { return _mm_unpackhi_epi16(u, v); });
+    return _mm_xor_si128(_mm_packs_epi32(first4, second4), bias);
+  };
+  withChromaWidth(
+      width, [&]<int W>() __attribute__((always_inline)) {
+        for (int plane = 0; plane < 2; ++plane) {
+          const u16* const src = p->pSrcPlane[plane];
+          u16* dst = p->pDstPlane[plane];
+          Columns above = columns(src, 0);
+          for (int t = 0; t < height; ++t, dst += p->dstStep) {
+            const Columns below = columns(src, t + 1);
+            store<2 * W>(dst, weigh(above, below));
+            above = below;
+          }
+        }
+      });
+}
+
 template <class Layout>
 PrimStatus chromaBlock(const typename Layout::Params* p) {
   const i32 width = p->blockSize.width, height = p->blockSize.height;
@@ -583,6 +656,8 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
     predictAt(x, y, dx, dy);
   else if (std::is_same_v<Layout, Planar<u8>> && p->frameSize.width >= 9)
     chromaClipped8u(reinterpret_cast<const InterpBlockParams_8u*>(p), x, y, dx, dy);
+  else if (std::is_same_v<Layout, Planar<u16>> && p->frameSize.width >= 9 && (width == 8 || width == 4 || width == 2))
+    chromaClipped16u(reinterpret_cast<const InterpBlockParams_16u*>(p), x, y, dx, dy);
   else if (std::is_same_v<Layout, Interleaved8u<Layout::kSplit>> && p->frameSize.width >= 9)
     chromaClippedPairs<Layout::kSplit>(reinterpret_cast<const InterpBlockParams_8u*>(p), x, y, dx, dy);
   else chromaOutOfFrame<Layout>(p, x, y, dx, dy);
