@@ -159,7 +159,7 @@ TEST(ChromaBlockInterpolation, ReplicatesTheEdges) {
     if (wide) sizes.assign(std::begin(sizes16), std::end(sizes16));
     if (form == Form::Pairs) sizes.assign(std::begin(pairSizes), std::end(pairSizes));
     for (const Size size : sizes)
-      for (const AreaSize frame : {AreaSize{11, 9}, AreaSize{1, 1}, AreaSize{2, 20}})
+      for (const AreaSize frame : {AreaSize{11, 9}, AreaSize{9, 5}, AreaSize{1, 1}, AreaSize{2, 20}})
         for (int trial = 0; trial < 40; ++trial) {
           const Layout& layout = kLayouts[trial % 4];
           const int bytes = wide || paired ? 2 : 1;
@@ -246,15 +246,30 @@ TEST(ChromaBlockInterpolation, ReplicatesTheEdges) {
   }
 }
 
-// A zero vector copies both components from blockPos, with no frame test.
+// A zero vector copies both components from blockPos, with no frame test: planar, interleaved and
+// interleaved to planes.
 TEST(ChromaBlockInterpolation, ZeroVectorCopies) {
-  uint8_t cb[16 * 16], cr[16 * 16], out1[8 * 8], out2[8 * 8];
-  for (int i = 0; i < 256; ++i) cb[i] = uint8_t(i), cr[i] = uint8_t(255 - i);
-  const InterpBlockParams_8u params = {{cb, cr}, 16, {out1, out2}, 8, {0, 0}, {8, 8}, {4, 5}, {0, 0}};
-  ASSERT_EQ(oxaiInterpolateChromaBlock_H264_8u_P2R(&params), StatusOk);
-  for (int y = 0; y < 8; ++y) {
-    EXPECT_EQ(std::memcmp(out1 + 8 * y, cb + 16 * (5 + y) + 4, 8), 0);
-    EXPECT_EQ(std::memcmp(out2 + 8 * y, cr + 16 * (5 + y) + 4, 8), 0);
+  uint8_t cb[32 * 16], cr[32 * 16];
+  for (int i = 0; i < 32 * 16; ++i) cb[i] = uint8_t(7 * i), cr[i] = uint8_t(255 - 3 * i);
+  for (const Size size : {Size{2, 4}, Size{4, 8}, Size{8, 8}}) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+    uint8_t out1[16 * 8], out2[16 * 8];
+    const InterpBlockParams_8u params = {{cb, cr}, 32,    {out1, out2}, 16, {0, 0}, {size.width, size.height},
+                                         {3, 5},   {0, 0}};
+    const auto row = [&](const uint8_t* plane, int y) { return plane + 32 * (5 + y); };
+    ASSERT_EQ(oxaiInterpolateChromaBlock_H264_8u_P2R(&params), StatusOk);
+    for (int y = 0; y < size.height; ++y) {
+      EXPECT_EQ(std::memcmp(out1 + 16 * y, row(cb, y) + 3, size.width), 0);
+      EXPECT_EQ(std::memcmp(out2 + 16 * y, row(cr, y) + 3, size.width), 0);
+    }
+    ASSERT_EQ(oxaiInterpolateChromaBlock_H264_8u_C2C2R(&params), StatusOk);
+    for (int y = 0; y < size.height; ++y) EXPECT_EQ(std::memcmp(out1 + 16 * y, row(cb, y) + 6, 2 * size.width), 0);
+    ASSERT_EQ(oxaiInterpolateChromaBlock_H264_8u_C2P2R(&params), StatusOk);
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) {
+        EXPECT_EQ(out1[16 * y + x], row(cb, y)[6 + 2 * x]);
+        EXPECT_EQ(out2[16 * y + x], row(cb, y)[7 + 2 * x]);
+      }
   }
 }
 
