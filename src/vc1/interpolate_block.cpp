@@ -51,7 +51,8 @@ template <int Pitch>
 Vec chunkShuffle(i64 start, i64 rowBytes, i64& base) {
   base = clampTo<i64>(start, 0, rowBytes - 16);
   const i64 d = start - base, kept = d < -16 ? -16 - (d & 1) : d > 16 ? 16 + (d & 1) : d;
-  const Vec t = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm_set1_epi8(i8(kept)));
+  const Vec lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const Vec t = _mm_add_epi8(lanes, _mm_set1_epi8(i8(kept)));
   const Vec parity = _mm_and_si128(t, _mm_set1_epi8(Pitch - 1));
   const Vec beyond = select(_mm_cmpgt_epi8(t, _mm_set1_epi8(15)), _mm_add_epi8(parity, _mm_set1_epi8(16 - Pitch)), t);
   return select(_mm_cmpgt_epi8(_mm_setzero_si128(), t), parity, beyond);
@@ -145,17 +146,8 @@ template <int Pitch, int Before, int After>
     }
     return call.window(block + Before * (kStride + Pitch), kStride, p.pDst, p.dstStep, call.argument);
   }
-  const Reference r{p.pSrc,
-                    p.srcStep,
-                    planeStep,
-                    rowBytes,
-                    rows,
-                    p.planeSize.height,
-                    p.pEvenRowMap,
-                    p.pOddRowMap,
-                    fieldEdges,
-                    fieldPlane,
-                    p.oddField != 0};
+  const Reference r{p.pSrc,        p.srcStep,    planeStep,  rowBytes,   rows,           p.planeSize.height,
+                    p.pEvenRowMap, p.pOddRowMap, fieldEdges, fieldPlane, p.oddField != 0};
   fillWindow<Pitch>(r, left, top, std::max<i64>(i64(p.blockY) - 1, 0), windowRows, windowBytes, block, kStride);
   return call.window(block + Before * (kStride + Pitch), kStride, p.pDst, p.dstStep, call.argument);
 }
@@ -174,7 +166,8 @@ PrimStatus interpolateBlock(const InterpBlockICParams_VC1* params) {
   // One product on the way to the source, doubled for a field.
   const i64 rowOffset = i64(p.blockY) * p.srcStep, offset = fieldPlane ? 2 * rowOffset : rowOffset;
   const i64 left = i64(p.blockX) - Before * Pitch, top = i64(p.blockY) - Before;
-  const i64 windowBytes = (p.blockSize.width + Before + After) * Pitch, windowRows = p.blockSize.height + Before + After;
+  const i64 windowBytes = (p.blockSize.width + Before + After) * Pitch,
+            windowRows = p.blockSize.height + Before + After;
   // One branch for all the tests.
   const bool inside = (left >= 0) & (left + windowBytes <= i64(p.planeSize.width) * Pitch) & (top >= 0) &
                       (top + windowRows <= rows) & (planeStep == i32(planeStep)) &
