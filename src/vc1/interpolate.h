@@ -191,7 +191,8 @@ inline constexpr auto kBilinearWeights = [] {
 // out of them.
 template <int Bytes, int H, int Pitch, bool Window, int R>
 [[gnu::always_inline]] inline PrimStatus bilinearPositions(Rows<const u8> from, Rows<u8> to, int position) {
-  const auto samples = [&](int y) { return Window ? load<16>(from[y]) : load<Bytes>(from[y]); };
+  constexpr int kLoadBytes = Bytes + (16 - Bytes) * Window;  // a window's rows as they were stored
+  const auto samples = [&](int y) { return load<kLoadBytes>(from[y]); };
   const auto neighbours = [&](int y, Vec here) {
     if constexpr (!Window) return load<Bytes>(from[y] + Pitch);
     else if constexpr (Bytes == 16) return _mm_alignr_epi8(load<16>(from[y] + 16), here, Pitch);
