@@ -299,19 +299,23 @@ PrimStatus ownBilinear_VC1(const u8* source, i32 sourceStep, u8* destination, i3
   return bilinearPositions<Bytes, H, Pitch, Window, 0>(from, to, position);
 }
 
-// Bilinear kernels of 16x16 blocks by slot: the whole and half positions are the block copies (HalfPel
-// rounding down is R = 1), the rest the kernel of every position.
-template <int Slot>
-constexpr InterpKernel* bilinearKernel16x16() {
-  constexpr int kFx = (Slot >> 1) & 3, kFy = Slot >> 3, kRound = Slot & 1;
-  if constexpr (kFx % 2 == 0 && kFy % 2 == 0)
-    return ownCopyVC1<16, 16, HalfPel{kFx / 2, kFy / 2, kRound == 1 && (kFx || kFy)}>;
-  else return ownBilinear_VC1<16, 16, 1>;
+// Bilinear 16x16 blocks: the whole and half positions are the block copies (HalfPel rounding down is
+// R = 1), the rest the kernel of every position. Direct branches choose among them, which runs and
+// patterns of positions train, where an indirect call through a table of them mispredicts more often.
+inline PrimStatus ownBilinear16x16_VC1(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep,
+                                       i32 slot) {
+  const int fx = (slot >> 1) & 3, fy = slot >> 3;
+  if (((fx | fy) & 1) != 0) return ownBilinear_VC1<16, 16, 1>(source, sourceStep, destination, destinationStep, slot);
+  const auto copy = [&]<int Dx, int Dy>() {
+    if (slot & 1) return ownCopyVC1<16, 16, HalfPel{Dx, Dy, true}>(source, sourceStep, destination, destinationStep, 0);
+    return ownCopyVC1<16, 16, HalfPel{Dx, Dy, false}>(source, sourceStep, destination, destinationStep, 0);
+  };
+  if (fy == 0) {
+    if (fx == 0) return ownCopyVC1<16, 16>(source, sourceStep, destination, destinationStep, 0);
+    return copy.template operator()<1, 0>();
+  }
+  return fx == 0 ? copy.template operator()<0, 1>() : copy.template operator()<1, 1>();
 }
-inline constexpr auto kBilinearKernels16x16 = []<int... S>(std::integer_sequence<int, S...>) {
-  return std::array<InterpKernel*, 32>{bilinearKernel16x16<S>()...};
-}
-(std::make_integer_sequence<int, 32>{});
 
 }  // namespace vc1
 
@@ -354,7 +358,7 @@ inline InterpCall bilinearKernelFor(AreaSize size, i32 dx, i32 dy, i32 roundCont
       return {vc1::ownBilinear_VC1<8 * Pitch, 4, Pitch>, slot, vc1::ownBilinear_VC1<8 * Pitch, 4, Pitch, true>};
     case sizeKey(8, 8):
       return {vc1::ownBilinear_VC1<8 * Pitch, 8, Pitch>, slot, vc1::ownBilinear_VC1<8 * Pitch, 8, Pitch, true>};
-    case sizeKey(16, 16): return same(Pitch == 1 ? vc1::kBilinearKernels16x16[std::size_t(slot)] : nullptr, slot);
+    case sizeKey(16, 16): return same(Pitch == 1 ? vc1::ownBilinear16x16_VC1 : nullptr, slot);
     default: return {};
   }
 }
