@@ -1,6 +1,7 @@
-// VC-1 quarter-sample interpolation (SMPTE 421M 8.3.6.5): the bicubic and bilinear kernels, their
-// tables, and the checked dispatch that the quarter-sample entries and the block interpolation with
-// intensity compensation share. Whole- and half-sample bilinear positions are the block copies.
+// VC-1 quarter-sample interpolation (SMPTE 421M 8.3.6.5): the bicubic kernels and their tables, the
+// bilinear kernels, and the checked dispatch that the quarter-sample entries and the block
+// interpolation with intensity compensation share. Bilinear blocks of 16x16 take the block copies at
+// whole and half positions; smaller blocks have one kernel for every position.
 #pragma once
 
 #include <array>
