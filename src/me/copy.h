@@ -41,12 +41,25 @@ PrimStatus ownCopyBlock_8u(const u8* source, i32 sourceStep, u8* destination, i3
   return StatusOk;
 }
 
+// The position is chosen by direct branches, which runs and patterns of positions train, where an
+// indirect call through the table mispredicts more often.
 template <int W, int H>
 PrimStatus ownCopyBlockHP_8u(const u8* source, i32 sourceStep, u8* destination, i32 destinationStep, i32 halfPelAcc,
                              i32 roundDownFlag) {
   if (anyNull(source, destination)) return StatusNullPointer;
-  copyHPKernel<W, H>(halfPelAcc, roundDownFlag)(source, sourceStep, destination, destinationStep);
-  return StatusOk;
+  const auto copy = [&]<int Slot>() {
+    ownCopyHP_8u<W, H, halfPelPosition(Slot)>(source, sourceStep, destination, destinationStep);
+    return StatusOk;
+  };
+  // Slots by halfPelSlot: 2 (HalfPelAcc & 3) + RoundDownFlag.
+  const int accuracy = halfPelAcc & 3;
+  if (accuracy == 0) return copy.template operator()<0>();
+  if (roundDownFlag & 1) {
+    if (accuracy == 1) return copy.template operator()<3>();
+    return accuracy == 2 ? copy.template operator()<5>() : copy.template operator()<7>();
+  }
+  if (accuracy == 1) return copy.template operator()<2>();
+  return accuracy == 2 ? copy.template operator()<4>() : copy.template operator()<6>();
 }
 
 // The names by which other families know the kernels: X, Y and XY are the positions, 0 rounds up.

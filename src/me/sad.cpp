@@ -15,16 +15,29 @@ inline void withSourceAlignment(Rows<const Sample> source, Body&& body) {
 
 // Byte samples: psadbw of packed rows; a 16x16 block totals at most 65280, so 32-bit lanes never wrap.
 template <int W, int H, HalfPel P>
-void ownSAD_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad) {
+[[gnu::always_inline]] inline void ownSAD_8u(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32* sad) {
   const Rows<const u8> source{src, srcStep};
-  withSourceAlignment(source, [&]<bool Aligned>() {
+  if constexpr (W < 16) {
+    // Rows of 8 or 4 bytes, which no alignment helps: both planes are walked two rows a step, so that
+    // few registers address them.
+    constexpr int kBytes = kChunkBytes<u8, W>;
+    RowWalk<const u8, kBytes, H> rows{source};
     Vec sum = _mm_setzero_si128();
-    predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
-      sum = _mm_add_epi32(sum, sadBytes(loadRows<kChunkBytes<u8, W>, H, Aligned>(source, y, x), prediction));
+    predictRows<W, H, P, 1, true>(Rows<const u8>{ref, refStep}, [&](int, int, Vec prediction) {
+      sum = _mm_add_epi32(sum, sadBytes(rows.load(), prediction));
+      rows.next();
     });
     // Two 4-byte rows fill only the low half of a register.
     *sad = W == 4 ? _mm_cvtsi128_si32(sum) : sumHalves(sum);
-  });
+  } else {
+    withSourceAlignment(source, [&]<bool Aligned>() {
+      Vec sum = _mm_setzero_si128();
+      predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
+        sum = _mm_add_epi32(sum, sadBytes(loadRows<16, H, Aligned>(source, y, x), prediction));
+      });
+      *sad = sumHalves(sum);
+    });
+  }
 }
 
 // 16-bit samples: the exact SAD. The differences of each column are summed in saturating unsigned
@@ -77,7 +90,7 @@ void ownSAD8x8_8u_C2(const u8* src, i32 srcStep, const u8* ref, i32 refStep, i32
 }
 
 template <class Sample, int W, int H, HalfPel P>
-void ownSAD(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* sad) {
+[[gnu::always_inline]] inline void ownSAD(const Sample* src, i32 srcStep, const Sample* ref, i32 refStep, i32* sad) {
   if constexpr (sizeof(Sample) == 1) ownSAD_8u<W, H, P>(src, srcStep, ref, refStep, sad);
   else ownSAD_16u<W, H, P>(src, srcStep, ref, refStep, sad);
 }

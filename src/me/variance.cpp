@@ -40,7 +40,11 @@ void ownVarSum8x8_8u(const u8* src, i32 srcStep, i32* variance, i32* sum) {
   const Vec halves = _mm_hadd_epi32(squares, _mm_madd_epi16(columns, _mm_set1_epi16(1)));
   const Vec totals = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
   *sum = _mm_cvtsi128_si32(_mm_unpackhi_epi64(totals, totals));
-  *variance = singlePrecisionVariance(*sum, _mm_cvtsi128_si32(totals));
+  // singlePrecisionVariance in the lanes, where the totals are (both below 2^24, so converted exactly):
+  // the same single-precision steps, without moving the totals to general registers and back.
+  const __m128 scaled = _mm_mul_ps(_mm_cvtepi32_ps(totals), _mm_set1_ps(1.0f / 64.0f));
+  const __m128 meanSquared = _mm_mul_ps(scaled, scaled);
+  *variance = _mm_cvttss_si32(_mm_sub_ss(scaled, _mm_movehl_ps(meanSquared, meanSquared)));
 }
 
 // Signed 16-bit values: the sum is exact in 32 bits (pmaddwd pairs reach 65536, 64 values 2^21); a

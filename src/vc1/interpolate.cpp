@@ -6,13 +6,12 @@ namespace oxavc {
 namespace {
 
 // KernelFor(blockSize, dx, dy, roundControl) chooses the filter's kernel, null for a size it does not serve.
-template <InterpKernel* (*KernelFor)(AreaSize, i32, i32, i32)>
+template <InterpCall (*KernelFor)(AreaSize, i32, i32, i32)>
 PrimStatus interpolate(const InterpParams_VC1* params) {
   if (params == nullptr || anyNull(params->pSrc, params->pDst)) return StatusNullPointer;
-  InterpKernel* kernel = KernelFor(params->blockSize, params->dx, params->dy, params->roundControl);
-  if (kernel == nullptr) return StatusSizeNotAllowed;
-  kernel(params->pSrc, params->srcStep, params->pDst, params->dstStep, params->roundControl);
-  return StatusOk;
+  const InterpCall call = KernelFor(params->blockSize, params->dx, params->dy, params->roundControl);
+  if (call.kernel == nullptr) return StatusSizeNotAllowed;
+  return call.kernel(params->pSrc, params->srcStep, params->pDst, params->dstStep, call.argument);
 }
 
 }  // namespace
