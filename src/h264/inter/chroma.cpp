@@ -430,10 +430,8 @@ template <class Layout>
   const i64 base = std::min(first, frameWidth - 9);
   // Within +-40 the offset gives the same clipped columns, and the biased sums stay within bytes.
   const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
-  const Vec column =
-      _mm_add_epi8(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), _mm_set1_epi8(i8(64 + shift)));
-  Vec u = _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
-  u = _mm_sub_epi8(u, _mm_set1_epi8(64));
+  const Vec u =
+      clipColumns(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), shift, first - base, last - base);
   const Vec order = _mm_add_epi8(u, _mm_and_si128(_mm_cmpgt_epi8(u, _mm_set1_epi8(7)), _mm_set1_epi8(7)));
   const i32 across = 8 + 255 * dx;
   const Vec upper = _mm_set1_epi16(i16((8 - dy) * across)), lower = _mm_set1_epi16(i16(dy * across));
@@ -490,11 +488,8 @@ template <bool Split>
   const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
   // Masks of the first and second loads for the pairs of output columns 0..3 (offset 0) or 4..7 (4).
   const auto masks = [&](int offset, Vec& fromFirst, Vec& fromSecond) {
-    const Vec column = _mm_add_epi8(_mm_setr_epi8(0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 3, 4),
-                                    _mm_set1_epi8(i8(64 + shift + offset)));
-    Vec u =
-        _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
-    u = _mm_sub_epi8(u, _mm_set1_epi8(64));
+    const Vec u = clipColumns(_mm_setr_epi8(0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 3, 4), shift + offset,
+                              first - base, last - base);
     const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), _mm_setr_epi8(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1));
     const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
     fromFirst = _mm_or_si128(byte, last8);
@@ -567,10 +562,7 @@ template <bool Split>
   const i64 base = std::min(first, frameWidth - 9);
   const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
   const auto masks = [&](int offset, Vec& fromFirst, Vec& fromSecond) {
-    const Vec column = _mm_add_epi8(load<16>(kHalfRamp), _mm_set1_epi8(i8(64 + shift + offset)));
-    Vec u =
-        _mm_min_epu8(_mm_max_epu8(column, _mm_set1_epi8(i8(64 + first - base))), _mm_set1_epi8(i8(64 + last - base)));
-    u = _mm_sub_epi8(u, _mm_set1_epi8(64));
+    const Vec u = clipColumns(load<16>(kHalfRamp), shift + offset, first - base, last - base);
     const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), load<16>(kRamp + 32));
     const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
     fromFirst = _mm_or_si128(byte, last8);

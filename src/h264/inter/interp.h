@@ -82,6 +82,14 @@ alignas(16) inline constexpr u8 kRamp[64] = {0,  1,  2,  3,  4,  5,  6,  7,  8, 
 alignas(16) inline constexpr u8 kHalfRamp[32] = {0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,
                                                  8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15};
 
+// Byte lanes `columns` + `shift`, clipped to low..high: all within -64..191, biased by 64 so that the
+// unsigned minimum and maximum order them.
+inline Vec clipColumns(Vec columns, i64 shift, i64 low, i64 high) {
+  const Vec c = _mm_add_epi8(columns, _mm_set1_epi8(i8(64 + shift)));
+  const Vec clipped = _mm_min_epu8(_mm_max_epu8(c, _mm_set1_epi8(i8(64 + low))), _mm_set1_epi8(i8(64 + high)));
+  return _mm_sub_epi8(clipped, _mm_set1_epi8(64));
+}
+
 // Edge replication (H.264 clause 8.4.2.2): buffer sample (i, j) of the areaWidth x areaHeight area is
 // plane sample (clip(areaX + i, 0, frameWidth - 1), clip(areaY + j, 0, frameHeight - 1)). Element is the
 // unit of a horizontal position (a byte, a Cb Cr pair or a 16-bit sample); StepBytes converts steps.
@@ -132,11 +140,9 @@ void fillBorder(const InterpKernelArgs* args, const void* plane2 = nullptr, void
         // x0 - first is at most 0 when the start lies within one area of the plane; held to +-40 it
         // gives the same clipped columns for any start, and the biased sums stay within bytes.
         const i8 shift = i8(clampTo<i64>(x0 - first, -40, 40));
-        const Vec bias = _mm_set1_epi8(i8(64 + shift)), low = _mm_set1_epi8(64);
-        const Vec high = _mm_set1_epi8(i8(64 + window / kSize - 1));
         const auto masks = [&](i64 offset, Vec& fromHead, Vec& fromTail) {
           const Vec element = load<16>(kSize == 2 ? kHalfRamp + offset : kRamp + offset);
-          Vec v = _mm_sub_epi8(_mm_min_epu8(_mm_max_epu8(_mm_add_epi8(element, bias), low), high), low);
+          Vec v = clipColumns(element, shift, 0, window / kSize - 1);
           if constexpr (kSize == 2) v = _mm_add_epi8(_mm_add_epi8(v, v), load<16>(kRamp + 32 + offset));
           fromHead = _mm_or_si128(v, _mm_cmpgt_epi8(v, _mm_set1_epi8(In - 1)));
           fromTail = _mm_sub_epi8(v, _mm_set1_epi8(i8(window - In)));

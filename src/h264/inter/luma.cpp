@@ -436,11 +436,8 @@ void spreadArea(const LumaArea& a) {
   u8* const buffer = a.buffer;
   const i64 srcStep = a.srcStep, pitch = a.pitch, width = a.width, height = a.height, y0 = a.y0, last = a.lastRow;
   const i64 window = a.window;
-  const Vec bias = _mm_set1_epi8(i8(64 + a.shift)), low = _mm_set1_epi8(64);
-  const Vec high = _mm_set1_epi8(i8(64 + window - 1));
   const auto masks = [&](i64 offset, Vec& fromHead, Vec& fromTail) {
-    const Vec v =
-        _mm_sub_epi8(_mm_min_epu8(_mm_max_epu8(_mm_add_epi8(load<16>(kRamp + offset), bias), low), high), low);
+    const Vec v = clipColumns(load<16>(kRamp + offset), a.shift, 0, window - 1);
     fromHead = _mm_or_si128(v, _mm_cmpgt_epi8(v, _mm_set1_epi8(In - 1)));
     fromTail = _mm_sub_epi8(v, _mm_set1_epi8(i8(window - In)));
   };
