@@ -218,22 +218,52 @@ inline Vec centreTaps(Vec w0, Vec w1, Vec w2, Vec w3, Vec w4, Vec w5) {
   return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(512)), 10);
 }
 
-// Depths up to 10 bits: the six taps fit 16-bit lanes. b1 and h1 lie in -10230..42966, so t + 10256 is an
-// unsigned word, whose logical shift by 5 is (t + 16) >> 5 plus 320; the result is then clipped.
-inline Vec narrowHalf(Vec m2, Vec m1, Vec z0, Vec p1, Vec p2, Vec p3, Vec top) {
+// Depths up to 10 bits: the six taps fit 16-bit lanes. b1 and h1 lie in -10230..42966 and are formed
+// modulo 65536, plus the constant Lift.
+template <i16 Lift = 0>
+inline Vec narrowTaps(Vec m2, Vec m1, Vec z0, Vec p1, Vec p2, Vec p3) {
   const Vec centre = _mm_mullo_epi16(_mm_add_epi16(z0, p1), _mm_set1_epi16(20));
   const Vec inner = _mm_mullo_epi16(_mm_add_epi16(m1, p2), _mm_set1_epi16(5));
-  const Vec taps = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(m2, p3), centre), inner);
-  const Vec shifted = _mm_srli_epi16(_mm_add_epi16(taps, _mm_set1_epi16(10256)), 5);
+  const Vec outer = _mm_add_epi16(_mm_add_epi16(m2, p3), _mm_set1_epi16(Lift));
+  return _mm_sub_epi16(_mm_add_epi16(outer, centre), inner);
+}
+template <int N, i16 Lift = 0>
+inline Vec narrowRowTaps(const u16* g) {
+  return narrowTaps<Lift>(load<2 * N>(g - 2), load<2 * N>(g - 1), load<2 * N>(g), load<2 * N>(g + 1),
+                          load<2 * N>(g + 2), load<2 * N>(g + 3));
+}
+// b1 + 10256 is an unsigned word, whose logical shift by 5 is (b1 + 16) >> 5 plus 320; then clipped.
+inline Vec narrowRound(Vec lifted, Vec top) {
+  const Vec shifted = _mm_srli_epi16(lifted, 5);
   return _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(shifted, _mm_set1_epi16(320)), _mm_setzero_si128()), top);
+}
+inline Vec narrowHalf(Vec m2, Vec m1, Vec z0, Vec p1, Vec p2, Vec p3, Vec top) {
+  return narrowRound(narrowTaps<10256>(m2, m1, z0, p1, p2, p3), top);
 }
 template <int N>
 inline Vec narrowRowHalf(const u16* g, Vec top) {
-  return narrowHalf(load<2 * N>(g - 2), load<2 * N>(g - 1), load<2 * N>(g), load<2 * N>(g + 1), load<2 * N>(g + 2),
-                    load<2 * N>(g + 3), top);
+  return narrowRound(narrowRowTaps<N, 10256>(g), top);
 }
 
-// Narrow: the depth is at most 10 bits, and every half sample but j is formed in 16-bit lanes.
+// The centre of narrow depths: b1 - 16384 lies in -26614..26582, a signed word, so the second six taps
+// are pmaddwd of row pairs, exact in 32 bits; the bias takes 32 * 16384 from j1.
+constexpr i16 kCentreLift = -16384;
+template <int N>
+inline Vec narrowCentre(Vec w0, Vec w1, Vec w2, Vec w3, Vec w4, Vec w5, Vec top) {
+  const auto taps = [&](auto unpack) {
+    const Vec sum = _mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(unpack(w0, w1), tapsOuterLeft()), _mm_madd_epi16(unpack(w2, w3), tapsCentre())),
+        _mm_madd_epi16(unpack(w4, w5), tapsOuterRight()));
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(512 + 32 * 16384)), 10);
+  };
+  const Vec low = taps([](Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); });
+  const Vec high = N == 8 ? taps([](Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }) : low;
+  return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(low, high), _mm_setzero_si128()), top);
+}
+// b of a centred b1 row: b1 + 10256 = (b1 - 16384) + 26640.
+inline Vec narrowCentredHalf(Vec w, Vec top) { return narrowRound(_mm_add_epi16(w, _mm_set1_epi16(26640)), top); }
+
+// Narrow: the depth is at most 10 bits, and every half sample is formed in 16-bit lanes.
 template <int N, int Dx, int Dy, bool Narrow>
 void strip(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, Vec top) {
   const auto row = [&](int y) { return src + y * srcStep; };
@@ -269,6 +299,25 @@ void strip(const u16* src, i64 srcStep, u16* dst, i64 dstStep, int height, Vec t
       if constexpr (Dx != 0) h = _mm_avg_epu16(h, rowHalf(row(y + Dy / 2)));
       put(y, h);
       r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = r5;
+    }
+  } else if constexpr (Narrow) {
+    // j, and f, q, i, k: a window of six centred b1 rows in 16-bit lanes.
+    const auto fetch = [&](int y) { return narrowRowTaps<N, kCentreLift>(row(y)); };
+    Vec w0 = fetch(-2), w1 = fetch(-1), w2 = fetch(0), w3 = fetch(1), w4 = fetch(2);
+    for (int y = 0; y < height; ++y) {
+      const Vec w5 = fetch(y + 3);
+      Vec j = narrowCentre<N>(w0, w1, w2, w3, w4, w5, top);
+      if constexpr (Dx == 2 && Dy == 1) j = _mm_avg_epu16(j, narrowCentredHalf(w2, top));
+      if constexpr (Dx == 2 && Dy == 3) j = _mm_avg_epu16(j, narrowCentredHalf(w3, top));
+      if constexpr (Dy == 2 && Dx != 2) {
+        constexpr int kColumn = Dx == 3;
+        const u16* g = row(y) + kColumn;
+        j = _mm_avg_epu16(
+            j, narrowHalf(load<2 * N>(g - 2 * srcStep), load<2 * N>(g - srcStep), load<2 * N>(g),
+                          load<2 * N>(g + srcStep), load<2 * N>(g + 2 * srcStep), load<2 * N>(g + 3 * srcStep), top));
+      }
+      put(y, j);
+      w0 = w1, w1 = w2, w2 = w3, w3 = w4, w4 = w5;
     }
   } else {
     RowTaps w0 = rowTaps<N>(row(-2)), w1 = rowTaps<N>(row(-1)), w2 = rowTaps<N>(row(0));

@@ -80,9 +80,31 @@ TEST(LumaInterpolation, ExtremeCentreInputs) {
   EXPECT_EQ(model::luma(g, 0, 0, 1, 1, 255), 168);
 }
 
+// The same extremes in 16-bit samples, at depths on either side of the 16-bit lanes' bound of 10 bits.
+TEST(LumaInterpolation, ExtremeCentreInputsSixteenBit) {
+  const int signs[6] = {1, -1, 1, 1, -1, 1};
+  for (int bits : {9, 10, 11, 16})
+    for (bool inverted : {false, true})
+      for (int position : {6, 9, 10, 11, 14, 5}) {
+        const int top = (1 << bits) - 1;
+        uint16_t source[21 * 21];
+        for (int y = 0; y < 21; ++y)
+          for (int x = 0; x < 21; ++x)
+            source[21 * y + x] = uint16_t((signs[x % 6] == signs[y % 6]) != inverted ? top : 0);
+        uint16_t out[16 * 16];
+        const uint16_t* src = source + 2 * 21 + 2;
+        const InterpLumaParams_16u params = {src, 21, out, 16, position & 3, position >> 2, {16, 16}, bits};
+        ASSERT_EQ(oxaiInterpolateLuma_H264_16u_C1R(&params), StatusOk);
+        const auto g = picture<uint16_t>(src, 2 * 21, 0, 0, false);
+        EXPECT_TRUE(sameSamples(modelBlock<uint16_t>(g, 0, 0, 16, 16, position & 3, position >> 2, top),
+                                std::vector<uint16_t>(out, out + 256), 16))
+            << bits << " bits, position " << position << (inverted ? " inverted" : "");
+      }
+}
+
 TEST(LumaInterpolation, SixteenBitMatchesModelAtEveryDepth) {
   Random random(32);
-  for (int bits : {8, 10, 14, 16})
+  for (int bits : {8, 10, 11, 14, 16})
     for (int width : {4, 8, 16})
       for (int height : {4, 8, 16}) {
         if (width + height == 20) continue;
