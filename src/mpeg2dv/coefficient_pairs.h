@@ -5,8 +5,8 @@
 // The run-level builder places them between the first level and the sub-tables: word 2^b + 1 (b the
 // first level's bits) holds P, at most kMostPairBits and at most the levels' sum, and the 2^P pair
 // words follow. Readers of the table format follow links and never see them. A pair word is 0 where
-// the look-ahead does not start with an ordinary coefficient (a code longer than P bits, an escape,
-// an end of block, no code, a level outside -32..31); otherwise:
+// the look-ahead does not start with an ordinary coefficient or the end of block (a code longer
+// than P bits, an escape, no code, a level outside -32..31); otherwise:
 //   bits  0..3   the bits of the code or codes (bits 4 and 5 are 0: a 64-bit shift by the word
 //                moves past them)
 //   bits  6..11  first run
@@ -17,6 +17,9 @@
 // Without a second coefficient the second run + 1 is 0 and its level the first's, so a reader that
 // places the second coefficient anyway writes the first again, unchanged. The end of block's
 // advance takes any scan index past 63, so one test finds it and a run that passes the block.
+// A look-ahead that starts with the end of block has first run 63, second run + 1
+// kPairEndOfBlockFirst and levels 0: its first run passes the block, and the test that finds that
+// tells the end of block by the advance, which no coefficient code gives.
 #pragma once
 
 #include "common/base.h"
@@ -25,6 +28,7 @@ namespace oxavc {
 
 inline constexpr int kMostPairBits = 13;
 inline constexpr i32 kPairEndOfBlock = 127;
+inline constexpr i32 kPairEndOfBlockFirst = 126;
 inline constexpr i32 kMostPairLevel = 31;
 
 // The words of a table that hold P and the pair words, from its first level's bits.

@@ -69,7 +69,10 @@ i16 dequantise(i32 level, i32 weight, i32 qp) {
   const i64 scaled = Intra ? i64(level) : i64(level) * 2 + sign;
   i64 value = scaled * weight * qp / (Intra ? kDivisor / 2 : kDivisor);
   if constexpr (S == Standard::Mpeg1) value -= (value & 1) == 0 ? (value > 0) - (value < 0) : 0;
-  return i16(clampTo<i64>(value, -2048, 2047));
+  // One unsigned test finds a value outside -2048..2047; legal streams never saturate.
+  if (u64(value + 2048) > 4095) [[unlikely]]
+    return value < 0 ? -2048 : 2047;
+  return i16(value);
 }
 
 // Eight 16-byte stores: the block is loaded again soon after, which a string store would delay.
@@ -119,8 +122,9 @@ template <Standard S, bool Intra>
 //
 // One look-up of the table's pair words resolves every code that the look-ahead holds whole: one or
 // two coefficients, the second possibly the end of block. The second coefficient is placed only
-// where there is one: a branch costs less here than placing the first again. Anything else
-// (escapes, long codes, an end of block first) goes through readCoefficientFast.
+// where there is one: a branch costs less here than placing the first again. An end of block first
+// is found where a run passes the block. Anything else (escapes, long codes) goes through
+// readCoefficientFast.
 // FullLook: the look-ahead has kMostPairBits bits, as in every table whose levels read that many,
 // and the look is a shift by a constant.
 template <Standard S, bool Intra, bool FullLook>
@@ -142,6 +146,11 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 firstIndex, i32
     }
     j += u32(pairFirstRun(pair)) + 1;
     if (j > 63) [[unlikely]] {
+      if (pairSecondAdvance(pair) == kPairEndOfBlockFirst) {
+        bits.skip(int(pair & 63));
+        j -= 64;
+        break;
+      }
       readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
       return -1;
     }

@@ -93,7 +93,9 @@ void addPairs(u32* table, int pairBits) {
     const u64 bits = u64(v) << (64 - pairBits);
     const FoundCode first = codeAt(table, bits, pairBits);
     u32 word = 0;
-    if (first.length && pairable(first.entry)) {
+    if (first.length && ((first.entry >> 8) & 0xFF) == 254) {
+      word = packPair({first.length, 63, kPairEndOfBlockFirst, 0, 0});
+    } else if (first.length && pairable(first.entry)) {
       const i32 run = i32((first.entry >> 8) & 0xFF), level = i16(first.entry >> 16);
       PairFields pair{first.length, run, 0, level, level};
       const FoundCode second =
