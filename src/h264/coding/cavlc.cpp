@@ -1,6 +1,7 @@
 // H.264 CAVLC (H.264 9.2): the readers of coefficient blocks and Exp-Golomb codes (9.1), and the
 // symbols an encoder derives from a block. The readers are serial by nature and scalar: they keep
 // the stream position in registers (a 64-bit window over two words) and store it back once.
+#include <x86intrin.h>
 #include <algorithm>
 #include <bit>
 
@@ -246,13 +247,29 @@ PrimStatus expGolomb(u32** ppBitStream, i32* pOffset, Out* pDst, Signed isSigned
   LazyBits bits{*ppBitStream, *pOffset};
   u32 codeNum;
   bool fits = true;
-  // Most codes lie in the current word: 2z + 1 bits, 0^z 1 and z bits of info, read as codeNum + 1.
-  const u32 here = bits.word[0] << (31 - bits.bit);
-  const int zeros = here ? std::countl_zero(here) : 32, length = 2 * zeros + 1;
-  if (length <= bits.bit + 1) {
-    codeNum = (here >> (32 - length)) - 1;
-    bits.skip(length);
-  } else if (!readCodeNum(bits, sizeof(Out) == 2 ? 16 : 31, codeNum, fits)) {
+  // Most codes end in this word or the next: 2z + 1 bits, 0^z 1 and z bits of info, read as
+  // codeNum + 1. The next word is loaded only when the code reaches it; a code whose zeros run to
+  // the end of this word, or that ends beyond the next, takes the slow path.
+  const int bit = bits.bit;
+  const u32 first = bits.word[0], here = first << (31 - bit);
+  if (here != 0) {
+    // The position waits on the leading one, so it is found from that one's index: with top for
+    // 31 - zeros, the bits left in the word after the code are bit + 2 top - 63.
+    const int top = _bit_scan_reverse(int(here)), length = 63 - 2 * top, left = bit + 2 * top - 63;
+    if (left >= -32 && (sizeof(Out) == 4 || top >= 15)) {  // the 16-bit form: zeros 31 - top up to 16
+      // A code that ends in this word reads it twice rather than branch: its bits all lie above
+      // the second copy. The load waits on the zeros, but the position does not wait on the load.
+      const u64 window = ((u64(first) << 32) | bits.word[left < -1]) << (31 - bit);
+      codeNum = u32(window >> (64 - length)) - 1;
+      *ppBitStream = const_cast<u32*>(bits.word) + (u32(left) >> 31);
+      *pOffset = left & 31;
+      u32 value = codeNum;
+      if (isSigned != 0) value = codeNum & 1 ? (codeNum >> 1) + 1 : 0u - (codeNum >> 1);
+      *pDst = Out(sizeof(Out) == 2 ? u32(u16(value)) : value);
+      return StatusOk;
+    }
+  }
+  if (!readCodeNum(bits, sizeof(Out) == 2 ? 16 : 31, codeNum, fits)) {
     // The 16-bit form keeps up to 16 leading zeros (truncating codeNum to 16 bits); a longer code is
     // consumed and read as 0.
     return StatusCodeNotInTable;
