@@ -417,6 +417,32 @@ template <class Layout>
   chromaPredict<Layout>(buffer, buffer + (Layout::kPlanes - 1) * kBuffer, Layout::kPitch, p, dx, dy);
 }
 
+// The plane columns that a clipped area row of `width` + 1 columns from x reads, first..last, within the 9
+// that the direct forms load from column base (two loads, elements base..base + 7 and base + 1..base + 8).
+// Within +-40 the shift of x from base gives the same clipped columns, and the biased sums stay in bytes.
+struct ClippedWindow {
+  i64 first, last, base, shift;
+
+  ClippedWindow(i64 x, i64 width, i64 frameWidth)
+      : first(clampTo<i64>(x, 0, frameWidth - 1)),
+        last(clampTo<i64>(x + width, 0, frameWidth - 1)),
+        base(std::min(first, frameWidth - 9)),
+        shift(clampTo<i64>(x - base, -40, 40)) {}
+
+  // clip(x + j, first, last) - base for the columns j of `pattern` (plus offset).
+  Vec columns(Vec pattern, int offset) const { return clipColumns(pattern, shift + offset, first - base, last - base); }
+
+  // pshufb masks of the two loads for two-byte elements: element u of `pattern`'s columns is bytes 2u + b of
+  // the first load (b from `bytes`), and element 8 bytes 14 + b of the second.
+  void pairMasks(Vec pattern, int offset, Vec bytes, Vec& fromFirst, Vec& fromSecond) const {
+    const Vec u = columns(pattern, offset);
+    const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), bytes);
+    const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
+    fromFirst = _mm_or_si128(byte, last8);
+    fromSecond = _mm_or_si128(_mm_sub_epi8(byte, _mm_set1_epi8(2)), _mm_andnot_si128(last8, allOnes()));
+  }
+};
+
 // Planar 8-bit blocks whose area leaves a plane at least 9 samples wide, with no buffer: each row's
 // pairs come straight from the plane. Rows and columns are clipped into the plane (H.264 clause
 // 8.4.2.2), so the block's W + 1 columns and H + 1 rows are read whatever dx and dy are, all inside
@@ -426,12 +452,8 @@ template <class Layout>
 [[gnu::noinline]] void chromaClipped8u(const InterpBlockParams_8u* p, i64 x, i64 y, i32 dx, i32 dy) {
   const i64 frameWidth = p->frameSize.width, lastRow = p->frameSize.height - 1, srcStep = p->srcStep;
   const i32 width = p->blockSize.width, height = p->blockSize.height;
-  const i64 first = clampTo<i64>(x, 0, frameWidth - 1), last = clampTo<i64>(x + width, 0, frameWidth - 1);
-  const i64 base = std::min(first, frameWidth - 9);
-  // Within +-40 the offset gives the same clipped columns, and the biased sums stay within bytes.
-  const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
-  const Vec u =
-      clipColumns(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), shift, first - base, last - base);
+  const ClippedWindow window(x, width, frameWidth);
+  const Vec u = window.columns(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8), 0);
   const Vec order = _mm_add_epi8(u, _mm_and_si128(_mm_cmpgt_epi8(u, _mm_set1_epi8(7)), _mm_set1_epi8(7)));
   const i32 across = 8 + 255 * dx;
   const Vec upper = _mm_set1_epi16(i16((8 - dy) * across)), lower = _mm_set1_epi16(i16(dy * across));
@@ -440,7 +462,7 @@ template <class Layout>
     const u8* const row = plane + at;
     return _mm_shuffle_epi8(_mm_unpacklo_epi64(load<8>(row), load<8>(row + 1)), order);
   };
-  const auto rowAt = [&](i64 t) { return clampTo<i64>(y + t, 0, lastRow) * srcStep + base; };
+  const auto rowAt = [&](i64 t) { return clampTo<i64>(y + t, 0, lastRow) * srcStep + window.base; };
   const auto weigh = [&](Vec above, Vec below) {
     return _mm_mulhrs_epi16(_mm_add_epi16(_mm_maddubs_epi16(above, upper), _mm_maddubs_epi16(below, lower)), scale);
   };
@@ -483,17 +505,11 @@ template <bool Split>
 [[gnu::noinline]] void chromaClippedPairs(const InterpBlockParams_8u* p, i64 x, i64 y, i32 dx, i32 dy) {
   const i64 frameWidth = p->frameSize.width, lastRow = p->frameSize.height - 1, srcStep = p->srcStep;
   const i32 width = p->blockSize.width, height = p->blockSize.height;
-  const i64 first = clampTo<i64>(x, 0, frameWidth - 1), last = clampTo<i64>(x + width, 0, frameWidth - 1);
-  const i64 base = std::min(first, frameWidth - 9);
-  const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
+  const ClippedWindow window(x, width, frameWidth);
   // Masks of the first and second loads for the pairs of output columns 0..3 (offset 0) or 4..7 (4).
   const auto masks = [&](int offset, Vec& fromFirst, Vec& fromSecond) {
-    const Vec u = clipColumns(_mm_setr_epi8(0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 3, 4), shift + offset,
-                              first - base, last - base);
-    const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), _mm_setr_epi8(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1));
-    const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
-    fromFirst = _mm_or_si128(byte, last8);
-    fromSecond = _mm_or_si128(_mm_sub_epi8(byte, _mm_set1_epi8(2)), _mm_andnot_si128(last8, allOnes()));
+    window.pairMasks(_mm_setr_epi8(0, 1, 0, 1, 1, 2, 1, 2, 2, 3, 2, 3, 3, 4, 3, 4), offset,
+                     _mm_setr_epi8(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1), fromFirst, fromSecond);
   };
   Vec lowFirst, lowSecond, highFirst, highSecond;
   masks(0, lowFirst, lowSecond);
@@ -506,7 +522,7 @@ template <bool Split>
     Vec low, high;
   };
   const auto pairs = [&](i64 t) {
-    const u8* const row = plane + clampTo<i64>(y + t, 0, lastRow) * srcStep + 2 * base;
+    const u8* const row = plane + clampTo<i64>(y + t, 0, lastRow) * srcStep + 2 * window.base;
     const Vec a = load<16>(row), b = load<16>(row + 2);
     const auto gather = [&](Vec fromFirst, Vec fromSecond) {
       return _mm_or_si128(_mm_shuffle_epi8(a, fromFirst), _mm_shuffle_epi8(b, fromSecond));
@@ -558,15 +574,9 @@ template <bool Split>
 [[gnu::noinline]] void chromaClipped16u(const InterpBlockParams_16u* p, i64 x, i64 y, i32 dx, i32 dy) {
   const i64 frameWidth = p->frameSize.width, lastRow = p->frameSize.height - 1, srcStep = p->srcStep;
   const i32 width = p->blockSize.width, height = p->blockSize.height;
-  const i64 first = clampTo<i64>(x, 0, frameWidth - 1), last = clampTo<i64>(x + width, 0, frameWidth - 1);
-  const i64 base = std::min(first, frameWidth - 9);
-  const i8 shift = i8(clampTo<i64>(x - base, -40, 40));
+  const ClippedWindow window(x, width, frameWidth);
   const auto masks = [&](int offset, Vec& fromFirst, Vec& fromSecond) {
-    const Vec u = clipColumns(load<16>(kHalfRamp), shift + offset, first - base, last - base);
-    const Vec byte = _mm_add_epi8(_mm_add_epi8(u, u), load<16>(kRamp + 32));
-    const Vec last8 = _mm_cmpgt_epi8(u, _mm_set1_epi8(7));
-    fromFirst = _mm_or_si128(byte, last8);
-    fromSecond = _mm_or_si128(_mm_sub_epi8(byte, _mm_set1_epi8(2)), _mm_andnot_si128(last8, allOnes()));
+    window.pairMasks(load<16>(kHalfRamp), offset, load<16>(kRamp + 32), fromFirst, fromSecond);
   };
   Vec leftFirst, leftSecond, nextFirst, nextSecond;
   masks(0, leftFirst, leftSecond);
@@ -577,7 +587,7 @@ template <bool Split>
     Vec left, next;
   };
   const auto columns = [&](const u16* plane, i64 t) {
-    const u16* const row = plane + clampTo<i64>(y + t, 0, lastRow) * srcStep + base;
+    const u16* const row = plane + clampTo<i64>(y + t, 0, lastRow) * srcStep + window.base;
     const Vec first8 = load<16>(row), second8 = load<16>(row + 1);
     const auto gather = [&](Vec fromFirst, Vec fromSecond) {
       return _mm_or_si128(_mm_shuffle_epi8(first8, fromFirst), _mm_shuffle_epi8(second8, fromSecond));

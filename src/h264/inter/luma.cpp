@@ -196,18 +196,28 @@ inline Vec halfSample(RowTaps taps, Vec top) {
                    _mm_srai_epi32(_mm_add_epi32(taps.odd, sixteen), 5), top);
 }
 
-// h1 - 32 * 32768 of six biased rows, columns 0..3 and 4..7.
-template <int N>
-inline Vec verticalHalf(Vec r0, Vec r1, Vec r2, Vec r3, Vec r4, Vec r5, Vec top) {
+// The six taps down six rows of words, by pmaddwd of interleaved row pairs, plus Rounding and shifted
+// right by Shift: columns 0..3 in `low`, and 4..7 in `high` where N is 8 (else `high` repeats `low`).
+struct PairedTaps {
+  Vec low, high;
+};
+template <int N, i32 Rounding, int Shift>
+inline PairedTaps pairedTaps(Vec r0, Vec r1, Vec r2, Vec r3, Vec r4, Vec r5) {
   const auto taps = [&](auto unpack) {
     const Vec sum = _mm_add_epi32(
         _mm_add_epi32(_mm_madd_epi16(unpack(r0, r1), tapsOuterLeft()), _mm_madd_epi16(unpack(r2, r3), tapsCentre())),
         _mm_madd_epi16(unpack(r4, r5), tapsOuterRight()));
-    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(16)), 5);
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(Rounding)), Shift);
   };
   const Vec low = taps([](Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); });
-  const Vec high = N == 8 ? taps([](Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }) : low;
-  return toSamples(_mm_packs_epi32(low, high), top);
+  return {low, N == 8 ? taps([](Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }) : low};
+}
+
+// h1 - 32 * 32768 of six biased rows, columns 0..3 and 4..7.
+template <int N>
+inline Vec verticalHalf(Vec r0, Vec r1, Vec r2, Vec r3, Vec r4, Vec r5, Vec top) {
+  const PairedTaps h = pairedTaps<N, 16, 5>(r0, r1, r2, r3, r4, r5);
+  return toSamples(_mm_packs_epi32(h.low, h.high), top);
 }
 
 // j1 - 32 * 32 * 32768 = P - 5Q + 20R of six biased b1 rows, exact in 32 bits.
@@ -250,15 +260,8 @@ inline Vec narrowRowHalf(const u16* g, Vec top) {
 constexpr i16 kCentreLift = -16384;
 template <int N>
 inline Vec narrowCentre(Vec w0, Vec w1, Vec w2, Vec w3, Vec w4, Vec w5, Vec top) {
-  const auto taps = [&](auto unpack) {
-    const Vec sum = _mm_add_epi32(
-        _mm_add_epi32(_mm_madd_epi16(unpack(w0, w1), tapsOuterLeft()), _mm_madd_epi16(unpack(w2, w3), tapsCentre())),
-        _mm_madd_epi16(unpack(w4, w5), tapsOuterRight()));
-    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(512 + 32 * 16384)), 10);
-  };
-  const Vec low = taps([](Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); });
-  const Vec high = N == 8 ? taps([](Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }) : low;
-  return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(low, high), _mm_setzero_si128()), top);
+  const PairedTaps j = pairedTaps<N, 512 + 32 * 16384, 10>(w0, w1, w2, w3, w4, w5);
+  return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(j.low, j.high), _mm_setzero_si128()), top);
 }
 // b of a centred b1 row: b1 + 10256 = (b1 - 16384) + 26640.
 inline Vec narrowCentredHalf(Vec w, Vec top) { return narrowRound(_mm_add_epi16(w, _mm_set1_epi16(26640)), top); }
