@@ -3,6 +3,7 @@
 // four columns are transposed into lanes and back.
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "common/simd.h"
 #include "frame/export.h"
@@ -85,41 +86,56 @@ void deblockVertical(u8* p, i32 step, Vec strength) {
   }
 }
 
-// Annex Q: B' = (3B + C + 2) >> 2, C' = (B + 3C + 2) >> 2, on 16-bit lanes.
-inline void blockBoundary(Vec& b, Vec& c) {
-  const Vec two = _mm_set1_epi16(2), sum = _mm_add_epi16(_mm_add_epi16(b, c), two);
-  const Vec newB = _mm_srli_epi16(_mm_add_epi16(sum, _mm_add_epi16(b, b)), 2);
-  c = _mm_srli_epi16(_mm_add_epi16(sum, _mm_add_epi16(c, c)), 2);
-  b = newB;
+// Annex Q: B' = (3B + C + 2) >> 2, C' = (B + 3C + 2) >> 2. Each 16-bit lane holds B in its low byte
+// and C in its high byte: pmaddubsw forms both weighted sums, and pmulhrsw by 2^13 gives (s + 2) >> 2.
+inline Vec blockBoundaryPairs(Vec pairs) {
+  const Vec quarter = _mm_set1_epi16(1 << 13);
+  const Vec b = _mm_mulhrs_epi16(_mm_maddubs_epi16(pairs, _mm_set1_epi16(0x0103)), quarter);
+  const Vec c = _mm_mulhrs_epi16(_mm_maddubs_epi16(pairs, _mm_set1_epi16(0x0301)), quarter);
+  return _mm_or_si128(b, _mm_slli_epi16(c, 8));
 }
 
 PrimStatus boundaryHorizontal(u8* pSrcDst, i32 srcDstStep) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   const Rows rows{pSrcDst, srcDstStep};
   const Vec b = load<16>(rows[-1]), c = load<16>(rows[0]);
-  Vec bLow = _mm_unpacklo_epi8(b, Vec{}), bHigh = _mm_unpackhi_epi8(b, Vec{});
-  Vec cLow = _mm_unpacklo_epi8(c, Vec{}), cHigh = _mm_unpackhi_epi8(c, Vec{});
-  blockBoundary(bLow, cLow);
-  blockBoundary(bHigh, cHigh);
-  store<16>(rows[-1], _mm_packus_epi16(bLow, bHigh));
-  store<16>(rows[0], _mm_packus_epi16(cLow, cHigh));
+  const Vec low = blockBoundaryPairs(_mm_unpacklo_epi8(b, c)), high = blockBoundaryPairs(_mm_unpackhi_epi8(b, c));
+  const Vec bytes = _mm_set1_epi16(0xFF);
+  store<16>(rows[-1], _mm_packus_epi16(_mm_and_si128(low, bytes), _mm_and_si128(high, bytes)));
+  store<16>(rows[0], _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
   return StatusOk;
 }
 
-// A vertical edge's B and C, two bytes a row, pass through memory into lanes: B the low byte of a lane.
+// A vertical edge's B and C, two bytes a row, go straight from memory into the lanes and back, so that
+// only those two columns are read and written. Each half of the edge addresses its rows from one pointer.
 PrimStatus boundaryVertical(u8* pSrcDst, i32 srcDstStep) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
-  const Rows rows{pSrcDst - 1, srcDstStep};
-  alignas(16) u8 pairs[32];
-  for (int k = 0; k < 16; ++k) std::memcpy(pairs + 2 * k, rows[k], 2);
-  const Vec lowBytes = _mm_set1_epi16(0xFF);
-  for (int half = 0; half < 32; half += 16) {
-    const Vec v = load<16>(pairs + half);
-    Vec b = _mm_and_si128(v, lowBytes), c = _mm_srli_epi16(v, 8);
-    blockBoundary(b, c);
-    store<16>(pairs + half, _mm_or_si128(b, _mm_slli_epi16(c, 8)));
+  const std::ptrdiff_t step = srcDstStep, step3 = 3 * step;
+  const auto row = [&](u8* half, int r) {
+    return half + (r >= 4 ? 4 * step : 0) + ((r & 3) == 3 ? step3 : (r & 3) * step);
+  };
+  const auto loadPair = [](const u8* from) {
+    u16 pair;
+    std::memcpy(&pair, from, 2);
+    return pair;
+  };
+  const auto storePair = [](u8* to, int pair) {
+    const u16 low = u16(pair);
+    std::memcpy(to, &low, 2);
+  };
+  Vec lanes[2];
+  for (int h = 0; h < 2; ++h) {
+    u8* const half = pSrcDst - 1 + 8 * h * step;
+    Vec v = _mm_setzero_si128();
+    [&]<int... R>(std::integer_sequence<int, R...>) { ((v = _mm_insert_epi16(v, loadPair(row(half, R)), R)), ...); }
+    (std::make_integer_sequence<int, 8>{});
+    lanes[h] = blockBoundaryPairs(v);
   }
-  for (int k = 0; k < 16; ++k) std::memcpy(rows[k], pairs + 2 * k, 2);
+  for (int h = 0; h < 2; ++h) {
+    u8* const half = pSrcDst - 1 + 8 * h * step;
+    [&]<int... R>(std::integer_sequence<int, R...>) { (storePair(row(half, R), _mm_extract_epi16(lanes[h], R)), ...); }
+    (std::make_integer_sequence<int, 8>{});
+  }
   return StatusOk;
 }
 
