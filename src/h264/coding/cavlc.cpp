@@ -240,18 +240,41 @@ inline bool readCodeNum(LazyBits& bits, int mostZeros, u32& codeNum, bool& fits)
   return true;
 }
 
+// The signed value of codeNum (se(v), 9.1.1), or codeNum itself, kept to the width of Out.
+template <class Out>
+inline Out golombValue(u32 codeNum, bool isSigned) {
+  const u32 value = isSigned ? (codeNum & 1 ? (codeNum >> 1) + 1 : 0u - (codeNum >> 1)) : codeNum;
+  return Out(sizeof(Out) == 2 ? u32(u16(value)) : value);
+}
+
+// Codes that leave the fast path: zeros that run to the end of the word, or a code that ends beyond
+// the next word (and, for the 16-bit form, more than 16 zeros).
+template <class Out>
+[[gnu::noinline]] PrimStatus expGolombLong(u32** ppBitStream, i32* pOffset, Out* pDst, bool isSigned) {
+  LazyBits bits{*ppBitStream, *pOffset};
+  u32 codeNum;
+  bool fits = true;
+  if (!readCodeNum(bits, sizeof(Out) == 2 ? 16 : 31, codeNum, fits)) {
+    // The 16-bit form keeps up to 16 leading zeros (truncating codeNum to 16 bits); a longer code is
+    // consumed and read as 0.
+    return StatusCodeNotInTable;
+  }
+  *pDst = golombValue<Out>(codeNum, isSigned && fits);
+  *ppBitStream = const_cast<u32*>(bits.word);
+  *pOffset = bits.bit;
+  return StatusOk;
+}
+
 template <class Out, class Signed>
 PrimStatus expGolomb(u32** ppBitStream, i32* pOffset, Out* pDst, Signed isSigned) {
   if (anyNull(ppBitStream, pOffset, pDst) || *ppBitStream == nullptr) return StatusNullPointer;
   if (u32(*pOffset) > 31) return StatusArgNotAllowed;
-  LazyBits bits{*ppBitStream, *pOffset};
-  u32 codeNum;
-  bool fits = true;
   // Most codes end in this word or the next: 2z + 1 bits, 0^z 1 and z bits of info, read as
-  // codeNum + 1. The next word is loaded only when the code reaches it; a code whose zeros run to
-  // the end of this word, or that ends beyond the next, takes the slow path.
-  const int bit = bits.bit;
-  const u32 first = bits.word[0], here = first << (31 - bit);
+  // codeNum + 1. The next word is loaded only when the code reaches it; the rest take the long path,
+  // out of line so that this one needs no saved registers.
+  const u32* const word = *ppBitStream;
+  const int bit = *pOffset;
+  const u32 first = word[0], here = first << (31 - bit);
   if (here != 0) {
     // The position waits on the leading one, so it is found from that one's index: with top for
     // 31 - zeros, the bits left in the word after the code are bit + 2 top - 63.
@@ -259,27 +282,14 @@ PrimStatus expGolomb(u32** ppBitStream, i32* pOffset, Out* pDst, Signed isSigned
     if (left >= -32 && (sizeof(Out) == 4 || top >= 15)) {  // the 16-bit form: zeros 31 - top up to 16
       // A code that ends in this word reads it twice rather than branch: its bits all lie above
       // the second copy. The load waits on the zeros, but the position does not wait on the load.
-      const u64 window = ((u64(first) << 32) | bits.word[left < -1]) << (31 - bit);
-      codeNum = u32(window >> (64 - length)) - 1;
-      *ppBitStream = const_cast<u32*>(bits.word) + (u32(left) >> 31);
+      const u64 window = ((u64(first) << 32) | word[left < -1]) << (31 - bit);
+      *ppBitStream = const_cast<u32*>(word) + (u32(left) >> 31);
       *pOffset = left & 31;
-      u32 value = codeNum;
-      if (isSigned != 0) value = codeNum & 1 ? (codeNum >> 1) + 1 : 0u - (codeNum >> 1);
-      *pDst = Out(sizeof(Out) == 2 ? u32(u16(value)) : value);
+      *pDst = golombValue<Out>(u32(window >> (64 - length)) - 1, isSigned != 0);
       return StatusOk;
     }
   }
-  if (!readCodeNum(bits, sizeof(Out) == 2 ? 16 : 31, codeNum, fits)) {
-    // The 16-bit form keeps up to 16 leading zeros (truncating codeNum to 16 bits); a longer code is
-    // consumed and read as 0.
-    return StatusCodeNotInTable;
-  }
-  u32 value = codeNum;
-  if (isSigned != 0 && fits) value = codeNum & 1 ? (codeNum >> 1) + 1 : 0u - (codeNum >> 1);
-  *pDst = Out(sizeof(Out) == 2 ? u32(u16(value)) : value);
-  *ppBitStream = const_cast<u32*>(bits.word);
-  *pOffset = bits.bit;
-  return StatusOk;
+  return expGolombLong(ppBitStream, pOffset, pDst, isSigned != 0);
 }
 
 PrimStatus expGolomb16(u32** ppBitStream, i32* pOffset, i16* pDst, i32 isSigned) {
