@@ -110,15 +110,16 @@ struct Lanes {
 
 // Loads the windows of `blocks` neighbouring blocks, the first at region (x, y): window columns of block j
 // lie 8 j further on, so a row's 8 j + 12 bytes, seen as an 8-byte-row matrix, transpose into the lanes.
+// Each row is read straight from the plane, exactly its 8 blocks + 4 bytes; lanes of absent blocks are 0.
 void gather(const u8* plane, i32 step, int x, int y, int blocks, Lanes& lanes) {
   const Vec zero = _mm_setzero_si128();
   for (int r = 0; r < kWindow; ++r) {
-    alignas(16) u8 bytes[8 * kLanes + 16] = {};
-    std::memcpy(bytes, rowOf(plane, step, y + r) + x, std::size_t(blocks) * 8 + 4);
+    const u8* const row = rowOf(plane, step, y + r) + x;
     Vec first[8], second[8];
     for (int j = 0; j < 8; ++j) {
-      first[j] = _mm_unpacklo_epi8(load<8>(bytes + 8 * j), zero);
-      second[j] = _mm_unpacklo_epi8(load<8>(bytes + 8 * j + 8), zero);
+      const bool present = blocks == kLanes || j < blocks;
+      first[j] = present ? _mm_unpacklo_epi8(load<8>(row + 8 * j), zero) : zero;
+      second[j] = present ? _mm_unpacklo_epi8(load<4>(row + 8 * j + 8), zero) : zero;
     }
     transpose8x8_16(first);
     transpose8x8_16(second);
@@ -266,19 +267,34 @@ PrimStatus filter(const u8* const frames[2], i32 srcStep, u8* dst, i32 dstStep, 
   std::memset(markRow(top - 1) + left - 1, 0, std::size_t(ring));
   std::memset(markRow(bottom) + left - 1, 0, std::size_t(ring));
   for (int Y = top; Y < bottom; ++Y) markRow(Y)[left - 1] = 0, markRow(Y)[right] = 0;
-  // Marks in place: only 2s are read, and only 0s become 1s.
+  // Marks in place: only 2s are read, and only 0s become 1s. A block's left neighbours come from the
+  // bytes that the block before it read, not from memory it has just written.
   const Vec two = _mm_set1_epi8(2), one = _mm_set1_epi8(1);
+  const auto mark = [&](u8* here, const u8* above, const u8* below, int X, Vec leftOf, Vec self) {
+    const auto edgeAt = [&](Vec v) { return _mm_cmpeq_epi8(v, two); };
+    const Vec isEdge = edgeAt(self);
+    const Vec touches = _mm_or_si128(_mm_or_si128(edgeAt(leftOf), edgeAt(load<16>(here + X + 1))),
+                                     _mm_or_si128(edgeAt(load<16>(above + X)), edgeAt(load<16>(below + X))));
+    store<16>(here + X,
+              _mm_or_si128(_mm_and_si128(isEdge, two), _mm_andnot_si128(isEdge, _mm_and_si128(touches, one))));
+  };
   for (int Y = top; Y < bottom; ++Y) {
     u8* here = markRow(Y);
-    forRowBlocks<1>(
-        RowSet<3>{{markRow(Y - 1), here, markRow(Y + 1)}, here}, left, right, [&](const RowSet<3>& r, int X) {
-          const auto edgeAt = [&](int k, int dx) { return _mm_cmpeq_epi8(load<16>(r.in[k] + X + dx), two); };
-          const Vec self = edgeAt(1, 0);
-          const Vec touches =
-              _mm_or_si128(_mm_or_si128(edgeAt(1, -1), edgeAt(1, 1)), _mm_or_si128(edgeAt(0, 0), edgeAt(2, 0)));
-          store<16>(r.out + X,
-                    _mm_or_si128(_mm_and_si128(self, two), _mm_andnot_si128(self, _mm_and_si128(touches, one))));
-        });
+    const u8 *above = markRow(Y - 1), *below = markRow(Y + 1);
+    if (right - left < 16) {
+      forRowBlocks<1>(RowSet<3>{{above, here, below}, here}, left, right, [&](const RowSet<3>& r, int X) {
+        mark(r.out, r.in[0], r.in[2], X, load<16>(r.in[1] + X - 1), load<16>(r.in[1] + X));
+      });
+      continue;
+    }
+    Vec before = load<16>(here + left - 1), self = load<16>(here + left);
+    int X = left;
+    for (; X + 16 < right; X += 16) {
+      const Vec next = load<16>(here + X + 16);
+      mark(here, above, below, X, before, self);
+      before = _mm_alignr_epi8(next, self, 15), self = next;
+    }
+    mark(here, above, below, right - 16, load<16>(here + right - 17), load<16>(here + right - 16));
   }
   // Selection, then the destination: the current frame, with every selected block's filtered core.
   for (int m = 0; m < down.count; ++m)
