@@ -961,7 +961,7 @@ OXAVC_API PrimStatus oxaiWarpChroma_MPEG4_8u_P2R(const uint8_t* pSrcCb, int32_t 
  *  record's warp, rounded to half samples (quarter samples where the record's VOP uses them) with
  *  halves away from zero and clipped to the record's fcode range. Zero points give (0, 0); one point
  *  the warping point itself in those units, 2 i0 + du[0] half samples (the VOP's reference point
- *  included), cut to 16 bits. The sums are 32-bit.
+ *  included), cut to 16 bits and then clipped. The sums are 32-bit.
  *  @param xOffset the macroblock's left column, from the VOP's reference point
  *  @param yOffset its top row, likewise
  *  @param pMv receives the vector

@@ -57,10 +57,15 @@ PrimStatus calcGlobalMV(i32 xOffset, i32 yOffset, MvPair16* pMv, const void* pSp
   const int quarter = w.quarterSample & 1;
   switch (w.numPoints) {
     case 0: *pMv = {0, 0}; return StatusOk;
-    case 1:
-      // The warping point itself, 2 i0 + du[0] half samples (twice that in quarters), cut to 16 bits.
-      *pMv = {wrap16(w.point[0][0] >> (3 - quarter)), wrap16(w.point[0][1] >> (3 - quarter))};
+    case 1: {
+      // The warping point itself, 2 i0 + du[0] half samples (twice that in quarters), cut to 16 bits,
+      // then clipped to the fcode's range as every global vector is.
+      const auto component = [&](i32 point) {
+        return i16(clampTo<i32>(wrap16(point >> (3 - quarter)), w.mvMin, w.mvMax));
+      };
+      *pMv = {component(w.point[0][0]), component(w.point[0][1])};
       return StatusOk;
+    }
     case 2:
     case 3: {
       i32 sx, sy;

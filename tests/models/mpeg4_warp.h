@@ -208,7 +208,11 @@ inline void globalVector(const WarpModel& m, std::int32_t x, std::int32_t y, std
     return;
   }
   if (m.points == 1) {
-    mvx = std::int16_t(m.ri0 >> (3 - m.quarterSample)), mvy = std::int16_t(m.rj0 >> (3 - m.quarterSample));
+    // Cut to 16 bits, then clipped as below.
+    auto clip = [&](std::int32_t r) {
+      return std::int16_t(std::clamp<std::int32_t>(std::int16_t(r >> (3 - m.quarterSample)), m.mvMin, m.mvMax));
+    };
+    mvx = clip(m.ri0), mvy = clip(m.rj0);
     return;
   }
   const std::int64_t s = 2 << m.accuracy;

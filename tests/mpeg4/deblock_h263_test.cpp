@@ -97,6 +97,9 @@ TEST(DeblockH263, Examples) {
       {Kind::Deblock16, 0, {0, 0, 255, 255}, {47, 95, 160, 208}},
       {Kind::Deblock8, 31, {0, 0, 255, 255}, {0, 0, 255, 255}},
       {Kind::Deblock16, 0, {77, 77, 77, 77}, {77, 77, 77, 77}},
+      // A - 4B + 4C - D = -15: d truncates toward zero to -1, not -2.
+      {Kind::Deblock16, 0, {1, 4, 0, 0}, {1, 3, 1, 0}},
+      {Kind::Deblock8, 31, {1, 4, 0, 0}, {1, 3, 1, 0}},
   };
   for (const auto& c : cases)
     for (bool vertical : {false, true}) {

@@ -75,10 +75,10 @@ TEST(DeringMpeg4, ThresholdExamples) {
   // Ranges 40, 10, 70, 20: blocks 1 and 3 take the threshold of block 2.
   raise(0, 140), raise(1, 110), raise(2, 170), raise(3, 120);
   EXPECT_EQ(mb.run(), (std::array<int32_t, 6>{120, 135, 135, 135, 120, 95}));
-  // Ranges 70, 70, 10, 10: the first widest block lends its threshold.
-  raise(0, 170), raise(1, 170), raise(2, 110), raise(3, 110);
-  mb.luma.row(0)[8] = 90;  // block 1: range 80
-  EXPECT_EQ(mb.run(), (std::array<int32_t, 6>{135, 130, 130, 130, 120, 95}));
+  // Ranges 70, 70, 10, 10 with thresholds 135 and 125: the first widest block lends its threshold.
+  raise(0, 170), raise(1, 160), raise(2, 110), raise(3, 110);
+  mb.luma.row(0)[8] = 90;  // block 1: 90..160
+  EXPECT_EQ(mb.run(), (std::array<int32_t, 6>{135, 125, 135, 135, 120, 95}));
   // Every luma range below 16: luma thresholds 0, chroma kept.
   mb.luma.row(0)[8] = 100;
   raise(0, 115), raise(1, 100), raise(2, 101), raise(3, 110);

@@ -43,7 +43,9 @@ TEST(GlobalMVMPEG4, Examples) {
       {2, 0, 0, 0, 0, 4, 48, 48, 0, 0},
       {2, 40, -40, 0, 0, 1, 0, 0, 31, -32},
       {3, 80, -80, 0, 1, 1, 16, 16, 31, -32},
-      {1, 40000, 0, 0, 1, 1, 0, 0, int16_t(80000), 0},  // one point is neither clipped nor kept past 16 bits
+      // One point is clipped too, after its cut to 16 bits.
+      {1, 40, -40, 0, 0, 1, 0, 0, 31, -32},
+      {1, 65541, 0, 0, 0, 1, 0, 0, 5, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.points << " points, du " << c.du0 << ", dv " << c.dv0 << ", quarter "
