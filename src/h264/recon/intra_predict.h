@@ -438,6 +438,15 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
+    if (e.bits == 7) {
+      // Every neighbour present, as inside a picture: constant weights and no substitutes.
+      const Vec top = load<8>(in[-1]);
+      chromaDcRows8(block, top, leftSum4(in, 0, true), leftSum4(in, 4, true), kChromaDcWeights[1][7]);
+      if constexpr (Height == 16)
+        chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, true), leftSum4(in, 12, true),
+                      kChromaDcWeights[0][7]);
+      return;
+    }
     const Vec top = load<8>(e.top() ? in[-1] : kMidSamples);
     const u32 t = e.top();
     if constexpr (Height == 8) {
