@@ -37,11 +37,15 @@ inline i32 addClipped(i32 p, i32 r, i32 high, i32 limit) {
 // ---------------------------------------------------------------------------------------------
 // DC sets.
 
-// 4:2:0, 32-bit: dcC = ((f x LS[0]) << QP / 6) >> 5, wrapping.
+// 4:2:0, 32-bit: dcC = ((f x LS[0]) << QP / 6) >> 5, wrapping, in one register: a = c0 + c2,
+// b = c1 + c3, d = c0 - c2, e = c1 - c3, then f = (a + b, a - b, d + e, d - e).
 void dc420Wide(i32* c, i32 qp, const i16* levelScale) {
-  i32 f[4];
-  hadamard2x2<ScalarWrap32>(c, f);
-  for (int k = 0; k < 4; ++k) c[k] = i32(u32(wrapMul32(f[k], levelScale[0])) << ((qp / 6) & 31)) >> 5;
+  const Vec v = load<16>(c), swapped = _mm_shuffle_epi32(v, 0x4e);
+  const Vec abde = _mm_unpacklo_epi64(_mm_add_epi32(v, swapped), _mm_sub_epi32(v, swapped));
+  const Vec negate = _mm_setr_epi32(0, -1, 0, -1), second = _mm_shuffle_epi32(abde, 0xf5);
+  const Vec f = _mm_add_epi32(_mm_shuffle_epi32(abde, 0xa0), _mm_sub_epi32(_mm_xor_si128(second, negate), negate));
+  const Vec scaled = _mm_sll_epi32(mulLow32(f, _mm_set1_epi32(levelScale[0])), _mm_cvtsi32_si128((qp / 6) & 31));
+  store<16>(c, _mm_srai_epi32(scaled, 5));
 }
 
 // 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B of the 4 x 2 values, then
