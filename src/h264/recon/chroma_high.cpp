@@ -118,12 +118,14 @@ inline Vec halfDifference16(Vec a, Vec b) {
 // but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
 // (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
 inline void inversePairWideLast(Rows4& r) {
-  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of both
-  // blocks sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. The
-  // unsigned lane sums are halved for pmaddwd's signed words: halves summing to at most 16363 bound it.
+  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of a
+  // block sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. Each
+  // of a block's four columns summing to at most 8183 bounds it, a test of lanes without a horizontal
+  // sum (the unsigned saturating sums stay above 8183 once past it).
   const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
                                         _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
-  if (sumI32(_mm_madd_epi16(_mm_srli_epi16(magnitudes, 1), _mm_set1_epi16(1))) <= 16363) {
+  const Vec within = _mm_cmpeq_epi16(_mm_subs_epu16(magnitudes, _mm_set1_epi16(8183)), _mm_setzero_si128());
+  if (_mm_movemask_epi8(within) == 0xffff) {
     inverse4x4Pair<Wrap16, true>(r[0], r[1], r[2], r[3]);
     for (Vec& row : r) row = _mm_srai_epi16(row, 6);
     return;
