@@ -37,11 +37,15 @@ inline i32 addClipped(i32 p, i32 r, i32 high, i32 limit) {
 // ---------------------------------------------------------------------------------------------
 // DC sets.
 
-// 4:2:0, 32-bit: dcC = ((f x LS[0]) << QP / 6) >> 5, wrapping.
+// 4:2:0, 32-bit: dcC = ((f x LS[0]) << QP / 6) >> 5, wrapping, in one register: a = c0 + c2,
+// b = c1 + c3, d = c0 - c2, e = c1 - c3, then f = (a + b, a - b, d + e, d - e).
 void dc420Wide(i32* c, i32 qp, const i16* levelScale) {
-  i32 f[4];
-  hadamard2x2<ScalarWrap32>(c, f);
-  for (int k = 0; k < 4; ++k) c[k] = i32(u32(wrapMul32(f[k], levelScale[0])) << ((qp / 6) & 31)) >> 5;
+  const Vec v = load<16>(c), swapped = _mm_shuffle_epi32(v, 0x4e);
+  const Vec abde = _mm_unpacklo_epi64(_mm_add_epi32(v, swapped), _mm_sub_epi32(v, swapped));
+  const Vec negate = _mm_setr_epi32(0, -1, 0, -1), second = _mm_shuffle_epi32(abde, 0xf5);
+  const Vec f = _mm_add_epi32(_mm_shuffle_epi32(abde, 0xa0), _mm_sub_epi32(_mm_xor_si128(second, negate), negate));
+  const Vec scaled = _mm_sll_epi32(mulLow32(f, _mm_set1_epi32(levelScale[0])), _mm_cvtsi32_si128((qp / 6) & 31));
+  store<16>(c, _mm_srai_epi32(scaled, 5));
 }
 
 // 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B of the 4 x 2 values, then
@@ -114,12 +118,14 @@ inline Vec halfDifference16(Vec a, Vec b) {
 // but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
 // (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
 inline void inversePairWideLast(Rows4& r) {
-  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of both
-  // blocks sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. The
-  // unsigned lane sums are halved for pmaddwd's signed words: halves summing to at most 16363 bound it.
+  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of a
+  // block sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. Each
+  // of a block's four columns summing to at most 8183 bounds it, a test of lanes without a horizontal
+  // sum (the unsigned saturating sums stay above 8183 once past it).
   const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
                                         _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
-  if (sumI32(_mm_madd_epi16(_mm_srli_epi16(magnitudes, 1), _mm_set1_epi16(1))) <= 16363) {
+  const Vec within = _mm_cmpeq_epi16(_mm_subs_epu16(magnitudes, _mm_set1_epi16(8183)), _mm_setzero_si128());
+  if (_mm_movemask_epi8(within) == 0xffff) {
     inverse4x4Pair<Wrap16, true>(r[0], r[1], r[2], r[3]);
     for (Vec& row : r) row = _mm_srai_epi16(row, 6);
     return;

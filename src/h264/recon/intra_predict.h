@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "common/byte_means.h"
@@ -438,6 +439,15 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
+    if (e.bits == 7) {
+      // Every neighbour present, as inside a picture: constant weights and no substitutes.
+      const Vec top = load<8>(in[-1]);
+      chromaDcRows8(block, top, leftSum4(in, 0, true), leftSum4(in, 4, true), kChromaDcWeights[1][7]);
+      if constexpr (Height == 16)
+        chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, true), leftSum4(in, 12, true),
+                      kChromaDcWeights[0][7]);
+      return;
+    }
     const Vec top = load<8>(e.top() ? in[-1] : kMidSamples);
     const u32 t = e.top();
     if constexpr (Height == 8) {
@@ -481,17 +491,25 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
   constexpr u64 kEveryWord = 0x0001000100010001u;
   if constexpr (Mode == kChromaDc) {
     // Each component's values as for a plane (Cb's top row in the even bytes, its left column at
-    // x = -2), then Cb and Cr of each block side by side in the rows.
-    const Vec top = _mm_shuffle_epi8(load<16>(e.top() ? in[-1] : kMidSamples),
-                                     _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-    const ChromaDcWeights& w = kChromaDcWeights[1][e.bits & 7];
-    const Vec cb = chromaDcValues(top, leftSum4<2>(in, 0, e.leftUpper()), leftSum4<2>(in, 4, e.leftLower()), w);
-    const Vec cr =
-        chromaDcValues(_mm_srli_si128(top, 8), leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftLower()), w);
-    const Vec both = _mm_or_si128(cb, _mm_slli_epi32(cr, 8));
-    const Vec upper = _mm_shuffle_epi8(both, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-    const Vec lower = _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-    for (int y = 0; y < 4; ++y) store<16>(block[y], upper), store<16>(block[y + 4], lower);
+    // x = -2), then Cb and Cr of each block side by side in the rows. With every neighbour present,
+    // as inside a picture, the weights are constant and nothing is substituted: that case has a body
+    // of its own.
+    const auto dcRows = [&](auto allPresent) {
+      constexpr bool kAll = decltype(allPresent)::value;
+      const bool hasTop = kAll || e.top(), upper = kAll || e.leftUpper(), lower = kAll || e.leftLower();
+      const Vec top = _mm_shuffle_epi8(load<16>(hasTop ? in[-1] : kMidSamples),
+                                       _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+      const ChromaDcWeights& w = kChromaDcWeights[1][kAll ? 7 : e.bits & 7];
+      const Vec cb = chromaDcValues(top, leftSum4<2>(in, 0, upper), leftSum4<2>(in, 4, lower), w);
+      const Vec cr = chromaDcValues(_mm_srli_si128(top, 8), leftSum4(in, 0, upper), leftSum4(in, 4, lower), w);
+      const Vec both = _mm_or_si128(cb, _mm_slli_epi32(cr, 8));
+      const Vec upperRows = _mm_shuffle_epi8(both, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+      const Vec lowerRows =
+          _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+      for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
+    };
+    if (e.bits == 7) dcRows(std::true_type{});
+    else dcRows(std::false_type{});
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;
