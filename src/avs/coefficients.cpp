@@ -4,8 +4,8 @@
 // Larger levels move the decoder to higher contexts. The symbols come from the highest frequency
 // down, so they are buffered and placed once the end of the block is known.
 //
-// Reading is serial: scalar code, with the position in registers. A code of at most 9 bits, the usual
-// kind, takes one look-up of the next 9 bits, which also decodes the code after it where that one ends
+// Reading is serial: scalar code, with the position in registers. A code of at most 10 bits, the usual
+// kind, takes one look-up of the next 10 bits, which also decodes the code after it where that one ends
 // within them and names the context that follows; a longer one or an escape takes one bit scan for
 // each code's prefix on one window and one look-up of its code number.
 #include <algorithm>
@@ -35,16 +35,17 @@ struct Symbol {
   u8 next;  // the context that follows this symbol
 };
 
-// One or two symbols found by a code's first 9 bits (the kind's quick bits): the first symbol's code,
+// One or two symbols found by a code's first 10 bits (the kind's quick bits): the first symbol's code,
 // and the second's where it ends within those bits too. Packed so that each field is one shift or one
 // mask away: bits 0-3 the length of both codes (0 for an escape or a longer code), clear bits 4-5 so
 // that the entry serves as the window's shift count, bits 8-11 the first code's length, the three bits
-// from 12 the context that follows them (the byte offset of its rows), bits 16-23 the first symbol's
+// from 13 the context that follows them (the byte offset of its rows), bits 16-23 the first symbol's
 // step to the next position (the run + 1, 65 for the end of the block; for one symbol its step),
-// bits 24-31 the step of both, bits 32-47 and 48-63 their levels (the second 0 for one symbol). Nine
-// bits hold the usual codes of every kind, and the table of each stays within the first-level cache.
+// bits 24-31 the step of both, bits 32-47 and 48-63 their levels (the second 0 for one symbol). Ten
+// bits hold two codes where nine hold one often enough to pay for the larger tables (56 KiB for a
+// luma kind) on a stream of usual blocks; eleven bits do not pay.
 using QuickSymbol = u64;
-constexpr int kMostQuickBits = 9;
+constexpr int kMostQuickBits = 10;
 constexpr u64 kQuickRowBytes = 8 << kMostQuickBits;
 constexpr QuickSymbol quickSymbol(int length, int firstLength, int next, int firstStep, int step, int firstLevel,
                                   int secondLevel) {
@@ -153,10 +154,10 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
 }
 
 constexpr CoefficientCode kIntraLuma =
-    deriveCode(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1, 9});
+    deriveCode(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1, 10});
 constexpr CoefficientCode kInterLuma =
-    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0, 9});
-constexpr CoefficientCode kChroma = deriveCode(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0, 9});
+    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0, 10});
+constexpr CoefficientCode kChroma = deriveCode(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0, 10});
 
 static_assert(kIntraLuma.wellFormed && kInterLuma.wellFormed && kChroma.wellFormed);
 // The run thresholds of the standard follow from the lists.
