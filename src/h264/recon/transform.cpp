@@ -168,7 +168,9 @@ PrimStatus transformQuantInvAddPred4x4_16s(const u8* pPred, i32 predStep, i16* p
     return StatusOk;
   }
   Packed4x4 b = loadPacked(pSrcDst);
-  dequantScaled<Narrow::ShiftClamp>(b, ls, scaleTerms4x4(QP));
+  // Below QP 30 there is no left shift and clamping before it is the same.
+  if (QP < 30) dequantScaled<Narrow::Clamp>(b, ls, scaleTerms4x4(QP));
+  else dequantScaled<Narrow::ShiftClamp>(b, ls, scaleTerms4x4(QP));
   if (pDC) setDc(b, *pDC);
   inverseTransform<Rounding::After>(b);
   storePacked(pSrcDst, b);
