@@ -89,7 +89,8 @@ bool scaleLevels8x8Half(i32* levels, const i16* levelScale, Vec rounding, Vec sh
     else return _mm_sra_epi32(_mm_add_epi32(p, rounding), shift);
   };
   Vec v[8], wide = _mm_setzero_si128();
-  for (int k = 0; k < 8; ++k) v[k] = load<16>(levels + 4 * k), wide = _mm_or_si128(wide, _mm_add_epi32(v[k], biasShort()));
+  for (int k = 0; k < 8; ++k)
+    v[k] = load<16>(levels + 4 * k), wide = _mm_or_si128(wide, _mm_add_epi32(v[k], biasShort()));
   if (allShort(wide)) {
     const Vec zero = _mm_setzero_si128();
     for (int k = 0; k < 8; k += 2) {
@@ -113,7 +114,8 @@ void scaleLevels8x8(i32* levels, const i16* levelScale, const ScaleTerms32& t) {
   for (int h = 0; h < 64; h += 32)
     if (!scaleLevels8x8Half<Left>(levels + h, levelScale + h, t.rounding, Left ? t.shiftLeft : t.shiftRight))
       // A negative factor with a wide level, which no stream gives: the signed products.
-      for (int k = h; k < h + 32; k += 4) store<16>(levels + k, scale32(load<16>(levels + k), widen16(levelScale + k), t));
+      for (int k = h; k < h + 32; k += 4)
+        store<16>(levels + k, scale32(load<16>(levels + k), widen16(levelScale + k), t));
 }
 
 void ownQuantInvLuma8x8_32s(i32* levels, u32 qpPer, const i16* levelScale) {
@@ -216,8 +218,8 @@ void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* d
 }
 
 // A negative LevelScale, which no scaling list gives: the signed products.
-[[gnu::noinline]] void ownReconstruct4x4HighSigned(Rows<const u16> pred, i32* coeffs, const i32* dc, Rows<u16> dst,
-                                                   i32 high, const i16* ls, int qp) {
+[[gnu::cold, gnu::noinline]] void ownReconstruct4x4HighSigned(Rows<const u16> pred, i32* coeffs, const i32* dc,
+                                                              Rows<u16> dst, i32 high, const i16* ls, int qp) {
   const ScaleTerms32 terms = scaleTerms32For4x4(qp);
   ownReconstruct4x4High(pred, coeffs, dc, dst, high,
                         [&](int i) { return scale32(load<16>(coeffs + 4 * i), widen16(ls + 4 * i), terms); });
@@ -233,8 +235,8 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
   const i32 high = sampleMax(bitDepth);
   if (!(acFlag & 1)) {
     const i32 dc = pDC ? *pDC
-                       : _mm_cvtsi128_si32(scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]),
-                                                   scaleTerms32For4x4(QP)));
+                       : _mm_cvtsi128_si32(
+                             scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]), scaleTerms32For4x4(QP)));
     const i64 r = (i64(dc) + 32) >> 6;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) dst[y][x] = u16(clampTo<i64>(pred[y][x] + r, 0, high));
