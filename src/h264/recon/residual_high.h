@@ -13,6 +13,21 @@ inline Vec mulLow32(Vec a, Vec b) {
   return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
 }
 
+// The low 32 bits of a x s in each lane, for a factor s of 0..65535 held in both 16-bit halves of its
+// lane (s2): with a = aH 2^16 + aL, a s = aL s + (aH s) 2^16 modulo 2^32; pmullw forms both halves'
+// low words and pmulhuw the carry of aL s into the upper half. Four instructions, any a.
+inline Vec mulLow32ByPair(Vec a, Vec s2) {
+  return _mm_add_epi32(_mm_mullo_epi16(a, s2), _mm_slli_epi32(_mm_mulhi_epu16(a, s2), 16));
+}
+
+// True when one of the n (a multiple of 8) factors at ls is negative, which mulLow32ByPair would take
+// as s + 65536.
+inline bool anyNegative16(const i16* ls, int n) {
+  Vec sign = _mm_setzero_si128();
+  for (int k = 0; k < n; k += 8) sign = _mm_or_si128(sign, load<16>(ls + k));
+  return _mm_movemask_epi8(sign) & 0xaaaa;
+}
+
 // Four i16 as sign-extended i32.
 inline Vec widen16(const i16* from) {
   const Vec v = load<8>(from);

@@ -77,12 +77,50 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
 // ---------------------------------------------------------------------------------------------
 // 8x8 dequantisation (8.5.13.1) of 32-bit and 16-bit levels.
 
+// ((c x LS + rounding) >> shift) for Left false, (c x LS) << shift for Left true, of 32 levels in
+// place. Where every level fits 16 bits, as conforming levels do, one pmaddwd of (c, sign) with
+// (LS, 0) forms each product; otherwise mulLow32ByPair does, exact and wrapping for any level, but
+// taking LS as unsigned (false, with nothing written, for a negative LS). The levels are held in
+// registers until tested.
+template <bool Left>
+bool scaleLevels8x8Half(i32* levels, const i16* levelScale, Vec rounding, Vec shift) {
+  const auto finish = [&](Vec p) {
+    if constexpr (Left) return _mm_sll_epi32(p, shift);
+    else return _mm_sra_epi32(_mm_add_epi32(p, rounding), shift);
+  };
+  Vec v[8], wide = _mm_setzero_si128();
+  for (int k = 0; k < 8; ++k)
+    v[k] = load<16>(levels + 4 * k), wide = _mm_or_si128(wide, _mm_add_epi32(v[k], biasShort()));
+  if (allShort(wide)) {
+    const Vec zero = _mm_setzero_si128();
+    for (int k = 0; k < 8; k += 2) {
+      const Vec ls = load<16>(levelScale + 4 * k);
+      store<16>(levels + 4 * k, finish(_mm_madd_epi16(v[k], _mm_unpacklo_epi16(ls, zero))));
+      store<16>(levels + 4 * k + 4, finish(_mm_madd_epi16(v[k + 1], _mm_unpackhi_epi16(ls, zero))));
+    }
+    return true;
+  }
+  if (anyNegative16(levelScale, 32)) return false;
+  for (int k = 0; k < 8; k += 2) {
+    const Vec ls = load<16>(levelScale + 4 * k);
+    store<16>(levels + 4 * k, finish(mulLow32ByPair(v[k], _mm_unpacklo_epi16(ls, ls))));
+    store<16>(levels + 4 * k + 4, finish(mulLow32ByPair(v[k + 1], _mm_unpackhi_epi16(ls, ls))));
+  }
+  return true;
+}
+
+template <bool Left>
+void scaleLevels8x8(i32* levels, const i16* levelScale, const ScaleTerms32& t) {
+  for (int h = 0; h < 64; h += 32)
+    if (!scaleLevels8x8Half<Left>(levels + h, levelScale + h, t.rounding, Left ? t.shiftLeft : t.shiftRight))
+      // A negative factor with a wide level, which no stream gives: the signed products.
+      for (int k = h; k < h + 32; k += 4)
+        store<16>(levels + k, scale32(load<16>(levels + k), widen16(levelScale + k), t));
+}
+
 void ownQuantInvLuma8x8_32s(i32* levels, u32 qpPer, const i16* levelScale) {
-  const ScaleTerms32 t =
-      qpPer < 6 ? scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0) : scaleTerms32(0, 0, int(qpPer - 6));
-  Vec out[16];
-  scaleLevels32(levels, levelScale, t, out, 64);
-  for (int k = 0; k < 16; ++k) store<16>(levels + 4 * k, out[k]);
+  if (qpPer < 6) scaleLevels8x8<false>(levels, levelScale, scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0));
+  else scaleLevels8x8<true>(levels, levelScale, scaleTerms32(0, 0, int(qpPer - 6)));
 }
 
 void ownQuantLuma8x8Inv_16s(i16* levels, u32 qpPer, const i16* levelScale) {
@@ -132,12 +170,59 @@ PrimStatus transformQuantInvAddPred4x4_16s(const u8* pPred, i32 predStep, i16* p
     return StatusOk;
   }
   Packed4x4 b = loadPacked(pSrcDst);
-  dequantScaled<Narrow::ShiftClamp>(b, ls, scaleTerms4x4(QP));
+  // Below QP 30 there is no left shift and clamping before it is the same.
+  if (QP < 30) dequantScaled<Narrow::Clamp>(b, ls, scaleTerms4x4(QP));
+  else dequantScaled<Narrow::ShiftClamp>(b, ls, scaleTerms4x4(QP));
   if (pDC) setDc(b, *pDC);
   inverseTransform<Rounding::After>(b);
   storePacked(pSrcDst, b);
   addToPrediction(pred, dst, b);
   return StatusOk;
+}
+
+// The transform path of the 32-bit LevelScale 4x4 block: `scale(i)` gives the scaled row i; position
+// 0 replaced by *dc where given, the residual written over the levels and added to the prediction:
+// sat16(pred + r), then 0..high (at most 16383, so 16-bit min and max serve), two rows a register.
+template <class Scale>
+[[gnu::always_inline]] inline void ownReconstruct4x4High(Rows<const u16> pred, i32* coeffs, const i32* dc,
+                                                         Rows<u16> dst, i32 high, Scale scale) {
+  Vec r[4] = {scale(0), scale(1), scale(2), scale(3)};
+  if (dc) r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(*dc));
+  inverseTransform32(r);
+  for (int i = 0; i < 4; ++i) store<16>(coeffs + 4 * i, r[i]);
+  const Vec top = _mm_set1_epi16(i16(high)), zero = _mm_setzero_si128();
+  for (int i = 0; i < 4; i += 2) {
+    const Vec p = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[i])), reinterpret_cast<const double*>(pred[i + 1])));
+    const Vec sum = _mm_packs_epi32(_mm_add_epi32(_mm_unpacklo_epi16(p, zero), r[i]),
+                                    _mm_add_epi32(_mm_unpackhi_epi16(p, zero), r[i + 1]));
+    const Vec v = _mm_min_epi16(_mm_max_epi16(sum, zero), top);
+    store<8>(dst[i], v);
+    _mm_storeh_pd(reinterpret_cast<double*>(dst[i + 1]), _mm_castsi128_pd(v));
+  }
+}
+
+// Every LevelScale taken as unsigned (mulLow32ByPair), then rounded and shifted right (Left false)
+// or shifted left.
+template <bool Left>
+void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* dc, Rows<u16> dst, i32 high,
+                                 const i16* ls, Vec rounding, Vec shift) {
+  const Vec f01 = load<16>(ls), f23 = load<16>(ls + 8);
+  const Vec factor[4] = {_mm_unpacklo_epi16(f01, f01), _mm_unpackhi_epi16(f01, f01), _mm_unpacklo_epi16(f23, f23),
+                         _mm_unpackhi_epi16(f23, f23)};
+  ownReconstruct4x4High(pred, coeffs, dc, dst, high, [&](int i) {
+    const Vec p = mulLow32ByPair(load<16>(coeffs + 4 * i), factor[i]);
+    if constexpr (Left) return _mm_sll_epi32(p, shift);
+    else return _mm_sra_epi32(_mm_add_epi32(p, rounding), shift);
+  });
+}
+
+// A negative LevelScale, which no scaling list gives: the signed products.
+[[gnu::cold, gnu::noinline]] void ownReconstruct4x4HighSigned(Rows<const u16> pred, i32* coeffs, const i32* dc,
+                                                              Rows<u16> dst, i32 high, const i16* ls, int qp) {
+  const ScaleTerms32 terms = scaleTerms32For4x4(qp);
+  ownReconstruct4x4High(pred, coeffs, dc, dst, high,
+                        [&](int i) { return scale32(load<16>(coeffs + 4 * i), widen16(ls + 4 * i), terms); });
 }
 
 PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* pSrcDst, const i32* pDC, u16* pDst,
@@ -147,28 +232,24 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
   const i16* ls = pLevelScale ? pLevelScale : kFlatLevelScale4x4[std::size_t(QP % 6)].data();
   const Rows<const u16> pred{pPred, predStep};
   const Rows<u16> dst{pDst, dstStep};
-  const ScaleTerms32 terms = scaleTerms32For4x4(QP);
   const i32 high = sampleMax(bitDepth);
   if (!(acFlag & 1)) {
-    const i32 dc =
-        pDC ? *pDC : _mm_cvtsi128_si32(scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]), terms));
+    const i32 dc = pDC ? *pDC
+                       : _mm_cvtsi128_si32(
+                             scale32(_mm_cvtsi32_si128(pSrcDst[0]), _mm_cvtsi32_si128(ls[0]), scaleTerms32For4x4(QP)));
     const i64 r = (i64(dc) + 32) >> 6;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) dst[y][x] = u16(clampTo<i64>(pred[y][x] + r, 0, high));
     return StatusOk;
   }
-  Vec r[4];
-  scaleLevels32(pSrcDst, ls, terms, r, 16);
-  if (pDC) r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(*pDC));
-  inverseTransform32(r);
-  for (int i = 0; i < 4; ++i) store<16>(pSrcDst + 4 * i, r[i]);
-  // sat16(pred + r), then 0..high (at most 16383, so 16-bit min and max serve).
-  const Vec top = _mm_set1_epi16(i16(high)), zero = _mm_setzero_si128();
-  Vec p[4];
-  for (int i = 0; i < 4; ++i) p[i] = loadSamples4(pred[i]);
-  for (int i = 0; i < 4; ++i) {
-    const Vec sum = _mm_packs_epi32(_mm_add_epi32(p[i], r[i]), zero);
-    store<8>(dst[i], _mm_min_epi16(_mm_max_epi16(sum, zero), top));
+  if (anyNegative16(ls, 16)) {
+    ownReconstruct4x4HighSigned(pred, pSrcDst, pDC, dst, high, ls, QP);
+  } else if (QP < 24) {
+    ownReconstruct4x4HighScaled<false>(pred, pSrcDst, pDC, dst, high, ls, _mm_set1_epi32(1 << (3 - QP / 6)),
+                                       _mm_cvtsi32_si128(4 - QP / 6));
+  } else {
+    ownReconstruct4x4HighScaled<true>(pred, pSrcDst, pDC, dst, high, ls, _mm_setzero_si128(),
+                                      _mm_cvtsi32_si128(QP / 6 - 4));
   }
   return StatusOk;
 }

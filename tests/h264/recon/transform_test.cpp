@@ -218,6 +218,29 @@ TEST(TransformAddPred4x4, MatchesModel) {
       }
 }
 
+// 32-bit levels beyond 16 bits and negative factors take other product forms than conforming ones;
+// one wide level and one negative factor a block, the products within 32 bits.
+TEST(TransformAddPred4x4, WideLevelsAndNegativeScales) {
+  for (auto [qp, level, ls] : {std::tuple{24, 70000, 3}, {30, -50000, 7}, {12, 900000, -5}, {40, 40000, -2}}) {
+    SCOPED_TRACE(::testing::Message() << "QP " << qp << ", level " << level << ", LS " << ls);
+    int16_t scale[16];
+    std::fill(scale, scale + 16, int16_t(ls < 0 ? 16 : ls));
+    scale[5] = int16_t(ls);
+    int32_t coeffs[16] = {1, 0, 0, 0, 0, level, 0, 0, 0, 0, 3};
+    std::int64_t d[16], r[16];
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(coeffs[k], scale[k], qp);
+    model::inverse4x4(d, r);
+    uint16_t pred[16], dst[16];
+    std::fill(pred, pred + 16, uint16_t(8000));
+    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred, 8, coeffs, nullptr, dst, 8, qp, 1, 14, scale),
+              StatusOk);
+    for (int k = 0; k < 16; ++k) {
+      EXPECT_EQ(coeffs[k], r[k]) << k;
+      EXPECT_EQ(dst[k], model::clip(8000 + r[k], 16383)) << k;
+    }
+  }
+}
+
 TEST(TransformAddPred4x4, WorkedExamples) {
   // Flat scaling, coefficient 0 = 1 over 100: QP 23 gives 102, QP 24 gives 103; acFlag 2 is DC-only.
   for (auto [qp, acFlag, want] : {std::tuple{23, 1, 102}, {24, 1, 103}, {23, 0, 102}, {30, 2, 105}}) {
