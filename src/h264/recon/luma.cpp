@@ -132,7 +132,8 @@ PrimStatus inter8x8(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMa
   for (u32 coded = codedBlockMask & 15; coded; coded &= coded - 1) {
     const Rows<u8> block = block8x8(mb, __builtin_ctz(coded));
     if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
-    else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
+    else if (QP < 36) ownReconstructBlock8x8Scaled<true>(block, cursor, pLevelScale, terms);
+    else ownReconstructBlock8x8Scaled<false>(block, cursor, pLevelScale, terms);
     cursor += 64;
   }
   *ppCoeff = cursor;
@@ -227,7 +228,8 @@ PrimStatus intra8x8Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 code
     predict8x8(block, u32(modes[b]), avail, filterRef8x8(in(block), avail));
     if (coded >> b & 1) {
       if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
-      else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
+      else if (QP < 36) ownReconstructBlock8x8Scaled<true>(block, cursor, pLevelScale, terms);
+      else ownReconstructBlock8x8Scaled<false>(block, cursor, pLevelScale, terms);
       cursor += 64;
     }
   }
