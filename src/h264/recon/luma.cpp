@@ -46,19 +46,16 @@ constexpr auto kAvail8x8ByEdges = availByEdges(kAvail8x8);
     default: return ownPredictIntra4x4<8>(block, avail);
   }
 }
-[[gnu::always_inline]] inline void predict8x8(Rows<u8> block, u32 mode, u32 avail, const Ref8x8& ref) {
-  switch (mode) {
-    case 0: return ownPredictIntra8x8Mode<0>(block, avail, ref);
-    case 1: return ownPredictIntra8x8Mode<1>(block, avail, ref);
-    case 2: return ownPredictIntra8x8Mode<2>(block, avail, ref);
-    case 3: return ownPredictIntra8x8Mode<3>(block, avail, ref);
-    case 4: return ownPredictIntra8x8Mode<4>(block, avail, ref);
-    case 5: return ownPredictIntra8x8Mode<5>(block, avail, ref);
-    case 6: return ownPredictIntra8x8Mode<6>(block, avail, ref);
-    case 7: return ownPredictIntra8x8Mode<7>(block, avail, ref);
-    default: return ownPredictIntra8x8Mode<8>(block, avail, ref);
-  }
+// An 8x8 block's filtered references and prediction, one function for each mode: the references
+// and the rows of a direction take most registers, which the walk's own state would otherwise spill.
+template <int Mode>
+[[gnu::noinline]] void filterAndPredict8x8(Rows<u8> block, u32 avail) {
+  ownPredictIntra8x8Mode<Mode>(block, avail, filterRef8x8(in(block), avail));
 }
+constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
+    filterAndPredict8x8<0>, filterAndPredict8x8<1>, filterAndPredict8x8<2>, filterAndPredict8x8<3>,
+    filterAndPredict8x8<4>, filterAndPredict8x8<5>, filterAndPredict8x8<6>, filterAndPredict8x8<7>,
+    filterAndPredict8x8<8>};
 
 // ---------------------------------------------------------------------------------------------
 // Inter residuals.
@@ -225,7 +222,7 @@ PrimStatus intra8x8Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 code
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
     const Rows<u8> block = block8x8(mb, b);
     const u32 avail = availability[b];
-    predict8x8(block, u32(modes[b]), avail, filterRef8x8(in(block), avail));
+    kFilterAndPredict8x8[u32(modes[b])](block, avail);
     if (coded >> b & 1) {
       if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
       else if (QP < 36) ownReconstructBlock8x8Scaled<true>(block, cursor, pLevelScale, terms);

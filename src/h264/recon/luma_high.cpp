@@ -81,7 +81,13 @@ PrimStatus inter4x4High(const Record* p) {
 // the levels are the residual).
 void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>* factors) {
   if (factors) {
-    if (fitsAdd16(plane.high, plane.high) && add8x8Short(block, coeffs, *factors, plane.high)) return;
+    using After = LevelFactors32<64>::After;
+    if (fitsAdd16(plane.high, plane.high)) {
+      const bool added = factors->after == After::Nothing ? add8x8Short<After::Nothing>(block, coeffs, *factors, plane.high)
+                         : factors->after == After::Round ? add8x8Short<After::Round>(block, coeffs, *factors, plane.high)
+                                                          : add8x8Short<After::Full>(block, coeffs, *factors, plane.high);
+      if (added) return;
+    }
     residual8x8High(coeffs, *factors, coeffs);
   }
   Vec r[16];
