@@ -83,9 +83,10 @@ void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFa
   if (factors) {
     using After = LevelFactors32<64>::After;
     if (fitsAdd16(plane.high, plane.high)) {
-      const bool added = factors->after == After::Nothing ? add8x8Short<After::Nothing>(block, coeffs, *factors, plane.high)
-                         : factors->after == After::Round ? add8x8Short<After::Round>(block, coeffs, *factors, plane.high)
-                                                          : add8x8Short<After::Full>(block, coeffs, *factors, plane.high);
+      const bool added =
+          factors->after == After::Nothing ? add8x8Short<After::Nothing>(block, coeffs, *factors, plane.high)
+          : factors->after == After::Round ? add8x8Short<After::Round>(block, coeffs, *factors, plane.high)
+                                           : add8x8Short<After::Full>(block, coeffs, *factors, plane.high);
       if (added) return;
     }
     residual8x8High(coeffs, *factors, coeffs);
@@ -128,10 +129,11 @@ PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
   const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded & ((1u << kBlocks) - 1));
   i32* cursor = *p->ppCoeff;
   u32 fallback = 0;
+  const u8* availability = kAvail4x4ByEdges[edgeIndex(u32(edgeFlags))].data();
   for (int k = 0; k < kBlocks; ++k) {
     if (u32(modes[k]) > 8) return StatusParamOutOfBounds;
     const SampleRows block = at(plane.rows, kBlockX[k], kBlockY[k]);
-    const u32 avail = availOf(kAvail4x4[k], u32(edgeFlags));
+    const u32 avail = availability[k];
     predictFromEdge16<4>(block, modes[k], avail, gatherEdge16<4>(block, avail, plane.mid), plane.mid);
     fallback |= kNeeds4x4[modes[k]] & ~avail;
     if (coded >> k & 1) {
@@ -154,10 +156,11 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
   LevelFactors32<64> storage;
   const LevelFactors32<64>* factors = factorsOf(storage, p, plane, p->cbp & ((1u << Blocks) - 1));
   i32* cursor = *p->ppCoeff;
+  const u8* availability = kAvail8x8ByEdges[edgeIndex(u32(edgeFlags))].data();
   for (int b = 0; b < Blocks; ++b) {
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
     const SampleRows block = at(plane.rows, 8 * (b & 1), 8 * (b >> 1));
-    const u32 avail = availOf(kAvail8x8[b], u32(edgeFlags));
+    const u32 avail = availability[b];
     predict8x8High(block, modes[b], avail, plane.mid);
     if (p->cbp >> b & 1) {
       add8x8High(plane, block, cursor, factors);
