@@ -1,6 +1,8 @@
 // Where the blocks of a luma macroblock lie and which of their neighbours exist (H.264 6.4.3, 6.4.11).
 #pragma once
 
+#include <array>
+
 #include "h264/recon/intra_predict.h"
 
 namespace oxavc::h264 {
@@ -41,6 +43,23 @@ constexpr u32 availOf(const BlockAvail& a, u32 edges) {
   return a.always | (edges & kNoTop ? 0 : a.withTop) | (edges & kNoLeft ? 0 : a.withLeft) |
          (edges & kNoCorner ? 0 : a.withCorner) | (edges & kNoTopRight ? 0 : a.withTopRight);
 }
+
+// The IntraAvailFlags of every block for each combination of missing neighbours, by edgeIndex.
+constexpr u32 edgeIndex(u32 edges) {
+  return (edges & kNoLeft) | (edges & kNoTop) >> 1 | (edges & (kNoCorner | kNoTopRight)) >> 2;
+}
+template <int Blocks>
+constexpr auto availByEdges(const BlockAvail (&avail)[Blocks]) {
+  std::array<std::array<u8, Blocks>, 16> table{};
+  for (u32 e = 0; e < 16; ++e) {
+    const u32 edges =
+        (e & 1 ? kNoLeft : 0) | (e & 2 ? kNoTop : 0) | (e & 4 ? kNoCorner : 0) | (e & 8 ? kNoTopRight : 0);
+    for (int k = 0; k < Blocks; ++k) table[e][std::size_t(k)] = u8(availOf(avail[k], edges));
+  }
+  return table;
+}
+inline constexpr auto kAvail4x4ByEdges = availByEdges(kAvail4x4);
+inline constexpr auto kAvail8x8ByEdges = availByEdges(kAvail8x8);
 
 // True when a mode of the first `count` lies beyond `last`.
 inline bool anyModeAbove(const i32* modes, int count, u32 last) {

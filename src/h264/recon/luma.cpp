@@ -1,8 +1,6 @@
 // 8-bit luma macroblock reconstruction in place: inter residuals (4x4 and 8x8, flat or scaled, with
 // transform bypass) and the intra forms (Intra_4x4, Intra_8x8, Intra_16x16; whole and half
 // macroblocks), which predict and add block by block in decoding order.
-#include <array>
-
 #include "frame/export.h"
 #include "h264/recon/blocks.h"
 #include "h264/recon/dc.h"
@@ -14,23 +12,6 @@ namespace {
 inline Rows<u8> block4x4(Rows<u8> mb, int k) { return Rows<u8>{mb[kBlockY[k]] + kBlockX[k], mb.step}; }
 inline Rows<u8> block8x8(Rows<u8> mb, int b) { return Rows<u8>{mb[8 * (b >> 1)] + 8 * (b & 1), mb.step}; }
 inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.step}; }
-
-// The IntraAvailFlags of every block for each combination of missing neighbours, by edgeIndex.
-constexpr u32 edgeIndex(u32 edges) {
-  return (edges & kNoLeft) | (edges & kNoTop) >> 1 | (edges & (kNoCorner | kNoTopRight)) >> 2;
-}
-template <int Blocks>
-constexpr auto availByEdges(const BlockAvail (&avail)[Blocks]) {
-  std::array<std::array<u8, Blocks>, 16> table{};
-  for (u32 e = 0; e < 16; ++e) {
-    const u32 edges =
-        (e & 1 ? kNoLeft : 0) | (e & 2 ? kNoTop : 0) | (e & 4 ? kNoCorner : 0) | (e & 8 ? kNoTopRight : 0);
-    for (int k = 0; k < Blocks; ++k) table[e][std::size_t(k)] = u8(availOf(avail[k], edges));
-  }
-  return table;
-}
-constexpr auto kAvail4x4ByEdges = availByEdges(kAvail4x4);
-constexpr auto kAvail8x8ByEdges = availByEdges(kAvail8x8);
 
 // The predictors by mode (0..8), inlined into the walks so that their state stays in registers.
 [[gnu::always_inline]] inline u32 predict4x4(Rows<u8> block, u32 mode, u32 avail) {
@@ -46,19 +27,16 @@ constexpr auto kAvail8x8ByEdges = availByEdges(kAvail8x8);
     default: return ownPredictIntra4x4<8>(block, avail);
   }
 }
-[[gnu::always_inline]] inline void predict8x8(Rows<u8> block, u32 mode, u32 avail, const Ref8x8& ref) {
-  switch (mode) {
-    case 0: return ownPredictIntra8x8Mode<0>(block, avail, ref);
-    case 1: return ownPredictIntra8x8Mode<1>(block, avail, ref);
-    case 2: return ownPredictIntra8x8Mode<2>(block, avail, ref);
-    case 3: return ownPredictIntra8x8Mode<3>(block, avail, ref);
-    case 4: return ownPredictIntra8x8Mode<4>(block, avail, ref);
-    case 5: return ownPredictIntra8x8Mode<5>(block, avail, ref);
-    case 6: return ownPredictIntra8x8Mode<6>(block, avail, ref);
-    case 7: return ownPredictIntra8x8Mode<7>(block, avail, ref);
-    default: return ownPredictIntra8x8Mode<8>(block, avail, ref);
-  }
+// An 8x8 block's filtered references and prediction, one function for each mode: the references
+// and the rows of a direction take most registers, which the walk's own state would otherwise spill.
+template <int Mode>
+[[gnu::noinline]] void filterAndPredict8x8(Rows<u8> block, u32 avail) {
+  ownPredictIntra8x8Mode<Mode>(block, avail, filterRef8x8(in(block), avail));
 }
+constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
+    filterAndPredict8x8<0>, filterAndPredict8x8<1>, filterAndPredict8x8<2>,
+    filterAndPredict8x8<3>, filterAndPredict8x8<4>, filterAndPredict8x8<5>,
+    filterAndPredict8x8<6>, filterAndPredict8x8<7>, filterAndPredict8x8<8>};
 
 // ---------------------------------------------------------------------------------------------
 // Inter residuals.
@@ -132,7 +110,8 @@ PrimStatus inter8x8(i16** ppCoeff, u8* pSrcDst, i32 srcDstStep, u32 codedBlockMa
   for (u32 coded = codedBlockMask & 15; coded; coded &= coded - 1) {
     const Rows<u8> block = block8x8(mb, __builtin_ctz(coded));
     if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
-    else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
+    else if (QP < 36) ownReconstructBlock8x8Scaled<true>(block, cursor, pLevelScale, terms);
+    else ownReconstructBlock8x8Scaled<false>(block, cursor, pLevelScale, terms);
     cursor += 64;
   }
   *ppCoeff = cursor;
@@ -224,10 +203,11 @@ PrimStatus intra8x8Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 code
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
     const Rows<u8> block = block8x8(mb, b);
     const u32 avail = availability[b];
-    predict8x8(block, u32(modes[b]), avail, filterRef8x8(in(block), avail));
+    kFilterAndPredict8x8[u32(modes[b])](block, avail);
     if (coded >> b & 1) {
       if (bypass && QP == 0) ownAddResidualBypass8x8(block, cursor);
-      else ownReconstructBlock8x8Scaled(block, cursor, pLevelScale, terms, QP < 36);
+      else if (QP < 36) ownReconstructBlock8x8Scaled<true>(block, cursor, pLevelScale, terms);
+      else ownReconstructBlock8x8Scaled<false>(block, cursor, pLevelScale, terms);
       cursor += 64;
     }
   }

@@ -81,7 +81,14 @@ PrimStatus inter4x4High(const Record* p) {
 // the levels are the residual).
 void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>* factors) {
   if (factors) {
-    if (fitsAdd16(plane.high, plane.high) && add8x8Short(block, coeffs, *factors, plane.high)) return;
+    using After = LevelFactors32<64>::After;
+    if (fitsAdd16(plane.high, plane.high)) {
+      const bool added =
+          factors->after == After::Nothing ? add8x8Short<After::Nothing>(block, coeffs, *factors, plane.high)
+          : factors->after == After::Round ? add8x8Short<After::Round>(block, coeffs, *factors, plane.high)
+                                           : add8x8Short<After::Full>(block, coeffs, *factors, plane.high);
+      if (added) return;
+    }
     residual8x8High(coeffs, *factors, coeffs);
   }
   Vec r[16];
@@ -122,10 +129,11 @@ PrimStatus intra4x4High(const Record* p, const i32* modes, Flags edgeFlags) {
   const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded & ((1u << kBlocks) - 1));
   i32* cursor = *p->ppCoeff;
   u32 fallback = 0;
+  const u8* availability = kAvail4x4ByEdges[edgeIndex(u32(edgeFlags))].data();
   for (int k = 0; k < kBlocks; ++k) {
     if (u32(modes[k]) > 8) return StatusParamOutOfBounds;
     const SampleRows block = at(plane.rows, kBlockX[k], kBlockY[k]);
-    const u32 avail = availOf(kAvail4x4[k], u32(edgeFlags));
+    const u32 avail = availability[k];
     predictFromEdge16<4>(block, modes[k], avail, gatherEdge16<4>(block, avail, plane.mid), plane.mid);
     fallback |= kNeeds4x4[modes[k]] & ~avail;
     if (coded >> k & 1) {
@@ -148,10 +156,11 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
   LevelFactors32<64> storage;
   const LevelFactors32<64>* factors = factorsOf(storage, p, plane, p->cbp & ((1u << Blocks) - 1));
   i32* cursor = *p->ppCoeff;
+  const u8* availability = kAvail8x8ByEdges[edgeIndex(u32(edgeFlags))].data();
   for (int b = 0; b < Blocks; ++b) {
     if (u32(modes[b]) > 8) return StatusParamOutOfBounds;
     const SampleRows block = at(plane.rows, 8 * (b & 1), 8 * (b >> 1));
-    const u32 avail = availOf(kAvail8x8[b], u32(edgeFlags));
+    const u32 avail = availability[b];
     predict8x8High(block, modes[b], avail, plane.mid);
     if (p->cbp >> b & 1) {
       add8x8High(plane, block, cursor, factors);
@@ -164,6 +173,15 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
 
 // ---------------------------------------------------------------------------------------------
 // Intra_16x16.
+
+// Two blocks side by side without levels of their own: their residuals (dc + 32) >> 6, wrapping in 32
+// bits as the block path forms them, added as one 8-wide block with 16-bit adds (fitsAdd16).
+void addDcPairHigh(SampleRows rows, const i32* pairDc, const AddTerms16& terms) {
+  const Vec residual = _mm_srai_epi32(_mm_add_epi32(load<8>(pairDc), _mm_set1_epi32(32)), 6);
+  const Vec pair = _mm_shuffle_epi8(_mm_packs_epi32(residual, residual),
+                                    _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
+  for (int y = 0; y < 4; ++y) store<16>(rows[y], addLimited16(load<16>(rows[y]), pair, terms));
+}
 
 PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
   if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
@@ -192,6 +210,16 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
       for (int i = 0; i < 4; ++i) store<16>(dc + 4 * i, scale32(r[i], scale, dcTerms));
     }
     cursor += 16;
+  }
+  // A pair of blocks without levels is added only where a DC is not zero, by the short path where
+  // the adds fit 16 bits; where no block has levels, in raster order without the walk below.
+  const bool shortDc = !plane.bypassed && fitsAdd16(plane.high, plane.high);
+  const AddTerms16 terms = addTerms16(plane.high, plane.high);
+  if (shortDc && !(p->cbp & 0x1fffe)) {
+    for (int i = 0; i < 16; i += 2)
+      if (dc[i] | dc[i + 1]) addDcPairHigh(at(plane.rows, 4 * (i & 3), i & 12), dc + i, terms);
+    *p->ppCoeff = cursor;
+    return StatusOk;
   }
   LevelFactors32<16> storage;
   const LevelFactors32<16>* factors = factorsOf(storage, p, plane, p->cbp & 0x1fffe);
@@ -222,6 +250,11 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
   };
   // Blocks 2j and 2j + 1 lie side by side: each pair is added as one 8-wide block.
   for (int k = 0; k < 16; k += 2) {
+    if (shortDc && !(p->cbp >> (k + 1) & 3)) {
+      const i32* pairDc = dc + kRaster[k];
+      if (pairDc[0] | pairDc[1]) addDcPairHigh(at(plane.rows, kBlockX[k], kBlockY[k]), pairDc, terms);
+      continue;
+    }
     Vec left[4], right[4];
     const bool any = residualOf(k, left);
     if (!residualOf(k + 1, right) && !any) continue;

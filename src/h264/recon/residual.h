@@ -357,16 +357,26 @@ inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
   }
 }
 
-// LevelScale8x8 dequantisation into 16 bits: with rounding, the low 16 bits of
+// LevelScale8x8 dequantisation into 16 bits: with Rounding, the low 16 bits of
 // (c x LS + rounding) >> shiftRight; without, the low 16 bits of c x LS shifted left in 16 bits. Then
-// the saturating transform (Chained grouping), (h + 32) >> 6 and the add.
-[[gnu::always_inline]] inline void ownReconstructBlock8x8Scaled(Rows<u8> block, const i16* coeffs,
-                                                                const i16* levelScale, const ScaleTerms& terms,
-                                                                bool rounding) {
+// the saturating transform (Chained grouping), (h + 32) >> 6 and the add. A kernel of its own for each
+// rule: inlined into the intra walks, whose predictors hold many values, it would share their
+// registers and spill most of its rows.
+template <bool Rounding>
+[[gnu::noinline]] inline void ownReconstructBlock8x8Scaled(Rows<u8> block, const i16* coeffs, const i16* levelScale,
+                                                           const ScaleTerms& terms) {
   Vec r[8];
-  for (int i = 0; i < 8; ++i) {
-    const Vec c = load<16>(coeffs + 8 * i), ls = load<16>(levelScale + 8 * i);
-    r[i] = rounding ? scaleRow<Narrow::Wrap>(c, ls, terms) : _mm_sll_epi16(_mm_mullo_epi16(c, ls), terms.shiftLeft);
+  if constexpr (Rounding) {
+    const Vec halfShift = terms.halfShift, highShift = terms.highShift, zero = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i) {
+      const Vec c = load<16>(coeffs + 8 * i), ls = load<16>(levelScale + 8 * i);
+      const Vec rounded = _mm_avg_epu16(_mm_srl_epi16(_mm_mullo_epi16(c, ls), halfShift), zero);
+      r[i] = _mm_add_epi16(_mm_sll_epi16(_mm_mulhi_epi16(c, ls), highShift), rounded);
+    }
+  } else {
+    const Vec shiftLeft = terms.shiftLeft;
+    for (int i = 0; i < 8; ++i)
+      r[i] = _mm_sll_epi16(_mm_mullo_epi16(load<16>(coeffs + 8 * i), load<16>(levelScale + 8 * i)), shiftLeft);
   }
   inverse8x8_16<Saturate16, Grouping::Chained>(r);
   for (Vec& row : r) row = roundResidual8x8(row);

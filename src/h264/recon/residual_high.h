@@ -321,25 +321,40 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
 // 15/8, so where S is the sum over the block every value of both passes, with the final + 32, is
 // within 2.25 S + 57: S up to 14537 keeps them all in 16 bits, and then wrapping in 16 bits gives the
 // exact result. S is bounded from the halved magnitudes (S <= 2 sum(|x| >> 1) + 64), which cannot
-// overflow.
-inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high) {
+// overflow. They are taken from the values saturated to 16 bits: one that saturates has a halved
+// magnitude of 16383 or more, beyond the bound on its own, so the test does not change.
+//
+// The levels are tested first, in a pass of their own: tested as they are scaled, they stay live
+// until the test and crowd the registers; for the same reason the kernel is not inlined into the
+// callers, whose other paths load the same levels. The rule after the product is a template
+// argument, taken once for the call.
+template <typename LevelFactors32<64>::After A>
+[[gnu::noinline]] inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high) {
+  using After = LevelFactors32<64>::After;
+  Vec wide = _mm_setzero_si128();
+  for (int k = 0; k < 16; ++k) wide = _mm_or_si128(wide, _mm_add_epi32(load<16>(coeffs + 4 * k), biasShort()));
+  if (!allShort(wide)) return false;
+  asm("" : "+r"(coeffs));  // loaded again as they are scaled, not kept from the test
+  const auto scaled = [&](int k) {
+    const Vec p = _mm_madd_epi16(load<16>(coeffs + 4 * k), f.factor[k]);
+    if constexpr (A == After::Nothing) return p;
+    const Vec shifted = _mm_sra_epi32(_mm_add_epi32(p, f.terms.rounding), f.terms.shiftRight);
+    if constexpr (A == After::Round) return shifted;
+    else return _mm_sll_epi32(shifted, f.terms.shiftLeft);
+  };
   const Vec ones = _mm_set1_epi16(1);
-  Vec wide = _mm_setzero_si128(), magnitude = _mm_setzero_si128(), rows[8];
+  Vec magnitude = _mm_setzero_si128(), rows[8];
   for (int i = 0; i < 8; ++i) {
-    const Vec a = load<16>(coeffs + 8 * i), b = load<16>(coeffs + 8 * i + 4);
-    wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
-    const Vec sa = dequantizeShort(a, f, 2 * i), sb = dequantizeShort(b, f, 2 * i + 1);
-    const Vec halves = _mm_packs_epi32(_mm_srli_epi32(_mm_abs_epi32(sa), 1), _mm_srli_epi32(_mm_abs_epi32(sb), 1));
-    magnitude = _mm_add_epi32(magnitude, _mm_madd_epi16(halves, ones));
-    rows[i] = _mm_packs_epi32(sa, sb);
+    rows[i] = _mm_packs_epi32(scaled(2 * i), scaled(2 * i + 1));
+    magnitude = _mm_add_epi32(magnitude, _mm_madd_epi16(_mm_srli_epi16(_mm_abs_epi16(rows[i]), 1), ones));
   }
-  if (!allShort(wide) || sumI32(magnitude) > 7236) return false;
+  if (sumI32(magnitude) > 7236) return false;
   inverse8x8_16<Wrap16, Grouping::Paired>(rows);
   const AddTerms16 terms = addTerms16(high, high);
-  const Vec rounding = _mm_set1_epi16(32);
+  const Vec rounding = _mm_set1_epi16(32), zero = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) {
-    const Vec r = _mm_srai_epi16(_mm_add_epi16(rows[i], rounding), 6);
-    store<16>(coeffs + 8 * i, widenLow16(r)), store<16>(coeffs + 8 * i + 4, widenHigh16(r));
+    const Vec r = _mm_srai_epi16(_mm_add_epi16(rows[i], rounding), 6), sign = _mm_cmpgt_epi16(zero, r);
+    store<16>(coeffs + 8 * i, _mm_unpacklo_epi16(r, sign)), store<16>(coeffs + 8 * i + 4, _mm_unpackhi_epi16(r, sign));
     store<16>(block[i], addLimited16(load<16>(block[i]), r, terms));
   }
   return true;
