@@ -74,7 +74,8 @@ template <Standard S, bool Intra, bool Narrow = false>
   // Intra: 2 level W QP / d, formed as level W QP / (d / 2), which truncates the same.
   const Wide sign = (level > 0) - (level < 0);
   const Wide scaled = Intra ? Wide(level) : Wide(level) * 2 + sign;
-  Wide value = scaled * weight * qp / (Intra ? kDivisor / 2 : kDivisor);
+  // QP first: the level and the scale are known before the weight, which waits on two loads.
+  Wide value = scaled * qp * weight / (Intra ? kDivisor / 2 : kDivisor);
   if constexpr (S == Standard::Mpeg1) value -= (value & 1) == 0 ? (value > 0) - (value < 0) : 0;
   // One unsigned test finds a value outside -2048..2047; legal streams never saturate.
   if (std::make_unsigned_t<Wide>(value + 2048) > 4095) [[unlikely]]
@@ -208,7 +209,12 @@ i32 readFirst(WordBitCache& bits, const u32* firstTable, const Block& block) {
 // The DC size, or -1 where the code is not in the table or gives a size above 11.
 template <Standard S>
 i32 readDcSize(WordBitCache& bits, const u32* table) {
-  const u32 entry = vlcDecode(bits, table);
+  // A size code ends in the first level where the table's first level holds them all.
+  const int width = int(table[0]);
+  u32 entry = table[1 + bits.peek(width)];
+  if (!(entry & kVlcLink)) [[likely]]
+    bits.skip(width - vlcGiveBack(entry));
+  else entry = vlcDecode(bits, table);
   const i32 size = vlcValue(entry);
   // MPEG-1 reads the DC size as the single-code decoder does, which stays past a failed look-up.
   if (S == Standard::Mpeg1 && size == kVlcNotInTable) bits.skip(vlcGiveBack(entry));
