@@ -39,6 +39,14 @@ struct Rows {
 template <class Sample>
 Rows(Sample*, i32) -> Rows<Sample>;
 
+// Keeps a pointer as computed: the compiler would otherwise form it again from its parts in each
+// access of a loop, an addition on the loop's chain.
+template <class T>
+inline T* asComputed(T* pointer) {
+  asm("" : "+r"(pointer));
+  return pointer;
+}
+
 // Wrapping arithmetic, spelled out: the standards' 16-bit conventions are modular, and signed
 // overflow is never left to the compiler.
 constexpr i16 wrap16(i32 value) { return i16(u16(u32(value))); }

@@ -18,11 +18,21 @@ class WordBitCache {
 
   // The next n bits (1..32), first bit highest.
   u32 peek(int n) {
+    load();
+    return u32(cache_ >> (64 - n));
+  }
+
+  // The next n bits (1..32) where at least n of them are loaded, without a load: a loop that takes
+  // its look this way and calls load() beside it keeps the word loaded off its chain of look-ups.
+  // 64 bits wide, the look indexes a table without an extension.
+  u64 peekLoaded(int n) const { return cache_ >> (64 - n); }
+
+  // The load of peek: the word after the position's word, where the cache holds no bit beyond it.
+  void load() {
     if (count_ <= 32) {  // the position is in the last word loaded: load the one after it
       cache_ |= u64(*next_++) << (32 - count_);
       count_ += 32;
     }
-    return u32(cache_ >> (64 - n));
   }
 
   void skip(int n) {

@@ -4,10 +4,11 @@
 //
 // The readers are scalar, as decoding is serial: the position stays in registers for the whole block
 // and is stored once. Dequantised values are formed in 64 bits, so that no weight or quantiser scale
-// can overflow them, then finished by the standard's rule: MPEG-1 makes them odd and saturates them
-// (11172-2 2.4.4.1), MPEG-2 saturates them and keeps the sum for the mismatch control (13818-2 7.4.3,
-// 7.4.4).
+// can overflow them (in 32 where the level and the scale are small enough), then finished by the
+// standard's rule: MPEG-1 makes them odd and saturates them (11172-2 2.4.4.1), MPEG-2 saturates them
+// and keeps the sum for the mismatch control (13818-2 7.4.3, 7.4.4).
 #include <cstring>
+#include <type_traits>
 
 #include "common/bit_cache.h"
 #include "common/simd.h"
@@ -60,17 +61,24 @@ RunLevel readCoefficient(WordBitCache& bits, const u32* table) {
   return {i32(run), entryLevel<S, Intra>(entry)};
 }
 
-// The dequantisation of one AC or non-intra coefficient and its finish.
-template <Standard S, bool Intra>
-i16 dequantise(i32 level, i32 weight, i32 qp) {
-  constexpr i64 kDivisor = S == Standard::Mpeg1 ? 16 : 32;
+// The largest |QP| for which a level of the pair words (-32..31) is dequantised in 32 bits: the
+// non-intra product reaches 65 x 32768 x 255, below 2^31.
+constexpr i32 kMostNarrowQp = 255;
+
+// The dequantisation of one AC or non-intra coefficient and its finish. Narrow: |level| <= 32 and
+// |qp| <= kMostNarrowQp, so that the product fits 32 bits; otherwise it is formed in 64.
+template <Standard S, bool Intra, bool Narrow = false>
+[[gnu::always_inline]] inline i16 dequantise(i32 level, i32 weight, i32 qp) {
+  using Wide = std::conditional_t<Narrow, i32, i64>;
+  constexpr Wide kDivisor = S == Standard::Mpeg1 ? 16 : 32;
   // Intra: 2 level W QP / d, formed as level W QP / (d / 2), which truncates the same.
-  const i64 sign = (level > 0) - (level < 0);
-  const i64 scaled = Intra ? i64(level) : i64(level) * 2 + sign;
-  i64 value = scaled * weight * qp / (Intra ? kDivisor / 2 : kDivisor);
+  const Wide sign = (level > 0) - (level < 0);
+  const Wide scaled = Intra ? Wide(level) : Wide(level) * 2 + sign;
+  // QP first: the level and the scale are known before the weight, which waits on two loads.
+  Wide value = scaled * qp * weight / (Intra ? kDivisor / 2 : kDivisor);
   if constexpr (S == Standard::Mpeg1) value -= (value & 1) == 0 ? (value > 0) - (value < 0) : 0;
   // One unsigned test finds a value outside -2048..2047; legal streams never saturate.
-  if (u64(value + 2048) > 4095) [[unlikely]]
+  if (std::make_unsigned_t<Wide>(value + 2048) > 4095) [[unlikely]]
     return value < 0 ? -2048 : 2047;
   return i16(value);
 }
@@ -109,10 +117,10 @@ template <Standard S, bool Intra>
 }
 
 // Places a coefficient at scan index j (0..63) and returns its value.
-template <Standard S, bool Intra>
+template <Standard S, bool Intra, bool Narrow = false>
 [[gnu::always_inline]] inline i16 place(const Block& block, u32 j, i32 level) {
   const i32 at = block.scan[j] & 63;
-  const i16 value = dequantise<S, Intra>(level, block.weights[at], block.qp);
+  const i16 value = dequantise<S, Intra, Narrow>(level, block.weights[at], block.qp);
   block.destination[at] = value;
   return value;
 }
@@ -126,44 +134,49 @@ template <Standard S, bool Intra>
 // is found where a run passes the block. Anything else (escapes, long codes) goes through
 // readCoefficientFast.
 // FullLook: the look-ahead has kMostPairBits bits, as in every table whose levels read that many,
-// and the look is a shift by a constant.
-template <Standard S, bool Intra, bool FullLook>
+// and the look is a shift by a constant. Narrow: |QP| <= kMostNarrowQp, so that the coefficients of
+// the pair words are dequantised in 32 bits.
+template <Standard S, bool Intra, bool FullLook, bool Narrow>
 i32 readCoefficients(WordBitCache& bits, const Block& block, i32 firstIndex, i32 mismatch) {
   u32 j = u32(firstIndex);  // unsigned: an index needs no sign extension
   const int width = int(block.acTable[0]);
   const u32* const first = block.acTable + 1;  // the entries of the first level
-  const u32* const pairs = pairBitsAt(block.acTable) + 1;
+  const u32* const pairs = asComputed(pairBitsAt(block.acTable) + 1);
   const int pairBits = FullLook ? kMostPairBits : int(pairs[-1]);
+  // The look-ups form the loop's chain: each look is taken as soon as the step before it is known,
+  // from the bits loaded (33 or more after a load, less a step of at most kMostPairBits), and the
+  // load that peek would make there joins the cache beside the look-up.
+  u64 look = bits.peek(pairBits);
   for (;;) {
-    const u32 pair = pairs[bits.peek(pairBits)];
-    if (pair == 0) [[unlikely]] {
+    const u32 pair = pairs[look];
+    bits.load();
+    j += pairFirstAdvance(pair);
+    if (j > 63) [[unlikely]] {
+      j -= pairFirstAdvance(pair);
+      if (pairFirstAdvance(pair) == u32(kPairEndOfBlockFirst)) {
+        bits.skip(int(pair & 63));
+        break;
+      }
       const RunLevel code = readCoefficientFast<S, Intra>(bits, block.acTable, first, width);
+      if (pairFirstAdvance(pair) != u32(kPairNoCode)) return -1;  // the run passes the block
       if (u32(code.run) == kEndOfBlock) break;
       j += u32(code.run) + 1;
       if (j > 63) return -1;
       mismatch += place<S, Intra>(block, j, code.level);
+      look = bits.peek(pairBits);
       continue;
     }
-    j += u32(pairFirstRun(pair)) + 1;
-    if (j > 63) [[unlikely]] {
-      if (pairSecondAdvance(pair) == kPairEndOfBlockFirst) {
-        bits.skip(int(pair & 63));
-        j -= 64;
-        break;
-      }
-      readCoefficientFast<S, Intra>(bits, block.acTable, first, width);  // the position after the first code
-      return -1;
-    }
     bits.skip(int(pair & 63));  // the step, bits 4 and 5 being 0: the shift needs no mask
-    mismatch += place<S, Intra>(block, j, pairFirstLevel(pair));
-    const u32 advance = u32(pairSecondAdvance(pair));
+    look = bits.peekLoaded(pairBits);
+    mismatch += place<S, Intra, Narrow>(block, j, pairFirstLevel(pair));
+    const u32 advance = pairSecondAdvance(pair);
     j += advance;
     if (j > 63) [[unlikely]] {
       if (advance != u32(kPairEndOfBlock)) return -1;
       j -= kPairEndOfBlock;
       break;
     }
-    if (advance) mismatch += place<S, Intra>(block, j, pairSecondLevel(pair));
+    if (advance) mismatch += place<S, Intra, Narrow>(block, j, pairSecondLevel(pair));
   }
   // An even sum toggles the last coefficient, without a branch: the parity is a coin toss.
   if constexpr (S == Standard::Mpeg2) block.destination[63] = i16(block.destination[63] ^ (~mismatch & 1));
@@ -172,9 +185,12 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 firstIndex, i32
 
 template <Standard S, bool Intra>
 i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
+  const bool narrow = u32(block.qp + kMostNarrowQp) <= u32(2 * kMostNarrowQp);
   if (pairBitsAt(block.acTable)[0] == u32(kMostPairBits))
-    return readCoefficients<S, Intra, true>(bits, block, j, mismatch);
-  return readCoefficients<S, Intra, false>(bits, block, j, mismatch);
+    return narrow ? readCoefficients<S, Intra, true, true>(bits, block, j, mismatch)
+                  : readCoefficients<S, Intra, true, false>(bits, block, j, mismatch);
+  return narrow ? readCoefficients<S, Intra, false, true>(bits, block, j, mismatch)
+                : readCoefficients<S, Intra, false, false>(bits, block, j, mismatch);
 }
 
 // Places the first non-intra coefficient, whose short code 1s stands for run 0 level ±1
@@ -193,7 +209,12 @@ i32 readFirst(WordBitCache& bits, const u32* firstTable, const Block& block) {
 // The DC size, or -1 where the code is not in the table or gives a size above 11.
 template <Standard S>
 i32 readDcSize(WordBitCache& bits, const u32* table) {
-  const u32 entry = vlcDecode(bits, table);
+  // A size code ends in the first level where the table's first level holds them all.
+  const int width = int(table[0]);
+  u32 entry = table[1 + bits.peek(width)];
+  if (!(entry & kVlcLink)) [[likely]]
+    bits.skip(width - vlcGiveBack(entry));
+  else entry = vlcDecode(bits, table);
   const i32 size = vlcValue(entry);
   // MPEG-1 reads the DC size as the single-code decoder does, which stays past a failed look-up.
   if (S == Standard::Mpeg1 && size == kVlcNotInTable) bits.skip(vlcGiveBack(entry));

@@ -92,12 +92,12 @@ void addPairs(u32* table, int pairBits) {
   for (u32 v = 0; v < u32(1) << pairBits; ++v) {
     const u64 bits = u64(v) << (64 - pairBits);
     const FoundCode first = codeAt(table, bits, pairBits);
-    u32 word = 0;
+    u32 word = pairWithoutCode();
     if (first.length && ((first.entry >> 8) & 0xFF) == 254) {
-      word = packPair({first.length, 63, kPairEndOfBlockFirst, 0, 0});
+      word = packPair({first.length, kPairEndOfBlockFirst, 0, 0, 0});
     } else if (first.length && pairable(first.entry)) {
       const i32 run = i32((first.entry >> 8) & 0xFF), level = i16(first.entry >> 16);
-      PairFields pair{first.length, run, 0, level, level};
+      PairFields pair{first.length, run + 1, 0, level, level};
       const FoundCode second =
           first.length < pairBits ? codeAt(table, bits << first.length, pairBits - first.length) : FoundCode{0, 0};
       if (second.length && ((second.entry >> 8) & 0xFF) == 254) {

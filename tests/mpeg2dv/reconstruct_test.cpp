@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -114,6 +115,8 @@ TEST(ReconstructBlock, RandomBlocksReadBack) {
       const bool harsh = round % 4 == 0;                    // weights and scales that saturate
       for (int16_t& w : call.weights) w = int16_t(harsh ? between(1, 255) : between(8, 40));
       call.qp = form.mpeg2 ? between(1, harsh ? 112 : 40) : between(1, harsh ? 31 : 12);
+      // QP is not tested: scales far outside the standard's, and negative ones, read the same.
+      if (round % 8 == 4) call.qp = std::array{256, -256, 1 << 22, -3, 0}[std::size_t(round / 8 % 5)];
       call.shift = between(0, 3);
       call.predictor = int16_t(between(0, 2047));
       const test::CoefficientCodes& codes = form.tableB15 ? test::tableB15() : test::tableB14();
