@@ -583,13 +583,25 @@ inline void windowRows(Rows<u8> block, Vec lo, Vec hi) {
   windowRows<Start, Step>(block, lo, hi, std::make_integer_sequence<int, 8>{});
 }
 
+// The groups of the reference that an 8x8 mode reads (8.3.2.2.2 to 8.3.2.2.10): the left column (not
+// vertical, diagonal down left and vertical left), the top row (not horizontal and horizontal up), and
+// the corner sample itself (diagonal down right, vertical right and horizontal down). Mode -1 reads all.
+constexpr bool readsLeft8x8(int mode) { return mode != kVertical && mode != kDiagDownLeft && mode != kVertLeft; }
+constexpr bool readsTop8x8(int mode) { return mode != kHorizontal && mode != kHorUp; }
+constexpr bool readsCorner8x8(int mode) {
+  return mode < 0 || mode == kDiagDownRight || mode == kVertRight || mode == kHorDown;
+}
+
 // Builds the filtered reference of a block with IntraAvailFlags `avail`, in registers: no sample
-// goes through memory between its load and the prediction.
+// goes through memory between its load and the prediction. A group that the mode does not read is
+// neither loaded nor mended: its bytes are of no use.
+template <int Mode = -1>
 inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
-  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  constexpr bool kLeft = readsLeft8x8(Mode), kTop = readsTop8x8(Mode), kCorner = readsCorner8x8(Mode);
+  const bool top = kTop && (avail & kAvailTop), left = kLeft && (avail & kAvailLeft), corner = avail & kAvailCorner;
   const Vec mid = splat8(128);
   const Vec t0 = top ? load<8>(block[-1]) : mid;
-  const Vec t1 = avail & kAvailTopRight ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
+  const Vec t1 = kTop && (avail & kAvailTopRight) ? load<8>(block[-1] + 8) : _mm_shuffle_epi8(t0, splat8(7));
   const Vec topRow = _mm_unpacklo_epi64(t0, t1);  // t0 .. t15
   // l7 .. l0 in bytes 0..7, by bytes (the block to the left may have just been stored).
   u64 leftBytes = 0x8080808080808080u;
@@ -614,7 +626,7 @@ inline Ref8x8 filterRef8x8(Rows<const u8> block, u32 avail) {
   if (!left) lo = select(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0), mid, lo);
   // The ends next to a missing corner and the corner itself (8.3.2.2.1), where the three-tap mean
   // above does not apply.
-  if (!(top && left && corner)) {
+  if ((!corner && (top || left)) || (kCorner && !(top && left && corner))) {
     alignas(16) u8 p[16];
     _mm_store_si128(reinterpret_cast<Vec*>(p), lo);
     const int l0 = int(leftBytes >> 56), l1 = int(leftBytes >> 48 & 255);

@@ -172,11 +172,14 @@ inline Means16 meansOf16(const Vec (&v)[4]) {
   return m;
 }
 
+// The filtered reference as filterRef8x8 builds it, of the groups that the mode reads.
+template <int Mode = -1>
 inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
-  const bool top = avail & kAvailTop, left = avail & kAvailLeft, corner = avail & kAvailCorner;
+  constexpr bool kLeft = readsLeft8x8(Mode), kTop = readsTop8x8(Mode), kCorner = readsCorner8x8(Mode);
+  const bool top = kTop && (avail & kAvailTop), left = kLeft && (avail & kAvailLeft), corner = avail & kAvailCorner;
   const Vec mids = _mm_set1_epi16(i16(mid));
   const Vec t0 = top ? load<16>(block[-1]) : mids;
-  const Vec t1 = avail & kAvailTopRight ? load<16>(block[-1] + 8) : splatLane16(t0, 7);
+  const Vec t1 = kTop && (avail & kAvailTopRight) ? load<16>(block[-1] + 8) : splatLane16(t0, 7);
   Vec l = mids;
   if (left) {
     l = _mm_cvtsi32_si128(block[7][-1]);
@@ -199,14 +202,14 @@ inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
     ref.v[3] = q[3];
   }
   if (!left) ref.v[0] = mids;
-  if (!(top && left && corner)) {
+  if ((!corner && (top || left)) || (kCorner && !(top && left && corner))) {
     const int l0 = left ? _mm_extract_epi16(l, 7) : mid, l1 = left ? _mm_extract_epi16(l, 6) : mid;
     const int a0 = _mm_extract_epi16(t0, 0), a1 = _mm_extract_epi16(t0, 1);
     if (top && !corner) ref.v[1] = _mm_insert_epi16(ref.v[1], (3 * a0 + a1 + 2) >> 2, 1);
     if (left && !corner) ref.v[0] = _mm_insert_epi16(ref.v[0], (3 * l0 + l1 + 2) >> 2, 7);
     int p8 = mid;
     if (corner) p8 = top && !left ? (3 * c + a0 + 2) >> 2 : left && !top ? (3 * c + l0 + 2) >> 2 : c;
-    if (!(corner && top && left)) ref.v[1] = _mm_insert_epi16(ref.v[1], p8, 0);
+    if (kCorner && !(corner && top && left)) ref.v[1] = _mm_insert_epi16(ref.v[1], p8, 0);
   }
   ref.v[3] = splatLane16(ref.v[3], 0);  // P[25..] = P[24]
   return ref;
@@ -280,7 +283,7 @@ inline void predict8x8HighMode(SampleRows block, u32 avail, const Ref8x8High& re
 // the reference that the mode does not read are neither gathered nor filtered.
 template <int Mode>
 void filterAndPredict8x8High(SampleRows block, u32 avail, u16 mid) {
-  predict8x8HighMode<Mode>(block, avail, filterRef8x8High(block, avail, mid), mid);
+  predict8x8HighMode<Mode>(block, avail, filterRef8x8High<Mode>(block, avail, mid), mid);
 }
 using Predict8x8High = void(SampleRows, u32, u16);
 inline constexpr Predict8x8High* kPredict8x8High[9] = {

@@ -31,7 +31,7 @@ inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.
 // and the rows of a direction take most registers, which the walk's own state would otherwise spill.
 template <int Mode>
 [[gnu::noinline]] void filterAndPredict8x8(Rows<u8> block, u32 avail) {
-  ownPredictIntra8x8Mode<Mode>(block, avail, filterRef8x8(in(block), avail));
+  ownPredictIntra8x8Mode<Mode>(block, avail, filterRef8x8<Mode>(in(block), avail));
 }
 constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
     filterAndPredict8x8<0>, filterAndPredict8x8<1>, filterAndPredict8x8<2>,
