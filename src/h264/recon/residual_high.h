@@ -276,10 +276,25 @@ inline void inverse8x8High(Scaled scaled, bool zeroLower, bool zeroRight, i32* o
   }
 }
 
+// What the residual stages saw of an 8x8 block's scaled values, for the forms that tell a block
+// without AC after scaling: the value at position 0 and the or of all the others.
+struct ScaledAc {
+  Vec ac;
+  i32 dc;
+  bool none() const { return allZero(ac); }
+};
+// The or of the scaled values of positions 4k..4k+3 into ac, leaving out position 0.
+inline Vec orAc(Vec ac, Vec v, int k) {
+  return _mm_or_si128(ac, k ? v : _mm_and_si128(v, _mm_setr_epi32(0, -1, -1, -1)));
+}
+
 // The residual of an 8x8 block of levels into `out`, which may be the levels. The levels are looked
 // at once first: a zero level scales to zero, so the zero quadrants show in them, and where all fit
-// 16 bits (as conforming levels do) each is scaled by one pmaddwd as the row pass reads it.
-inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors, i32* out) {
+// 16 bits (as conforming levels do) each is scaled by one pmaddwd as the row pass reads it. With
+// TakeAc, `scaled` sees every scaled value.
+template <bool TakeAc = false>
+inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors, i32* out,
+                            ScaledAc* scaled = nullptr) {
   Vec wide = _mm_setzero_si128(), lower = _mm_setzero_si128(), right = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) {
     const Vec a = load<16>(coeffs + 8 * i), b = load<16>(coeffs + 8 * i + 4);
@@ -288,14 +303,25 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
     if (i >= 4) lower = _mm_or_si128(lower, _mm_or_si128(a, b));
   }
   const bool zeroLower = allZero(lower), zeroRight = allZero(right);
-  if (allShort(wide)) {
-    inverse8x8High([&](int k) { return dequantizeShort(load<16>(coeffs + 4 * k), factors, k); }, zeroLower, zeroRight,
-                   out);
-    return;
-  }
-  inverse8x8High(
-      [&](int k) { return scale32(load<16>(coeffs + 4 * k), widen16(factors.levelScale + 4 * k), factors.terms); },
-      zeroLower, zeroRight, out);
+  Vec ac = _mm_setzero_si128();
+  i32 dc = 0;
+  const auto take = [&](Vec v, int k) {
+    if constexpr (TakeAc) {
+      ac = orAc(ac, v, k);
+      if (k == 0) dc = _mm_cvtsi128_si32(v);
+    }
+    return v;
+  };
+  if (allShort(wide))
+    inverse8x8High([&](int k) { return take(dequantizeShort(load<16>(coeffs + 4 * k), factors, k), k); }, zeroLower,
+                   zeroRight, out);
+  else
+    inverse8x8High(
+        [&](int k) {
+          return take(scale32(load<16>(coeffs + 4 * k), widen16(factors.levelScale + 4 * k), factors.terms), k);
+        },
+        zeroLower, zeroRight, out);
+  if constexpr (TakeAc) *scaled = {ac, dc};
 }
 
 // The 8x8 residual of levels that all fit 16 bits, with scaled magnitudes small enough for 16-bit
@@ -306,19 +332,23 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
 // 15/8, so where S is the sum over the block every value of both passes, with the final + 32, is
 // within 2.25 S + 57: S up to 14537 keeps them all in 16 bits, and then wrapping in 16 bits gives the
 // exact result. S is bounded from the halved magnitudes (S <= 2 sum(|x| >> 1) + 64), which cannot
-// overflow.
-inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high) {
+// overflow. With TakeAc, `scaled` sees every scaled value.
+template <bool TakeAc = false>
+inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high,
+                        ScaledAc* scaled = nullptr) {
   const Vec ones = _mm_set1_epi16(1);
-  Vec wide = _mm_setzero_si128(), magnitude = _mm_setzero_si128(), rows[8];
+  Vec wide = _mm_setzero_si128(), magnitude = _mm_setzero_si128(), ac = _mm_setzero_si128(), rows[8];
   for (int i = 0; i < 8; ++i) {
     const Vec a = load<16>(coeffs + 8 * i), b = load<16>(coeffs + 8 * i + 4);
     wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
     const Vec sa = dequantizeShort(a, f, 2 * i), sb = dequantizeShort(b, f, 2 * i + 1);
+    if constexpr (TakeAc) ac = orAc(_mm_or_si128(ac, sb), sa, 2 * i);
     const Vec halves = _mm_packs_epi32(_mm_srli_epi32(_mm_abs_epi32(sa), 1), _mm_srli_epi32(_mm_abs_epi32(sb), 1));
     magnitude = _mm_add_epi32(magnitude, _mm_madd_epi16(halves, ones));
     rows[i] = _mm_packs_epi32(sa, sb);
   }
   if (!allShort(wide) || sumI32(magnitude) > 7236) return false;
+  if constexpr (TakeAc) *scaled = {ac, i16(_mm_extract_epi16(rows[0], 0))};
   inverse8x8_16<Wrap16, Grouping::Paired>(rows);
   const AddTerms16 terms = addTerms16(high, high);
   const Vec rounding = _mm_set1_epi16(32);
