@@ -433,8 +433,10 @@ OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(int16_t**
  *  bits 1..16, the 8x8 forms bits 0..3 (half: 0..1). Arithmetic is 32-bit and wraps; samples are clipped
  *  to 0..2^bitDepth - 1 (residuals first limited to that range, except Intra4x4, which adds the true
  *  sum). Missing neighbours: the mid value 2^(bitDepth - 1) stands in, as for 8 bits. Intra4x4 leaves
- *  the scaled values in the coefficient buffer, the others each transformed block's residual (Intra16x16
- *  also the scaled DC values); bypassed blocks are only read.
+ *  the scaled values in the coefficient buffer, the others each coded block's residual, except that an
+ *  Intra16x16 or Intra8x8 block whose scaled values beside position 0 are all 0 keeps its scaled values
+ *  (it adds (d0 + 32) >> 6 untransformed). Intra16x16 also leaves the scaled DC values in the DC block
+ *  and each coded block's DC at its position 0, in bypass too; other bypassed blocks are only read.
  *
  *  Statuses, in the order tested: ::StatusNullPointer (the record, its cursor, plane, the modes,
  *  *ppCoeff, @c pLevelScale); ::StatusStepTooSmall (@c srcDstStep below 1); ::StatusParamOutOfBounds

@@ -290,6 +290,16 @@ TEST(LumaHighMacroblock, BlocksWithoutAcKeepTheirScaledValues) {
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) ASSERT_EQ(plane[std::size_t((y + 1) * kStep + 1 + x)], 512 + ((dc + 32) >> 6));
   }
+  // Intra16x16 in bypass: the DC block stays, and a coded block takes its DC at position 0.
+  std::vector<int32_t> levels(32, 3);
+  for (int k = 0; k < 16; ++k) levels[std::size_t(k)] = 10 + k;
+  std::vector<uint16_t> plane(17 * kStep, uint16_t(512));
+  int32_t* cursor = levels.data();
+  const ReconstructHighParams_32s16u record{&cursor, plane.data() + kStep + 1, kStep, 0x3, 0, scale, 1, kDepth};
+  ASSERT_EQ(oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, 2, 0x35), StatusOk);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(levels[std::size_t(k)], 10 + k);
+  EXPECT_EQ(levels[16], 10);
+  for (int k = 17; k < 32; ++k) EXPECT_EQ(levels[std::size_t(k)], 3);
 }
 
 TEST(LumaHighMacroblock, Statuses) {
