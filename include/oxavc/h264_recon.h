@@ -273,9 +273,9 @@ OXAVC_API PrimStatus oxaiTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSr
  *  written and the cursor unmoved. IntraMB and IntraHalf4x4MB test all their modes first.
  *
  *  Coefficients after the call: IntraHalfMB, IntraHalf4x4MB, Intra4x4MB, Inter4x4MB and the
- *  Intra_16x16 scaled form (when not bypassed) leave each coded 4x4 block's residual in place of its
- *  coefficients; the Intra_16x16 forms leave the dequantised DC values in the DC block; the others only
- *  read them.
+ *  Intra_16x16 scaled form leave each coded 4x4 block's residual in place of its coefficients, except
+ *  for bypassed blocks; the Intra_16x16 forms leave the dequantised DC values in the DC block; the
+ *  others only read them.
  *  @{ */
 /** Inter, flat dequantisation (Main profile), 4x4 blocks. */
 OXAVC_API PrimStatus oxaiReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst, int32_t srcDstStep,
@@ -357,8 +357,8 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** p
  *
  *  Intra modes are intra_chroma_pred_mode (0 DC, 1 horizontal, 2 vertical, 3 plane). @p edgeFlags: 1 left,
  *  4 above, 16 above-left macroblock unavailable (other bits ignored). Split forms (Halfs and Halves,
- *  which are one operation under two names) take @p edgeFlagsLower, whose bit 1 marks the left of rows
- *  4..7 unavailable (bit 1 of @p edgeFlags then covers rows 0..3); they serve DC and vertical only.
+ *  which are one operation under two names) take @p edgeFlagsLower, whose value 1 marks the left of rows
+ *  4..7 unavailable (value 1 of @p edgeFlags then covers rows 0..3); they serve DC and vertical only.
  *
  *  Statuses, in the order tested: ::StatusNullPointer (@p ppCoeff, the planes, *@p ppCoeff, the
  *  LevelScale rows; the split 4x4MB form tests the rows before *ppCoeff); ::StatusParamOutOfBounds (a QP
@@ -433,8 +433,10 @@ OXAVC_API PrimStatus oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(int16_t**
  *  bits 1..16, the 8x8 forms bits 0..3 (half: 0..1). Arithmetic is 32-bit and wraps; samples are clipped
  *  to 0..2^bitDepth - 1 (residuals first limited to that range, except Intra4x4, which adds the true
  *  sum). Missing neighbours: the mid value 2^(bitDepth - 1) stands in, as for 8 bits. Intra4x4 leaves
- *  the scaled values in the coefficient buffer, the others each transformed block's residual (Intra16x16
- *  also the scaled DC values); bypassed blocks are only read.
+ *  the scaled values in the coefficient buffer, the others each coded block's residual, except that an
+ *  Intra16x16 or Intra8x8 block whose scaled values beside position 0 are all 0 keeps its scaled values
+ *  (it adds (d0 + 32) >> 6 untransformed). Intra16x16 also leaves the scaled DC values in the DC block
+ *  and each coded block's DC at its position 0, in bypass too; other bypassed blocks are only read.
  *
  *  Statuses, in the order tested: ::StatusNullPointer (the record, its cursor, plane, the modes,
  *  *ppCoeff, @c pLevelScale); ::StatusStepTooSmall (@c srcDstStep below 1); ::StatusParamOutOfBounds
@@ -469,7 +471,7 @@ OXAVC_API PrimStatus oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(const Re
  *  values are the residual, no accumulation along rows or columns. The DC sets are replaced by the
  *  dequantised DC values and coded blocks by their residual (bypassed blocks keep their values, value 0
  *  becoming the DC). Intra forms first predict both components (8.3.4; modes intra_chroma_pred_mode);
- *  Half forms take @p edgeFlagsLower (bit 1: left of the lower half unavailable) and serve DC (4:2:0
+ *  Half forms take @p edgeFlagsLower (value 1: left of the lower half unavailable) and serve DC (4:2:0
  *  also vertical). Record steps: samples for 16-bit planes, bytes for 8-bit ones.
  *
  *  Statuses, in the order tested: ::StatusNullPointer (the array, its elements, each record's cursor,

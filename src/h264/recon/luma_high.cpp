@@ -1,5 +1,7 @@
 // High bit depth luma macroblock reconstruction in place (16-bit samples, 32-bit coefficients): inter
 // 4x4 and 8x8 residuals and the Intra_4x4, Intra_8x8 and Intra_16x16 forms, whole and half.
+#include <algorithm>
+
 #include "frame/export.h"
 #include "h264/recon/blocks.h"
 #include "h264/recon/intra_predict_high.h"
@@ -78,22 +80,37 @@ PrimStatus inter4x4High(const Record* p) {
 }
 
 // One 8x8 block's residual from the cursor; the coefficient buffer receives the residual (in bypass
-// the levels are the residual).
+// the levels are the residual). With KeepFlat (Intra_8x8) a block whose scaled values at positions
+// 1..63 are all 0, and whose residual is therefore (d0 + 32) >> 6, keeps its scaled values there.
+template <bool KeepFlat = false>
 void add8x8High(const Plane& plane, SampleRows block, i32* coeffs, const LevelFactors32<64>* factors) {
-  if (factors) {
-    using After = LevelFactors32<64>::After;
-    if (fitsAdd16(plane.high, plane.high)) {
-      const bool added =
-          factors->after == After::Nothing ? add8x8Short<After::Nothing>(block, coeffs, *factors, plane.high)
-          : factors->after == After::Round ? add8x8Short<After::Round>(block, coeffs, *factors, plane.high)
-                                           : add8x8Short<After::Full>(block, coeffs, *factors, plane.high);
-      if (added) return;
-    }
-    residual8x8High(coeffs, *factors, coeffs);
+  const auto addFrom = [&](const i32* residual) {
+    Vec r[16];
+    for (int k = 0; k < 16; ++k) r[k] = load<16>(residual + 4 * k);
+    addResidualHigh<8>(block, r, 8, plane.high, plane.high);
+  };
+  if (!factors) {
+    addFrom(coeffs);
+    return;
   }
-  Vec r[16];
-  for (int k = 0; k < 16; ++k) r[k] = load<16>(coeffs + 4 * k);
-  addResidualHigh<8>(block, r, 8, plane.high, plane.high);
+  using After = LevelFactors32<64>::After;
+  const auto addShort = [&]<After A>(ScaledAc& scaled) {
+    return add8x8Short<A, KeepFlat>(block, coeffs, *factors, plane.high, &scaled);
+  };
+  ScaledAc scaled;
+  const bool added = fitsAdd16(plane.high, plane.high) &&
+                     (factors->after == After::Nothing ? addShort.template operator()<After::Nothing>(scaled)
+                      : factors->after == After::Round ? addShort.template operator()<After::Round>(scaled)
+                                                       : addShort.template operator()<After::Full>(scaled));
+  if (!added) {
+    residual8x8High<KeepFlat>(coeffs, *factors, coeffs, &scaled);
+    addFrom(coeffs);
+  }
+  if constexpr (KeepFlat)
+    if (scaled.none()) {
+      std::fill(coeffs, coeffs + 64, 0);
+      coeffs[0] = scaled.dc;
+    }
 }
 
 PrimStatus inter8x8High(const Record* p) {
@@ -163,7 +180,7 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
     const u32 avail = availability[b];
     predict8x8High(block, modes[b], avail, plane.mid);
     if (p->cbp >> b & 1) {
-      add8x8High(plane, block, cursor, factors);
+      add8x8High<Blocks == 4>(plane, block, cursor, factors);
       cursor += 64;
     }
   }
@@ -234,11 +251,18 @@ PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
         r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
         cursor[0] = blockDc;
       } else {
-        // Every position scaled, then the DC, unscaled, in place of position 0.
+        // Every position scaled, then the DC, unscaled, in place of position 0. A block with no AC
+        // after scaling keeps its scaled values and adds (DC + 32) >> 6, its transform.
         dequantize32(cursor, *factors, r);
         r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(blockDc));
-        inverseTransform32(r);
-        for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+        const Vec ac = _mm_or_si128(_mm_or_si128(_mm_srli_si128(r[0], 4), r[1]), _mm_or_si128(r[2], r[3]));
+        if (allZero(ac)) {
+          for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+          r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(blockDc, 32) >> 6);
+        } else {
+          inverseTransform32(r);
+          for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
+        }
       }
       cursor += 16;
       return true;

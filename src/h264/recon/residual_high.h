@@ -291,10 +291,25 @@ inline void inverse8x8High(Scaled scaled, bool zeroLower, bool zeroRight, i32* o
   }
 }
 
+// What the residual stages saw of an 8x8 block's scaled values, for the forms that tell a block
+// without AC after scaling: the value at position 0 and the or of all the others.
+struct ScaledAc {
+  Vec ac;
+  i32 dc;
+  bool none() const { return allZero(ac); }
+};
+// The or of the scaled values of positions 4k..4k+3 into ac, leaving out position 0.
+inline Vec orAc(Vec ac, Vec v, int k) {
+  return _mm_or_si128(ac, k ? v : _mm_and_si128(v, _mm_setr_epi32(0, -1, -1, -1)));
+}
+
 // The residual of an 8x8 block of levels into `out`, which may be the levels. The levels are looked
 // at once first: a zero level scales to zero, so the zero quadrants show in them, and where all fit
-// 16 bits (as conforming levels do) each is scaled by one pmaddwd as the row pass reads it.
-inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors, i32* out) {
+// 16 bits (as conforming levels do) each is scaled by one pmaddwd as the row pass reads it. With
+// TakeAc, `scaled` sees every scaled value.
+template <bool TakeAc = false>
+inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors, i32* out,
+                            ScaledAc* scaled = nullptr) {
   Vec wide = _mm_setzero_si128(), lower = _mm_setzero_si128(), right = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) {
     const Vec a = load<16>(coeffs + 8 * i), b = load<16>(coeffs + 8 * i + 4);
@@ -303,14 +318,25 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
     if (i >= 4) lower = _mm_or_si128(lower, _mm_or_si128(a, b));
   }
   const bool zeroLower = allZero(lower), zeroRight = allZero(right);
-  if (allShort(wide)) {
-    inverse8x8High([&](int k) { return dequantizeShort(load<16>(coeffs + 4 * k), factors, k); }, zeroLower, zeroRight,
-                   out);
-    return;
-  }
-  inverse8x8High(
-      [&](int k) { return scale32(load<16>(coeffs + 4 * k), widen16(factors.levelScale + 4 * k), factors.terms); },
-      zeroLower, zeroRight, out);
+  Vec ac = _mm_setzero_si128();
+  i32 dc = 0;
+  const auto take = [&](Vec v, int k) {
+    if constexpr (TakeAc) {
+      ac = orAc(ac, v, k);
+      if (k == 0) dc = _mm_cvtsi128_si32(v);
+    }
+    return v;
+  };
+  if (allShort(wide))
+    inverse8x8High([&](int k) { return take(dequantizeShort(load<16>(coeffs + 4 * k), factors, k), k); }, zeroLower,
+                   zeroRight, out);
+  else
+    inverse8x8High(
+        [&](int k) {
+          return take(scale32(load<16>(coeffs + 4 * k), widen16(factors.levelScale + 4 * k), factors.terms), k);
+        },
+        zeroLower, zeroRight, out);
+  if constexpr (TakeAc) *scaled = {ac, dc};
 }
 
 // The 8x8 residual of levels that all fit 16 bits, with scaled magnitudes small enough for 16-bit
@@ -322,20 +348,22 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
 // within 2.25 S + 57: S up to 14537 keeps them all in 16 bits, and then wrapping in 16 bits gives the
 // exact result. S is bounded from the halved magnitudes (S <= 2 sum(|x| >> 1) + 64), which cannot
 // overflow. They are taken from the values saturated to 16 bits: one that saturates has a halved
-// magnitude of 16383 or more, beyond the bound on its own, so the test does not change.
+// magnitude of 16383 or more, beyond the bound on its own, so the test does not change. With TakeAc,
+// `scaled` sees every scaled value.
 //
 // The levels are tested first, in a pass of their own: tested as they are scaled, they stay live
 // until the test and crowd the registers; for the same reason the kernel is not inlined into the
 // callers, whose other paths load the same levels. The rule after the product is a template
 // argument, taken once for the call.
-template <typename LevelFactors32<64>::After A>
-[[gnu::noinline]] inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high) {
+template <typename LevelFactors32<64>::After A, bool TakeAc = false>
+[[gnu::noinline]] inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high,
+                                          ScaledAc* scaled = nullptr) {
   using After = LevelFactors32<64>::After;
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < 16; ++k) wide = _mm_or_si128(wide, _mm_add_epi32(load<16>(coeffs + 4 * k), biasShort()));
   if (!allShort(wide)) return false;
   asm("" : "+r"(coeffs));  // loaded again as they are scaled, not kept from the test
-  const auto scaled = [&](int k) {
+  const auto scaledAt = [&](int k) {
     const Vec p = _mm_madd_epi16(load<16>(coeffs + 4 * k), f.factor[k]);
     if constexpr (A == After::Nothing) return p;
     const Vec shifted = _mm_sra_epi32(_mm_add_epi32(p, f.terms.rounding), f.terms.shiftRight);
@@ -343,12 +371,15 @@ template <typename LevelFactors32<64>::After A>
     else return _mm_sll_epi32(shifted, f.terms.shiftLeft);
   };
   const Vec ones = _mm_set1_epi16(1);
-  Vec magnitude = _mm_setzero_si128(), rows[8];
+  Vec magnitude = _mm_setzero_si128(), ac = _mm_setzero_si128(), rows[8];
   for (int i = 0; i < 8; ++i) {
-    rows[i] = _mm_packs_epi32(scaled(2 * i), scaled(2 * i + 1));
+    const Vec sa = scaledAt(2 * i), sb = scaledAt(2 * i + 1);
+    if constexpr (TakeAc) ac = orAc(_mm_or_si128(ac, sb), sa, 2 * i);
+    rows[i] = _mm_packs_epi32(sa, sb);
     magnitude = _mm_add_epi32(magnitude, _mm_madd_epi16(_mm_srli_epi16(_mm_abs_epi16(rows[i]), 1), ones));
   }
   if (sumI32(magnitude) > 7236) return false;
+  if constexpr (TakeAc) *scaled = {ac, i16(_mm_extract_epi16(rows[0], 0))};
   inverse8x8_16<Wrap16, Grouping::Paired>(rows);
   const AddTerms16 terms = addTerms16(high, high);
   const Vec rounding = _mm_set1_epi16(32), zero = _mm_setzero_si128();

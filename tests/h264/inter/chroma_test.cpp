@@ -273,6 +273,20 @@ TEST(ChromaBlockInterpolation, ZeroVectorCopies) {
   }
 }
 
+// Equation 8-266 at (7, 7) weighs A, B, C, D by 1, 7, 7, 49: A = 0 with B = C = D = 255 gives
+// (255 x 63 + 32) >> 6 = 251, in 8 and in 16 bits.
+TEST(ChromaInterpolation, WorkedValue) {
+  const uint8_t src[3 * 16] = {0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255};
+  uint8_t out[2 * 2];
+  ASSERT_EQ(oxaiInterpolateChroma_H264_8u_C1R(src, 16, out, 2, 7, 7, {2, 2}), StatusOk);
+  EXPECT_EQ(out[0], 251);
+  const uint16_t src16[3 * 8] = {0, 255, 0, 0, 0, 0, 0, 0, 255, 255};
+  uint16_t out16[2 * 8];
+  const InterpChromaParams_16u params = {src16, 8, out16, 8, 7, 7, {2, 2}};
+  ASSERT_EQ(oxaiInterpolateChroma_H264_16u_C1R(&params), StatusOk);
+  EXPECT_EQ(out16[0], 251);
+}
+
 TEST(ChromaInterpolation, Statuses) {
   uint8_t plane[32 * 32] = {}, out[16 * 32], out2[16 * 32];
   uint16_t plane16[32 * 32] = {}, out16[16 * 32];

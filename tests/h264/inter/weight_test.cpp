@@ -322,6 +322,53 @@ TEST(WeightedPrediction, Identities) {
   EXPECT_EQ(std::memcmp(pairs, planar, sizeof pairs), 0);
 }
 
+// Worked values: each call weighs two 2x2 blocks of constant samples s1 and s2 (the destination
+// holding s2 for the in-place forms) and gives v in every sample.
+TEST(WeightedPrediction, WorkedValues) {
+  struct Case {
+    const char* name;
+    int s1, s2, v;
+    std::function<PrimStatus(const uint8_t*, const uint8_t*, uint8_t*)> call;
+  };
+  const AreaSize roi = {2, 2};
+  const Case cases[] = {
+      {"explicit, logWD 0", 10, 13, 12,
+       [&](auto a, auto b, auto d) { return oxaiBiDirWeightBlock_H264_8u_P2P1R(a, b, d, 2, 2, 0, 1, 0, 1, 0, roi); }},
+      {"explicit, offsets -3 and 0", 10, 10, 9,
+       [&](auto a, auto b, auto d) { return oxaiBiDirWeightBlock_H264_8u_P2P1R(a, b, d, 2, 2, 0, 1, -3, 1, 0, roi); }},
+      {"implicit 96, -32", 200, 10, 255,
+       [&](auto a, auto b, auto d) {
+         return oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(a, b, d, 2, 2, 2, 96, -32, roi);
+       }},
+      {"unidirectional, logWD 1", 0, 13, 7,
+       [&](auto, auto, auto d) { return oxaiUniDirWeightBlock_H264_8u_C1R(d, 2, 1, 1, 0, roi); }},
+      {"unidirectional, weight 64", 0, 100, 200,
+       [&](auto, auto, auto d) { return oxaiUniDirWeightBlock_H264_8u_C1IR(d, 2, 5, 64, 0, roi); }},
+      {"average, shift 0", 3, 4, 12,
+       [&](auto a, auto, auto d) { return oxaiWeightedAverage_H264_8u_C1IR(a, d, 2, 2, 1, 0, 2, roi); }},
+      {"block average", 255, 0, 128,
+       [&](auto a, auto b, auto d) { return oxaiInterpolateBlock_H264_8u_P2P1R(a, b, d, 2, 2, 2); }},
+      {"block average, 1 and 2", 1, 2, 2,
+       [&](auto a, auto b, auto d) { return oxaiInterpolateBlock_H264_8u_P3P1R(a, b, d, 2, 2, 2, 2, 2); }},
+  };
+  for (const Case& c : cases) {
+    uint8_t a[4], b[4], d[4];
+    std::memset(a, c.s1, 4), std::memset(b, c.s2, 4), std::memset(d, c.s2, 4);
+    ASSERT_EQ(c.call(a, b, d), StatusOk) << c.name;
+    for (uint8_t v : d) EXPECT_EQ(v, c.v) << c.name;
+  }
+  // 16 bits at depth 10: the average of 1023 and 0; implicit 96, -32 gives 1535, clipped; offsets 4
+  // and 4 add 4, unscaled.
+  uint16_t a[4] = {1023, 1023, 1023, 1023}, b[4] = {}, d[4];
+  const BidirParams_16u p = {a, 2, b, 2, d, 2, 2, 2, 10};
+  ASSERT_EQ(oxaiBidir_H264_16u_P2P1R(&p), StatusOk);
+  for (uint16_t v : d) EXPECT_EQ(v, 512);
+  ASSERT_EQ(oxaiBidirWeightImplicit_H264_16u_P2P1R(&p, 96, -32), StatusOk);
+  for (uint16_t v : d) EXPECT_EQ(v, 1023);
+  ASSERT_EQ(oxaiBidirWeight_H264_16u_P2P1R(&p, 0, 1, 4, 1, 4), StatusOk);
+  for (uint16_t v : d) EXPECT_EQ(v, 516);
+}
+
 // Refusals return their status in the stated order and write nothing.
 TEST(WeightedPrediction, Statuses) {
   uint8_t a[16 * 16] = {}, out[16 * 16];

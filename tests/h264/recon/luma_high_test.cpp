@@ -230,6 +230,78 @@ TEST(LumaHighMacroblock, Large8x8SumsStayExact) {
     }
 }
 
+// Intra_16x16 and Intra_8x8: a coded block that has no AC after scaling (no AC level, or one that
+// scales to 0) adds (d0 + 32) >> 6 and keeps its scaled values in the coefficient buffer; a block
+// with AC keeps its residual there. At QP' 0, LevelScale 4 (4x4) and 16 (8x8) a level of 1 scales to 0.
+TEST(LumaHighMacroblock, BlocksWithoutAcKeepTheirScaledValues) {
+  constexpr int kDepth = 10, kStep = 24;
+  struct Block {
+    int position;  // of the one AC level (0: none)
+    int level;
+    bool hasAc;  // after scaling
+  };
+  const Block blocks[] = {{0, 0, false}, {5, 1, false}, {1, 100, true}};
+  int16_t scale[64];
+  const int modes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  for (const int side : {4, 8}) {
+    SCOPED_TRACE(::testing::Message() << "blocks of " << side);
+    const int n = side * side, ls = side == 4 ? 4 : 16;
+    std::fill(scale, scale + 64, int16_t(ls));
+    // 16x16: a DC block whose values all scale to 40; 8x8: a level 400 at position 0 of each block,
+    // which scales to 100.
+    std::vector<int32_t> levels;
+    if (side == 4) {
+      levels.assign(16, 0);
+      levels[0] = 640;
+    }
+    const I64 dc = side == 4 ? 40 : 100;
+    for (const Block& b : blocks) {
+      std::vector<int32_t> values(std::size_t(n), 0);
+      if (side == 8) values[0] = 400;
+      values[std::size_t(b.position)] += b.level;
+      levels.insert(levels.end(), values.begin(), values.end());
+    }
+    std::vector<uint16_t> plane(17 * kStep, uint16_t(512));
+    int32_t* const start = levels.data();
+    int32_t* cursor = start;
+    const ReconstructHighParams_32s16u record{
+        &cursor, plane.data() + kStep + 1, kStep, side == 4 ? 0xfu : 0x7u, 0, scale, 0, kDepth};
+    ASSERT_EQ(side == 4 ? oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, 2, 0x35)
+                        : oxaiReconstructLumaIntra8x8_H264High_32s16u_IP1R(&record, modes, 0x35),
+              StatusOk);
+    EXPECT_EQ(cursor, start + levels.size());
+    const int32_t* out = start + (side == 4 ? 16 : 0);
+    for (int k = 0; k < (side == 4 ? 16 : 0); ++k) EXPECT_EQ(start[k], dc) << "DC " << k;
+    for (const Block& b : blocks) {
+      SCOPED_TRACE(::testing::Message() << "level " << b.level << " at " << b.position);
+      I64 d[64] = {}, r[64] = {};
+      d[0] = dc;
+      if (b.hasAc) d[b.position] = side == 4 ? model::dequant4x4(b.level, ls, 0) : model::dequant8x8(b.level, ls, 0);
+      if (!b.hasAc) std::copy(d, d + n, r);
+      else if (side == 4) model::inverse4x4(reinterpret_cast<I64(&)[16]>(d), reinterpret_cast<I64(&)[16]>(r));
+      else {
+        model::inverse8x8(d, r);
+        for (I64& v : r) v = (v + 32) >> 6;
+      }
+      for (int k = 0; k < n; ++k) ASSERT_EQ(out[k], r[k]) << "position " << k;
+      out += n;
+    }
+    // The first block, predicted as 512, receives (d0 + 32) >> 6 in every sample.
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) ASSERT_EQ(plane[std::size_t((y + 1) * kStep + 1 + x)], 512 + ((dc + 32) >> 6));
+  }
+  // Intra16x16 in bypass: the DC block stays, and a coded block takes its DC at position 0.
+  std::vector<int32_t> levels(32, 3);
+  for (int k = 0; k < 16; ++k) levels[std::size_t(k)] = 10 + k;
+  std::vector<uint16_t> plane(17 * kStep, uint16_t(512));
+  int32_t* cursor = levels.data();
+  const ReconstructHighParams_32s16u record{&cursor, plane.data() + kStep + 1, kStep, 0x3, 0, scale, 1, kDepth};
+  ASSERT_EQ(oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, 2, 0x35), StatusOk);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(levels[std::size_t(k)], 10 + k);
+  EXPECT_EQ(levels[16], 10);
+  for (int k = 17; k < 32; ++k) EXPECT_EQ(levels[std::size_t(k)], 3);
+}
+
 TEST(LumaHighMacroblock, Statuses) {
   alignas(16) uint16_t plane[32 * 18] = {};
   int32_t levels[256] = {};
