@@ -308,6 +308,17 @@ TEST(Cavlc, RefusedStreamsPutThePositionBack) {
   EXPECT_EQ(oxaiDecodeCAVLCCoeffs_H264_1u16s(&at, &offset, &numCoeff, &cursor, 0, 16, t.tokenSet,
                                              t.zeroSets.at(16).data(), t.runSet.data(), nullptr),
             StatusNullPointer);
+  EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &cursor, -1, 16, t.tokenSet,
+                                                 t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 15),
+            StatusParamOutOfBounds);
+  offset = 32;
+  EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &cursor, 0, 16, t.tokenSet,
+                                                 t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 15),
+            StatusArgNotAllowed);
+  EXPECT_EQ(oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(&at, &offset, &numCoeff, &cursor, t.tokens.at(-2).data(),
+                                                        t.zeroSets.at(8).data(), t.runSet.data()),
+            StatusArgNotAllowed);
+  offset = 3;
   int16_t* none = nullptr;
   EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &none, 0, 16, t.tokenSet,
                                                  t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 15),
