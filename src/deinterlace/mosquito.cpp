@@ -278,15 +278,10 @@ PrimStatus filter(const u8* const frames[2], i32 srcStep, u8* dst, i32 dstStep, 
     store<16>(here + X,
               _mm_or_si128(_mm_and_si128(isEdge, two), _mm_andnot_si128(isEdge, _mm_and_si128(touches, one))));
   };
+  // A grid holds no block or at least two across, so each row spans 16 or more.
   for (int Y = top; Y < bottom; ++Y) {
     u8* here = markRow(Y);
     const u8 *above = markRow(Y - 1), *below = markRow(Y + 1);
-    if (right - left < 16) {
-      forRowBlocks<1>(RowSet<3>{{above, here, below}, here}, left, right, [&](const RowSet<3>& r, int X) {
-        mark(r.out, r.in[0], r.in[2], X, load<16>(r.in[1] + X - 1), load<16>(r.in[1] + X));
-      });
-      continue;
-    }
     Vec before = load<16>(here + left - 1), self = load<16>(here + left);
     int X = left;
     for (; X + 16 < right; X += 16) {

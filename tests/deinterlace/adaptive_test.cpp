@@ -80,6 +80,12 @@ TEST(FilterDenoiseAdaptive, FlatAreasAndRefusals) {
     EXPECT_EQ(
         oxaiFilterDenoiseAdaptive_8u_C1R(planes, W, out.data(), W, AreaSize{W, H}, &all, AreaSize{1, 2}, 10, 0, state),
         StatusSizeNotAllowed);
+    EXPECT_EQ(
+        oxaiFilterDenoiseAdaptive_8u_C1R(planes, W, out.data(), W, AreaSize{W, H}, &all, AreaSize{0, 1}, 10, 0, state),
+        StatusSizeNotAllowed);
+    EXPECT_EQ(
+        oxaiFilterDenoiseAdaptive_8u_C1R(planes, W, out.data(), W, AreaSize{0, H}, &all, AreaSize{1, 1}, 10, 0, state),
+        StatusSizeNotAllowed);
     EXPECT_EQ(oxaiFilterDenoiseAdaptive_8u_C1R(planes, W, out.data(), W, AreaSize{W, H}, nullptr, AreaSize{1, 1}, 10, 0,
                                                state),
               StatusNullPointer);

@@ -16,13 +16,13 @@ struct Weights {
   double weights[2];
 };
 
-// Lines of every kind: rising, falling, a step, flat, steeper than 1, clamped, beyond 16 bits, and
-// below zero over the whole table.
-constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},    {{20, 10}, {1.0, 0.0}},   {{40, 40}, {0.0, 1.0}},
-                               {{5, 200}, {0.5, 0.5}},    {{100, 101}, {0.0, 2.0}}, {{0, 0}, {0.0, 1.0}},
-                               {{300, 300}, {0.0, 1.0}},  {{3, 250}, {-2.0, 1.5}},  {{246, 247}, {-143, -126.5}},
-                               {{3, 4}, {-1000, -200}},   {{-1, 0}, {-400, -200}},  {{0, 255}, {0.0, 0.4}},
-                               {{1000, 1001}, {0.0, 1.0}}};
+// Lines of every kind: rising, falling, a step, flat, steeper than 1, clamped, beyond 16 bits, below
+// zero over the whole table, starting above the top, and flat below zero.
+constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},     {{20, 10}, {1.0, 0.0}},   {{40, 40}, {0.0, 1.0}},
+                               {{5, 200}, {0.5, 0.5}},     {{100, 101}, {0.0, 2.0}}, {{0, 0}, {0.0, 1.0}},
+                               {{300, 300}, {0.0, 1.0}},   {{3, 250}, {-2.0, 1.5}},  {{246, 247}, {-143, -126.5}},
+                               {{3, 4}, {-1000, -200}},    {{-1, 0}, {-400, -200}},  {{0, 255}, {0.0, 0.4}},
+                               {{1000, 1001}, {0.0, 1.0}}, {{5, 200}, {1.5, 2.0}},   {{5, 200}, {-0.5, -0.5}}};
 
 TEST(DeinterlaceBlendState, TableFollowsTheLine) {
   for (const Weights& w : kStates) {

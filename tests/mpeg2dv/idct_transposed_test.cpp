@@ -149,6 +149,28 @@ TEST(InverseDctTransposed, DestinationOverTheSecondBlock) {
     }
 }
 
+// The same for samples: when the second block is read, its low bytes are the first block's samples.
+TEST(InverseDctTransposed, SampleDestinationOverTheSecondBlock) {
+  alignas(16) int16_t second[64];
+  for (int k = 0; k < 64; ++k) second[k] = int16_t(3 * k - 90);
+  auto* samples = reinterpret_cast<uint8_t*>(second);
+  int16_t first[64] = {};
+  first[0] = 800, first[9] = -370;
+  int32_t firstOut[64], secondOut[64];
+  oxavc::model::idctTransposed(first, 64, false, firstOut);
+  int16_t seen[64];
+  std::memcpy(seen, second, sizeof seen);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) reinterpret_cast<uint8_t*>(seen)[16 * r + 2 * c] = uint8_t(firstOut[8 * r + c]);
+  oxavc::model::idctTransposed(seen, 64, false, secondOut);
+  ASSERT_EQ(oxaiDCT8x8Inv_AANTransposed_16s8u_P2C2R(first, second, samples, 16, 64, 64), StatusOk);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      EXPECT_EQ(samples[16 * r + 2 * c], firstOut[8 * r + c]) << r << ", " << c;
+      EXPECT_EQ(samples[16 * r + 2 * c + 1], secondOut[8 * r + c]) << r << ", " << c;
+    }
+}
+
 TEST(InverseDctTransposed, Refusals) {
   int16_t block[64] = {8};
   uint8_t samples[8 * 16];

@@ -134,28 +134,21 @@ struct Coder {
   std::uintptr_t cur() const { return address(st.pCurWord); }
   std::uintptr_t start() const { return address(st.pBufStart); }
 
-  // Puts the bits that leave the low register: `shifted` is low' shifted by n, and n of its bits (with
-  // a carry above them) leave. A word goes to the buffer when it is complete; until then its bits live
-  // in `word` alone. False, before anything in the record changes, when the bits would open a word at
-  // or past the end.
+  // Puts the bits that leave the low register and complete the current word: `shifted` is low'
+  // shifted by n, and n of its bits (with a carry above them) leave, more than the word's freeBits (the
+  // bins that fit the word are coded in place, without a Coder). The completed word goes to the buffer;
+  // the rest of the bits open the next. False, before anything in the record changes, when that word
+  // would open at or past the end.
   bool output(u32 shifted, int n) {
     const u32 bits = shifted >> 10;
-    const int left = int(freeBits) - n;
-    if (left >= 0) [[likely]] {
-      // The bits and their carry end at bit freeBits <= 31: a 32-bit sum, whose overflow is the carry.
-      u32 sum;
-      if (__builtin_add_overflow(word, bits << left, &sum)) [[unlikely]]
-        carry(cur(), start());
-      word = sum, freeBits = u32(left);
-    } else {
-      if (cur() + 4 >= address(st.pBufEnd)) return false;
-      const u64 above = u64(word) << 32;
-      const u64 t = above + (u64(bits) << (left + 32));
-      if (t < above) carry(cur(), start());
-      storeWord(cur(), start(), u32(t >> 32));
-      st.pCurWord += 1;
-      word = u32(t), freeBits = u32(left + 32);
-    }
+    const int left = int(freeBits) - n;  // below 0
+    if (cur() + 4 >= address(st.pBufEnd)) return false;
+    const u64 above = u64(word) << 32;
+    const u64 t = above + (u64(bits) << (left + 32));
+    if (t < above) carry(cur(), start());
+    storeWord(cur(), start(), u32(t >> 32));
+    st.pCurWord += 1;
+    word = u32(t), freeBits = u32(left + 32);
     low = shifted & 0x3FF;
     return true;
   }

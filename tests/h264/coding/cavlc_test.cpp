@@ -238,6 +238,10 @@ TEST(Cavlc, SymbolsOfWorkedBlocks) {
             StatusParamOutOfBounds);
   EXPECT_EQ(oxaiEncodeCoeffsCAVLC_H264_32s(empty32, 0, kZigzag, 4, &ones, &signs, &total, nullptr, levels32, runs),
             StatusNullPointer);
+  EXPECT_EQ(oxaiEncodeChromaDcCoeffsCAVLC_H264_16s(empty, &ones, &signs, &total, &zeros, levels, nullptr),
+            StatusNullPointer);
+  EXPECT_EQ(oxaiEncodeCoeffsCAVLCChromaDC2x4_H264_32s(empty32, &ones, nullptr, &total, &zeros, levels32, runs),
+            StatusNullPointer);
 }
 
 // Streams that break the rules: refused with the position put back, before any level is placed.
@@ -301,6 +305,24 @@ TEST(Cavlc, RefusedStreamsPutThePositionBack) {
   EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &cursor, 0, 16, t.tokenSet,
                                                  t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 16),
             StatusParamOutOfBounds);
+  EXPECT_EQ(oxaiDecodeCAVLCCoeffs_H264_1u16s(&at, &offset, &numCoeff, &cursor, 0, 16, t.tokenSet,
+                                             t.zeroSets.at(16).data(), t.runSet.data(), nullptr),
+            StatusNullPointer);
+  EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &cursor, -1, 16, t.tokenSet,
+                                                 t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 15),
+            StatusParamOutOfBounds);
+  offset = 32;
+  EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &cursor, 0, 16, t.tokenSet,
+                                                 t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 15),
+            StatusArgNotAllowed);
+  EXPECT_EQ(oxaiDecodeCAVLCChroma422DcCoeffs_H264_1u16s(&at, &offset, &numCoeff, &cursor, t.tokens.at(-2).data(),
+                                                        t.zeroSets.at(8).data(), t.runSet.data()),
+            StatusArgNotAllowed);
+  offset = 3;
+  int16_t* none = nullptr;
+  EXPECT_EQ(oxaiDecodeCAVLCCoeffsIdxs_H264_1u16s(&at, &offset, &numCoeff, &none, 0, 16, t.tokenSet,
+                                                 t.zeroSets.at(16).data(), t.runSet.data(), kZigzag, 0, 15),
+            StatusNullPointer);
   EXPECT_EQ(oxaiDecodeCAVLCChromaDcCoeffs_H264_1u32s(&at, &offset, &numCoeff, nullptr, t.tokens.at(-1).data(),
                                                      t.zeroSets.at(4).data(), t.runSet.data()),
             StatusNullPointer);

@@ -422,6 +422,13 @@ TEST(ForwardQuant, DcFormsMatchModel) {
           values(block2.data(), 4),
           quantised(model::hadamard2x2(Values(c32.begin(), c32.begin() + 4), Arith::Exact),
                     std::vector<int>(4, model::quantMF4x4(qp32 % 6, 0)), (1LL << s22) / (intra ? 3 : 6), s22, false));
+      // Without the transform the values given in pTransformed are quantised: the ones just made give
+      // the same levels.
+      std::vector<int32_t> again(4, 7);
+      ASSERT_EQ(
+          oxaiTransformQuantFwdChromaDC2x2_H264_32s_C1I(again.data(), t32.data(), qp32, &count, intra, 0, nullptr),
+          StatusOk);
+      EXPECT_EQ(again, std::vector<int32_t>(block2.begin(), block2.end()));
     }
     // 4x4 luma DC.
     {

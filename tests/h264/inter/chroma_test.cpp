@@ -287,6 +287,26 @@ TEST(ChromaInterpolation, WorkedValue) {
   EXPECT_EQ(out16[0], 251);
 }
 
+// The 16-bit zero vector goes through the kernels at fraction 0, narrow and wide alike: still a copy.
+TEST(ChromaBlockInterpolation, ZeroVectorCopies16u) {
+  uint16_t cb[32 * 16], cr[32 * 16];
+  for (const int bits : {10, 16}) {
+    const int top = (1 << bits) - 1;
+    for (int i = 0; i < 32 * 16; ++i) cb[i] = uint16_t((977 * i) & top), cr[i] = uint16_t(top - ((131 * i) & top));
+    for (const Size size : {Size{2, 4}, Size{6, 2}, Size{14, 16}}) {
+      SCOPED_TRACE(::testing::Message() << bits << " bits, " << size.width << "x" << size.height);
+      uint16_t out1[16 * 16], out2[16 * 16];
+      const InterpBlockParams_16u params = {{cb, cr}, 32,     {out1, out2}, 16, {0, 0}, {size.width, size.height},
+                                            {1, 0},   {0, 0}, bits};
+      ASSERT_EQ(oxaiInterpolateChromaBlock_H264_16u_P2R(&params), StatusOk);
+      for (int y = 0; y < size.height; ++y) {
+        EXPECT_EQ(std::memcmp(out1 + 16 * y, cb + 32 * y + 1, 2 * size.width), 0);
+        EXPECT_EQ(std::memcmp(out2 + 16 * y, cr + 32 * y + 1, 2 * size.width), 0);
+      }
+    }
+  }
+}
+
 TEST(ChromaInterpolation, Statuses) {
   uint8_t plane[32 * 32] = {}, out[16 * 32], out2[16 * 32];
   uint16_t plane16[32 * 32] = {}, out16[16 * 32];

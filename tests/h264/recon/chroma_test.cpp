@@ -280,6 +280,11 @@ TEST(ChromaMacroblock, Statuses) {
       {"inter 4x4 C2, QPV -1",
        [&] { return oxaiReconstructChromaInter4x4MB_H264_16s8u_C2R(&cursor, u + 10, 18, all, 0, -1, ls, ls, 0); },
        StatusParamOutOfBounds},
+      {"intra 4x4, no Cr plane",
+       [&] {
+         return oxaiReconstructChromaIntra4x4MB_H264_16s8u_P2R(&cursor, u + 10, nullptr, 9, 0, all, 0, 0, 0, ls, ls, 0);
+       },
+       StatusNullPointer},
       {"intra, mode 4",
        [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 4, all, 0, 0); },
        StatusParamOutOfBounds},

@@ -302,6 +302,45 @@ TEST(LumaHighMacroblock, BlocksWithoutAcKeepTheirScaledValues) {
   for (int k = 17; k < 32; ++k) EXPECT_EQ(levels[std::size_t(k)], 3);
 }
 
+// Levels beyond 16 bits leave the short products: the block is redone exactly, 4x4 and 8x8 alike.
+TEST(LumaHighMacroblock, WideLevelsStayExact) {
+  constexpr int kDepth = 14, kHigh = (1 << kDepth) - 1, kQp = 24, kStep = 16;
+  int16_t scale[64];
+  for (int k = 0; k < 64; ++k) scale[k] = int16_t(16 + k % 5);
+  for (const int side : {4, 8})
+    for (const int wide : {40000, -40000, 70000, -32769}) {
+      SCOPED_TRACE(::testing::Message() << side << "x" << side << ", a level of " << wide);
+      const int n = side * side;
+      int32_t levels[64] = {};
+      for (int i = 0; i < n; ++i) levels[i] = (i * 7) % 5 - 2;
+      levels[side + 1] = wide;
+      I64 d[64] = {}, r[64] = {};
+      for (int i = 0; i < n; ++i)
+        d[i] = side == 8 ? model::dequant8x8(levels[i], scale[i], kQp) : model::dequant4x4(levels[i], scale[i], kQp);
+      if (side == 4) {
+        model::residual4x4(reinterpret_cast<I64(&)[16]>(d), false, reinterpret_cast<I64(&)[16]>(r));
+      } else {
+        model::inverse8x8(d, r);
+        for (I64& v : r) v = (v + 32) >> 6;
+      }
+      std::vector<uint16_t> plane(16 * kStep, uint16_t(8192));
+      int32_t* cursor = levels;
+      const ReconstructHighParams_32s16u record{&cursor, plane.data(), kStep, side == 4 ? 2u : 1u,
+                                                kQp,     scale,        0,     kDepth};
+      ASSERT_EQ(side == 4 ? oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&record)
+                          : oxaiReconstructLumaInter8x8_H264High_32s16u_IP1R(&record),
+                StatusOk);
+      EXPECT_EQ(cursor - levels, n);
+      for (int k = 0; k < 256; ++k) {
+        const int y = k / 16, x = k % 16;
+        const I64 want = x < side && y < side
+                             ? std::clamp<I64>(8192 + std::clamp<I64>(r[y * side + x], -kHigh, kHigh), 0, kHigh)
+                             : 8192;
+        EXPECT_EQ(plane[std::size_t(y * kStep + x)], want) << "at " << x << ", " << y;
+      }
+    }
+}
+
 TEST(LumaHighMacroblock, Statuses) {
   alignas(16) uint16_t plane[32 * 18] = {};
   int32_t levels[256] = {};
