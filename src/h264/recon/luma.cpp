@@ -148,7 +148,7 @@ PrimStatus intra4x4Blocks(i16** ppCoeff, Rows<u8> mb, const i32* modes, u32 code
 auto scaledResidual4x4(const i16* pLevelScale, i32 QP, u8 bypass) {
   return [pLevelScale, terms = scaleTerms4x4(QP), bypassed = bypass && QP == 0](Rows<u8> block, i16* coeffs) {
     if (bypassed) ownAddResidualBypass4x4(in(block), coeffs, coeffs, block, true);
-    else ownReconstructBlock4x4Scaled(in(block), coeffs, pLevelScale, nullptr, block, terms, true);
+    else ownReconstructBlocks4x4Scaled<1>(in(block), coeffs, pLevelScale, nullptr, block, terms);
   };
 }
 

@@ -299,23 +299,6 @@ inline void ownReconstructBlocks4x4Scaled(Rows<const u8> pred, i16* coeffs, cons
   }
 }
 
-// LevelScale dequantisation of one block, coefficient 0 replaced by *dc where given; the transform
-// path writes the residual over the coefficients.
-template <Narrow N = Narrow::Wrap>
-inline void ownReconstructBlock4x4Scaled(Rows<const u8> pred, i16* coeffs, const i16* levelScale, const i16* dc,
-                                         Rows<u8> dst, const ScaleTerms& terms, bool hasAc) {
-  if (!hasAc) {
-    int dcValue;
-    if (dc) {
-      dcValue = *dc;
-    } else {
-      dcValue = i16(_mm_cvtsi128_si32(scaleRow<N>(load<2>(coeffs), load<2>(levelScale), terms)));
-    }
-    return addDcOnly<1>(pred, dst, dcValue, dcValue);
-  }
-  ownReconstructBlocks4x4Scaled<1, N>(pred, coeffs, levelScale, dc, dst, terms);
-}
-
 // Transform bypass (8.5.15 without the accumulation of its second part): the coefficients, with
 // coefficient 0 replaced by *dc (0 when dc is null), are the residual. Without AC only the top-left
 // sample is written.
