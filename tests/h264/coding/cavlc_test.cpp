@@ -258,6 +258,12 @@ TEST(Cavlc, RefusedStreamsPutThePositionBack) {
       {"nC 8, 000111: three ones in two", 8, 16, {{7, 6}}, StatusCodeNotInTable},
       {"nC 8, 111100: 16 coefficients of 15", 8, 15, {{0x3C, 6}, {0, 32}, {0, 32}}, StatusCodeNotInTable},
       {"nC 0, total 1, total_zeros 15 of 15", 0, 15, {{0b000101, 6}, {0b1, 1}, {0b000000001, 9}}, StatusCodeNotInTable},
+      {"nC 0, total 1, total_zeros 000000000", 0, 16, {{0b000101, 6}, {0b1, 1}, {0, 9}, {0, 16}}, StatusCodeNotInTable},
+      {"nC 0, two ones, 7 zeros, run_before 00000000000",
+       0,
+       16,
+       {{0b001, 3}, {0, 2}, {0b0011, 4}, {0, 11}, {0, 16}},
+       StatusCodeNotInTable},
       {"nC 0, a level_prefix of 26", 0, 16, {{0b000101, 6}, {0, 26}, {1, 1}, {0, 32}}, StatusCodeNotInTable},
       {"nC 0, no code", 0, 16, {{0, 16}, {0, 16}}, StatusCodeNotInTable},
   };
