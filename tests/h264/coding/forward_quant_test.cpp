@@ -550,6 +550,21 @@ TEST(ForwardQuant, RefusalsWriteNothing) {
        StatusParamOutOfBounds},
       {"LumaDC4x4 last", oxaiTransformQuantFwdLumaDC4x4_H264_32s_C1I(d, d, 8, &n, 1, scan, nullptr, nullptr),
        StatusNullPointer},
+      // Each form's pointer test, which no other row reaches.
+      {"TQ4x4 32 count", oxaiTransformQuantFwd4x4_H264_16s32s_C1(a, d, 5, nullptr, 1, scan, &l, nullptr),
+       StatusNullPointer},
+      {"Quantize16 last", oxaiQuantizeResidual4x4Fwd_H264_16s_C1(a, b, &n, nullptr, nullptr, scan, 5, 0),
+       StatusNullPointer},
+      {"Quantize16s32s QP", oxaiQuantizeResidual4x4Fwd_H264_16s32s_C1(a, b, &n, &l, s32, scan, 52, 0),
+       StatusParamOutOfBounds},
+      {"Quant8x8 32 scan", oxaiQuantLuma8x8_H264_32s_C1(c, d, 1, 1, nullptr, a, &n, &l), StatusNullPointer},
+      {"Gen4x4 null", oxaiGenScaleLevel4x4_H264_8u16s_C1(list, nullptr, u, 1), StatusNullPointer},
+      {"ChromaDC null", oxaiTransformQuantChromaDC_H264_16s_C1I(b, nullptr, 1, &n8, 1, 1), StatusNullPointer},
+      {"ChromaDC2x2 null", oxaiTransformQuantFwdChromaDC2x2_H264_16s_C1I(b, b, 1, nullptr, 1, 1, nullptr),
+       StatusNullPointer},
+      {"LumaDC null", oxaiTransformQuantLumaDC_H264_16s_C1I(b, b, 1, &n8, 1, nullptr, &l8), StatusNullPointer},
+      {"LumaDC4x4 16 null", oxaiTransformQuantFwdLumaDC4x4_H264_16s_C1I(b, nullptr, 1, &n, 1, scan, &l, nullptr),
+       StatusNullPointer},
   };
   for (const auto& k : cases) EXPECT_EQ(k.status, k.expected) << k.name;
   EXPECT_TRUE(std::all_of(b, b + 64, [](int16_t v) { return v == 0; }));
