@@ -315,6 +315,14 @@ TEST(ChromaMacroblock, Statuses) {
       {"split C2, mode 3",
        [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(&cursor, u + 10, 18, 3, all, 0, 0, 0); },
        StatusIntraNeighbourMissing},
+      {"inter C2, QP 40", [&] { return oxaiReconstructChromaInterMB_H264_16s8u_C2R(&cursor, u + 10, 18, all, 40); },
+       StatusParamOutOfBounds},
+      {"intra, QP 40",
+       [&] { return oxaiReconstructChromaIntraMB_H264_16s8u_P2R(&cursor, u + 10, v + 10, 9, 0, all, 40, 0); },
+       StatusParamOutOfBounds},
+      {"split C2, QP 40",
+       [&] { return oxaiReconstructChromaIntraHalvesMB_H264_16s8u_C2R(&cursor, u + 10, 18, 0, all, 40, 0, 0); },
+       StatusParamOutOfBounds},
   };
   for (const Case& c : cases) {
     std::memset(u, 7, sizeof u);
