@@ -343,6 +343,10 @@ TEST(ReconstructBlock, Refusals) {
         StatusArgNotAllowed);
     EXPECT_EQ(oxaiReconstructDCTBlock_MPEG1_32s(&at, &offset, ac, ac, scan, 1, weights, block, &last),
               StatusArgNotAllowed);
+    EXPECT_EQ(oxaiReconstructDCTBlockIntra_MPEG1_32s(&at, &offset, dc, ac, scan, 1, weights, &predictor, block, &last),
+              StatusArgNotAllowed);
+    EXPECT_EQ(oxaiReconstructDCTBlock_MPEG2_32s(&at, &offset, ac, ac, scan, 1, weights, block, &last),
+              StatusArgNotAllowed);
   }
   EXPECT_EQ(at, words);
   EXPECT_EQ(predictor, 5);
