@@ -382,6 +382,7 @@ TEST(WeightedPrediction, Statuses) {
   EXPECT_EQ(oxaiBiDirWeightBlock_H264_8u_P3P1R(a, a, out, 16, 16, 16, 5, 1, 0, 1, 0, {16, 12}), StatusSizeNotAllowed);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(a, nullptr, out, 16, 16, 32, 32, {16, 16}), StatusNullPointer);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(a, a, out, 16, 8, 32, 32, {16, 16}), StatusStepTooSmall);
+  EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P2P1R(a, a, out, 16, 16, 32, 32, {12, 4}), StatusSizeNotAllowed);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(nullptr, a, out, 16, 16, 16, 32, 32, {4, 4}), StatusNullPointer);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(a, a, out, 1, 1, 1, 32, 32, {0, 4}), StatusOk);
   EXPECT_EQ(oxaiBiDirWeightBlockImplicit_H264_8u_P3P1R(a, a, out, 1, 1, 1, 32, 32, {4, -1}), StatusOk);
