@@ -127,14 +127,19 @@ struct LevelFactors32 {
   }
 };
 
+// What follows a LevelFactors32 product p by the rule `after`: nothing, the rounding and right shift,
+// or both and the left shift. A rule known at compile time folds to its own steps.
+template <class After>
+[[gnu::always_inline]] inline Vec afterProduct(Vec p, After after, const ScaleTerms32& t) {
+  if (after == After::Nothing) return p;
+  const Vec shifted = _mm_sra_epi32(_mm_add_epi32(p, t.rounding), t.shiftRight);
+  return after == After::Round ? shifted : _mm_sll_epi32(shifted, t.shiftLeft);
+}
+
 // The scaled values of the four levels v at positions 4k..4k+3, each level within 16 bits.
 template <int N>
 inline Vec dequantizeShort(Vec v, const LevelFactors32<N>& f, int k) {
-  using After = typename LevelFactors32<N>::After;
-  const Vec p = _mm_madd_epi16(v, f.factor[k]);
-  if (f.after == After::Nothing) return p;
-  const Vec shifted = _mm_sra_epi32(_mm_add_epi32(p, f.terms.rounding), f.terms.shiftRight);
-  return f.after == After::Round ? shifted : _mm_sll_epi32(shifted, f.terms.shiftLeft);
+  return afterProduct(_mm_madd_epi16(v, f.factor[k]), f.after, f.terms);
 }
 
 // The scaled values of the N levels at c, wrapping modulo 2^32 as scale32 does.
@@ -358,17 +363,12 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
 template <typename LevelFactors32<64>::After A, bool TakeAc = false>
 [[gnu::noinline]] inline bool add8x8Short(SampleRows block, i32* coeffs, const LevelFactors32<64>& f, i32 high,
                                           ScaledAc* scaled = nullptr) {
-  using After = LevelFactors32<64>::After;
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < 16; ++k) wide = _mm_or_si128(wide, _mm_add_epi32(load<16>(coeffs + 4 * k), biasShort()));
   if (!allShort(wide)) return false;
   asm("" : "+r"(coeffs));  // loaded again as they are scaled, not kept from the test
   const auto scaledAt = [&](int k) {
-    const Vec p = _mm_madd_epi16(load<16>(coeffs + 4 * k), f.factor[k]);
-    if constexpr (A == After::Nothing) return p;
-    const Vec shifted = _mm_sra_epi32(_mm_add_epi32(p, f.terms.rounding), f.terms.shiftRight);
-    if constexpr (A == After::Round) return shifted;
-    else return _mm_sll_epi32(shifted, f.terms.shiftLeft);
+    return afterProduct(_mm_madd_epi16(load<16>(coeffs + 4 * k), f.factor[k]), A, f.terms);
   };
   const Vec ones = _mm_set1_epi16(1);
   Vec magnitude = _mm_setzero_si128(), ac = _mm_setzero_si128(), rows[8];
