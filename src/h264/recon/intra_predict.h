@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "common/byte_means.h"
@@ -439,26 +438,23 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
-    if (e.bits == 7) {
-      // Every neighbour present, as inside a picture: constant weights and no substitutes.
-      const Vec top = load<8>(in[-1]);
-      chromaDcRows8(block, top, leftSum4(in, 0, true), leftSum4(in, 4, true), kChromaDcWeights[1][7]);
-      if constexpr (Height == 16)
-        chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, true), leftSum4(in, 12, true),
-                      kChromaDcWeights[0][7]);
-      return;
-    }
-    const Vec top = load<8>(e.top() ? in[-1] : kMidSamples);
-    const u32 t = e.top();
-    if constexpr (Height == 8) {
-      chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftLower()),
-                    kChromaDcWeights[1][e.bits & 7]);
-    } else {
-      chromaDcRows8(block, top, leftSum4(in, 0, e.leftUpper()), leftSum4(in, 4, e.leftUpper()),
-                    kChromaDcWeights[1][t | u32(e.leftUpper()) * 6]);
-      chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, e.leftLower()),
-                    leftSum4(in, 12, e.leftLower()), kChromaDcWeights[0][t | u32(e.leftLower()) * 6]);
-    }
+    // With every neighbour present, as inside a picture, the weights are constant and nothing is
+    // substituted: that case has a body of its own.
+    const auto dcRows = [&](ChromaEdges f) __attribute__((always_inline)) {
+      const Vec top = load<8>(f.top() ? in[-1] : kMidSamples);
+      const u32 t = f.top();
+      if constexpr (Height == 8) {
+        chromaDcRows8(block, top, leftSum4(in, 0, f.leftUpper()), leftSum4(in, 4, f.leftLower()),
+                      kChromaDcWeights[1][f.bits & 7]);
+      } else {
+        chromaDcRows8(block, top, leftSum4(in, 0, f.leftUpper()), leftSum4(in, 4, f.leftUpper()),
+                      kChromaDcWeights[1][t | u32(f.leftUpper()) * 6]);
+        chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, f.leftLower()),
+                      leftSum4(in, 12, f.leftLower()), kChromaDcWeights[0][t | u32(f.leftLower()) * 6]);
+      }
+    };
+    if (e.bits == 7) dcRows(ChromaEdges{7});
+    else dcRows(e);
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
       const bool hasLeft = y < Height / 2 ? e.leftUpper() : e.leftLower();
@@ -494,12 +490,11 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
     // x = -2), then Cb and Cr of each block side by side in the rows. With every neighbour present,
     // as inside a picture, the weights are constant and nothing is substituted: that case has a body
     // of its own.
-    const auto dcRows = [&](auto allPresent) {
-      constexpr bool kAll = decltype(allPresent)::value;
-      const bool hasTop = kAll || e.top(), upper = kAll || e.leftUpper(), lower = kAll || e.leftLower();
-      const Vec top = _mm_shuffle_epi8(load<16>(hasTop ? in[-1] : kMidSamples),
+    const auto dcRows = [&](ChromaEdges f) __attribute__((always_inline)) {
+      const Vec top = _mm_shuffle_epi8(load<16>(f.top() ? in[-1] : kMidSamples),
                                        _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-      const ChromaDcWeights& w = kChromaDcWeights[1][kAll ? 7 : e.bits & 7];
+      const ChromaDcWeights& w = kChromaDcWeights[1][f.bits & 7];
+      const bool upper = f.leftUpper(), lower = f.leftLower();
       const Vec cb = chromaDcValues(top, leftSum4<2>(in, 0, upper), leftSum4<2>(in, 4, lower), w);
       const Vec cr = chromaDcValues(_mm_srli_si128(top, 8), leftSum4(in, 0, upper), leftSum4(in, 4, lower), w);
       const Vec both = _mm_or_si128(cb, _mm_slli_epi32(cr, 8));
@@ -508,8 +503,8 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
           _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
       for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
     };
-    if (e.bits == 7) dcRows(std::true_type{});
-    else dcRows(std::false_type{});
+    if (e.bits == 7) dcRows(ChromaEdges{7});
+    else dcRows(e);
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;
