@@ -131,7 +131,16 @@ void addPred8x8HighModel(benchmark::State& state) {
 BENCHMARK(addPred8x8High);
 BENCHMARK(addPred8x8HighModel);
 
-// One 4:2:2 macroblock of 16-bit samples: both components with DC sets and every AC block.
+// Copies levels 16 bytes at a time: the stores of a string move would hold up the loads that follow.
+void copyLevels(const std::vector<int32_t>& from, std::vector<int32_t>& to) {
+  for (std::size_t i = 0; i < from.size(); i += 4) {
+    std::memcpy(&to[i], &from[i], 16);
+    benchmark::ClobberMemory();  // no string move
+  }
+}
+
+// One 4:2:2 macroblock of 16-bit samples: both components with DC sets and every AC block. The entry
+// writes its levels, so each iteration, on both sides, starts from a fresh copy of them.
 void chroma422High(benchmark::State& state) {
   Blocks b;
   benchmark::DoNotOptimize(&b);
@@ -139,7 +148,7 @@ void chroma422High(benchmark::State& state) {
   for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = int32_t(i % 5) - 2;
   std::vector<int32_t> work(levels.size());
   for (auto _ : state) {
-    work = levels;
+    copyLevels(levels, work);
     int32_t* cursor = work.data();
     ReconstructHighParams_32s16u cb{&cursor, b.pred16, 64, 0x1ff, 40, b.scale, 0, 10}, cr = cb;
     cr.pSrcDst = b.pred16 + 32;
@@ -153,8 +162,10 @@ void chroma422HighModel(benchmark::State& state) {
   benchmark::DoNotOptimize(&b);
   std::vector<int32_t> levels(2 * (8 + 8 * 16));
   for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = int32_t(i % 5) - 2;
+  std::vector<int32_t> work(levels.size());
   for (auto _ : state) {
-    const int32_t* cursor = levels.data();
+    copyLevels(levels, work);
+    const int32_t* cursor = work.data();
     I64 dc[2][8];
     for (int k = 0; k < 2; ++k) {
       I64 c[8];

@@ -198,7 +198,70 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
 
 // 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
 // row, the two blocks of a row added as one 8-wide block.
-inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
+alignas(16) constexpr i32 kNoLevels32[16] = {};
+
+// The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16: where every level
+// fits 16 bits (pmaddwd scales it exactly) and the magnitudes of each block's values after scaling sum
+// to at most 32735 (tested as below), no value of the transform, with its 32, leaves 16 bits (a value of a 1-D pass is at
+// most the sum of the magnitudes of its inputs), so that it equals the 32-bit one. False, with nothing
+// written, for any other pair. Absent levels (null) are zeros. The factors scale position 0 to 0 and
+// the DC values join as `dc`, already in lanes 0 and 4 (saturated to 16 bits: one that saturates fails
+// the test). The coefficient buffers receive the residual; it lies in -512..511, so that a limit of 512
+// or more (Limit false) does not change it.
+//
+// Where the rule after the product is nothing (the scaled value is c x F, F in 16 bits), the levels are
+// saturated to 16 bits and multiplied in 16-bit lanes (factors16, row i's factors for both blocks),
+// keeping those whose product fits 16 bits: a level that saturated has a product of magnitude 32767
+// or more, which the test refuses, or a factor of 0, whose product is 0 either way.
+template <typename LevelFactors32<16>::After A, bool Limit>
+inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const LevelFactors32<16>& f,
+                         const Vec (&factors16)[4], const AddTerms16& terms, i32* scratch) {
+  using After = LevelFactors32<16>::After;
+  // Loaded and stored alike whatever the source (the compiler would otherwise branch to each access).
+  const i32* l = asComputed(left ? left : kNoLevels32);
+  const i32* r = asComputed(right ? right : kNoLevels32);
+  Vec wide = _mm_setzero_si128(), rows[4];
+  Vec fits = allOnes();
+  for (int i = 0; i < 4; ++i) {
+    const Vec a = load<16>(l + 4 * i), b = load<16>(r + 4 * i);
+    if constexpr (A == After::Nothing) {
+      const Vec c = _mm_packs_epi32(a, b);
+      const Vec low = _mm_mullo_epi16(c, factors16[i]), high = _mm_mulhi_epi16(c, factors16[i]);
+      fits = _mm_and_si128(fits, _mm_cmpeq_epi16(high, _mm_srai_epi16(low, 15)));
+      rows[i] = low;
+    } else {
+      wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
+      rows[i] = _mm_packs_epi32(afterProduct(_mm_madd_epi16(a, f.factor[i]), A, f.terms),
+                                afterProduct(_mm_madd_epi16(b, f.factor[i]), A, f.terms));
+    }
+  }
+  rows[0] = _mm_or_si128(rows[0], dc);
+  // The column sums of magnitudes (unsigned saturating sums, which stay above any bound once past it),
+  // halved and summed by pairs of columns: each pair's floor halves summing to at most 8182 bound the
+  // block's sum by 4 x 8182 + 4 = 32732.
+  const Vec columns = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(rows[0]), _mm_abs_epi16(rows[1])),
+                                     _mm_adds_epu16(_mm_abs_epi16(rows[2]), _mm_abs_epi16(rows[3])));
+  const Vec halves = _mm_madd_epi16(_mm_srli_epi16(columns, 1), _mm_set1_epi16(1));
+  const Vec beyond = _mm_or_si128(_mm_cmpgt_epi32(halves, _mm_set1_epi32(8182)), _mm_xor_si128(fits, allOnes()));
+  if (_mm_movemask_epi8(beyond) || !allShort(wide)) return false;
+  inverse4x4Pair<Wrap16, true>(rows[0], rows[1], rows[2], rows[3]);
+  i32* const leftOut = asComputed(left ? left : scratch);
+  i32* const rightOut = asComputed(right ? right : scratch);
+  for (int i = 0; i < 4; ++i) {
+    const Vec residual = _mm_srai_epi16(rows[i], 6), sign = _mm_srai_epi16(residual, 15);
+    store<16>(leftOut + 4 * i, _mm_unpacklo_epi16(residual, sign));
+    store<16>(rightOut + 4 * i, _mm_unpackhi_epi16(residual, sign));
+    const Vec limited = Limit ? _mm_min_epi16(_mm_max_epi16(residual, terms.low), terms.bound) : residual;
+    store<16>(pair[i], _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(load<16>(pair[i]), terms.bias), limited),
+                                                   terms.top),
+                                     terms.bias));
+  }
+  return true;
+}
+
+template <typename LevelFactors32<16>::After A, bool Limit>
+void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit,
+                     const LevelFactors32<16>& factors) {
   const auto add = [&](int b, const Vec(&left)[4], const Vec(&right)[4]) {
     const Vec r[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
     addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
@@ -207,32 +270,75 @@ inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blo
     r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6);
     return dc[b] != 0;
   };
-  if (!(c.cbp & ((1u << blocks) - 1) << 1)) {
-    // DC alone in every block.
-    for (int b = 0; b < blocks; b += 2) {
-      Vec left[4], right[4];
-      const bool any = dcOnly(b, left);
-      if (dcOnly(b + 1, right) || any) add(b, left, right);
-    }
-    return;
-  }
-  LevelFactors32<16> factors;
-  factors.prepare(c.levelScale, c.qp);
-  const auto residualOf = [&](int b, Vec(&r)[4]) {
-    if (!(c.cbp >> (b + 1) & 1)) return dcOnly(b, r);
-    // Every position scaled, then the DC in place of position 0.
-    i32* values = take(c.cursor, 16);
+  const bool short16 = fitsAdd16(high, limit);
+  const AddTerms16 terms = addTerms16(high, limit);
+  // The short path's factors scale position 0 to 0, where its DC values join.
+  LevelFactors32<16> shortFactors = factors;
+  shortFactors.factor[0] = _mm_and_si128(shortFactors.factor[0], _mm_setr_epi32(0, -1, -1, -1));
+  Vec factors16[4];
+  for (int i = 0; i < 4; ++i)
+    factors16[i] = _mm_shuffle_epi8(shortFactors.factor[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
+  const Vec dc16 = _mm_packs_epi32(load<16>(dc), blocks > 4 ? load<16>(dc + 4) : _mm_setzero_si128());
+  // Bytes of dc16 for lanes 0 and 4, of blocks b and b + 1; the others zero (the selector's top bit set).
+  Vec dcLanes = _mm_setr_epi8(0, 1, -128, -128, -128, -128, -128, -128, 2, 3, -128, -128, -128, -128, -128, -128);
+  alignas(16) i32 scratch[16];
+  // A block's residual in 32-bit lanes: every position scaled, then the DC in place of position 0.
+  const auto residualOf = [&](int b, i32* values, Vec(&r)[4]) {
+    if (!values) return dcOnly(b, r);
     dequantize32(values, factors, r);
     r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(dc[b]));
     inverseTransform32(r);
     for (int i = 0; i < 4; ++i) store<16>(values + 4 * i, r[i]);
     return true;
   };
-  for (int b = 0; b < blocks; b += 2) {
+  // The cursor, read once: nothing else reads it while this component's blocks are taken.
+  i32* cursor = *c.cursor;
+  for (int b = 0; b < blocks; b += 2, dcLanes = _mm_add_epi8(dcLanes, _mm_set1_epi8(4))) {
+    const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
     Vec left[4], right[4];
-    const bool any = residualOf(b, left);  // the left block's levels come first
-    if (residualOf(b + 1, right) || any) add(b, left, right);
+    if (!leftCoded && !rightCoded) {
+      const bool any = dcOnly(b, left);
+      if (dcOnly(b + 1, right) || any) add(b, left, right);
+      continue;
+    }
+    // The left block's levels come first.
+    i32* const leftValues = leftCoded ? cursor : nullptr;
+    cursor += leftCoded ? 16 : 0;
+    i32* const rightValues = rightCoded ? cursor : nullptr;
+    cursor += rightCoded ? 16 : 0;
+    if (short16 && addPairShort<A, Limit>(SampleRows{c.at(0, 2 * b), c.step}, leftValues, rightValues,
+                                          _mm_shuffle_epi8(dc16, dcLanes), shortFactors, factors16, terms, scratch))
+      continue;
+    const bool any = residualOf(b, leftValues, left);
+    if (residualOf(b + 1, rightValues, right) || any) add(b, left, right);
   }
+  *c.cursor = cursor;
+}
+
+template <typename LevelFactors32<16>::After A>
+void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit,
+                     const LevelFactors32<16>& factors) {
+  if (limit < 512) residualPairs32<A, true>(c, dc, blocks, high, limit, factors);
+  else residualPairs32<A, false>(c, dc, blocks, high, limit, factors);
+}
+
+inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
+  if (!(c.cbp & ((1u << blocks) - 1) << 1)) {
+    // DC alone in every block.
+    for (int b = 0; b < blocks; b += 2) {
+      const Vec left = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6), right = _mm_set1_epi32(wrapAdd32(dc[b + 1], 32) >> 6);
+      if (!(dc[b] | dc[b + 1])) continue;
+      const Vec r[8] = {left, right, left, right, left, right, left, right};
+      addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
+    }
+    return;
+  }
+  using After = LevelFactors32<16>::After;
+  LevelFactors32<16> factors;
+  factors.prepare(c.levelScale, c.qp);
+  if (factors.after == After::Nothing) residualPairs32<After::Nothing>(c, dc, blocks, high, limit, factors);
+  else if (factors.after == After::Round) residualPairs32<After::Round>(c, dc, blocks, high, limit, factors);
+  else residualPairs32<After::Full>(c, dc, blocks, high, limit, factors);
 }
 
 // Bypass: each block's levels, position 0 replaced by its DC, added sample by sample; a block without
