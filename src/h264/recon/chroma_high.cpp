@@ -200,6 +200,11 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
 // row, the two blocks of a row added as one 8-wide block.
 alignas(16) constexpr i32 kNoLevels32[16] = {};
 
+// addLimited16 of a residual already within the limit.
+inline Vec addClipped16(Vec p, Vec limited, const AddTerms16& t) {
+  return _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, t.bias), limited), t.top), t.bias);
+}
+
 // The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16: where every level
 // fits 16 bits (pmaddwd scales it exactly) and the magnitudes of each block's values after scaling sum
 // to at most 32735 (tested as below), no value of the transform, with its 32, leaves 16 bits (a value of a 1-D pass is at
@@ -248,13 +253,11 @@ inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const L
   i32* const leftOut = asComputed(left ? left : scratch);
   i32* const rightOut = asComputed(right ? right : scratch);
   for (int i = 0; i < 4; ++i) {
-    const Vec residual = _mm_srai_epi16(rows[i], 6), sign = _mm_srai_epi16(residual, 15);
-    store<16>(leftOut + 4 * i, _mm_unpacklo_epi16(residual, sign));
-    store<16>(rightOut + 4 * i, _mm_unpackhi_epi16(residual, sign));
+    const Vec residual = _mm_srai_epi16(rows[i], 6);
+    store<16>(leftOut + 4 * i, _mm_srai_epi32(_mm_unpacklo_epi16(residual, residual), 16));
+    store<16>(rightOut + 4 * i, _mm_srai_epi32(_mm_unpackhi_epi16(residual, residual), 16));
     const Vec limited = Limit ? _mm_min_epi16(_mm_max_epi16(residual, terms.low), terms.bound) : residual;
-    store<16>(pair[i], _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(load<16>(pair[i]), terms.bias), limited),
-                                                   terms.top),
-                                     terms.bias));
+    store<16>(pair[i], addClipped16(load<16>(pair[i]), limited, terms));
   }
   return true;
 }
@@ -323,6 +326,26 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
 }
 
 inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
+  if (!(c.cbp & ((1u << blocks) - 1) << 1) && fitsAdd16(high, limit)) {
+    // DC alone in every block: the residuals (DC + 32) >> 6, wrapping in 32 bits, saturated to 16 bits
+    // and limited at once, then spread over the rows of each pair of blocks.
+    const AddTerms16 terms = addTerms16(high, limit);
+    const auto residuals = [](const i32* from) {
+      return _mm_srai_epi32(_mm_add_epi32(load<16>(from), _mm_set1_epi32(32)), 6);
+    };
+    Vec r = _mm_packs_epi32(residuals(dc), blocks > 4 ? residuals(dc + 4) : _mm_setzero_si128());
+    r = _mm_min_epi16(_mm_max_epi16(r, terms.low), terms.bound);
+    Vec spread = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    for (int b = 0; b < blocks; b += 2, spread = _mm_add_epi8(spread, _mm_set1_epi8(4))) {
+      if (!(dc[b] | dc[b + 1])) continue;
+      const Vec pair = _mm_shuffle_epi8(r, spread);
+      for (int y = 0; y < 4; ++y) {
+        u16* row = c.at(0, 2 * b + y);
+        store<16>(row, addClipped16(load<16>(row), pair, terms));
+      }
+    }
+    return;
+  }
   if (!(c.cbp & ((1u << blocks) - 1) << 1)) {
     // DC alone in every block.
     for (int b = 0; b < blocks; b += 2) {

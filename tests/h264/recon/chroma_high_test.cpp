@@ -1,6 +1,8 @@
 // Chroma reconstruction from records (4:2:0 of high bit depths, 4:2:2) against the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -251,6 +253,52 @@ TEST(ChromaRecords, Statuses) {
   EXPECT_EQ(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, 0, 21, 16, 16), StatusParamOutOfBounds);
   EXPECT_EQ(cursor, levels);
   EXPECT_EQ(plane[17], 512);
+}
+
+// 32-bit levels whose scaled values crowd the 16-bit range: each block's magnitudes sum to about 32735
+// (the most for which the transform stays within 16 bits), spread over one to four positions, some
+// levels beyond 16 bits (at factors of zero, too) and every rule of the scaling; the samples and the
+// residual written over the levels match the exact model.
+TEST(ChromaRecords, WideLevelsNearSixteenBits) {
+  Random random(23);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int depth = trial % 2 ? 10 : 12, high = (1 << depth) - 1;
+    const int qp = std::array{2, 20, 24, 31, 40, 47}[std::size_t(trial % 6)];
+    int16_t ls[16];
+    for (int16_t& v : ls) v = int16_t(random.between(0, 5) ? random.between(16, 90) : 0);
+    int32_t levels[8 * 16] = {};
+    for (int b = 0; b < 8; ++b) {
+      const int count = random.between(1, 4), total = random.between(31000, 34000);
+      for (int n = 0; n < count; ++n) {
+        const int i = random.between(1, 15);
+        const int64_t unit = std::max<int64_t>(1, model::dequant4x4(1, ls[i], qp));
+        const int64_t magnitude = random.between(0, 15) ? total / count / unit : random.between(32768, 99999);
+        levels[16 * b + i] = int32_t(random.between(0, 1) ? magnitude : -magnitude);
+      }
+    }
+    uint16_t plane[16 * 8];
+    for (uint16_t& v : plane) v = uint16_t(random.between(0, high));
+    uint16_t expected[16 * 8];
+    int32_t residuals[8 * 16];
+    for (int b = 0; b < 8; ++b) {
+      I64 d[16], r[16];
+      for (int i = 0; i < 16; ++i) d[i] = i ? model::dequant4x4(levels[16 * b + i], ls[i], qp) : 0;
+      model::residual4x4(d, false, r);
+      for (int i = 0; i < 16; ++i) {
+        const int at = (4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4;
+        residuals[16 * b + i] = int32_t(r[i]);
+        expected[at] = uint16_t(model::clip(plane[at] + std::clamp<I64>(r[i], -high, high), high));
+      }
+    }
+    int32_t* cursor = levels;
+    ReconstructHighParams_32s16u cb{&cursor, plane, 8, 0x1fe, qp, ls, 0, depth},
+        cr{&cursor, plane, 8, 0, qp, ls, 0, depth};
+    ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
+    ASSERT_EQ(oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16), StatusOk);
+    EXPECT_EQ(cursor, levels + 8 * 16);
+    EXPECT_EQ(std::memcmp(plane, expected, sizeof plane), 0) << "trial " << trial;
+    EXPECT_EQ(std::memcmp(levels, residuals, sizeof levels), 0) << "trial " << trial;
+  }
 }
 
 // The 8-bit 4:2:2 form wraps its scaled levels and both passes in 16 bits and forms the last stage
