@@ -205,22 +205,23 @@ inline Vec addClipped16(Vec p, Vec limited, const AddTerms16& t) {
   return _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, t.bias), limited), t.top), t.bias);
 }
 
-// The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16: where every level
-// fits 16 bits (pmaddwd scales it exactly) and the magnitudes of each block's values after scaling sum
-// to at most 32735 (tested as below), no value of the transform, with its 32, leaves 16 bits (a value of a 1-D pass is at
-// most the sum of the magnitudes of its inputs), so that it equals the 32-bit one. False, with nothing
-// written, for any other pair. Absent levels (null) are zeros. The factors scale position 0 to 0 and
-// the DC values join as `dc`, already in lanes 0 and 4 (saturated to 16 bits: one that saturates fails
-// the test). The coefficient buffers receive the residual; it lies in -512..511, so that a limit of 512
-// or more (Limit false) does not change it.
+// The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16. Where every level
+// fits 16 bits and the magnitudes of each block's scaled values sum to at most 32735 (tested as below),
+// no value of the transform, with its 32, leaves 16 bits (a value of a 1-D pass is at most the sum of
+// the magnitudes of its inputs), so that it equals the 32-bit one. False, with nothing written, for
+// any other pair. Absent levels (null) are zeros. The factors (row i's) scale position 0 to 0 and the
+// DC values join as `dc`, already in lanes 0 and 4 (saturated to 16 bits: one that saturates fails the
+// test). The coefficient buffers receive the residual; it lies in -512..511, so that a limit of 512 or
+// more (Limit false) does not change it.
 //
-// Where the rule after the product is nothing (the scaled value is c x F, F in 16 bits), the levels are
-// saturated to 16 bits and multiplied in 16-bit lanes (factors16, row i's factors for both blocks),
-// keeping those whose product fits 16 bits: a level that saturated has a product of magnitude 32767
-// or more, which the test refuses, or a factor of 0, whose product is 0 either way.
+// With nothing after the product (the scaled value is c x F, F in 16 bits) the levels are saturated to
+// 16 bits and multiplied in 16-bit lanes, `factors` holding row i's for both blocks, and kept where
+// each product fits 16 bits: a level that saturated has a product of magnitude 32767 or more, which
+// the test refuses, or a factor of 0, whose product is 0 either way. Otherwise pmaddwd scales each
+// level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32.
 template <typename LevelFactors32<16>::After A, bool Limit>
-inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const LevelFactors32<16>& f,
-                         const Vec (&factors16)[4], const AddTerms16& terms, i32* scratch) {
+inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const Vec (&factors)[4],
+                         const ScaleTerms32& scaling, const AddTerms16& terms, i32* scratch) {
   using After = LevelFactors32<16>::After;
   // Loaded and stored alike whatever the source (the compiler would otherwise branch to each access).
   const i32* l = asComputed(left ? left : kNoLevels32);
@@ -231,13 +232,13 @@ inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const L
     const Vec a = load<16>(l + 4 * i), b = load<16>(r + 4 * i);
     if constexpr (A == After::Nothing) {
       const Vec c = _mm_packs_epi32(a, b);
-      const Vec low = _mm_mullo_epi16(c, factors16[i]), high = _mm_mulhi_epi16(c, factors16[i]);
+      const Vec low = _mm_mullo_epi16(c, factors[i]), high = _mm_mulhi_epi16(c, factors[i]);
       fits = _mm_and_si128(fits, _mm_cmpeq_epi16(high, _mm_srai_epi16(low, 15)));
       rows[i] = low;
     } else {
       wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
-      rows[i] = _mm_packs_epi32(afterProduct(_mm_madd_epi16(a, f.factor[i]), A, f.terms),
-                                afterProduct(_mm_madd_epi16(b, f.factor[i]), A, f.terms));
+      rows[i] = _mm_packs_epi32(afterProduct(_mm_madd_epi16(a, factors[i]), A, scaling),
+                                afterProduct(_mm_madd_epi16(b, factors[i]), A, scaling));
     }
   }
   rows[0] = _mm_or_si128(rows[0], dc);
@@ -276,11 +277,14 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
   const bool short16 = fitsAdd16(high, limit);
   const AddTerms16 terms = addTerms16(high, limit);
   // The short path's factors scale position 0 to 0, where its DC values join.
-  LevelFactors32<16> shortFactors = factors;
-  shortFactors.factor[0] = _mm_and_si128(shortFactors.factor[0], _mm_setr_epi32(0, -1, -1, -1));
-  Vec factors16[4];
-  for (int i = 0; i < 4; ++i)
-    factors16[i] = _mm_shuffle_epi8(shortFactors.factor[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
+  // With nothing after the product, the factors in 16-bit lanes, row i's for both blocks.
+  Vec shortFactors[4];
+  for (int i = 0; i < 4; ++i) {
+    shortFactors[i] = i ? factors.factor[i] : _mm_and_si128(factors.factor[0], _mm_setr_epi32(0, -1, -1, -1));
+    if constexpr (A == LevelFactors32<16>::After::Nothing)
+      shortFactors[i] =
+          _mm_shuffle_epi8(shortFactors[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
+  }
   const Vec dc16 = _mm_packs_epi32(load<16>(dc), blocks > 4 ? load<16>(dc + 4) : _mm_setzero_si128());
   // Bytes of dc16 for lanes 0 and 4, of blocks b and b + 1; the others zero (the selector's top bit set).
   Vec dcLanes = _mm_setr_epi8(0, 1, -128, -128, -128, -128, -128, -128, 2, 3, -128, -128, -128, -128, -128, -128);
@@ -310,7 +314,7 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     i32* const rightValues = rightCoded ? cursor : nullptr;
     cursor += rightCoded ? 16 : 0;
     if (short16 && addPairShort<A, Limit>(SampleRows{c.at(0, 2 * b), c.step}, leftValues, rightValues,
-                                          _mm_shuffle_epi8(dc16, dcLanes), shortFactors, factors16, terms, scratch))
+                                          _mm_shuffle_epi8(dc16, dcLanes), shortFactors, factors.terms, terms, scratch))
       continue;
     const bool any = residualOf(b, leftValues, left);
     if (residualOf(b + 1, rightValues, right) || any) add(b, left, right);
