@@ -457,7 +457,7 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
                       leftSum4(in, 12, f.leftLower()), kChromaDcWeights[0][t | u32(f.leftLower()) * 6]);
       }
     };
-    if (e.bits == 7) dcRows(ChromaEdges{7});
+    if (e.bits == 7) [[likely]] dcRows(ChromaEdges{7});
     else dcRows(e);
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
@@ -508,7 +508,7 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
           _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
       for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
     };
-    if (e.bits == 7) dcRows(ChromaEdges{7});
+    if (e.bits == 7) [[likely]] dcRows(ChromaEdges{7});
     else dcRows(e);
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {

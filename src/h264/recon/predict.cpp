@@ -37,7 +37,10 @@ PrimStatus predictPresent(u32 avail, Predict predict) {
 template <int Mode>
 PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
-      avail, [&](bool top, bool left) { predictChromaPlaneMode<Mode>(block, chromaEdgesOf(top, left, left)); });
+      avail, [&](bool, bool) {
+        // Top in bit 0, the left in bits 1 and 2, as one word: the case of every neighbour is one test.
+        predictChromaPlaneMode<Mode>(block, ChromaEdges{(avail & kAvailTop) | (avail & kAvailLeft) * 3});
+      });
 }
 constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
                                                     predictChromaStatus<2>, predictChromaStatus<3>};
