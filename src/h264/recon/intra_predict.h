@@ -231,6 +231,19 @@ inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
   return kNeeds4x4[Mode] & ~avail;
 }
 
+// The same, where a block that has every group its mode reads but the top-right (which only repeats
+// a sample where missing), as most have, takes a body in which those groups are constants: it tests
+// nothing more and cannot fall back.
+template <int Mode>
+inline u32 predictIntra4x4(Rows<u8> block, u32 avail) {
+  constexpr u32 kReads = kReads4x4[Mode] & ~kAvailTopRight;
+  if ((avail & kReads) == kReads) [[likely]] {
+    ownPredictIntra4x4<Mode>(block, kReads | (avail & kAvailTopRight));
+    return 0;
+  }
+  return ownPredictIntra4x4<Mode>(block, avail);
+}
+
 using Predict4x4 = u32(Rows<u8>, u32);
 inline constexpr Predict4x4* kPredictIntra4x4[9] = {
     ownPredictIntra4x4<0>, ownPredictIntra4x4<1>, ownPredictIntra4x4<2>, ownPredictIntra4x4<3>, ownPredictIntra4x4<4>,
@@ -335,7 +348,11 @@ template <int Mode>
 inline void predictIntra16x16Mode(Rows<u8> block, u32 edges) {
   if constexpr (Mode == kWholeVertical) ownPredictIntra16x16Vertical(block);
   else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
-  else if constexpr (Mode == kWholeDc) ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+  else if constexpr (Mode == kWholeDc) {
+    // With both sides present, as inside a picture, the body tests neither.
+    if (!(edges & (kNoTop | kNoLeft))) [[likely]] ownPredictIntra16x16Dc(block, false, false);
+    else ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+  }
   else ownPredictIntra16x16Plane(block);
 }
 using Predict16x16 = void(Rows<u8>, u32);

@@ -16,15 +16,15 @@ inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.
 // The predictors by mode (0..8), inlined into the walks so that their state stays in registers.
 [[gnu::always_inline]] inline u32 predict4x4(Rows<u8> block, u32 mode, u32 avail) {
   switch (mode) {
-    case 0: return ownPredictIntra4x4<0>(block, avail);
-    case 1: return ownPredictIntra4x4<1>(block, avail);
-    case 2: return ownPredictIntra4x4<2>(block, avail);
-    case 3: return ownPredictIntra4x4<3>(block, avail);
-    case 4: return ownPredictIntra4x4<4>(block, avail);
-    case 5: return ownPredictIntra4x4<5>(block, avail);
-    case 6: return ownPredictIntra4x4<6>(block, avail);
-    case 7: return ownPredictIntra4x4<7>(block, avail);
-    default: return ownPredictIntra4x4<8>(block, avail);
+    case 0: return predictIntra4x4<0>(block, avail);
+    case 1: return predictIntra4x4<1>(block, avail);
+    case 2: return predictIntra4x4<2>(block, avail);
+    case 3: return predictIntra4x4<3>(block, avail);
+    case 4: return predictIntra4x4<4>(block, avail);
+    case 5: return predictIntra4x4<5>(block, avail);
+    case 6: return predictIntra4x4<6>(block, avail);
+    case 7: return predictIntra4x4<7>(block, avail);
+    default: return predictIntra4x4<8>(block, avail);
   }
 }
 // An 8x8 block's filtered references and prediction, one function for each mode: the references

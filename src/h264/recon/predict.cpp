@@ -5,17 +5,10 @@
 namespace oxavc::h264 {
 namespace {
 
-// The 4x4 kernels with the entry's status, so that the entry ends in a jump to one. A block that has
-// every group its mode reads but the top-right (which only repeats a sample where missing), as most
-// have, takes a body in which those groups are constants: it tests nothing more and cannot fall back.
+// The 4x4 kernels with the entry's status, so that the entry ends in a jump to one.
 template <int Mode>
 PrimStatus predict4x4Status(Rows<u8> block, u32 avail) {
-  constexpr u32 kReads = kReads4x4[Mode] & ~kAvailTopRight;
-  if ((avail & kReads) == kReads) [[likely]] {
-    ownPredictIntra4x4<Mode>(block, kReads | (avail & kAvailTopRight));
-    return StatusOk;
-  }
-  return ownPredictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
+  return predictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
 }
 using PredictStatus = PrimStatus(Rows<u8>, u32);
 constexpr PredictStatus* kPredict4x4Status[9] = {predict4x4Status<0>, predict4x4Status<1>, predict4x4Status<2>,
@@ -62,11 +55,8 @@ PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availab
 template <int Mode>
 PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kWholeVertical, Mode == kWholeHorizontal, Mode == kWholePlane)>(
-      avail, [&](bool top, bool left) {
-        // With both sides present, as inside a picture, the body tests neither.
-        if (top && left) [[likely]] predictIntra16x16Mode<Mode>(block, 0);
-        else predictIntra16x16Mode<Mode>(block, (top ? 0 : kNoTop) | (left ? 0 : kNoLeft));
-      });
+      avail,
+      [&](bool top, bool left) { predictIntra16x16Mode<Mode>(block, (top ? 0 : kNoTop) | (left ? 0 : kNoLeft)); });
 }
 constexpr PredictStatus* kPredict16x16Status[4] = {predict16x16Status<0>, predict16x16Status<1>, predict16x16Status<2>,
                                                    predict16x16Status<3>};
