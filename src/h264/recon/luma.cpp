@@ -52,7 +52,9 @@ constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
 // k + 1, `single(k, coefficients)` for a lone one; returns the cursor behind what they took.
 template <class Pair, class Single>
 i16* walkPairs(u32 coded, i16* cursor, Pair pair, Single single) {
-  for (int k = 0; k < 16; k += 2) {
+  // Only the pairs with levels: bit k (k even) of `pairs` says that block k or k + 1 has them.
+  for (u32 pairs = (coded | coded >> 1) & 0x5555; pairs; pairs &= pairs - 1) {
+    const int k = __builtin_ctz(pairs);
     const u32 bits = coded >> k & 3;
     if (bits == 3 && pair(k, cursor)) {
       cursor += 32;
