@@ -350,10 +350,12 @@ inline void predictIntra16x16Mode(Rows<u8> block, u32 edges) {
   else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
   else if constexpr (Mode == kWholeDc) {
     // With both sides present, as inside a picture, the body tests neither.
-    if (!(edges & (kNoTop | kNoLeft))) [[likely]] ownPredictIntra16x16Dc(block, false, false);
-    else ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
-  }
-  else ownPredictIntra16x16Plane(block);
+    if (!(edges & (kNoTop | kNoLeft))) [[likely]] {
+      ownPredictIntra16x16Dc(block, false, false);
+    } else {
+      ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+    }
+  } else ownPredictIntra16x16Plane(block);
 }
 using Predict16x16 = void(Rows<u8>, u32);
 inline constexpr Predict16x16* kPredictIntra16x16[4] = {predictIntra16x16Mode<0>, predictIntra16x16Mode<1>,
@@ -474,8 +476,11 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
                       leftSum4(in, 12, f.leftLower()), kChromaDcWeights[0][t | u32(f.leftLower()) * 6]);
       }
     };
-    if (e.bits == 7) [[likely]] dcRows(ChromaEdges{7});
-    else dcRows(e);
+    if (e.bits == 7) [[likely]] {
+      dcRows(ChromaEdges{7});
+    } else {
+      dcRows(e);
+    }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
       const bool hasLeft = y < Height / 2 ? e.leftUpper() : e.leftLower();
@@ -525,8 +530,11 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
           _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
       for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
     };
-    if (e.bits == 7) [[likely]] dcRows(ChromaEdges{7});
-    else dcRows(e);
+    if (e.bits == 7) [[likely]] {
+      dcRows(ChromaEdges{7});
+    } else {
+      dcRows(e);
+    }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;

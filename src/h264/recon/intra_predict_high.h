@@ -289,8 +289,11 @@ void filterAndPredict8x8High(SampleRows block, u32 avail, u16 mid) {
   const auto predict = [&](u32 a) __attribute__((always_inline)) {
     predict8x8HighMode<Mode>(block, a, filterRef8x8High<Mode>(block, a, mid), mid);
   };
-  if ((avail & kSides) == kSides) [[likely]] predict(kSides | (avail & kAvailTopRight));
-  else predict(avail);
+  if ((avail & kSides) == kSides) [[likely]] {
+    predict(kSides | (avail & kAvailTopRight));
+  } else {
+    predict(avail);
+  }
 }
 using Predict8x8High = void(SampleRows, u32, u16);
 inline constexpr Predict8x8High* kPredict8x8High[9] = {

@@ -37,8 +37,11 @@ template <int Mode>
   const auto predict = [&](u32 a) __attribute__((always_inline)) {
     ownPredictIntra8x8Mode<Mode>(block, a, filterRef8x8<Mode>(in(block), a));
   };
-  if ((avail & kSides) == kSides) [[likely]] predict(kSides | (avail & kAvailTopRight));
-  else predict(avail);
+  if ((avail & kSides) == kSides) [[likely]] {
+    predict(kSides | (avail & kAvailTopRight));
+  } else {
+    predict(avail);
+  }
 }
 constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
     filterAndPredict8x8<0>, filterAndPredict8x8<1>, filterAndPredict8x8<2>,
