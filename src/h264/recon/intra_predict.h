@@ -15,12 +15,13 @@ inline constexpr u32 kAvailTop = 1, kAvailLeft = 2, kAvailCorner = 32, kAvailTop
 // edgeFlags: the neighbouring macroblocks that may not be used.
 inline constexpr u32 kNoLeft = 1, kNoTop = 4, kNoCorner = 16, kNoTopRight = 32;
 
-// Writes the four 4-byte rows packed in one register.
+// Writes the four 4-byte rows packed in one register. Each row is moved down on its own: the last,
+// which the block below reads, then waits on no other.
 inline void store4x4(Rows<u8> block, Vec rows) {
-  for (int y = 0; y < 4; ++y) {
-    store<4>(block[y], rows);
-    rows = _mm_srli_si128(rows, 4);
-  }
+  store<4>(block[0], rows);
+  store<4>(block[1], _mm_shuffle_epi32(rows, 1));
+  store<4>(block[2], _mm_shuffle_epi32(rows, 2));
+  store<4>(block[3], _mm_shuffle_epi32(rows, 3));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,7 +197,9 @@ inline void predict4x4Present(Rows<u8> block, u32 avail) {
     const Vec q1 = _mm_srli_si128(q, 1);
     storeSliding4x4<2>(block, _mm_unpacklo_epi8(_mm_avg_epu8(q, q1), threeTap(q, q1, _mm_srli_si128(q, 2))));
   } else {
-    const u64 leftCorner = u64(__builtin_bswap32(leftWord4x4(in))) | u64(in[-1][-1]) << 32;
+    // l3 l2 l1 l0 c, put together as a tree: the left samples may have just been stored.
+    const u64 leftCorner = ((u64(in[3][-1]) | u64(in[2][-1]) << 8) | (u64(in[1][-1]) << 16 | u64(in[0][-1]) << 24)) |
+                           u64(in[-1][-1]) << 32;
     const Vec edge = _mm_or_si128(_mm_cvtsi64_si128(i64(leftCorner)), _mm_slli_si128(load<4>(in[-1]), 5));
     store4x4(block, predict4x4Rows<Mode>(edge, avail));
   }
@@ -226,6 +229,19 @@ inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
     store4x4(block, predict4x4Rows<Mode>(edge.e, avail));
   }
   return kNeeds4x4[Mode] & ~avail;
+}
+
+// The same, where a block that has every group its mode reads but the top-right (which only repeats
+// a sample where missing), as most have, takes a body in which those groups are constants: it tests
+// nothing more and cannot fall back.
+template <int Mode>
+inline u32 predictIntra4x4(Rows<u8> block, u32 avail) {
+  constexpr u32 kReads = kReads4x4[Mode] & ~kAvailTopRight;
+  if ((avail & kReads) == kReads) [[likely]] {
+    ownPredictIntra4x4<Mode>(block, kReads | (avail & kAvailTopRight));
+    return 0;
+  }
+  return ownPredictIntra4x4<Mode>(block, avail);
 }
 
 using Predict4x4 = u32(Rows<u8>, u32);
@@ -280,7 +296,8 @@ inline void planeRows(int a, int b, int c, int rows, Store store) {
   }
 }
 
-// The same 8 columns a row, two rows packed in one register (rows a multiple of 2).
+// The same 8 columns a row, two rows packed in one register (rows a multiple of 2): `store(y, pair)`
+// takes rows y and y + 1 as packed rows.
 template <int Cx, int Cy, class Store>
 inline void planeRows8(int a, int b, int c, int rows, Store store) {
   const Vec vc2 = _mm_set1_epi16(i16(2 * c));
@@ -290,7 +307,6 @@ inline void planeRows8(int a, int b, int c, int rows, Store store) {
   for (int y = 0; y < rows; y += 2) {
     const Vec both = _mm_packus_epi16(_mm_srai_epi16(row0, 5), _mm_srai_epi16(row1, 5));
     store(y, both);
-    store(y + 1, _mm_unpackhi_epi64(both, both));
     row0 = _mm_add_epi16(row0, vc2), row1 = _mm_add_epi16(row1, vc2);
   }
 }
@@ -332,8 +348,14 @@ template <int Mode>
 inline void predictIntra16x16Mode(Rows<u8> block, u32 edges) {
   if constexpr (Mode == kWholeVertical) ownPredictIntra16x16Vertical(block);
   else if constexpr (Mode == kWholeHorizontal) ownPredictIntra16x16Horizontal(block);
-  else if constexpr (Mode == kWholeDc) ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
-  else ownPredictIntra16x16Plane(block);
+  else if constexpr (Mode == kWholeDc) {
+    // With both sides present, as inside a picture, the body tests neither.
+    if (!(edges & (kNoTop | kNoLeft))) [[likely]] {
+      ownPredictIntra16x16Dc(block, false, false);
+    } else {
+      ownPredictIntra16x16Dc(block, edges & kNoTop, edges & kNoLeft);
+    }
+  } else ownPredictIntra16x16Plane(block);
 }
 using Predict16x16 = void(Rows<u8>, u32);
 inline constexpr Predict16x16* kPredictIntra16x16[4] = {predictIntra16x16Mode<0>, predictIntra16x16Mode<1>,
@@ -363,6 +385,7 @@ inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
 
 // The chroma plane rows from the gradients H, V and a = 16 (p[-1, Height - 1] + p[7, -1]) (8.3.4.4: xCF 0;
 // yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34; (34 H + 32) >> 6 = (17 H + 16) >> 5).
+// `store(y, pair)` takes rows y and y + 1 as packed rows.
 template <int Height, class Store>
 inline void chromaPlaneRows(int h, int v, int a, Store store) {
   planeRows8<3, Height / 2 - 1>(a, (17 * h + 16) >> 5, Height == 8 ? (17 * v + 16) >> 5 : (5 * v + 32) >> 6, Height,
@@ -453,8 +476,11 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
                       leftSum4(in, 12, f.leftLower()), kChromaDcWeights[0][t | u32(f.leftLower()) * 6]);
       }
     };
-    if (e.bits == 7) dcRows(ChromaEdges{7});
-    else dcRows(e);
+    if (e.bits == 7) [[likely]] {
+      dcRows(ChromaEdges{7});
+    } else {
+      dcRows(e);
+    }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
       const bool hasLeft = y < Height / 2 ? e.leftUpper() : e.leftLower();
@@ -466,7 +492,8 @@ inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   } else {
     const int corner = in[-1][-1];
     chromaPlaneRows<Height>(planeGradient<8>(load<8>(in[-1]), corner), columnGradient<Height>(in, corner),
-                            16 * (in[Height - 1][-1] + in[-1][7]), [&](int y, Vec row) { store<8>(block[y], row); });
+                            16 * (in[Height - 1][-1] + in[-1][7]),
+                            [&](int y, Vec pair) { storeRows<8>(block, y, pair); });
   }
 }
 using PredictChromaPlane = void(Rows<u8>, ChromaEdges);
@@ -503,8 +530,11 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
           _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
       for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
     };
-    if (e.bits == 7) dcRows(ChromaEdges{7});
-    else dcRows(e);
+    if (e.bits == 7) [[likely]] {
+      dcRows(ChromaEdges{7});
+    } else {
+      dcRows(e);
+    }
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;
@@ -519,12 +549,14 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
     const Vec top =
         _mm_shuffle_epi8(load<16>(in[-1]), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
     const int cornerCb = in[-1][-2], cornerCr = in[-1][-1];
-    Vec rowsCb[8];
+    Vec pairsCb[8];
     chromaPlaneRows<8>(planeGradient<8>(top, cornerCb), columnGradient<8, 2>(in, cornerCb),
-                       16 * (in[7][-2] + in[-1][14]), [&](int y, Vec row) { rowsCb[y] = row; });
+                       16 * (in[7][-2] + in[-1][14]), [&](int y, Vec pair) { pairsCb[y] = pair; });
     chromaPlaneRows<8>(planeGradient<8>(_mm_srli_si128(top, 8), cornerCr), columnGradient<8>(in, cornerCr),
-                       16 * (in[7][-1] + in[-1][15]),
-                       [&](int y, Vec row) { store<16>(block[y], _mm_unpacklo_epi8(rowsCb[y], row)); });
+                       16 * (in[7][-1] + in[-1][15]), [&](int y, Vec pair) {
+                         store<16>(block[y], _mm_unpacklo_epi8(pairsCb[y], pair));
+                         store<16>(block[y + 1], _mm_unpackhi_epi8(pairsCb[y], pair));
+                       });
   }
 }
 

@@ -16,22 +16,32 @@ inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.
 // The predictors by mode (0..8), inlined into the walks so that their state stays in registers.
 [[gnu::always_inline]] inline u32 predict4x4(Rows<u8> block, u32 mode, u32 avail) {
   switch (mode) {
-    case 0: return ownPredictIntra4x4<0>(block, avail);
-    case 1: return ownPredictIntra4x4<1>(block, avail);
-    case 2: return ownPredictIntra4x4<2>(block, avail);
-    case 3: return ownPredictIntra4x4<3>(block, avail);
-    case 4: return ownPredictIntra4x4<4>(block, avail);
-    case 5: return ownPredictIntra4x4<5>(block, avail);
-    case 6: return ownPredictIntra4x4<6>(block, avail);
-    case 7: return ownPredictIntra4x4<7>(block, avail);
-    default: return ownPredictIntra4x4<8>(block, avail);
+    case 0: return predictIntra4x4<0>(block, avail);
+    case 1: return predictIntra4x4<1>(block, avail);
+    case 2: return predictIntra4x4<2>(block, avail);
+    case 3: return predictIntra4x4<3>(block, avail);
+    case 4: return predictIntra4x4<4>(block, avail);
+    case 5: return predictIntra4x4<5>(block, avail);
+    case 6: return predictIntra4x4<6>(block, avail);
+    case 7: return predictIntra4x4<7>(block, avail);
+    default: return predictIntra4x4<8>(block, avail);
   }
 }
 // An 8x8 block's filtered references and prediction, one function for each mode: the references
 // and the rows of a direction take most registers, which the walk's own state would otherwise spill.
+// With the top, the left and the corner present, as inside a picture, the filter has nothing to mend
+// and the body tests only the top-right.
 template <int Mode>
 [[gnu::noinline]] void filterAndPredict8x8(Rows<u8> block, u32 avail) {
-  ownPredictIntra8x8Mode<Mode>(block, avail, filterRef8x8<Mode>(in(block), avail));
+  constexpr u32 kSides = kAvailTop | kAvailLeft | kAvailCorner;
+  const auto predict = [&](u32 a) __attribute__((always_inline)) {
+    ownPredictIntra8x8Mode<Mode>(block, a, filterRef8x8<Mode>(in(block), a));
+  };
+  if ((avail & kSides) == kSides) [[likely]] {
+    predict(kSides | (avail & kAvailTopRight));
+  } else {
+    predict(avail);
+  }
 }
 constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
     filterAndPredict8x8<0>, filterAndPredict8x8<1>, filterAndPredict8x8<2>,
@@ -45,7 +55,9 @@ constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
 // k + 1, `single(k, coefficients)` for a lone one; returns the cursor behind what they took.
 template <class Pair, class Single>
 i16* walkPairs(u32 coded, i16* cursor, Pair pair, Single single) {
-  for (int k = 0; k < 16; k += 2) {
+  // Only the pairs with levels: bit k (k even) of `pairs` says that block k or k + 1 has them.
+  for (u32 pairs = (coded | coded >> 1) & 0x5555; pairs; pairs &= pairs - 1) {
+    const int k = __builtin_ctz(pairs);
     const u32 bits = coded >> k & 3;
     if (bits == 3 && pair(k, cursor)) {
       cursor += 32;

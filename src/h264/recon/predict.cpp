@@ -8,7 +8,7 @@ namespace {
 // The 4x4 kernels with the entry's status, so that the entry ends in a jump to one.
 template <int Mode>
 PrimStatus predict4x4Status(Rows<u8> block, u32 avail) {
-  return ownPredictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
+  return predictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
 }
 using PredictStatus = PrimStatus(Rows<u8>, u32);
 constexpr PredictStatus* kPredict4x4Status[9] = {predict4x4Status<0>, predict4x4Status<1>, predict4x4Status<2>,
@@ -37,7 +37,10 @@ PrimStatus predictPresent(u32 avail, Predict predict) {
 template <int Mode>
 PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
-      avail, [&](bool top, bool left) { predictChromaPlaneMode<Mode>(block, chromaEdgesOf(top, left, left)); });
+      avail, [&](bool, bool) {
+        // Top in bit 0, the left in bits 1 and 2, as one word: the case of every neighbour is one test.
+        predictChromaPlaneMode<Mode>(block, ChromaEdges{(avail & kAvailTop) | (avail & kAvailLeft) * 3});
+      });
 }
 constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
                                                     predictChromaStatus<2>, predictChromaStatus<3>};
