@@ -244,11 +244,6 @@ inline u32 predictIntra4x4(Rows<u8> block, u32 avail) {
   return ownPredictIntra4x4<Mode>(block, avail);
 }
 
-using Predict4x4 = u32(Rows<u8>, u32);
-inline constexpr Predict4x4* kPredictIntra4x4[9] = {
-    ownPredictIntra4x4<0>, ownPredictIntra4x4<1>, ownPredictIntra4x4<2>, ownPredictIntra4x4<3>, ownPredictIntra4x4<4>,
-    ownPredictIntra4x4<5>, ownPredictIntra4x4<6>, ownPredictIntra4x4<7>, ownPredictIntra4x4<8>};
-
 // ---------------------------------------------------------------------------------------------
 // Whole-block predictors: 16x16 luma and 8x8 chroma. Modes are numbered as Intra16x16PredMode.
 
