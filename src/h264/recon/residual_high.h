@@ -61,6 +61,14 @@ inline Vec biasShort() { return _mm_set1_epi32(32768); }
 inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff; }
 inline bool allShort(Vec biased) { return allZero(_mm_srli_epi32(biased, 16)); }
 
+// A cheaper test where 15 bits serve: the levels a and b packed to words with saturation, whose
+// magnitudes or-ed into `magnitudes` stay below 2^14 exactly where every level's does (a saturated
+// word has a magnitude of 32767 or 32768). No copy of the levels is kept for it.
+inline Vec orPackedMagnitudes(Vec magnitudes, Vec a, Vec b) {
+  return _mm_or_si128(magnitudes, _mm_abs_epi16(_mm_packs_epi32(a, b)));
+}
+inline bool allBelow14Bits(Vec magnitudes) { return allZero(_mm_srli_epi16(magnitudes, 14)); }
+
 // Scales n values (a multiple of 8) into `out`. Where every level fits 16 bits, as conforming levels
 // do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
 inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {

@@ -77,50 +77,70 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
 // ---------------------------------------------------------------------------------------------
 // 8x8 dequantisation (8.5.13.1) of 32-bit and 16-bit levels.
 
-// ((c x LS + rounding) >> shift) for Left false, (c x LS) << shift for Left true, of 32 levels in
-// place. Where every level fits 16 bits, as conforming levels do, one pmaddwd of (c, sign) with
-// (LS, 0) forms each product; otherwise mulLow32ByPair does, exact and wrapping for any level, but
-// taking LS as unsigned (false, with nothing written, for a negative LS). The levels are held in
-// registers until tested.
+// The terms of the 8.5.13.1 rule for each qpPer (0..14): the rounding in every 32-bit lane and the
+// count of the shift, to the right below 6 and to the left from 6, one load each in place of the
+// moves that build them.
+struct ScaleStep {
+  alignas(16) i32 rounding[4];
+  i64 shift;  // the count as psrad and pslld read it, from the low 64 bits
+  i64 unused;
+};
+inline constexpr auto kScaleSteps8x8 = [] {
+  std::array<ScaleStep, 15> steps{};
+  for (int q = 0; q < 15; ++q) {
+    const i32 r = q < 6 ? 1 << (5 - q) : 0;
+    steps[std::size_t(q)] = {{r, r, r, r}, q < 6 ? 6 - q : q - 6, 0};
+  }
+  return steps;
+}();
+
+// ((c x LS + rounding) >> shift) for Left false, (c x LS) << shift for Left true, of the 64 levels in
+// place. The levels are tested first, in a pass of their own, and loaded again as they are scaled:
+// where every level lies within -16383..16383, as conforming levels do, one pmaddwd of (c, sign) with
+// (LS, 0) forms each product; otherwise mulLow32ByPair does, exact and wrapping for any level, with LS
+// taken as unsigned, or the signed products where a factor is negative, which no stream gives.
 template <bool Left>
-bool scaleLevels8x8Half(i32* levels, const i16* levelScale, Vec rounding, Vec shift) {
+void scaleLevels8x8(i32* levels, const i16* levelScale, u32 qpPer) {
+  const ScaleStep& step = kScaleSteps8x8[qpPer];
+  const Vec shift = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&step.shift));
   const auto finish = [&](Vec p) {
     if constexpr (Left) return _mm_sll_epi32(p, shift);
-    else return _mm_sra_epi32(_mm_add_epi32(p, rounding), shift);
+    else return _mm_sra_epi32(_mm_add_epi32(p, load<16>(step.rounding)), shift);
   };
-  Vec v[8], wide = _mm_setzero_si128();
-  for (int k = 0; k < 8; ++k)
-    v[k] = load<16>(levels + 4 * k), wide = _mm_or_si128(wide, _mm_add_epi32(v[k], biasShort()));
-  if (allShort(wide)) {
+  Vec magnitudes = _mm_setzero_si128();
+  for (int k = 0; k < 64; k += 8) {
+    magnitudes = orPackedMagnitudes(magnitudes, load<16>(levels + k), load<16>(levels + k + 4));
+    asm("" : "+x"(magnitudes));  // a pair of rows at a time, not all loaded at once and spilled
+  }
+  if (allBelow14Bits(magnitudes)) [[likely]] {
+    asm("" : "+r"(levels));  // loaded again as they are scaled, not kept from the test
     const Vec zero = _mm_setzero_si128();
-    for (int k = 0; k < 8; k += 2) {
-      const Vec ls = load<16>(levelScale + 4 * k);
-      store<16>(levels + 4 * k, finish(_mm_madd_epi16(v[k], _mm_unpacklo_epi16(ls, zero))));
-      store<16>(levels + 4 * k + 4, finish(_mm_madd_epi16(v[k + 1], _mm_unpackhi_epi16(ls, zero))));
+    for (int k = 0; k < 64; k += 8) {
+      const Vec ls = load<16>(levelScale + k);
+      store<16>(levels + k, finish(_mm_madd_epi16(load<16>(levels + k), _mm_unpacklo_epi16(ls, zero))));
+      store<16>(levels + k + 4, finish(_mm_madd_epi16(load<16>(levels + k + 4), _mm_unpackhi_epi16(ls, zero))));
     }
-    return true;
+    return;
   }
-  if (anyNegative16(levelScale, 32)) return false;
-  for (int k = 0; k < 8; k += 2) {
-    const Vec ls = load<16>(levelScale + 4 * k);
-    store<16>(levels + 4 * k, finish(mulLow32ByPair(v[k], _mm_unpacklo_epi16(ls, ls))));
-    store<16>(levels + 4 * k + 4, finish(mulLow32ByPair(v[k + 1], _mm_unpackhi_epi16(ls, ls))));
-  }
-  return true;
-}
-
-template <bool Left>
-void scaleLevels8x8(i32* levels, const i16* levelScale, const ScaleTerms32& t) {
-  for (int h = 0; h < 64; h += 32)
-    if (!scaleLevels8x8Half<Left>(levels + h, levelScale + h, t.rounding, Left ? t.shiftLeft : t.shiftRight))
-      // A negative factor with a wide level, which no stream gives: the signed products.
+  for (int h = 0; h < 64; h += 32) {
+    if (anyNegative16(levelScale + h, 32)) {
+      const ScaleTerms32 t =
+          Left ? scaleTerms32(0, 0, int(qpPer - 6)) : scaleTerms32(step.rounding[0], int(6 - qpPer), 0);
       for (int k = h; k < h + 32; k += 4)
         store<16>(levels + k, scale32(load<16>(levels + k), widen16(levelScale + k), t));
+      continue;
+    }
+    for (int k = h; k < h + 32; k += 8) {
+      const Vec ls = load<16>(levelScale + k);
+      store<16>(levels + k, finish(mulLow32ByPair(load<16>(levels + k), _mm_unpacklo_epi16(ls, ls))));
+      store<16>(levels + k + 4, finish(mulLow32ByPair(load<16>(levels + k + 4), _mm_unpackhi_epi16(ls, ls))));
+    }
+  }
 }
 
 void ownQuantInvLuma8x8_32s(i32* levels, u32 qpPer, const i16* levelScale) {
-  if (qpPer < 6) scaleLevels8x8<false>(levels, levelScale, scaleTerms32(1 << (5 - qpPer), int(6 - qpPer), 0));
-  else scaleLevels8x8<true>(levels, levelScale, scaleTerms32(0, 0, int(qpPer - 6)));
+  if (qpPer < 6) scaleLevels8x8<false>(levels, levelScale, qpPer);
+  else scaleLevels8x8<true>(levels, levelScale, qpPer);
 }
 
 void ownQuantLuma8x8Inv_16s(i16* levels, u32 qpPer, const i16* levelScale) {

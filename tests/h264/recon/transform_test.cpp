@@ -137,35 +137,38 @@ TEST(TransformSpSi, MatchesModel) {
 
 TEST(Dequant8x8, MatchesModelAndWrapsAsStated) {
   Random random(53);
-  for (int qpPer = 0; qpPer <= 14; ++qpPer) {
-    SCOPED_TRACE(::testing::Message() << "qpPer " << qpPer);
-    int16_t scale[64], levels16[64];
-    int32_t levels32[64];
-    for (int k = 0; k < 64; ++k) {
-      scale[k] = int16_t(random.between(-4000, 4000));
-      levels32[k] = random.between(-70000, 70000);
-      levels16[k] = int16_t(random.between(-3000, 3000));
+  // 32-bit levels beyond 16 bits, and within the short form's -16383..16383.
+  for (int bound : {70000, 16383})
+    for (int qpPer = 0; qpPer <= 14; ++qpPer) {
+      SCOPED_TRACE(::testing::Message() << "qpPer " << qpPer << ", levels within " << bound);
+      int16_t scale[64], levels16[64];
+      int32_t levels32[64];
+      for (int k = 0; k < 64; ++k) {
+        scale[k] = int16_t(random.between(-4000, 4000));
+        levels32[k] = random.between(-bound, bound);
+        levels16[k] = int16_t(random.between(-3000, 3000));
+      }
+      int32_t out32[64];
+      std::memcpy(out32, levels32, sizeof out32);
+      ASSERT_EQ(oxaiQuantInvLuma8x8_H264_32s_C1I(out32, qpPer, scale), StatusOk);
+      for (int k = 0; k < 64; ++k) {
+        const std::uint32_t p = std::uint32_t(levels32[k]) * std::uint32_t(int32_t(scale[k]));
+        const std::uint32_t want =
+            qpPer < 6 ? std::uint32_t(int32_t(p + (1u << (5 - qpPer))) >> (6 - qpPer)) : p << (qpPer - 6);
+        EXPECT_EQ(std::uint32_t(out32[k]), want) << k;
+      }
+      if (qpPer > 8) continue;
+      int16_t out16[64];
+      std::memcpy(out16, levels16, sizeof out16);
+      ASSERT_EQ(oxaiQuantLuma8x8Inv_H264_16s_C1I(out16, qpPer, scale), StatusOk);
+      for (int k = 0; k < 64; ++k) {
+        const std::int64_t p = std::int64_t(levels16[k]) * scale[k];
+        const int want = qpPer < 6
+                             ? int(std::clamp<std::int64_t>((p + (1 << (5 - qpPer))) >> (6 - qpPer), -32768, 32767))
+                             : int16_t(std::uint16_t(std::uint16_t(p) << (qpPer - 6)));
+        EXPECT_EQ(out16[k], want) << k;
+      }
     }
-    int32_t out32[64];
-    std::memcpy(out32, levels32, sizeof out32);
-    ASSERT_EQ(oxaiQuantInvLuma8x8_H264_32s_C1I(out32, qpPer, scale), StatusOk);
-    for (int k = 0; k < 64; ++k) {
-      const std::uint32_t p = std::uint32_t(levels32[k]) * std::uint32_t(int32_t(scale[k]));
-      const std::uint32_t want =
-          qpPer < 6 ? std::uint32_t(int32_t(p + (1u << (5 - qpPer))) >> (6 - qpPer)) : p << (qpPer - 6);
-      EXPECT_EQ(std::uint32_t(out32[k]), want) << k;
-    }
-    if (qpPer > 8) continue;
-    int16_t out16[64];
-    std::memcpy(out16, levels16, sizeof out16);
-    ASSERT_EQ(oxaiQuantLuma8x8Inv_H264_16s_C1I(out16, qpPer, scale), StatusOk);
-    for (int k = 0; k < 64; ++k) {
-      const std::int64_t p = std::int64_t(levels16[k]) * scale[k];
-      const int want = qpPer < 6 ? int(std::clamp<std::int64_t>((p + (1 << (5 - qpPer))) >> (6 - qpPer), -32768, 32767))
-                                 : int16_t(std::uint16_t(std::uint16_t(p) << (qpPer - 6)));
-      EXPECT_EQ(out16[k], want) << k;
-    }
-  }
 }
 
 TEST(TransformAddPred4x4, MatchesModel) {
