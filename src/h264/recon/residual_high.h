@@ -374,7 +374,7 @@ template <typename LevelFactors32<64>::After A, bool TakeAc = false>
   Vec wide = _mm_setzero_si128();
   for (int k = 0; k < 16; ++k) wide = _mm_or_si128(wide, _mm_add_epi32(load<16>(coeffs + 4 * k), biasShort()));
   if (!allShort(wide)) return false;
-  asm("" : "+r"(coeffs));  // loaded again as they are scaled, not kept from the test
+  coeffs = asComputed(coeffs);  // loaded again as they are scaled, not kept from the test
   const auto scaledAt = [&](int k) {
     return afterProduct(_mm_madd_epi16(load<16>(coeffs + 4 * k), f.factor[k]), A, f.terms);
   };

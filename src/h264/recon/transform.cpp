@@ -82,14 +82,13 @@ PrimStatus dequantTransformResidualSpSi(i16* pSrcDst, const i16* pPredCoeffs, co
 // moves that build them.
 struct ScaleStep {
   alignas(16) i32 rounding[4];
-  i64 shift;  // the count as psrad and pslld read it, from the low 64 bits
-  i64 unused;
+  i64 shift;  // the count as psrad and pslld read it, 64 bits
 };
 inline constexpr auto kScaleSteps8x8 = [] {
   std::array<ScaleStep, 15> steps{};
   for (int q = 0; q < 15; ++q) {
     const i32 r = q < 6 ? 1 << (5 - q) : 0;
-    steps[std::size_t(q)] = {{r, r, r, r}, q < 6 ? 6 - q : q - 6, 0};
+    steps[std::size_t(q)] = {{r, r, r, r}, q < 6 ? 6 - q : q - 6};
   }
   return steps;
 }();
@@ -109,11 +108,11 @@ void scaleLevels8x8(i32* levels, const i16* levelScale, u32 qpPer) {
   };
   Vec magnitudes = _mm_setzero_si128();
   for (int k = 0; k < 64; k += 8) {
-    magnitudes = orPackedMagnitudes(magnitudes, load<16>(levels + k), load<16>(levels + k + 4));
-    asm("" : "+x"(magnitudes));  // a pair of rows at a time, not all loaded at once and spilled
+    // A pair of rows at a time, not all loaded at once and spilled.
+    magnitudes = inRegister(orPackedMagnitudes(magnitudes, load<16>(levels + k), load<16>(levels + k + 4)));
   }
   if (allBelow14Bits(magnitudes)) [[likely]] {
-    asm("" : "+r"(levels));  // loaded again as they are scaled, not kept from the test
+    levels = asComputed(levels);  // loaded again as they are scaled, not kept from the test
     const Vec zero = _mm_setzero_si128();
     for (int k = 0; k < 64; k += 8) {
       const Vec ls = load<16>(levelScale + k);
