@@ -208,19 +208,22 @@ template <const CoefficientCode& Code>
 inline int readSymbols(WordBits& bits, Records& out, int& records) {
   static_assert(Code.quickBits == kMostQuickBits);
   constexpr int kQuickCodes = 33 / kMostQuickBits;  // look-ups that one window always holds
+  constexpr int kMostLookUps = kQuickCodes + 2;     // and that it may hold
   const QuickSymbol* const first = Code.quick.data();
   const QuickSymbol* row = first;  // the current context's quick entries
   u32 next = 0;
   std::size_t n = 0;
   for (;;) {
-    // Up to three look-ups of one or two short codes each from one window of at least 33 bits: the
-    // position moves once for them all, and the chain from one look-up to the next is two shifts and
-    // a load, the next context's row following from the entry beside them.
+    // Look-ups of one or two short codes each from one window of 33 + bit bits: three, and two more
+    // while the bits ahead of them lie within the position's word and the next, so that the position
+    // moves by 32 + bit at most. It moves once for them all, and the chain from one look-up to the
+    // next is two shifts and a load, the next context's row following from the entry beside them.
     u64 window = bits.window();
     int used = 0;
     bool quick = true;
-#pragma GCC unroll 3
-    for (int i = 0; i < kQuickCodes; ++i) {
+#pragma GCC unroll 5
+    for (int i = 0; i < kMostLookUps; ++i) {
+      if (i >= kQuickCodes && used > 32 - kMostQuickBits + bits.bit()) break;
       const QuickSymbol symbol = row[window >> (64 - kMostQuickBits)];
       const int length = quickLength(symbol);
       if (length == 0) {
