@@ -114,18 +114,22 @@ inline Vec halfDifference16(Vec a, Vec b) {
   return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, _mm_set1_epi16(0x7fff))), bias);
 }
 
+// All ones in the lanes where the magnitudes of the four rows r, two blocks side by side, sum to at most
+// 8183: where every lane does, each block's sum to at most 32732. No value of a 1-D pass exceeds the sum
+// of the magnitudes of its inputs, so then no stage of the plain 16-bit transform, with its 32 inside,
+// wraps. A test of lanes without a horizontal sum: the unsigned saturating sums stay above 8183 once
+// past it.
+inline Vec columnsFit16(const Rows4& r) {
+  const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
+                                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
+  return _mm_cmpeq_epi16(_mm_subs_epu16(magnitudes, _mm_set1_epi16(8183)), _mm_setzero_si128());
+}
+
 // The 4x4 transform of two blocks side by side (rows as in transposePair4x4_16), wrapping in 16 bits
 // but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
 // (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
 inline void inversePairWideLast(Rows4& r) {
-  // No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so where the inputs of a
-  // block sum to at most 32734 no stage wraps and the plain transform with its 32 inside is exact. Each
-  // of a block's four columns summing to at most 8183 bounds it, a test of lanes without a horizontal
-  // sum (the unsigned saturating sums stay above 8183 once past it).
-  const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
-                                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
-  const Vec within = _mm_cmpeq_epi16(_mm_subs_epu16(magnitudes, _mm_set1_epi16(8183)), _mm_setzero_si128());
-  if (_mm_movemask_epi8(within) == 0xffff) {
+  if (_mm_movemask_epi8(columnsFit16(r)) == 0xffff) {
     inverse4x4Pair<Wrap16, true>(r[0], r[1], r[2], r[3]);
     for (Vec& row : r) row = _mm_srai_epi16(row, 6);
     return;
@@ -196,19 +200,24 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
   }
 }
 
-// 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
-// row, the two blocks of a row added as one 8-wide block.
-alignas(16) constexpr i32 kNoLevels32[16] = {};
-
-// addLimited16 of a residual already within the limit.
-inline Vec addClipped16(Vec p, Vec limited, const AddTerms16& t) {
-  return _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, t.bias), limited), t.top), t.bias);
+// Blocks b and b + 1 without levels: their residuals (DC + 32) >> 6, wrapping in 32 bits, where either
+// DC is not zero; in 16-bit lanes where the adds fit them.
+inline void addDcPair(const Component<u16, i32>& c, const i32* dc, int b, i32 high, i32 limit,
+                      const AddTerms16& terms) {
+  if (!(dc[b] | dc[b + 1])) return;
+  const SampleRows rows{c.at(0, 2 * b), c.step};
+  if (fitsAdd16(high, limit)) return addDcPairHigh(rows, dc + b, terms);
+  const Vec left = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6), right = _mm_set1_epi32(wrapAdd32(dc[b + 1], 32) >> 6);
+  const Vec r[8] = {left, right, left, right, left, right, left, right};
+  addResidualHigh<8>(rows, r, 4, high, limit);
 }
 
+// The levels of a block without them, for addPairShort.
+alignas(16) constexpr i32 kNoLevels32[16] = {};
+
 // The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16. Where every level
-// fits 16 bits and the magnitudes of each block's scaled values sum to at most 32735 (tested as below),
-// no value of the transform, with its 32, leaves 16 bits (a value of a 1-D pass is at most the sum of
-// the magnitudes of its inputs), so that it equals the 32-bit one. False, with nothing written, for
+// fits 16 bits and each column of scaled values passes columnsFit16, no value of the transform, with
+// its 32, leaves 16 bits, so that it equals the 32-bit one. False, with nothing written, for
 // any other pair. Absent levels (null) are zeros. The factors (row i's) scale position 0 to 0 and the
 // DC values join as `dc`, already in lanes 0 and 4 (saturated to 16 bits: one that saturates fails the
 // test). The coefficient buffers receive the residual; it lies in -512..511, so that a limit of 512 or
@@ -242,14 +251,7 @@ inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const V
     }
   }
   rows[0] = _mm_or_si128(rows[0], dc);
-  // The column sums of magnitudes (unsigned saturating sums, which stay above any bound once past it),
-  // halved and summed by pairs of columns: each pair's floor halves summing to at most 8182 bound the
-  // block's sum by 4 x 8182 + 4 = 32732.
-  const Vec columns = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(rows[0]), _mm_abs_epi16(rows[1])),
-                                     _mm_adds_epu16(_mm_abs_epi16(rows[2]), _mm_abs_epi16(rows[3])));
-  const Vec halves = _mm_madd_epi16(_mm_srli_epi16(columns, 1), _mm_set1_epi16(1));
-  const Vec beyond = _mm_or_si128(_mm_cmpgt_epi32(halves, _mm_set1_epi32(8182)), _mm_xor_si128(fits, allOnes()));
-  if (_mm_movemask_epi8(beyond) || !allShort(wide)) return false;
+  if (_mm_movemask_epi8(_mm_and_si128(columnsFit16(rows), fits)) != 0xffff || !allShort(wide)) return false;
   inverse4x4Pair<Wrap16, true>(rows[0], rows[1], rows[2], rows[3]);
   i32* const leftOut = asComputed(left ? left : scratch);
   i32* const rightOut = asComputed(right ? right : scratch);
@@ -263,6 +265,8 @@ inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const V
   return true;
 }
 
+// 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
+// row, the two blocks of a row added as one 8-wide block; by addPairShort where it can.
 template <typename LevelFactors32<16>::After A, bool Limit>
 void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit,
                      const LevelFactors32<16>& factors) {
@@ -304,8 +308,7 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
     Vec left[4], right[4];
     if (!leftCoded && !rightCoded) {
-      const bool any = dcOnly(b, left);
-      if (dcOnly(b + 1, right) || any) add(b, left, right);
+      addDcPair(c, dc, b, high, limit, terms);
       continue;
     }
     // The left block's levels come first.
@@ -330,34 +333,10 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
 }
 
 inline void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i32 high, i32 limit) {
-  if (!(c.cbp & ((1u << blocks) - 1) << 1) && fitsAdd16(high, limit)) {
-    // DC alone in every block: the residuals (DC + 32) >> 6, wrapping in 32 bits, saturated to 16 bits
-    // and limited at once, then spread over the rows of each pair of blocks.
-    const AddTerms16 terms = addTerms16(high, limit);
-    const auto residuals = [](const i32* from) {
-      return _mm_srai_epi32(_mm_add_epi32(load<16>(from), _mm_set1_epi32(32)), 6);
-    };
-    Vec r = _mm_packs_epi32(residuals(dc), blocks > 4 ? residuals(dc + 4) : _mm_setzero_si128());
-    r = _mm_min_epi16(_mm_max_epi16(r, terms.low), terms.bound);
-    Vec spread = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
-    for (int b = 0; b < blocks; b += 2, spread = _mm_add_epi8(spread, _mm_set1_epi8(4))) {
-      if (!(dc[b] | dc[b + 1])) continue;
-      const Vec pair = _mm_shuffle_epi8(r, spread);
-      for (int y = 0; y < 4; ++y) {
-        u16* row = c.at(0, 2 * b + y);
-        store<16>(row, addClipped16(load<16>(row), pair, terms));
-      }
-    }
-    return;
-  }
   if (!(c.cbp & ((1u << blocks) - 1) << 1)) {
     // DC alone in every block.
-    for (int b = 0; b < blocks; b += 2) {
-      const Vec left = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6), right = _mm_set1_epi32(wrapAdd32(dc[b + 1], 32) >> 6);
-      if (!(dc[b] | dc[b + 1])) continue;
-      const Vec r[8] = {left, right, left, right, left, right, left, right};
-      addResidualHigh<8>(SampleRows{c.at(0, 2 * b), c.step}, r, 4, high, limit);
-    }
+    const AddTerms16 terms = addTerms16(high, limit);
+    for (int b = 0; b < blocks; b += 2) addDcPair(c, dc, b, high, limit, terms);
     return;
   }
   using After = LevelFactors32<16>::After;

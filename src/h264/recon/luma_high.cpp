@@ -191,15 +191,6 @@ PrimStatus intra8x8High(const Record* p, const i32* modes, Flags edgeFlags) {
 // ---------------------------------------------------------------------------------------------
 // Intra_16x16.
 
-// Two blocks side by side without levels of their own: their residuals (dc + 32) >> 6, wrapping in 32
-// bits as the block path forms them, added as one 8-wide block with 16-bit adds (fitsAdd16).
-void addDcPairHigh(SampleRows rows, const i32* pairDc, const AddTerms16& terms) {
-  const Vec residual = _mm_srai_epi32(_mm_add_epi32(load<8>(pairDc), _mm_set1_epi32(32)), 6);
-  const Vec pair = _mm_shuffle_epi8(_mm_packs_epi32(residual, residual),
-                                    _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
-  for (int y = 0; y < 4; ++y) store<16>(rows[y], addLimited16(load<16>(rows[y]), pair, terms));
-}
-
 PrimStatus intra16x16High(const Record* p, u32 predMode16x16, u32 edgeFlags) {
   if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
   if (predMode16x16 > 3) return StatusParamOutOfBounds;

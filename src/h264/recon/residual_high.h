@@ -39,11 +39,9 @@ inline Vec widenHigh16(Vec v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 
 // ((c x LS + rounding) >> shiftRight) << shiftLeft, wrapping modulo 2^32.
 struct ScaleTerms32 {
   Vec rounding, shiftRight, shiftLeft;
-  bool leftOnly, rightOnly;  // no rounding and no right shift; no left shift
 };
 inline ScaleTerms32 scaleTerms32(int rounding, int shiftRight, int shiftLeft) {
-  return {_mm_set1_epi32(rounding), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft),
-          rounding == 0 && shiftRight == 0, shiftLeft == 0};
+  return {_mm_set1_epi32(rounding), _mm_cvtsi32_si128(shiftRight), _mm_cvtsi32_si128(shiftLeft)};
 }
 inline ScaleTerms32 scaleTerms32For4x4(int qp) {
   return qp < 24 ? scaleTerms32(1 << (3 - qp / 6), 4 - qp / 6, 0) : scaleTerms32(0, 0, qp / 6 - 4);
@@ -68,32 +66,6 @@ inline Vec orPackedMagnitudes(Vec magnitudes, Vec a, Vec b) {
   return _mm_or_si128(magnitudes, _mm_abs_epi16(_mm_packs_epi32(a, b)));
 }
 inline bool allBelow14Bits(Vec magnitudes) { return allZero(_mm_srli_epi16(magnitudes, 14)); }
-
-// Scales n values (a multiple of 8) into `out`. Where every level fits 16 bits, as conforming levels
-// do, one pmaddwd of (c, sign) with (LS, 0) forms each exact product in place of two pmuludq.
-inline void scaleLevels32(const i32* c, const i16* levelScale, const ScaleTerms32& t, Vec* out, int n) {
-  // The short products first, eight levels a step with one load of their factors, each level tested
-  // as it goes; a wide level redoes the block.
-  Vec wide = _mm_setzero_si128();
-  for (int k = 0; k < n; k += 8) {
-    const Vec v0 = load<16>(c + k), v1 = load<16>(c + k + 4), ls = load<16>(levelScale + k);
-    wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(v0, biasShort()), _mm_add_epi32(v1, biasShort())));
-    Vec p0 = _mm_madd_epi16(v0, _mm_unpacklo_epi16(ls, _mm_setzero_si128()));
-    Vec p1 = _mm_madd_epi16(v1, _mm_unpackhi_epi16(ls, _mm_setzero_si128()));
-    if (t.leftOnly) {
-      p0 = _mm_sll_epi32(p0, t.shiftLeft), p1 = _mm_sll_epi32(p1, t.shiftLeft);
-    } else if (t.rightOnly) {
-      p0 = _mm_sra_epi32(_mm_add_epi32(p0, t.rounding), t.shiftRight);
-      p1 = _mm_sra_epi32(_mm_add_epi32(p1, t.rounding), t.shiftRight);
-    } else {
-      p0 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p0, t.rounding), t.shiftRight), t.shiftLeft);
-      p1 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p1, t.rounding), t.shiftRight), t.shiftLeft);
-    }
-    out[k / 4] = p0, out[k / 4 + 1] = p1;
-  }
-  if (!allShort(wide))
-    for (int k = 0; k < n; k += 4) out[k / 4] = scale32(load<16>(c + k), widen16(levelScale + k), t);
-}
 
 // The dequantisation of one call for N positions (16 or 64): LevelScale as (f, 0) word pairs for
 // pmaddwd, prepared once for all the blocks of a macroblock (and left unprepared where no block is
@@ -211,9 +183,21 @@ inline AddTerms16 addTerms16(i32 high, i32 limit) {
           _mm_set1_epi16(i16(-limit))};
 }
 inline bool fitsAdd16(i32 high, i32 limit) { return limit <= 32767 && high <= 32767 && high >= 0; }
+// p + r clipped to 0..high, for a residual already within -limit..limit.
+inline Vec addClipped16(Vec p, Vec limited, const AddTerms16& t) {
+  return _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, t.bias), limited), t.top), t.bias);
+}
 inline Vec addLimited16(Vec p, Vec residual, const AddTerms16& t) {
-  residual = _mm_min_epi16(_mm_max_epi16(residual, t.low), t.bound);
-  return _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p, t.bias), residual), t.top), t.bias);
+  return addClipped16(p, _mm_min_epi16(_mm_max_epi16(residual, t.low), t.bound), t);
+}
+
+// Two 4x4 blocks side by side without levels of their own: their residuals (dc + 32) >> 6, wrapping in
+// 32 bits as the block path forms them, added as one 8-wide block with 16-bit adds (fitsAdd16).
+inline void addDcPairHigh(SampleRows rows, const i32* pairDc, const AddTerms16& terms) {
+  const Vec residual = _mm_srai_epi32(_mm_add_epi32(load<8>(pairDc), _mm_set1_epi32(32)), 6);
+  const Vec pair = _mm_shuffle_epi8(_mm_packs_epi32(residual, residual),
+                                    _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
+  for (int y = 0; y < 4; ++y) store<16>(rows[y], addLimited16(load<16>(rows[y]), pair, terms));
 }
 
 // Adds residual rows (four 32-bit lanes each, `Width` / 4 registers a row) to a block of samples: r is

@@ -123,8 +123,7 @@ void scaleLevels8x8(i32* levels, const i16* levelScale, u32 qpPer) {
   }
   for (int h = 0; h < 64; h += 32) {
     if (anyNegative16(levelScale + h, 32)) {
-      const ScaleTerms32 t =
-          Left ? scaleTerms32(0, 0, int(qpPer - 6)) : scaleTerms32(step.rounding[0], int(6 - qpPer), 0);
+      const ScaleTerms32 t = scaleTerms32For8x8(int(6 * qpPer));
       for (int k = h; k < h + 32; k += 4)
         store<16>(levels + k, scale32(load<16>(levels + k), widen16(levelScale + k), t));
       continue;
