@@ -15,6 +15,16 @@ inline constexpr u32 kAvailTop = 1, kAvailLeft = 2, kAvailCorner = 32, kAvailTop
 // edgeFlags: the neighbouring macroblocks that may not be used.
 inline constexpr u32 kNoLeft = 1, kNoTop = 4, kNoCorner = 16, kNoTopRight = 32;
 
+// predict(avail), in a body of its own where avail holds every group of Reads, as most blocks inside a
+// picture do: there those groups are constants and only the top-right (which merely repeats a sample
+// where missing) is tested.
+template <u32 Reads, class Predict>
+[[gnu::always_inline]] inline decltype(auto) withGroupsPresent(u32 avail, Predict predict) {
+  if ((avail & Reads) == Reads) [[likely]]
+    return predict(Reads | (avail & kAvailTopRight));
+  return predict(avail);
+}
+
 // Writes the four 4-byte rows packed in one register. Each row is moved down on its own: the last,
 // which the block below reads, then waits on no other.
 inline void store4x4(Rows<u8> block, Vec rows) {
@@ -231,17 +241,11 @@ inline u32 ownPredictIntra4x4(Rows<u8> block, u32 avail) {
   return kNeeds4x4[Mode] & ~avail;
 }
 
-// The same, where a block that has every group its mode reads but the top-right (which only repeats
-// a sample where missing), as most have, takes a body in which those groups are constants: it tests
-// nothing more and cannot fall back.
+// The same, with the groups its mode reads as constants where present: such a block cannot fall back.
 template <int Mode>
 inline u32 predictIntra4x4(Rows<u8> block, u32 avail) {
-  constexpr u32 kReads = kReads4x4[Mode] & ~kAvailTopRight;
-  if ((avail & kReads) == kReads) [[likely]] {
-    ownPredictIntra4x4<Mode>(block, kReads | (avail & kAvailTopRight));
-    return 0;
-  }
-  return ownPredictIntra4x4<Mode>(block, avail);
+  return withGroupsPresent<kReads4x4[Mode] & ~kAvailTopRight>(
+      avail, [&](u32 a) __attribute__((always_inline)) { return ownPredictIntra4x4<Mode>(block, a); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,6 +382,15 @@ inline ChromaEdges chromaEdges(u32 edges, u32 lowerEdges) {
   return chromaEdgesOf(!(edges & kNoTop), !(edges & kNoLeft), !(lowerEdges & kNoLeft));
 }
 
+// predict(e), in a body of its own where every neighbour is present, as inside a picture: there the
+// edges are constants and nothing is substituted.
+template <class Predict>
+[[gnu::always_inline]] inline void withEveryEdge(ChromaEdges e, Predict predict) {
+  if (e.bits == 7) [[likely]]
+    predict(ChromaEdges{7});
+  else predict(e);
+}
+
 // The chroma plane rows from the gradients H, V and a = 16 (p[-1, Height - 1] + p[7, -1]) (8.3.4.4: xCF 0;
 // yCF 4 for 16 rows, whose vertical gradient weighs 5 in place of 34; (34 H + 32) >> 6 = (17 H + 16) >> 5).
 // `store(y, pair)` takes rows y and y + 1 as packed rows.
@@ -456,26 +469,20 @@ template <int Mode, int Height = 8>
 inline void predictChromaPlaneMode(Rows<u8> block, ChromaEdges e) {
   const Rows<const u8> in{block.base, block.step};
   if constexpr (Mode == kChromaDc) {
-    // With every neighbour present, as inside a picture, the weights are constant and nothing is
-    // substituted: that case has a body of its own.
-    const auto dcRows = [&](ChromaEdges f) __attribute__((always_inline)) {
-      const Vec top = load<8>(f.top() ? in[-1] : kMidSamples);
-      const u32 t = f.top();
-      if constexpr (Height == 8) {
-        chromaDcRows8(block, top, leftSum4(in, 0, f.leftUpper()), leftSum4(in, 4, f.leftLower()),
-                      kChromaDcWeights[1][f.bits & 7]);
-      } else {
-        chromaDcRows8(block, top, leftSum4(in, 0, f.leftUpper()), leftSum4(in, 4, f.leftUpper()),
-                      kChromaDcWeights[1][t | u32(f.leftUpper()) * 6]);
-        chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, f.leftLower()),
-                      leftSum4(in, 12, f.leftLower()), kChromaDcWeights[0][t | u32(f.leftLower()) * 6]);
-      }
-    };
-    if (e.bits == 7) [[likely]] {
-      dcRows(ChromaEdges{7});
-    } else {
-      dcRows(e);
-    }
+    withEveryEdge(
+        e, [&](ChromaEdges f) __attribute__((always_inline)) {
+          const Vec top = load<8>(f.top() ? in[-1] : kMidSamples);
+          const u32 t = f.top();
+          if constexpr (Height == 8) {
+            chromaDcRows8(block, top, leftSum4(in, 0, f.leftUpper()), leftSum4(in, 4, f.leftLower()),
+                          kChromaDcWeights[1][f.bits & 7]);
+          } else {
+            chromaDcRows8(block, top, leftSum4(in, 0, f.leftUpper()), leftSum4(in, 4, f.leftUpper()),
+                          kChromaDcWeights[1][t | u32(f.leftUpper()) * 6]);
+            chromaDcRows8(Rows<u8>{block[8], block.step}, top, leftSum4(in, 8, f.leftLower()),
+                          leftSum4(in, 12, f.leftLower()), kChromaDcWeights[0][t | u32(f.leftLower()) * 6]);
+          }
+        });
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < Height; ++y) {
       const bool hasLeft = y < Height / 2 ? e.leftUpper() : e.leftLower();
@@ -509,27 +516,21 @@ inline void predictChromaInterleavedMode(Rows<u8> block, ChromaEdges e) {
   constexpr u64 kEveryWord = 0x0001000100010001u;
   if constexpr (Mode == kChromaDc) {
     // Each component's values as for a plane (Cb's top row in the even bytes, its left column at
-    // x = -2), then Cb and Cr of each block side by side in the rows. With every neighbour present,
-    // as inside a picture, the weights are constant and nothing is substituted: that case has a body
-    // of its own.
-    const auto dcRows = [&](ChromaEdges f) __attribute__((always_inline)) {
-      const Vec top = _mm_shuffle_epi8(load<16>(f.top() ? in[-1] : kMidSamples),
-                                       _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
-      const ChromaDcWeights& w = kChromaDcWeights[1][f.bits & 7];
-      const bool upper = f.leftUpper(), lower = f.leftLower();
-      const Vec cb = chromaDcValues(top, leftSum4<2>(in, 0, upper), leftSum4<2>(in, 4, lower), w);
-      const Vec cr = chromaDcValues(_mm_srli_si128(top, 8), leftSum4(in, 0, upper), leftSum4(in, 4, lower), w);
-      const Vec both = _mm_or_si128(cb, _mm_slli_epi32(cr, 8));
-      const Vec upperRows = _mm_shuffle_epi8(both, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-      const Vec lowerRows =
-          _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-      for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
-    };
-    if (e.bits == 7) [[likely]] {
-      dcRows(ChromaEdges{7});
-    } else {
-      dcRows(e);
-    }
+    // x = -2), then Cb and Cr of each block side by side in the rows.
+    withEveryEdge(
+        e, [&](ChromaEdges f) __attribute__((always_inline)) {
+          const Vec top = _mm_shuffle_epi8(load<16>(f.top() ? in[-1] : kMidSamples),
+                                           _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+          const ChromaDcWeights& w = kChromaDcWeights[1][f.bits & 7];
+          const bool upper = f.leftUpper(), lower = f.leftLower();
+          const Vec cb = chromaDcValues(top, leftSum4<2>(in, 0, upper), leftSum4<2>(in, 4, lower), w);
+          const Vec cr = chromaDcValues(_mm_srli_si128(top, 8), leftSum4(in, 0, upper), leftSum4(in, 4, lower), w);
+          const Vec both = _mm_or_si128(cb, _mm_slli_epi32(cr, 8));
+          const Vec upperRows = _mm_shuffle_epi8(both, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+          const Vec lowerRows =
+              _mm_shuffle_epi8(both, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+          for (int y = 0; y < 4; ++y) store<16>(block[y], upperRows), store<16>(block[y + 4], lowerRows);
+        });
   } else if constexpr (Mode == kChromaHorizontal) {
     for (int y = 0; y < 8; ++y) {
       u16 pair = 0;

@@ -281,19 +281,13 @@ inline void predict8x8HighMode(SampleRows block, u32 avail, const Ref8x8High& re
 
 // The reference filtered and the block predicted in one function for each mode, so that the parts of
 // the reference that the mode does not read are neither gathered nor filtered. With the top, the left
-// and the corner present, as inside a picture, the filter has nothing to mend and the body tests only
-// the top-right.
+// and the corner present, as inside a picture, the filter has nothing to mend.
 template <int Mode>
 void filterAndPredict8x8High(SampleRows block, u32 avail, u16 mid) {
-  constexpr u32 kSides = kAvailTop | kAvailLeft | kAvailCorner;
-  const auto predict = [&](u32 a) __attribute__((always_inline)) {
-    predict8x8HighMode<Mode>(block, a, filterRef8x8High<Mode>(block, a, mid), mid);
-  };
-  if ((avail & kSides) == kSides) [[likely]] {
-    predict(kSides | (avail & kAvailTopRight));
-  } else {
-    predict(avail);
-  }
+  withGroupsPresent<kAvailTop | kAvailLeft | kAvailCorner>(
+      avail, [&](u32 a) __attribute__((always_inline)) {
+        predict8x8HighMode<Mode>(block, a, filterRef8x8High<Mode>(block, a, mid), mid);
+      });
 }
 using Predict8x8High = void(SampleRows, u32, u16);
 inline constexpr Predict8x8High* kPredict8x8High[9] = {
@@ -417,14 +411,12 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
 }
 
 // The blocks of one call (both chroma components, or the luma block) with one mode: one dispatch.
-// With every neighbour present, as inside a picture, the body tests none.
 template <int W, int H, int Mode>
 void predictWhole16Blocks(const SampleRows* blocks, int count, ChromaEdges e, i32 bitDepth) {
-  if (e.bits == 7) [[likely]] {
-    for (int k = 0; k < count; ++k) predictWhole16Mode<W, H, Mode>(blocks[k], ChromaEdges{7}, bitDepth);
-  } else {
-    for (int k = 0; k < count; ++k) predictWhole16Mode<W, H, Mode>(blocks[k], e, bitDepth);
-  }
+  withEveryEdge(
+      e, [&](ChromaEdges f) __attribute__((always_inline)) {
+        for (int k = 0; k < count; ++k) predictWhole16Mode<W, H, Mode>(blocks[k], f, bitDepth);
+      });
 }
 using PredictWhole16 = void(const SampleRows*, int, ChromaEdges, i32);
 template <int W, int H>

@@ -29,19 +29,13 @@ inline Rows<const u8> in(Rows<u8> rows) { return Rows<const u8>{rows.base, rows.
 }
 // An 8x8 block's filtered references and prediction, one function for each mode: the references
 // and the rows of a direction take most registers, which the walk's own state would otherwise spill.
-// With the top, the left and the corner present, as inside a picture, the filter has nothing to mend
-// and the body tests only the top-right.
+// With the top, the left and the corner present, as inside a picture, the filter has nothing to mend.
 template <int Mode>
 [[gnu::noinline]] void filterAndPredict8x8(Rows<u8> block, u32 avail) {
-  constexpr u32 kSides = kAvailTop | kAvailLeft | kAvailCorner;
-  const auto predict = [&](u32 a) __attribute__((always_inline)) {
-    ownPredictIntra8x8Mode<Mode>(block, a, filterRef8x8<Mode>(in(block), a));
-  };
-  if ((avail & kSides) == kSides) [[likely]] {
-    predict(kSides | (avail & kAvailTopRight));
-  } else {
-    predict(avail);
-  }
+  withGroupsPresent<kAvailTop | kAvailLeft | kAvailCorner>(
+      avail, [&](u32 a) __attribute__((always_inline)) {
+        ownPredictIntra8x8Mode<Mode>(block, a, filterRef8x8<Mode>(in(block), a));
+      });
 }
 constexpr void (*kFilterAndPredict8x8[9])(Rows<u8>, u32) = {
     filterAndPredict8x8<0>, filterAndPredict8x8<1>, filterAndPredict8x8<2>,
