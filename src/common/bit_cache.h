@@ -77,4 +77,17 @@ class WordBitCache {
   }
 }
 
+// vlcDecode with the table's first level (its width, and `first`, table + 1) at hand, taken before the
+// walk: a code that ends there, the usual case, costs one look-up. The step past it, width less the
+// entry's give-back, is width less the whole entry modulo 64: the fields above the give-back are
+// multiples of 256, and the step is 1..32.
+[[gnu::always_inline]] inline u32 vlcDecodeFirst(WordBitCache& bits, const u32* table, const u32* first, int width) {
+  const u32 entry = first[bits.peek(width)];
+  if (!(entry & kVlcLink)) [[likely]] {
+    bits.skip(int((u32(width) - entry) & 63));
+    return entry;
+  }
+  return vlcDecode(bits, table);
+}
+
 }  // namespace oxavc

@@ -100,16 +100,11 @@ struct Block {
 
 // Decodes one coefficient of the table with the first level's width already loaded: a code that
 // ends in the first level is found without the link walk. The bits consumed are those of
-// readCoefficient. The step past such a code, width less the entry's give-back, is taken as
-// width less the whole entry modulo 64: the fields above the give-back are multiples of 64, and
-// the step is 1..31.
+// readCoefficient.
 template <Standard S, bool Intra>
 [[gnu::always_inline]] inline RunLevel readCoefficientFast(WordBitCache& bits, const u32* table, const u32* first,
                                                            int width) {
-  u32 entry = first[bits.peek(width)];
-  if (!(entry & kVlcLink)) [[likely]]
-    bits.skip(int((u32(width) - entry) & 63));
-  else entry = vlcDecode(bits, table);
+  const u32 entry = vlcDecodeFirst(bits, table, first, width);
   const u32 run = (entry >> 8) & 0xFF;
   if (run == kEscape) [[unlikely]]
     return readEscape<S>(bits);
@@ -210,11 +205,7 @@ i32 readFirst(WordBitCache& bits, const u32* firstTable, const Block& block) {
 template <Standard S>
 i32 readDcSize(WordBitCache& bits, const u32* table) {
   // A size code ends in the first level where the table's first level holds them all.
-  const int width = int(table[0]);
-  u32 entry = table[1 + bits.peek(width)];
-  if (!(entry & kVlcLink)) [[likely]]
-    bits.skip(width - vlcGiveBack(entry));
-  else entry = vlcDecode(bits, table);
+  const u32 entry = vlcDecodeFirst(bits, table, table + 1, int(table[0]));
   const i32 size = vlcValue(entry);
   // MPEG-1 reads the DC size as the single-code decoder does, which stays past a failed look-up.
   if (S == Standard::Mpeg1 && size == kVlcNotInTable) bits.skip(vlcGiveBack(entry));
