@@ -137,17 +137,25 @@ TEST(TransformSpSi, MatchesModel) {
 
 TEST(Dequant8x8, MatchesModelAndWrapsAsStated) {
   Random random(53);
-  // 32-bit levels beyond 16 bits, and within the short form's -16383..16383.
-  for (int bound : {70000, 16383})
+  // 32-bit levels beyond 16 bits, and within the short form's -16383..16383, with factors of either sign
+  // or positive; a block may take the short form in one half only.
+  struct Case {
+    int bound, lowestScale;
+    bool wideInSecondHalf;
+  };
+  for (const Case c : {Case{70000, -4000, false}, Case{70000, 0, false}, Case{16383, -4000, false},
+                       Case{16383, 0, true}})
     for (int qpPer = 0; qpPer <= 14; ++qpPer) {
-      SCOPED_TRACE(::testing::Message() << "qpPer " << qpPer << ", levels within " << bound);
+      SCOPED_TRACE(::testing::Message() << "qpPer " << qpPer << ", levels within " << c.bound << ", factors from "
+                                        << c.lowestScale << (c.wideInSecondHalf ? ", one wide level" : ""));
       int16_t scale[64], levels16[64];
       int32_t levels32[64];
       for (int k = 0; k < 64; ++k) {
-        scale[k] = int16_t(random.between(-4000, 4000));
-        levels32[k] = random.between(-bound, bound);
+        scale[k] = int16_t(random.between(c.lowestScale, 4000));
+        levels32[k] = random.between(-c.bound, c.bound);
         levels16[k] = int16_t(random.between(-3000, 3000));
       }
+      if (c.wideInSecondHalf) levels32[45] = -(1 << 20);
       int32_t out32[64];
       std::memcpy(out32, levels32, sizeof out32);
       ASSERT_EQ(oxaiQuantInvLuma8x8_H264_32s_C1I(out32, qpPer, scale), StatusOk);
