@@ -3,6 +3,7 @@
 // the mid value 2^(bitDepth - 1). Exact for bit depths 1..16.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "h264/recon/intra_predict.h"
@@ -377,11 +378,37 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       i32 hsum = 0, vsum = 0;
       const auto top = [&](int x) { return i32(x < 0 ? block[-1][-1] : block[-1][x]); };
       const auto left = [&](int y) { return i32(y < 0 ? block[-1][-1] : block[y][-1]); };
-      for (int k = 0; k <= 3 + xCF; ++k) hsum += (k + 1) * (top(4 + xCF + k) - top(2 + xCF - k));
+      {
+        // H by pmaddwd of words biased into the signed range: the weights sum to 0, so the bias drops out.
+        const Vec bias = _mm_set1_epi16(i16(-32768));
+        const Vec before = _mm_xor_si128(load<16>(block[-1] - 1), bias);  // p[-1, -1] .. p[6, -1]
+        const Vec after = _mm_xor_si128(load<16>(block[-1] + W - 8), bias);
+        const Vec weightsBefore = W == 16 ? _mm_setr_epi16(-8, -7, -6, -5, -4, -3, -2, -1)
+                                          : _mm_setr_epi16(-4, -3, -2, -1, 0, 0, 0, 0);
+        const Vec weightsAfter = W == 16 ? _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8) : _mm_setr_epi16(0, 0, 0, 0, 1, 2, 3, 4);
+        hsum = sumI32(_mm_add_epi32(_mm_madd_epi16(before, weightsBefore), _mm_madd_epi16(after, weightsAfter)));
+      }
       for (int k = 0; k <= 3 + yCF; ++k) vsum += (k + 1) * (left(4 + yCF + k) - left(2 + yCF - k));
       const i32 a = 16 * (left(H - 1) + top(W - 1));
       const i32 b = W == 16 ? (5 * hsum + 32) >> 6 : (34 * hsum + 32) >> 6;
       const i32 c = H == 16 ? (5 * vsum + 32) >> 6 : (34 * vsum + 32) >> 6;
+      // The block's values a + b (x - 3 - xCF) + c (y - 3 - yCF) + 16 lie between those of its corners.
+      // Where all of them fit 16 bits, rows of 16-bit lanes (stepped by c, exact) give every value.
+      const i32 first = a - b * (3 + xCF) - c * (3 + yCF) + 16, across = b * (W - 1), down16 = c * (H - 1);
+      const i32 least = first + std::min(across, 0) + std::min(down16, 0);
+      const i32 most = first + std::max(across, 0) + std::max(down16, 0);
+      if (high <= 32767 && least >= -32768 && most <= 32767) {
+        const Vec ramp = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(i16(b)));
+        const Vec step = _mm_set1_epi16(i16(c)), zero = _mm_setzero_si128(), top16 = _mm_set1_epi16(i16(high));
+        Vec w[W / 8];
+        for (int x = 0; x < W / 8; ++x) w[x] = _mm_add_epi16(_mm_set1_epi16(i16(first + 8 * x * b)), ramp);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W / 8; ++x) {
+            store<16>(block[y] + 8 * x, _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(w[x], 5), zero), top16));
+            w[x] = _mm_add_epi16(w[x], step);
+          }
+        return;
+      }
       // Lane x of v[k / 4] holds a + b (x - 3 - xCF) + c (y - 3 - yCF) + 16 for row y, stepped by c.
       Vec v[W / 4];
       const Vec ramp = mulLow32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(b)), down = _mm_set1_epi32(c);
