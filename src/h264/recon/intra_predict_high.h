@@ -328,17 +328,24 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
         const Vec pairs = _mm_add_epi32(_mm_shuffle_epi32(s, 0xa0), _mm_shuffle_epi32(s, 0xf5));
         out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
       };
+      // The sum of column -1 in rows 4q .. 4q + 3, from one pointer and the step.
+      const auto leftFour = [&](int q) {
+        const u16* column = block[4 * q] - 1;
+        const std::ptrdiff_t step = block.step;
+        return (i32(column[0]) + column[step]) + (i32(column[2 * step]) + column[3 * step]);
+      };
       i32 top[4] = {}, left[4] = {};
-      if (e.top()) {
-        i32 upper[4];
-        fours(block[-1], top);
-        if constexpr (W == 16) fours(block[-1] + 8, upper), top[2] = upper[0], top[3] = upper[1];
-      }
+      if (W == 8 && e.top()) fours(block[-1], top);
       for (int q = 0; q < H / 4; ++q)
-        if (q < H / 8 ? e.leftUpper() : e.leftLower())
-          for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
+        if (q < H / 8 ? e.leftUpper() : e.leftLower()) left[q] = leftFour(q);
       if constexpr (W == 16) {
-        const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
+        u32 sumTop = 0;
+        if (e.top()) {
+          const Vec biased = _mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(load<16>(block[-1]), bias), ones),
+                                           _mm_madd_epi16(_mm_xor_si128(load<16>(block[-1] + 8), bias), ones));
+          sumTop = u32(sumI32(biased) + 16 * 32768);
+        }
+        const u32 sumLeft = u32((left[0] + left[1]) + (left[2] + left[3]));
         const u32 dc = e.top() && e.leftUpper() ? (sumTop + sumLeft + 16) >> 5
                        : e.top()                ? (sumTop + 8) >> 4
                        : e.leftUpper()          ? (sumLeft + 8) >> 4
