@@ -390,9 +390,10 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
         const Vec bias = _mm_set1_epi16(i16(-32768));
         const Vec before = _mm_xor_si128(load<16>(block[-1] - 1), bias);  // p[-1, -1] .. p[6, -1]
         const Vec after = _mm_xor_si128(load<16>(block[-1] + W - 8), bias);
-        const Vec weightsBefore = W == 16 ? _mm_setr_epi16(-8, -7, -6, -5, -4, -3, -2, -1)
-                                          : _mm_setr_epi16(-4, -3, -2, -1, 0, 0, 0, 0);
-        const Vec weightsAfter = W == 16 ? _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8) : _mm_setr_epi16(0, 0, 0, 0, 1, 2, 3, 4);
+        const Vec weightsBefore =
+            W == 16 ? _mm_setr_epi16(-8, -7, -6, -5, -4, -3, -2, -1) : _mm_setr_epi16(-4, -3, -2, -1, 0, 0, 0, 0);
+        const Vec weightsAfter =
+            W == 16 ? _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8) : _mm_setr_epi16(0, 0, 0, 0, 1, 2, 3, 4);
         hsum = sumI32(_mm_add_epi32(_mm_madd_epi16(before, weightsBefore), _mm_madd_epi16(after, weightsAfter)));
       }
       for (int k = 0; k <= 3 + yCF; ++k) vsum += (k + 1) * (left(4 + yCF + k) - left(2 + yCF - k));
