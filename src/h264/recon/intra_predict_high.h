@@ -328,7 +328,8 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
         const Vec pairs = _mm_add_epi32(_mm_shuffle_epi32(s, 0xa0), _mm_shuffle_epi32(s, 0xf5));
         out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
       };
-      // The sum of column -1 in rows 4q .. 4q + 3, from one pointer and the step.
+      // The sum of column -1 in rows 4q .. 4q + 3, from one pointer and the step (16 columns: the
+      // chroma blocks keep a loop by rows, which compiles better there).
       const auto leftFour = [&](int q) {
         const u16* column = block[4 * q] - 1;
         const std::ptrdiff_t step = block.step;
@@ -337,7 +338,11 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       i32 top[4] = {}, left[4] = {};
       if (W == 8 && e.top()) fours(block[-1], top);
       for (int q = 0; q < H / 4; ++q)
-        if (q < H / 8 ? e.leftUpper() : e.leftLower()) left[q] = leftFour(q);
+        if (q < H / 8 ? e.leftUpper() : e.leftLower()) {
+          if constexpr (W == 16) left[q] = leftFour(q);
+          else
+            for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
+        }
       if constexpr (W == 16) {
         u32 sumTop = 0;
         if (e.top()) {
@@ -385,16 +390,16 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       i32 hsum = 0, vsum = 0;
       const auto top = [&](int x) { return i32(x < 0 ? block[-1][-1] : block[-1][x]); };
       const auto left = [&](int y) { return i32(y < 0 ? block[-1][-1] : block[y][-1]); };
-      {
-        // H by pmaddwd of words biased into the signed range: the weights sum to 0, so the bias drops out.
+      if constexpr (W == 16) {
+        // H by pmaddwd of words biased into the signed range: the weights sum to 0, so the bias drops
+        // out. The four terms of 8 columns cost less in scalar than the vector's setup.
         const Vec bias = _mm_set1_epi16(i16(-32768));
         const Vec before = _mm_xor_si128(load<16>(block[-1] - 1), bias);  // p[-1, -1] .. p[6, -1]
-        const Vec after = _mm_xor_si128(load<16>(block[-1] + W - 8), bias);
-        const Vec weightsBefore =
-            W == 16 ? _mm_setr_epi16(-8, -7, -6, -5, -4, -3, -2, -1) : _mm_setr_epi16(-4, -3, -2, -1, 0, 0, 0, 0);
-        const Vec weightsAfter =
-            W == 16 ? _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8) : _mm_setr_epi16(0, 0, 0, 0, 1, 2, 3, 4);
-        hsum = sumI32(_mm_add_epi32(_mm_madd_epi16(before, weightsBefore), _mm_madd_epi16(after, weightsAfter)));
+        const Vec after = _mm_xor_si128(load<16>(block[-1] + 8), bias);   // p[8, -1] .. p[15, -1]
+        hsum = sumI32(_mm_add_epi32(_mm_madd_epi16(before, _mm_setr_epi16(-8, -7, -6, -5, -4, -3, -2, -1)),
+                                    _mm_madd_epi16(after, _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8))));
+      } else {
+        for (int k = 0; k <= 3; ++k) hsum += (k + 1) * (top(4 + k) - top(2 - k));
       }
       for (int k = 0; k <= 3 + yCF; ++k) vsum += (k + 1) * (left(4 + yCF + k) - left(2 + yCF - k));
       const i32 a = 16 * (left(H - 1) + top(W - 1));
