@@ -3,6 +3,7 @@
 // the mid value 2^(bitDepth - 1). Exact for bit depths 1..16.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "h264/recon/intra_predict.h"
@@ -327,17 +328,29 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
         const Vec pairs = _mm_add_epi32(_mm_shuffle_epi32(s, 0xa0), _mm_shuffle_epi32(s, 0xf5));
         out[0] = _mm_cvtsi128_si32(pairs) + 4 * 32768, out[1] = _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8)) + 4 * 32768;
       };
+      // The sum of column -1 in rows 4q .. 4q + 3, from one pointer and the step (16 columns: the
+      // chroma blocks keep a loop by rows, which compiles better there).
+      const auto leftFour = [&](int q) {
+        const u16* column = block[4 * q] - 1;
+        const std::ptrdiff_t step = block.step;
+        return (i32(column[0]) + column[step]) + (i32(column[2 * step]) + column[3 * step]);
+      };
       i32 top[4] = {}, left[4] = {};
-      if (e.top()) {
-        i32 upper[4];
-        fours(block[-1], top);
-        if constexpr (W == 16) fours(block[-1] + 8, upper), top[2] = upper[0], top[3] = upper[1];
-      }
+      if (W == 8 && e.top()) fours(block[-1], top);
       for (int q = 0; q < H / 4; ++q)
-        if (q < H / 8 ? e.leftUpper() : e.leftLower())
-          for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
+        if (q < H / 8 ? e.leftUpper() : e.leftLower()) {
+          if constexpr (W == 16) left[q] = leftFour(q);
+          else
+            for (int k = 0; k < 4; ++k) left[q] += block[4 * q + k][-1];
+        }
       if constexpr (W == 16) {
-        const u32 sumTop = u32(top[0] + top[1] + top[2] + top[3]), sumLeft = u32(left[0] + left[1] + left[2] + left[3]);
+        u32 sumTop = 0;
+        if (e.top()) {
+          const Vec biased = _mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(load<16>(block[-1]), bias), ones),
+                                           _mm_madd_epi16(_mm_xor_si128(load<16>(block[-1] + 8), bias), ones));
+          sumTop = u32(sumI32(biased) + 16 * 32768);
+        }
+        const u32 sumLeft = u32((left[0] + left[1]) + (left[2] + left[3]));
         const u32 dc = e.top() && e.leftUpper() ? (sumTop + sumLeft + 16) >> 5
                        : e.top()                ? (sumTop + 8) >> 4
                        : e.leftUpper()          ? (sumLeft + 8) >> 4
@@ -377,11 +390,38 @@ inline void predictWhole16Mode(SampleRows block, ChromaEdges e, i32 bitDepth) {
       i32 hsum = 0, vsum = 0;
       const auto top = [&](int x) { return i32(x < 0 ? block[-1][-1] : block[-1][x]); };
       const auto left = [&](int y) { return i32(y < 0 ? block[-1][-1] : block[y][-1]); };
-      for (int k = 0; k <= 3 + xCF; ++k) hsum += (k + 1) * (top(4 + xCF + k) - top(2 + xCF - k));
+      if constexpr (W == 16) {
+        // H by pmaddwd of words biased into the signed range: the weights sum to 0, so the bias drops
+        // out. The four terms of 8 columns cost less in scalar than the vector's setup.
+        const Vec bias = _mm_set1_epi16(i16(-32768));
+        const Vec before = _mm_xor_si128(load<16>(block[-1] - 1), bias);  // p[-1, -1] .. p[6, -1]
+        const Vec after = _mm_xor_si128(load<16>(block[-1] + 8), bias);   // p[8, -1] .. p[15, -1]
+        hsum = sumI32(_mm_add_epi32(_mm_madd_epi16(before, _mm_setr_epi16(-8, -7, -6, -5, -4, -3, -2, -1)),
+                                    _mm_madd_epi16(after, _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8))));
+      } else {
+        for (int k = 0; k <= 3; ++k) hsum += (k + 1) * (top(4 + k) - top(2 - k));
+      }
       for (int k = 0; k <= 3 + yCF; ++k) vsum += (k + 1) * (left(4 + yCF + k) - left(2 + yCF - k));
       const i32 a = 16 * (left(H - 1) + top(W - 1));
       const i32 b = W == 16 ? (5 * hsum + 32) >> 6 : (34 * hsum + 32) >> 6;
       const i32 c = H == 16 ? (5 * vsum + 32) >> 6 : (34 * vsum + 32) >> 6;
+      // The block's values a + b (x - 3 - xCF) + c (y - 3 - yCF) + 16 lie between those of its corners.
+      // Where all of them fit 16 bits, rows of 16-bit lanes (stepped by c, exact) give every value.
+      const i32 first = a - b * (3 + xCF) - c * (3 + yCF) + 16, across = b * (W - 1), down16 = c * (H - 1);
+      const i32 least = first + std::min(across, 0) + std::min(down16, 0);
+      const i32 most = first + std::max(across, 0) + std::max(down16, 0);
+      if (high <= 32767 && least >= -32768 && most <= 32767) {
+        const Vec ramp = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(i16(b)));
+        const Vec step = _mm_set1_epi16(i16(c)), zero = _mm_setzero_si128(), top16 = _mm_set1_epi16(i16(high));
+        Vec w[W / 8];
+        for (int x = 0; x < W / 8; ++x) w[x] = _mm_add_epi16(_mm_set1_epi16(i16(first + 8 * x * b)), ramp);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W / 8; ++x) {
+            store<16>(block[y] + 8 * x, _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(w[x], 5), zero), top16));
+            w[x] = _mm_add_epi16(w[x], step);
+          }
+        return;
+      }
       // Lane x of v[k / 4] holds a + b (x - 3 - xCF) + c (y - 3 - yCF) + 16 for row y, stepped by c.
       Vec v[W / 4];
       const Vec ramp = mulLow32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(b)), down = _mm_set1_epi32(c);

@@ -5,9 +5,11 @@
 namespace oxavc::h264 {
 namespace {
 
-// The 4x4 kernels with the entry's status, so that the entry ends in a jump to one.
+// The 4x4 kernels with the entry's status, so that the entry ends in a jump to one. The entries and
+// kernels of this file are aligned to a cache line: as short as they are, they were measured up to a
+// sixth slower when a change elsewhere in the library moved them off one.
 template <int Mode>
-PrimStatus predict4x4Status(Rows<u8> block, u32 avail) {
+[[gnu::aligned(64)]] PrimStatus predict4x4Status(Rows<u8> block, u32 avail) {
   return predictIntra4x4<Mode>(block, avail) ? StatusIntraFallback : StatusOk;
 }
 using PredictStatus = PrimStatus(Rows<u8>, u32);
@@ -15,7 +17,7 @@ constexpr PredictStatus* kPredict4x4Status[9] = {predict4x4Status<0>, predict4x4
                                                  predict4x4Status<3>, predict4x4Status<4>, predict4x4Status<5>,
                                                  predict4x4Status<6>, predict4x4Status<7>, predict4x4Status<8>};
 
-PrimStatus predict4x4Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
+[[gnu::aligned(64)]] PrimStatus predict4x4Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (u32(mode) > 8) return StatusParamOutOfBounds;
   const u32 avail = u32(availability) & (kAvailTop | kAvailLeft | kAvailCorner | kAvailTopRight);
@@ -35,7 +37,7 @@ PrimStatus predictPresent(u32 avail, Predict predict) {
 }
 
 template <int Mode>
-PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
+[[gnu::aligned(64)]] PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kChromaVertical, Mode == kChromaHorizontal, Mode == kChromaPlane)>(
       avail, [&](bool, bool) {
         // Top in bit 0, the left in bits 1 and 2, as one word: the case of every neighbour is one test.
@@ -45,7 +47,7 @@ PrimStatus predictChromaStatus(Rows<u8> block, u32 avail) {
 constexpr PredictStatus* kPredictChromaStatus[4] = {predictChromaStatus<0>, predictChromaStatus<1>,
                                                     predictChromaStatus<2>, predictChromaStatus<3>};
 
-PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
+[[gnu::aligned(64)]] PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (srcDstStep < 8) return StatusStepTooSmall;
   if (u32(mode) > 3) return StatusParamOutOfBounds;
@@ -53,7 +55,7 @@ PrimStatus predictChromaEntry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availab
 }
 
 template <int Mode>
-PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
+[[gnu::aligned(64)]] PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
   return predictPresent<wholeNeeds(Mode == kWholeVertical, Mode == kWholeHorizontal, Mode == kWholePlane)>(
       avail,
       [&](bool top, bool left) { predictIntra16x16Mode<Mode>(block, (top ? 0 : kNoTop) | (left ? 0 : kNoLeft)); });
@@ -61,7 +63,7 @@ PrimStatus predict16x16Status(Rows<u8> block, u32 avail) {
 constexpr PredictStatus* kPredict16x16Status[4] = {predict16x16Status<0>, predict16x16Status<1>, predict16x16Status<2>,
                                                    predict16x16Status<3>};
 
-PrimStatus predict16x16Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
+[[gnu::aligned(64)]] PrimStatus predict16x16Entry(u8* pSrcDst, i32 srcDstStep, i32 mode, i32 availability) {
   if (anyNull(pSrcDst)) return StatusNullPointer;
   if (u32(mode) > 3) return StatusParamOutOfBounds;
   return kPredict16x16Status[mode](Rows<u8>{pSrcDst, srcDstStep}, u32(availability));
