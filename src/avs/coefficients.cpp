@@ -194,14 +194,6 @@ inline int codeAt(u64 window, int k, int valid, u32& number) {
   return length;
 }
 
-// The window of WordBits from one 8-byte load: the position's word and the next are its halves, the
-// first in the low half, so a rotation puts it on top.
-inline u64 windowOf(const WordBits& bits) {
-  u64 pair;
-  std::memcpy(&pair, bits.word(), 8);
-  return std::rotl(pair, 32) << (31 - bits.bit());
-}
-
 // The symbols of a block as read: one record for each look-up or longer code, an entry of the quick
 // table (or one of the same form for a longer code: one symbol, and the first step its run + 1). The
 // position before a record's first symbol is the sum of the steps before it, so the placing finds it
@@ -226,7 +218,7 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
     // while the bits ahead of them lie within the position's word and the next, so that the position
     // moves by 32 + bit at most. It moves once for them all, and the chain from one look-up to the
     // next is two shifts and a load, the next context's row following from the entry beside them.
-    u64 window = windowOf(bits);
+    u64 window = bits.window();
     int used = 0;
     bool quick = true;
 #pragma GCC unroll 5
@@ -260,7 +252,7 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
     if (quick) continue;
     const int context = int(row - first) >> kMostQuickBits;
     // A longer code or an escape: both of an escape's codes from one window where it holds them.
-    const u64 ahead = windowOf(bits);
+    const u64 ahead = bits.window();
     u32 number, value = 0;
     const int length = codeAt(ahead, Code.order[context], 32, number);
     if (length != 0) [[likely]] {
@@ -323,6 +315,7 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
   const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
   int back = -1;  // -1 - the position before the record
+#pragma GCC unroll 2
   for (int i = 0; i < records; ++i) {
     const QuickSymbol entry = read.entries[i];
     pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);
