@@ -195,13 +195,13 @@ inline int codeAt(u64 window, int k, int valid, u32& number) {
 }
 
 // The symbols of a block as read: one record for each look-up or longer code, an entry of the quick
-// table (or one of the same form for a longer code: one symbol, and the first step its run + 1) and
-// the position before its first symbol. A record of one symbol places its second level, 0, at the
-// next record's position before that record places its own, or at scan position 0 for the last record
-// before its own symbol, which alone can land there.
+// table (or one of the same form for a longer code: one symbol, and the first step its run + 1). The
+// position before a record's first symbol is the sum of the steps before it, so the placing finds it
+// by adding and the reading stores nothing else. A record of one symbol places its second level, 0, at
+// the next record's position before that record places its own, or at scan position 0 for the last
+// record before its own symbol, which alone can land there.
 struct Records {
   QuickSymbol entries[65];
-  i8 starts[65];  // -1 - the position, as the scan reads back from the end
 };
 
 template <const CoefficientCode& Code>
@@ -231,7 +231,7 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
         break;
       }
       window <<= quickShift(symbol), used += length;
-      out.entries[n] = symbol, out.starts[n] = i8(~next);
+      out.entries[n] = symbol;
       const u32 at = next;
       next += quickStep(symbol);
       if (next > 64) {
@@ -279,7 +279,7 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
       level = i16(u16(number & 1 ? 0 - magnitude : magnitude));
       nextContext = std::max<u32>(u32(context), Code.contextOf[std::min(magnitude, kTopMagnitude)]);
     }
-    out.entries[n] = quickSymbol(0, 0, 0, int(run + 1), int(run + 1), level, 0), out.starts[n++] = i8(~next);
+    out.entries[n++] = quickSymbol(0, 0, 0, int(run + 1), int(run + 1), level, 0);
     next += run + 1;
     row = first + (nextContext << kMostQuickBits);
   }
@@ -314,11 +314,13 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   *pCount = scan != 0 ? 63 : u32(end);
   // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
   const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
+  int back = -1;  // -1 - the position before the record
+#pragma GCC unroll 2
   for (int i = 0; i < records; ++i) {
     const QuickSymbol entry = read.entries[i];
-    const int back = read.starts[i];
     pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);
     pBlock[past[back]] = quickFirstLevel(entry);
+    back -= int(quickStep(entry));
   }
   return StatusOk;
 }

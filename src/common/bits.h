@@ -7,6 +7,9 @@
 // stream readable one word past the data (and past a table's whole look-ahead).
 #pragma once
 
+#include <bit>
+#include <cstring>
+
 #include "common/base.h"
 
 namespace oxavc {
@@ -18,14 +21,14 @@ class WordBits {
 
   // The next n bits (1..32), first bit highest, without moving. Reads this word and the next.
   u32 peek(int n) const {
-    const u64 window = u64(word_[0]) << 32 | word_[1];
+    const u64 window = pair();
     // The unread bits start at bit 32 + bit_ of the window; the shift lies in 1..63.
     return u32((window >> (33 + bit_ - n)) & ((u64(1) << n) - 1));
   }
 
   // The unread bits, first bit highest, of this word and the next: the top 33 or more are the
   // stream's, the rest zero.
-  u64 window() const { return (u64(word_[0]) << 32 | word_[1]) << (31 - bit_); }
+  u64 window() const { return pair() << (31 - bit_); }
 
   void skip(int n) {
     bit_ -= n;
@@ -54,6 +57,14 @@ class WordBits {
   }
 
  private:
+  // This word above the next, from one 8-byte load: the machine's order puts the first in the low
+  // half, so a rotation moves it on top.
+  u64 pair() const {
+    u64 both;
+    std::memcpy(&both, word_, 8);
+    return std::rotl(both, 32);
+  }
+
   const u32* word_;
   i32 bit_;
 };
