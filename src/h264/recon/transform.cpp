@@ -268,22 +268,24 @@ inline constexpr auto kBiasedTopByDepth = [] {
 // even, 2 where one of them is, 1 where neither is, rows 0 and 1 then 2 and 3.
 alignas(16) inline constexpr i16 kEvenDoubled[8] = {4, 2, 4, 2, 2, 1, 2, 1};
 
-// The block in 16-bit lanes where the sum of |c| x LS is at most 8191 (so that 4 sum |y| fits 16 bits),
-// taken as pmaddwd of c with LS given c's sign, pairs saturated to 32767: a level saturated to 16 bits
-// fails it unless its factor is 0, whose product is 0 either way. Every LS must be at least 0. False,
-// with nothing written, for any other block.
+// The block in 16-bit lanes where the sum of |c| x LS is at most 8191, so that 4 sum |y| fits 16 bits
+// and no scaled value, at most 8191 << 7, wraps in the standard's 32 bits. The sum is taken as pmaddwd
+// of c with LS given c's sign: a level saturated to 16 bits fails it unless its factor is 0, whose
+// product is 0 either way. Every LS must lie within 0..8191. False, with nothing written, for any
+// other block.
 //
 // The levels stay rows, (0 | 1) and (2 | 3) in two registers. The column pass runs between them: from
 // (y0 | y1) and (y2 | y3), doubled where even, e = y0 + y2, f = y0 - y2, h = 2 y1 + y3, g = y1 - 2 y3,
 // then rows (e + h | f + g) and (e - h | f - g), that is rows (0 | 1) and (3 | 2). The row pass runs
 // across each row: the pairs swapped, (y2, y3, y0, y1), plus (y0, 2 y1, -y2, -2 y3) give (e, h, f, g)
 // in one register; two shuffles of it, one negated in its upper half, sum to the row in order.
-inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16> dst, Vec biasedTop, Vec ls01,
-                                    Vec ls23, Vec rounding) {
+inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16> dst, Vec biasedTop, Vec ls01, Vec ls23,
+                                    Vec rounding) {
   const Vec c01 = _mm_packs_epi32(load<16>(coeffs), load<16>(coeffs + 4));
   const Vec c23 = _mm_packs_epi32(load<16>(coeffs + 8), load<16>(coeffs + 12));
-  // Each of the 8 products' pairs is below 2^29 (LS below 2^13), so that their sum fits 32 bits.
-  Vec sums = _mm_add_epi32(_mm_madd_epi16(c01, _mm_sign_epi16(ls01, c01)), _mm_madd_epi16(c23, _mm_sign_epi16(ls23, c23)));
+  // Each pair of products is below 2^29 (LS below 2^13), so that the sum of all eight fits 32 bits.
+  Vec sums =
+      _mm_add_epi32(_mm_madd_epi16(c01, _mm_sign_epi16(ls01, c01)), _mm_madd_epi16(c23, _mm_sign_epi16(ls23, c23)));
   sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4e));
   sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xb1));
   if (u32(_mm_cvtsi128_si32(sums)) > 8191) return false;
@@ -309,11 +311,11 @@ inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16>
   store<16>(coeffs + 4, _mm_srai_epi32(_mm_unpackhi_epi16(r01, r01), 16));
   store<16>(coeffs + 8, _mm_srai_epi32(_mm_unpackhi_epi16(r32, r32), 16));
   store<16>(coeffs + 12, _mm_srai_epi32(_mm_unpacklo_epi16(r32, r32), 16));
-  // The residual lies in -2^13..2^13: the sum clipped to 0..high in biased 16-bit lanes.
-  const Vec p01 = _mm_castpd_si128(
-      _mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[0])), reinterpret_cast<const double*>(pred[1])));
-  const Vec p32 = _mm_castpd_si128(
-      _mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[3])), reinterpret_cast<const double*>(pred[2])));
+  // The residual lies within +-2^14: the sum, saturated in biased 16-bit lanes, is clipped to 0..high.
+  const Vec p01 =
+      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[0])), reinterpret_cast<const double*>(pred[1])));
+  const Vec p32 =
+      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[3])), reinterpret_cast<const double*>(pred[2])));
   const Vec bias = _mm_set1_epi16(i16(-32768));
   const Vec v01 = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p01, bias), r01), biasedTop), bias);
   const Vec v32 = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p32, bias), r32), biasedTop), bias);
@@ -326,8 +328,8 @@ inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16>
 
 // Every other call: the tests in the entry's order, the DC-only path and the 32-bit forms.
 [[gnu::noinline]] PrimStatus transformQuantInvAddPred4x4_32sGeneral(const u16* pPred, i32 predStep, i32* pSrcDst,
-                                                                   const i32* pDC, u16* pDst, i32 dstStep, i32 QP,
-                                                                   i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
+                                                                    const i32* pDC, u16* pDst, i32 dstStep, i32 QP,
+                                                                    i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
   if (anyNull(pPred, pSrcDst, pDst)) return StatusNullPointer;
   if (u32(QP) > 87 || bitDepth < 9 || bitDepth > 14) return StatusParamOutOfBounds;
   const i16* ls = pLevelScale ? pLevelScale : kFlatLevelScale4x4[std::size_t(QP % 6)].data();

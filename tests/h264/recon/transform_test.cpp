@@ -252,9 +252,15 @@ TEST(TransformAddPred4x4, SixteenBitBound) {
     int qp, level, ls, first, wide, widePosition;
   };
   // Fifteen levels `level` of factor `ls`, position 0 with factor `first`; a level `wide` at its position.
-  for (const Case& c : {Case{36, 1, 512, 511, 0, 0}, {36, 1, 512, 512, 0, 0}, {71, -1, 512, 511, 0, 0},
-                        {71, 1, 512, 512, 0, 0}, {35, 1, 512, 511, 0, 0}, {72, 1, 16, 16, 0, 0},
-                        {40, 3, 170, 170, 0, 0}, {40, 2, 64, 64, 100000, 5}, {40, 2, 64, 64, -70000, 0},
+  for (const Case& c : {Case{36, 1, 512, 511, 0, 0},
+                        {36, 1, 512, 512, 0, 0},
+                        {71, -1, 512, 511, 0, 0},
+                        {71, 1, 512, 512, 0, 0},
+                        {35, 1, 512, 511, 0, 0},
+                        {72, 1, 16, 16, 0, 0},
+                        {40, 3, 170, 170, 0, 0},
+                        {40, 2, 64, 64, 100000, 5},
+                        {40, 2, 64, 64, -70000, 0},
                         {54, -4, 100, 90, 40000, 15}}) {
     SCOPED_TRACE(::testing::Message() << "QP " << c.qp << ", level " << c.level << ", LS " << c.ls << ", first "
                                       << c.first << ", wide " << c.wide);
