@@ -239,8 +239,93 @@ void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* d
                         [&](int i) { return scale32(load<16>(coeffs + 4 * i), widen16(ls + 4 * i), terms); });
 }
 
-PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* pSrcDst, const i32* pDC, u16* pDst,
-                                           i32 dstStep, i32 QP, i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
+// The 4x4 transform of 8.5.12.2 on values that are all multiples of 4, as c x LS << qP / 6 - 4 is
+// from qP 36: then every >> 1 of both passes is exact, and the 2-D transform is the linear map
+// 2^(shift - 2) x (A y A'), with y = c x LS and A the integer matrix of rows (2, 2, 2, 1),
+// (2, 1, -2, -2), (2, -1, -2, 2), (2, -2, 2, -1). In 16-bit lanes that map is exact modulo 2^16 in
+// any order of its adds, so that where its results fit 16 bits, which |A y A'| <= 4 sum |y| bounds,
+// it gives the standard's values; the last step, (2^(shift - 2) x + 32) >> 6, is one pmulhrsw by
+// 2^(shift + 7), at most 2^14 up to shift 7 (qP 71).
+
+// The 16-bit factors of the pmulhrsw by qP (36..71), and the clipping bound of the biased sums,
+// high - 32768, by bit depth (9..14): one load each in place of the moves that form them.
+inline constexpr auto kRoundingByQp = [] {
+  std::array<std::array<i16, 8>, 72> factors{};
+  for (int qp = 36; qp < 72; ++qp) factors[std::size_t(qp)].fill(i16(1 << (qp / 6 + 3)));
+  return factors;
+}();
+inline constexpr auto kBiasedTopByDepth = [] {
+  std::array<std::array<i16, 8>, 15> tops{};
+  for (int depth = 9; depth < 15; ++depth) tops[std::size_t(depth)].fill(i16(sampleMax(depth) - 32768));
+  return tops;
+}();
+
+// The doubling of the even inputs of both passes folded into the factors: 4 where row and column are
+// even, 2 where one of them is, 1 where neither is, rows 0 and 1 then 2 and 3.
+alignas(16) inline constexpr i16 kEvenDoubled[8] = {4, 2, 4, 2, 2, 1, 2, 1};
+
+// The block in 16-bit lanes where the sum of |c| x LS is at most 8191, so that 4 sum |y| fits 16 bits
+// and no scaled value, at most 8191 << 7, wraps in the standard's 32 bits. The sum is taken as pmaddwd
+// of c with LS given c's sign: a level saturated to 16 bits fails it unless its factor is 0, whose
+// product is 0 either way. Every LS must lie within 0..8191. False, with nothing written, for any
+// other block.
+//
+// The levels stay rows, (0 | 1) and (2 | 3) in two registers. The column pass runs between them: from
+// (y0 | y1) and (y2 | y3), doubled where even, e = y0 + y2, f = y0 - y2, h = 2 y1 + y3, g = y1 - 2 y3,
+// then rows (e + h | f + g) and (e - h | f - g), that is rows (0 | 1) and (3 | 2). The row pass runs
+// across each row: the pairs swapped, (y2, y3, y0, y1), plus (y0, 2 y1, -y2, -2 y3) give (e, h, f, g)
+// in one register; two shuffles of it, one negated in its upper half, sum to the row in order.
+inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16> dst, Vec biasedTop, Vec ls01, Vec ls23,
+                                    Vec rounding) {
+  const Vec c01 = _mm_packs_epi32(load<16>(coeffs), load<16>(coeffs + 4));
+  const Vec c23 = _mm_packs_epi32(load<16>(coeffs + 8), load<16>(coeffs + 12));
+  // Each pair of products is below 2^29 (LS below 2^13), so that the sum of all eight fits 32 bits.
+  Vec sums =
+      _mm_add_epi32(_mm_madd_epi16(c01, _mm_sign_epi16(ls01, c01)), _mm_madd_epi16(c23, _mm_sign_epi16(ls23, c23)));
+  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4e));
+  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xb1));
+  if (u32(_mm_cvtsi128_si32(sums)) > 8191) return false;
+  const Vec doubled = load<16>(kEvenDoubled);
+  const Vec y01 = _mm_mullo_epi16(c01, _mm_mullo_epi16(ls01, doubled));
+  const Vec y23 = _mm_mullo_epi16(c23, _mm_mullo_epi16(ls23, doubled));
+  const Vec upper = _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1);
+  const Vec eh = _mm_add_epi16(_mm_add_epi16(y01, y23), _mm_and_si128(y01, upper));
+  const Vec fg = _mm_sub_epi16(_mm_sub_epi16(y01, y23), _mm_and_si128(y23, upper));
+  const Vec ef = _mm_unpacklo_epi64(eh, fg), hg = _mm_unpackhi_epi64(eh, fg);
+  Vec rows[2] = {_mm_add_epi16(ef, hg), _mm_sub_epi16(ef, hg)};
+  const Vec odd = _mm_setr_epi16(1, 2, -1, -2, 1, 2, -1, -2), negateUpper = _mm_setr_epi16(1, 1, -1, -1, 1, 1, -1, -1);
+  const Vec evenTerms = _mm_setr_epi8(0, 1, 4, 5, 4, 5, 0, 1, 8, 9, 12, 13, 12, 13, 8, 9);
+  const Vec oddTerms = _mm_setr_epi8(2, 3, 6, 7, 6, 7, 2, 3, 10, 11, 14, 15, 14, 15, 10, 11);
+  for (Vec& x : rows) {
+    const Vec z = _mm_add_epi16(_mm_shuffle_epi32(x, 0xb1), _mm_mullo_epi16(x, odd));
+    x = _mm_mulhrs_epi16(
+        _mm_add_epi16(_mm_shuffle_epi8(z, evenTerms), _mm_sign_epi16(_mm_shuffle_epi8(z, oddTerms), negateUpper)),
+        rounding);
+  }
+  const Vec r01 = rows[0], r32 = rows[1];
+  store<16>(coeffs, _mm_srai_epi32(_mm_unpacklo_epi16(r01, r01), 16));
+  store<16>(coeffs + 4, _mm_srai_epi32(_mm_unpackhi_epi16(r01, r01), 16));
+  store<16>(coeffs + 8, _mm_srai_epi32(_mm_unpackhi_epi16(r32, r32), 16));
+  store<16>(coeffs + 12, _mm_srai_epi32(_mm_unpacklo_epi16(r32, r32), 16));
+  // The residual lies within +-2^14: the sum, saturated in biased 16-bit lanes, is clipped to 0..high.
+  const Vec p01 =
+      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[0])), reinterpret_cast<const double*>(pred[1])));
+  const Vec p32 =
+      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[3])), reinterpret_cast<const double*>(pred[2])));
+  const Vec bias = _mm_set1_epi16(i16(-32768));
+  const Vec v01 = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p01, bias), r01), biasedTop), bias);
+  const Vec v32 = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p32, bias), r32), biasedTop), bias);
+  store<8>(dst[0], v01);
+  _mm_storeh_pd(reinterpret_cast<double*>(dst[1]), _mm_castsi128_pd(v01));
+  store<8>(dst[3], v32);
+  _mm_storeh_pd(reinterpret_cast<double*>(dst[2]), _mm_castsi128_pd(v32));
+  return true;
+}
+
+// Every other call: the tests in the entry's order, the DC-only path and the 32-bit forms.
+[[gnu::noinline]] PrimStatus transformQuantInvAddPred4x4_32sGeneral(const u16* pPred, i32 predStep, i32* pSrcDst,
+                                                                    const i32* pDC, u16* pDst, i32 dstStep, i32 QP,
+                                                                    i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
   if (anyNull(pPred, pSrcDst, pDst)) return StatusNullPointer;
   if (u32(QP) > 87 || bitDepth < 9 || bitDepth > 14) return StatusParamOutOfBounds;
   const i16* ls = pLevelScale ? pLevelScale : kFlatLevelScale4x4[std::size_t(QP % 6)].data();
@@ -266,6 +351,24 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
                                       _mm_cvtsi32_si128(QP / 6 - 4));
   }
   return StatusOk;
+}
+
+// The entry: a coded block without a separate DC, of qP 36..71, with a scaling list whose factors all
+// lie within 0..8191, goes to the 16-bit kernel where it can; every other call to the general body.
+PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* pSrcDst, const i32* pDC, u16* pDst,
+                                           i32 dstStep, i32 QP, i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
+  if (pPred && pSrcDst && pDst && pLevelScale && !pDC && (acFlag & 1) && u32(QP - 36) < 36 && u32(bitDepth - 9) < 6) {
+    const Vec ls01 = load<16>(pLevelScale), ls23 = load<16>(pLevelScale + 8);
+    // A bit of 13 to 15 set in a factor carries its or past 0x7fff.
+    const Vec over = _mm_adds_epu16(_mm_or_si128(ls01, ls23), _mm_set1_epi16(0x6000));
+    if (!(_mm_movemask_epi8(over) & 0xaaaa) &&
+        reconstruct4x4HighShort(Rows<const u16>{pPred, predStep}, pSrcDst, Rows<u16>{pDst, dstStep},
+                                load<16>(kBiasedTopByDepth[std::size_t(bitDepth)].data()), ls01, ls23,
+                                load<16>(kRoundingByQp[std::size_t(QP)].data())))
+      return StatusOk;
+  }
+  return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, pDC, pDst, dstStep, QP, acFlag, bitDepth,
+                                                pLevelScale);
 }
 
 PrimStatus transformResidual4x4Inv_16s(const i16* pSrc, i16* pDst) {

@@ -252,6 +252,50 @@ TEST(TransformAddPred4x4, WideLevelsAndNegativeScales) {
   }
 }
 
+// Conforming blocks of qP 36..71 take 16-bit lanes where the sum of |level| x LS is at most 8191; at
+// that bound and one past it, with levels beyond 16 bits where their factor is 0 or not, every
+// result is the model's, predictions at 0 and beyond the range included.
+TEST(TransformAddPred4x4, SixteenBitBound) {
+  struct Case {
+    int qp, level, ls, first, wide, widePosition;
+  };
+  // Fifteen levels `level` of factor `ls`, position 0 with factor `first`; a level `wide` at its position.
+  for (const Case& c : {Case{36, 1, 512, 511, 0, 0},
+                        {36, 1, 512, 512, 0, 0},
+                        {71, -1, 512, 511, 0, 0},
+                        {71, 1, 512, 512, 0, 0},
+                        {35, 1, 512, 511, 0, 0},
+                        {72, 1, 16, 16, 0, 0},
+                        {40, 3, 170, 170, 0, 0},
+                        {40, 2, 64, 64, 100000, 5},
+                        {40, 2, 64, 64, -70000, 0},
+                        {54, -4, 100, 90, 40000, 15}}) {
+    SCOPED_TRACE(::testing::Message() << "QP " << c.qp << ", level " << c.level << ", LS " << c.ls << ", first "
+                                      << c.first << ", wide " << c.wide);
+    int16_t scale[16];
+    int32_t coeffs[16];
+    for (int k = 0; k < 16; ++k) {
+      scale[k] = int16_t(k ? c.ls : c.first);
+      coeffs[k] = k % 3 == 2 ? -c.level : c.level;
+    }
+    if (c.wide) {
+      coeffs[c.widePosition] = c.wide;
+      if (c.widePosition == 5) scale[5] = 0;
+    }
+    std::int64_t d[16], r[16];
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(coeffs[k], scale[k], c.qp);
+    model::inverse4x4(d, r);
+    const uint16_t pred[16] = {0, 16383, 65535, 8000, 0, 1, 16382, 40000, 5, 0, 16383, 2, 9000, 16000, 3, 0};
+    uint16_t dst[16];
+    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred, 8, coeffs, nullptr, dst, 8, c.qp, 1, 14, scale),
+              StatusOk);
+    for (int k = 0; k < 16; ++k) {
+      EXPECT_EQ(coeffs[k], r[k]) << k;
+      EXPECT_EQ(dst[k], model::clip(pred[k] + r[k], 16383)) << k;
+    }
+  }
+}
+
 TEST(TransformAddPred4x4, WorkedExamples) {
   // Flat scaling, coefficient 0 = 1 over 100: QP 23 gives 102, QP 24 gives 103; acFlag 2 is DC-only.
   for (auto [qp, acFlag, want] : {std::tuple{23, 1, 102}, {24, 1, 103}, {23, 0, 102}, {30, 2, 105}}) {
