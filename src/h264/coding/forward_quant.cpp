@@ -13,8 +13,9 @@ namespace {
 
 // Arithmetic
 
-// Lanes 4..7 of a register, lanes 0..3 cleared.
-inline Vec upperHalf(Vec v) { return _mm_unpackhi_epi64(_mm_setzero_si128(), v); }
+// Lanes 4..7 of a register, lanes 0..3 cleared: by a mask, not a shuffle, as the butterflies below
+// are bound by the shuffle ports.
+inline Vec upperHalf(Vec v) { return _mm_and_si128(v, _mm_set_epi32(-1, -1, 0, 0)); }
 
 // The lane arithmetic of the butterflies: wrapping or saturating sums, and the doubling of the 4x4
 // core transform, which the 16-bit forms form in different ways. doubleUpper(v) doubles the upper
