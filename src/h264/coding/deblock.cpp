@@ -79,14 +79,16 @@ inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
 
 // Luma lines p3 p2 p1 p0 q0 q1 q2 q3 in s[0..7] (8.7.2.3, 8.7.2.4). Sums of up to eight samples are
 // formed halved where needed, in unsigned words, so that they are exact for samples of up to 14 bits.
-// Returns the byte mask of the lanes that were filtered.
-inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
+// Returns the byte mask of the lanes that were filtered. kNormal and kStrong say whether lanes of each
+// filter may occur.
+template <bool kNormal = true, bool kStrong = true>
+[[gnu::always_inline]] inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const Vec p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
   const Vec apSmall = below(absDiff15(p2, p0), k.beta), aqSmall = below(absDiff15(q2, q0), k.beta);
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  if (_mm_movemask_epi8(k.normal) != 0) {
+  if (kNormal && (!kStrong || _mm_movemask_epi8(k.normal) != 0)) {
     // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
     const Vec tc = _mm_sub_epi16(_mm_sub_epi16(k.tc0, apSmall), aqSmall);
     const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), tc), normal);
@@ -100,7 +102,7 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
     s[4] = clipSample(_mm_subs_epi16(q0, delta), top);
     s[5] = _mm_add_epi16(q1, _mm_and_si128(_mm_and_si128(aqSmall, normal), q1Step));
   }
-  if (_mm_movemask_epi8(k.strong) != 0)
+  if (kStrong && (!kNormal || _mm_movemask_epi8(k.strong) != 0))
     strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apSmall, aqSmall, k.alpha);
   return any;
 }
@@ -348,23 +350,27 @@ inline void store8(Sample* at, Vec lanes) {
   else store<16>(at, lanes);
 }
 
-// Eight lines across a horizontal edge: columns of the rows around row `row`.
-template <class Sample>
+// Eight lines across a horizontal edge: columns of the rows around row `row`. Without strong lanes
+// only p2..q2 are read and p1..q1 written.
+template <class Sample, bool kNormal = true, bool kStrong = true>
 [[gnu::always_inline]] inline void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
                                                   Vec top) {
   Vec s[8];
-  for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row - 4 + i, column));
-  filterLuma(s, k, top);
-  for (int i = 1; i < 7; ++i) store8(plane.at(row - 4 + i, column), s[i]);
+  for (int i = 1; i < 7; ++i) s[i] = load8(plane.at(row - 4 + i, column));
+  s[0] = kStrong ? load8(plane.at(row - 4, column)) : s[1];
+  s[7] = kStrong ? load8(plane.at(row + 3, column)) : s[6];
+  filterLuma<kNormal, kStrong>(s, k, top);
+  for (int i = kStrong ? 1 : 2; i < (kStrong ? 7 : 6); ++i) store8(plane.at(row - 4 + i, column), s[i]);
 }
 
 // Eight lines across a vertical edge: rows, transposed into columns and back.
-template <class Sample>
-void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
+template <class Sample, bool kNormal = true, bool kStrong = true>
+[[gnu::always_inline]] inline void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
+                                                     Vec top) {
   Vec s[8];
   for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row + i, column - 4));
   transpose8x8_16(s);
-  if (filterLuma(s, k, top)) {
+  if (filterLuma<kNormal, kStrong>(s, k, top)) {
     transpose8x8_16(s);
     for (int i = 0; i < 8; ++i) store8(plane.at(row + i, column - 4), s[i]);
   }
@@ -444,8 +450,16 @@ void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, con
       if (pair == 0) continue;
       k.tc0 = entryLanes<2>(tc0 + 4 * e + 2 * h);
       chooseFilters(k, entryLanes<2>(bs + 4 * e + 2 * h), allOnes());
-      if constexpr (kVertical) lumaAcrossColumns(plane, 8 * h, 4 * e, k, top);
-      else lumaAcrossRows(plane, 4 * e, 8 * h, k, top);
+      // The kernel of the filters that the pair's two entries call for: 4 strong, others normal.
+      const bool strong = (pair & 0xFF) == 4 || pair >> 8 == 4;
+      const bool normal = ((pair & 0xFF) != 0 && (pair & 0xFF) != 4) || (pair >> 8 != 0 && pair >> 8 != 4);
+      const auto filter = [&]<bool kNormal, bool kStrong> {
+        if constexpr (kVertical) lumaAcrossColumns<Sample, kNormal, kStrong>(plane, 8 * h, 4 * e, k, top);
+        else lumaAcrossRows<Sample, kNormal, kStrong>(plane, 4 * e, 8 * h, k, top);
+      };
+      if (!strong) filter.template operator()<true, false>();
+      else if (!normal) filter.template operator()<false, true>();
+      else filter.template operator()<true, true>();
     }
   }
 }
