@@ -27,6 +27,15 @@ constexpr auto kRangeLPS = [] {
   return t;
 }();
 
+// The renormalisation shift after a least probable symbol, beside each entry of kRangeLPS: the shift
+// that brings the entry to 256..511. It is read with the entry, so that no bit scan waits on the range.
+constexpr auto kLpsShift = [] {
+  std::array<u8, kRangeLPS.size()> t{};
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (kRangeLPS[i] != 0) t[i] = u8(std::countl_zero(u32(kRangeLPS[i])) - 23);
+  return t;
+}();
+
 // The state byte after coding bin b in state byte s, at b * 128 + s (Table 9-45 folded into bytes).
 constexpr auto kNextState = [] {
   std::array<u8, 256> t{};
@@ -100,26 +109,28 @@ inline u32 moveIf(u32 condition, u32 a, u32 b) {
 // EncodeDecision (9.3.4.2) without its output: what low gains, and the range after the decision; the
 // state byte moves on (Table 9-45). A state of 63 codes terminate bins (9.3.4.5). The range is
 // 256..510 (it is nowhere else set); the index is masked all the same, so that a record altered by its
-// owner cannot take the look-up outside the table.
+// owner cannot take the look-up outside the table, and every shift stays below 8.
 struct Step {
   u32 add, range;
-  int top;  // the range's highest bit, 1..8: renormalisation shifts by 8 - top
+  int bits;  // the renormalisation shift, 0..7
 
-  // x 2^(8 - top), x < 2^56: a shift right by the bit index saves turning it into a count.
+  // x 2^bits, x < 2^56.
   template <class T>
   T renormalise(T x) const {
-    return (x << 8) >> top;
+    return x << bits;
   }
-  int shift() const { return 8 - top; }
+  int shift() const { return bits; }
 };
 [[gnu::always_inline]] inline Step decide(u8& state, u32 range, u32 bin) {
-  const u32 s = state & 127u;
-  const u32 lps = (kRangeLPS.data() + 4 * s)[(range >> 6) & 7];
+  const u32 s = state & 127u, q = (range >> 6) & 7;
+  const u32 lps = (kRangeLPS.data() + 4 * s)[q], lpsShift = (kLpsShift.data() + 4 * s)[q];
   const u32 mpsRange = range - lps;
   const u32 isLps = bin ^ (s >> 6);
   const u32 next = moveIf(isLps, lps, mpsRange), add = moveIf(isLps, mpsRange, 0);
+  // After the most probable symbol the range is 128..509 for any valid range: one shift or none.
+  const u32 shift = moveIf(isLps, lpsShift, u32(mpsRange < 256));
   state = kNextState[128 * bin + s];
-  return {add, next, __builtin_clz(next) ^ 31};  // next >= 2: the index of its top bit
+  return {add, next, int(shift)};
 }
 
 // The registers of a state, in locals while single bins are coded; the word pointer stays in the
@@ -419,10 +430,11 @@ inline void storeOpenWord(CabacEncState& s, u64 pair) {
     return bypassToNewWord(binVal, pState);
   // The bit (with a carry above it) goes under the open positions, into the word alone: added to the
   // pair at bit 32 + freeBits - 1, while one open position goes. A carry out of the word is one out
-  // of the pair.
+  // of the pair. The pair's low bits are the shift count as they are (freeBits is 1..32), so that the
+  // count waits on nothing but the load.
   const u32 shifted = (pState->codILow << 1) + (pState->codIRange & (0u - binVal));
   u64 next;
-  if (__builtin_add_overflow(pair - 1, u64(shifted >> 10) << (freeBits + 31), &next)) [[unlikely]]
+  if (__builtin_add_overflow(pair - 1, (u64(shifted >> 10) << 31) << (pair & 63), &next)) [[unlikely]]
     carry(address(pState->pCurWord), address(pState->pBufStart));
   pState->codILow = shifted & 0x3FF;  // the range stays
   storeOpenWord(*pState, next);
