@@ -51,6 +51,13 @@ constexpr auto kNextState = [] {
   return t;
 }();
 
+// The three tables of a decision in one object, so that one base register reaches them all.
+struct DecisionTables {
+  std::array<u8, kRangeLPS.size()> rangeLps, lpsShift;
+  std::array<u8, kNextState.size()> nextState;
+};
+alignas(64) constexpr DecisionTables kDecision{kRangeLPS, kLpsShift, kNextState};
+
 // Table 9-43 with a 64th entry equal to the 63rd, so that a map of 64 flags has its increments.
 constexpr auto k8x8Increments = [] {
   std::array<std::array<u8, 3>, 64> t{};
@@ -123,13 +130,13 @@ struct Step {
 };
 [[gnu::always_inline]] inline Step decide(u8& state, u32 range, u32 bin) {
   const u32 s = state & 127u, q = (range >> 6) & 7;
-  const u32 lps = (kRangeLPS.data() + 4 * s)[q], lpsShift = (kLpsShift.data() + 4 * s)[q];
+  const u32 lps = kDecision.rangeLps[4 * s + q], lpsShift = kDecision.lpsShift[4 * s + q];
   const u32 mpsRange = range - lps;
   const u32 isLps = bin ^ (s >> 6);
   const u32 next = moveIf(isLps, lps, mpsRange), add = moveIf(isLps, mpsRange, 0);
   // After the most probable symbol the range is 128..509 for any valid range: one shift or none.
   const u32 shift = moveIf(isLps, lpsShift, u32(mpsRange < 256));
-  state = kNextState[128 * bin + s];
+  state = kDecision.nextState[128 * bin + s];
   return {add, next, int(shift)};
 }
 
@@ -376,11 +383,13 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   return StatusOk;
 }
 
-PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
-    return StatusNullPointer;
-  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
-    return StatusParamOutOfBounds;
+// A decision whose bits stay in the current word; kCarried: the out-of-line form, for the bin whose
+// carry runs into the written bytes. The common bin then calls nothing, and keeps all it needs in
+// registers that no call must save.
+[[gnu::noinline, gnu::cold]] PrimStatus binWithCarry(u32 ctxIdx, u32 binVal, CabacEncState* pState);
+
+template <bool kCarried>
+[[gnu::always_inline]] inline PrimStatus binInWord(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   u8 state = pState->ctxState[ctxIdx];
   const Step step = decide(state, pState->codIRange, binVal);
   const int left = int(pState->freeBits) - step.shift();
@@ -389,12 +398,26 @@ PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   // As Coder::output: the bits and their carry end at bit freeBits <= 31 of the word.
   const u32 shifted = step.renormalise(pState->codILow + step.add);
   u32 word;
-  if (__builtin_add_overflow(pState->curWord, (shifted >> 10) << left, &word)) [[unlikely]]
-    carry(address(pState->pCurWord), address(pState->pBufStart));
+  if (__builtin_add_overflow(pState->curWord, (shifted >> 10) << left, &word)) [[unlikely]] {
+    if constexpr (!kCarried) return binWithCarry(ctxIdx, binVal, pState);
+    else carry(address(pState->pCurWord), address(pState->pBufStart));
+  }
   pState->ctxState[ctxIdx] = state;
   pState->codILow = shifted & 0x3FF, pState->codIRange = step.renormalise(step.range);
   pState->freeBits = u32(left), pState->curWord = word;
   return StatusOk;
+}
+
+PrimStatus binWithCarry(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  return binInWord<true>(ctxIdx, binVal, pState);
+}
+
+PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
+    return StatusParamOutOfBounds;
+  return binInWord<false>(ctxIdx, binVal, pState);
 }
 
 // EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift. The bit that
