@@ -637,6 +637,8 @@ template <bool kStrong>
 // The four luma edges of a macroblock, sixteen lines each.
 template <bool kVertical>
 void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0, const u8* bs) {
+  // Unrolled: edge 0 alone may be strong, and the thresholds of edges 1..3 are formed once.
+#pragma GCC unroll 4
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
