@@ -195,7 +195,8 @@ inline Vec halfSum(Vec a, Vec b) {
 }
 
 // Returns the byte mask of the lanes that were filtered; `anyNormal` false says that every active lane
-// is strong.
+// is strong, kStrong false that none is.
+template <bool kStrong = true>
 [[gnu::always_inline]] inline int filterChromaBytes(Vec (&s)[4], const ChromaBytes& k, bool anyNormal = true) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
   const Vec on =
@@ -203,9 +204,9 @@ inline Vec halfSum(Vec a, Vec b) {
   if (anyNormal) {
     Vec up, down;
     normalStepBytes(p1, p0, q0, q1, up, down);
-    applyStep(s[1], s[2], up, down, k.tc, _mm_andnot_si128(k.strong, on));
+    applyStep(s[1], s[2], up, down, k.tc, kStrong ? _mm_andnot_si128(k.strong, on) : on);
   }
-  if (_mm_movemask_epi8(k.strong) != 0) {
+  if (kStrong && _mm_movemask_epi8(k.strong) != 0) {
     // (2 p1 + p0 + q1 + 2) >> 2 = (p1 + floor((p0 + q1) / 2) + 1) >> 1.
     const Vec strong = _mm_and_si128(on, k.strong);
     s[1] = select(strong, _mm_avg_epu8(p1, halfSum(p0, q1)), s[1]);
@@ -754,25 +755,34 @@ inline ChromaBytes pairedLanes(const PairedThresholds& t, int e, Vec bs, Vec str
   return chromaBytes(alpha, beta, tc0, bs, strong);
 }
 
+// True when one of the four bytes of `word` is 4.
+inline bool anyFour(u32 word) {
+  const u32 x = word ^ kAllStrong;
+  return ((x - 0x01010101) & ~x & 0x80808080) != 0;
+}
+
 // Edge e of sixteen bytes across rows 4e - 2 .. 4e + 1. Edge 0 is strong in each half whose two
-// entries are 4.
-template <bool kShared>
+// entries are 4; kStrong false when no entry of the edge is 4.
+template <bool kShared, bool kStrong>
 [[gnu::always_inline]] inline void pairedRowEdge8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs, int e) {
   const Vec entries = load<4>(bs + 8 * e), fours = _mm_cmpeq_epi8(entries, _mm_set1_epi8(4));
-  const Vec strong =
-      e == 0 ? _mm_and_si128(spreadBytes(fours, kQuarters), spreadBytes(fours, kPartners)) : _mm_setzero_si128();
+  const Vec strong = kStrong && e == 0 ? _mm_and_si128(spreadBytes(fours, kQuarters), spreadBytes(fours, kPartners))
+                                       : _mm_setzero_si128();
   const ChromaBytes k = pairedLanes<kShared>(t, e, spreadBytes(entries, kQuarters), strong);
   Vec s[4];
   for (int i = 0; i < 4; ++i) s[i] = load<16>(plane.at(4 * e - 2 + i, 0));
-  filterChromaBytes(s, k, e != 0 || entries4(bs) != kAllStrong);
+  filterChromaBytes<kStrong>(s, k, !kStrong || e != 0 || entries4(bs) != kAllStrong);
   store<16>(plane.at(4 * e - 1, 0), s[1]);
   store<16>(plane.at(4 * e, 0), s[2]);
 }
 
 template <bool kShared>
 inline void pairedRowEdges8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
-  if (entries4(bs) != 0) pairedRowEdge8u<kShared>(plane, t, bs, 0);
-  if (entries4(bs + 8) != 0) pairedRowEdge8u<kShared>(plane, t, bs, 1);
+  if (const u32 first = entries4(bs); first != 0) {
+    if (anyFour(first)) pairedRowEdge8u<kShared, true>(plane, t, bs, 0);
+    else pairedRowEdge8u<kShared, false>(plane, t, bs, 0);
+  }
+  if (entries4(bs + 8) != 0) pairedRowEdge8u<kShared, false>(plane, t, bs, 1);
 }
 
 template <bool kShared>
