@@ -82,7 +82,7 @@ inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
 // Returns the byte mask of the lanes that were filtered. kNormal and kStrong say whether lanes of each
 // filter may occur.
 template <bool kNormal = true, bool kStrong = true>
-[[gnu::always_inline]] inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
+inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const Vec p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
@@ -365,13 +365,12 @@ template <class Sample, bool kNormal = true, bool kStrong = true>
 }
 
 // Eight lines across a vertical edge: rows, transposed into columns and back.
-template <class Sample, bool kNormal = true, bool kStrong = true>
-[[gnu::always_inline]] inline void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
-                                                     Vec top) {
+template <class Sample>
+void lumaAcrossColumns(Plane<Sample> plane, int row, int column, const EdgeLanes& k, Vec top) {
   Vec s[8];
   for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row + i, column - 4));
   transpose8x8_16(s);
-  if (filterLuma<kNormal, kStrong>(s, k, top)) {
+  if (filterLuma(s, k, top)) {
     transpose8x8_16(s);
     for (int i = 0; i < 8; ++i) store8(plane.at(row + i, column - 4), s[i]);
   }
@@ -451,16 +450,16 @@ void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, con
       if (pair == 0) continue;
       k.tc0 = entryLanes<2>(tc0 + 4 * e + 2 * h);
       chooseFilters(k, entryLanes<2>(bs + 4 * e + 2 * h), allOnes());
-      // The kernel of the filters that the pair's two entries call for: 4 strong, others normal.
-      const bool strong = (pair & 0xFF) == 4 || pair >> 8 == 4;
-      const bool normal = ((pair & 0xFF) != 0 && (pair & 0xFF) != 4) || (pair >> 8 != 0 && pair >> 8 != 4);
-      const auto filter = [&]<bool kNormal, bool kStrong> {
-        if constexpr (kVertical) lumaAcrossColumns<Sample, kNormal, kStrong>(plane, 8 * h, 4 * e, k, top);
-        else lumaAcrossRows<Sample, kNormal, kStrong>(plane, 4 * e, 8 * h, k, top);
-      };
-      if (!strong) filter.template operator()<true, false>();
-      else if (!normal) filter.template operator()<false, true>();
-      else filter.template operator()<true, true>();
+      if constexpr (kVertical) {
+        lumaAcrossColumns(plane, 8 * h, 4 * e, k, top);
+      } else {
+        // The kernel of the filters that the pair's two entries call for: 4 strong, others normal.
+        const bool strong = (pair & 0xFF) == 4 || pair >> 8 == 4;
+        const bool normal = ((pair & 0xFF) != 0 && (pair & 0xFF) != 4) || (pair >> 8 != 0 && pair >> 8 != 4);
+        if (!strong) lumaAcrossRows<Sample, true, false>(plane, 4 * e, 8 * h, k, top);
+        else if (!normal) lumaAcrossRows<Sample, false, true>(plane, 4 * e, 8 * h, k, top);
+        else lumaAcrossRows<Sample, true, true>(plane, 4 * e, 8 * h, k, top);
+      }
     }
   }
 }
