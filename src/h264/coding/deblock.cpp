@@ -439,12 +439,14 @@ inline Vec maskIf(bool condition) { return condition ? allOnes() : _mm_setzero_s
 // takes the strong filter.
 template <class Sample, bool kVertical>
 void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs, Vec top) {
+  // Read before any sample is stored, which might alias them.
+  const Sample alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
     EdgeLanes k;
-    k.alpha = _mm_set1_epi16(i16(alpha[e > 0]));
-    k.beta = _mm_set1_epi16(i16(beta[e > 0]));
+    k.alpha = _mm_set1_epi16(i16(alphas[e > 0]));
+    k.beta = _mm_set1_epi16(i16(betas[e > 0]));
     for (int h = 0; h < 2; ++h) {
       const u32 pair = entries2(bs + 4 * e + 2 * h);
       if (pair == 0) continue;
@@ -519,12 +521,13 @@ inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 fou
 template <class Sample, int kCount, int kBsStride, ChromaStrong kRule>
 void chromaRowEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
                     Vec top) {
+  const Sample alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};  // before any store
   for (int e = 0; e < kCount; ++e) {
     const u32 four = entries4(bs + kBsStride * e);
     if (four == 0) continue;
     EdgeLanes k;
-    k.alpha = _mm_set1_epi16(i16(alpha[e > 0]));
-    k.beta = _mm_set1_epi16(i16(beta[e > 0]));
+    k.alpha = _mm_set1_epi16(i16(alphas[e > 0]));
+    k.beta = _mm_set1_epi16(i16(betas[e > 0]));
     k.tc0 = entryLanes<1>(tc0 + 4 * e);
     // Either every line takes the strong filter, or none does.
     static_assert(kRule == ChromaStrong::FirstEntry || kRule == ChromaStrong::AnyFirstEntry);
@@ -541,12 +544,13 @@ template <class Sample, int kRows, ChromaStrong kRule>
 void chromaColumnEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
                        Vec top) {
   constexpr int kShift = kRows == 8 ? 1 : 2;
+  const Sample alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};  // before any store
   for (int e = 0; e < 2; ++e) {
     const u32 four = entries4(bs + 8 * e);
     if (four == 0) continue;
     EdgeLanes k;
-    k.alpha = _mm_set1_epi16(i16(alpha[e]));
-    k.beta = _mm_set1_epi16(i16(beta[e]));
+    k.alpha = _mm_set1_epi16(i16(alphas[e]));
+    k.beta = _mm_set1_epi16(i16(betas[e]));
     for (int h = 0; h < kRows / 8; ++h) {
       const int entry = 2 * h;  // 16 rows: rows 8..15 take entries 2 and 3
       k.tc0 = entryLanes<kShift>(tc0 + 4 * e + entry);
@@ -638,12 +642,14 @@ template <bool kStrong>
 template <bool kVertical>
 void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0, const u8* bs) {
   // Unrolled: edge 0 alone may be strong, and the thresholds of edges 1..3 are formed once.
+  // Read before any sample is stored, which might alias them.
+  const u8 alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};
 #pragma GCC unroll 4
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
     // An alpha or beta of 0 filters no line: |p0 - q0| < 0 never holds.
-    const u8 a = alpha[e > 0], b = beta[e > 0];
+    const u8 a = alphas[e > 0], b = betas[e > 0];
     if (a == 0 || b == 0) continue;
     ByteLanes k;
     k.alpha = _mm_set1_epi8(i8(a)), k.alphaLess = _mm_set1_epi8(i8(a - 1));
