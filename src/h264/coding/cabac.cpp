@@ -27,6 +27,15 @@ constexpr auto kRangeLPS = [] {
   return t;
 }();
 
+// The renormalisation shift after a least probable symbol, beside each entry of kRangeLPS: the shift
+// that brings the entry to 256..511. It is read with the entry, so that no bit scan waits on the range.
+constexpr auto kLpsShift = [] {
+  std::array<u8, kRangeLPS.size()> t{};
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (kRangeLPS[i] != 0) t[i] = u8(std::countl_zero(u32(kRangeLPS[i])) - 23);
+  return t;
+}();
+
 // The state byte after coding bin b in state byte s, at b * 128 + s (Table 9-45 folded into bytes).
 constexpr auto kNextState = [] {
   std::array<u8, 256> t{};
@@ -41,6 +50,13 @@ constexpr auto kNextState = [] {
     }
   return t;
 }();
+
+// The three tables of a decision in one object, so that one base register reaches them all.
+struct DecisionTables {
+  std::array<u8, kRangeLPS.size()> rangeLps, lpsShift;
+  std::array<u8, kNextState.size()> nextState;
+};
+alignas(64) constexpr DecisionTables kDecision{kRangeLPS, kLpsShift, kNextState};
 
 // Table 9-43 with a 64th entry equal to the 63rd, so that a map of 64 flags has its increments.
 constexpr auto k8x8Increments = [] {
@@ -100,26 +116,28 @@ inline u32 moveIf(u32 condition, u32 a, u32 b) {
 // EncodeDecision (9.3.4.2) without its output: what low gains, and the range after the decision; the
 // state byte moves on (Table 9-45). A state of 63 codes terminate bins (9.3.4.5). The range is
 // 256..510 (it is nowhere else set); the index is masked all the same, so that a record altered by its
-// owner cannot take the look-up outside the table.
+// owner cannot take the look-up outside the table, and every shift stays below 8.
 struct Step {
   u32 add, range;
-  int top;  // the range's highest bit, 1..8: renormalisation shifts by 8 - top
+  int bits;  // the renormalisation shift, 0..7
 
-  // x 2^(8 - top), x < 2^56: a shift right by the bit index saves turning it into a count.
+  // x 2^bits, x < 2^56.
   template <class T>
   T renormalise(T x) const {
-    return (x << 8) >> top;
+    return x << bits;
   }
-  int shift() const { return 8 - top; }
+  int shift() const { return bits; }
 };
 [[gnu::always_inline]] inline Step decide(u8& state, u32 range, u32 bin) {
-  const u32 s = state & 127u;
-  const u32 lps = (kRangeLPS.data() + 4 * s)[(range >> 6) & 7];
+  const u32 s = state & 127u, q = (range >> 6) & 7;
+  const u32 lps = kDecision.rangeLps[4 * s + q], lpsShift = kDecision.lpsShift[4 * s + q];
   const u32 mpsRange = range - lps;
   const u32 isLps = bin ^ (s >> 6);
   const u32 next = moveIf(isLps, lps, mpsRange), add = moveIf(isLps, mpsRange, 0);
-  state = kNextState[128 * bin + s];
-  return {add, next, __builtin_clz(next) ^ 31};  // next >= 2: the index of its top bit
+  // After the most probable symbol the range is 128..509 for any valid range: one shift or none.
+  const u32 shift = moveIf(isLps, lpsShift, u32(mpsRange < 256));
+  state = kDecision.nextState[128 * bin + s];
+  return {add, next, int(shift)};
 }
 
 // The registers of a state, in locals while single bins are coded; the word pointer stays in the
@@ -365,11 +383,13 @@ PrimStatus cabacTerminateSlice(u32* pByteCount, CabacEncState* pState) {
   return StatusOk;
 }
 
-PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
-  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
-    return StatusNullPointer;
-  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
-    return StatusParamOutOfBounds;
+// A decision whose bits stay in the current word; kCarried: the out-of-line form, for the bin whose
+// carry runs into the written bytes. The common bin then calls nothing, and keeps all it needs in
+// registers that no call must save.
+[[gnu::noinline, gnu::cold]] PrimStatus binWithCarry(u32 ctxIdx, u32 binVal, CabacEncState* pState);
+
+template <bool kCarried>
+[[gnu::always_inline]] inline PrimStatus binInWord(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   u8 state = pState->ctxState[ctxIdx];
   const Step step = decide(state, pState->codIRange, binVal);
   const int left = int(pState->freeBits) - step.shift();
@@ -378,12 +398,26 @@ PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
   // As Coder::output: the bits and their carry end at bit freeBits <= 31 of the word.
   const u32 shifted = step.renormalise(pState->codILow + step.add);
   u32 word;
-  if (__builtin_add_overflow(pState->curWord, (shifted >> 10) << left, &word)) [[unlikely]]
-    carry(address(pState->pCurWord), address(pState->pBufStart));
+  if (__builtin_add_overflow(pState->curWord, (shifted >> 10) << left, &word)) [[unlikely]] {
+    if constexpr (!kCarried) return binWithCarry(ctxIdx, binVal, pState);
+    else carry(address(pState->pCurWord), address(pState->pBufStart));
+  }
   pState->ctxState[ctxIdx] = state;
   pState->codILow = shifted & 0x3FF, pState->codIRange = step.renormalise(step.range);
   pState->freeBits = u32(left), pState->curWord = word;
   return StatusOk;
+}
+
+PrimStatus binWithCarry(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  return binInWord<true>(ctxIdx, binVal, pState);
+}
+
+PrimStatus encodeBin(u32 ctxIdx, u32 binVal, CabacEncState* pState) {
+  if (pState == nullptr || pState->pCurWord == nullptr) [[unlikely]]
+    return StatusNullPointer;
+  if ((binVal > 1) | (ctxIdx >= 460)) [[unlikely]]
+    return StatusParamOutOfBounds;
+  return binInWord<false>(ctxIdx, binVal, pState);
 }
 
 // EncodeBypass (9.3.4.4): low' = 2 low (+ range); one bit leaves, with no further shift. The bit that
@@ -419,10 +453,11 @@ inline void storeOpenWord(CabacEncState& s, u64 pair) {
     return bypassToNewWord(binVal, pState);
   // The bit (with a carry above it) goes under the open positions, into the word alone: added to the
   // pair at bit 32 + freeBits - 1, while one open position goes. A carry out of the word is one out
-  // of the pair.
+  // of the pair. The pair's low bits are the shift count as they are (freeBits is 1..32), so that the
+  // count waits on nothing but the load.
   const u32 shifted = (pState->codILow << 1) + (pState->codIRange & (0u - binVal));
   u64 next;
-  if (__builtin_add_overflow(pair - 1, u64(shifted >> 10) << (freeBits + 31), &next)) [[unlikely]]
+  if (__builtin_add_overflow(pair - 1, (u64(shifted >> 10) << 31) << (pair & 63), &next)) [[unlikely]]
     carry(address(pState->pCurWord), address(pState->pBufStart));
   pState->codILow = shifted & 0x3FF;  // the range stays
   storeOpenWord(*pState, next);

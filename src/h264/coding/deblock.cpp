@@ -79,14 +79,16 @@ inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
 
 // Luma lines p3 p2 p1 p0 q0 q1 q2 q3 in s[0..7] (8.7.2.3, 8.7.2.4). Sums of up to eight samples are
 // formed halved where needed, in unsigned words, so that they are exact for samples of up to 14 bits.
-// Returns the byte mask of the lanes that were filtered.
+// Returns the byte mask of the lanes that were filtered. kNormal and kStrong say whether lanes of each
+// filter may occur.
+template <bool kNormal = true, bool kStrong = true>
 inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const Vec p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
   const Vec on = filtered(p1, p0, q0, q1, k);
   const int any = _mm_movemask_epi8(on);
   const Vec apSmall = below(absDiff15(p2, p0), k.beta), aqSmall = below(absDiff15(q2, q0), k.beta);
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
-  if (_mm_movemask_epi8(k.normal) != 0) {
+  if (kNormal && (!kStrong || _mm_movemask_epi8(k.normal) != 0)) {
     // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
     const Vec tc = _mm_sub_epi16(_mm_sub_epi16(k.tc0, apSmall), aqSmall);
     const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), tc), normal);
@@ -100,7 +102,7 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
     s[4] = clipSample(_mm_subs_epi16(q0, delta), top);
     s[5] = _mm_add_epi16(q1, _mm_and_si128(_mm_and_si128(aqSmall, normal), q1Step));
   }
-  if (_mm_movemask_epi8(k.strong) != 0)
+  if (kStrong && (!kNormal || _mm_movemask_epi8(k.strong) != 0))
     strongLuma({p3, p2, p1, p0, q0, q1, q2, q3}, s, strong, apSmall, aqSmall, k.alpha);
   return any;
 }
@@ -193,7 +195,8 @@ inline Vec halfSum(Vec a, Vec b) {
 }
 
 // Returns the byte mask of the lanes that were filtered; `anyNormal` false says that every active lane
-// is strong.
+// is strong, kStrong false that none is.
+template <bool kStrong = true>
 [[gnu::always_inline]] inline int filterChromaBytes(Vec (&s)[4], const ChromaBytes& k, bool anyNormal = true) {
   const Vec p1 = s[0], p0 = s[1], q0 = s[2], q1 = s[3];
   const Vec on =
@@ -201,9 +204,9 @@ inline Vec halfSum(Vec a, Vec b) {
   if (anyNormal) {
     Vec up, down;
     normalStepBytes(p1, p0, q0, q1, up, down);
-    applyStep(s[1], s[2], up, down, k.tc, _mm_andnot_si128(k.strong, on));
+    applyStep(s[1], s[2], up, down, k.tc, kStrong ? _mm_andnot_si128(k.strong, on) : on);
   }
-  if (_mm_movemask_epi8(k.strong) != 0) {
+  if (kStrong && _mm_movemask_epi8(k.strong) != 0) {
     // (2 p1 + p0 + q1 + 2) >> 2 = (p1 + floor((p0 + q1) / 2) + 1) >> 1.
     const Vec strong = _mm_and_si128(on, k.strong);
     s[1] = select(strong, _mm_avg_epu8(p1, halfSum(p0, q1)), s[1]);
@@ -348,14 +351,17 @@ inline void store8(Sample* at, Vec lanes) {
   else store<16>(at, lanes);
 }
 
-// Eight lines across a horizontal edge: columns of the rows around row `row`.
-template <class Sample>
+// Eight lines across a horizontal edge: columns of the rows around row `row`. Without strong lanes
+// only p2..q2 are read and p1..q1 written.
+template <class Sample, bool kNormal = true, bool kStrong = true>
 [[gnu::always_inline]] inline void lumaAcrossRows(Plane<Sample> plane, int row, int column, const EdgeLanes& k,
                                                   Vec top) {
   Vec s[8];
-  for (int i = 0; i < 8; ++i) s[i] = load8(plane.at(row - 4 + i, column));
-  filterLuma(s, k, top);
-  for (int i = 1; i < 7; ++i) store8(plane.at(row - 4 + i, column), s[i]);
+  for (int i = 1; i < 7; ++i) s[i] = load8(plane.at(row - 4 + i, column));
+  s[0] = kStrong ? load8(plane.at(row - 4, column)) : s[1];
+  s[7] = kStrong ? load8(plane.at(row + 3, column)) : s[6];
+  filterLuma<kNormal, kStrong>(s, k, top);
+  for (int i = kStrong ? 1 : 2; i < (kStrong ? 7 : 6); ++i) store8(plane.at(row - 4 + i, column), s[i]);
 }
 
 // Eight lines across a vertical edge: rows, transposed into columns and back.
@@ -433,19 +439,29 @@ inline Vec maskIf(bool condition) { return condition ? allOnes() : _mm_setzero_s
 // takes the strong filter.
 template <class Sample, bool kVertical>
 void lumaEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs, Vec top) {
+  // Read before any sample is stored, which might alias them.
+  const Sample alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
     EdgeLanes k;
-    k.alpha = _mm_set1_epi16(i16(alpha[e > 0]));
-    k.beta = _mm_set1_epi16(i16(beta[e > 0]));
+    k.alpha = _mm_set1_epi16(i16(alphas[e > 0]));
+    k.beta = _mm_set1_epi16(i16(betas[e > 0]));
     for (int h = 0; h < 2; ++h) {
       const u32 pair = entries2(bs + 4 * e + 2 * h);
       if (pair == 0) continue;
       k.tc0 = entryLanes<2>(tc0 + 4 * e + 2 * h);
       chooseFilters(k, entryLanes<2>(bs + 4 * e + 2 * h), allOnes());
-      if constexpr (kVertical) lumaAcrossColumns(plane, 8 * h, 4 * e, k, top);
-      else lumaAcrossRows(plane, 4 * e, 8 * h, k, top);
+      if constexpr (kVertical) {
+        lumaAcrossColumns(plane, 8 * h, 4 * e, k, top);
+      } else {
+        // The kernel of the filters that the pair's two entries call for: 4 strong, others normal.
+        const bool strong = (pair & 0xFF) == 4 || pair >> 8 == 4;
+        const bool normal = ((pair & 0xFF) != 0 && (pair & 0xFF) != 4) || (pair >> 8 != 0 && pair >> 8 != 4);
+        if (!strong) lumaAcrossRows<Sample, true, false>(plane, 4 * e, 8 * h, k, top);
+        else if (!normal) lumaAcrossRows<Sample, false, true>(plane, 4 * e, 8 * h, k, top);
+        else lumaAcrossRows<Sample, true, true>(plane, 4 * e, 8 * h, k, top);
+      }
     }
   }
 }
@@ -505,12 +521,13 @@ inline void chooseChroma(EdgeLanes& k, Vec bs, ChromaStrong rule, int e, u32 fou
 template <class Sample, int kCount, int kBsStride, ChromaStrong kRule>
 void chromaRowEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
                     Vec top) {
+  const Sample alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};  // before any store
   for (int e = 0; e < kCount; ++e) {
     const u32 four = entries4(bs + kBsStride * e);
     if (four == 0) continue;
     EdgeLanes k;
-    k.alpha = _mm_set1_epi16(i16(alpha[e > 0]));
-    k.beta = _mm_set1_epi16(i16(beta[e > 0]));
+    k.alpha = _mm_set1_epi16(i16(alphas[e > 0]));
+    k.beta = _mm_set1_epi16(i16(betas[e > 0]));
     k.tc0 = entryLanes<1>(tc0 + 4 * e);
     // Either every line takes the strong filter, or none does.
     static_assert(kRule == ChromaStrong::FirstEntry || kRule == ChromaStrong::AnyFirstEntry);
@@ -527,12 +544,13 @@ template <class Sample, int kRows, ChromaStrong kRule>
 void chromaColumnEdges(Plane<Sample> plane, const Sample* alpha, const Sample* beta, const Sample* tc0, const u8* bs,
                        Vec top) {
   constexpr int kShift = kRows == 8 ? 1 : 2;
+  const Sample alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};  // before any store
   for (int e = 0; e < 2; ++e) {
     const u32 four = entries4(bs + 8 * e);
     if (four == 0) continue;
     EdgeLanes k;
-    k.alpha = _mm_set1_epi16(i16(alpha[e]));
-    k.beta = _mm_set1_epi16(i16(beta[e]));
+    k.alpha = _mm_set1_epi16(i16(alphas[e]));
+    k.beta = _mm_set1_epi16(i16(betas[e]));
     for (int h = 0; h < kRows / 8; ++h) {
       const int entry = 2 * h;  // 16 rows: rows 8..15 take entries 2 and 3
       k.tc0 = entryLanes<kShift>(tc0 + 4 * e + entry);
@@ -623,11 +641,15 @@ template <bool kStrong>
 // The four luma edges of a macroblock, sixteen lines each.
 template <bool kVertical>
 void lumaEdges8u(Plane<u8> plane, const u8* alpha, const u8* beta, const u8* tc0, const u8* bs) {
+  // Unrolled: edge 0 alone may be strong, and the thresholds of edges 1..3 are formed once.
+  // Read before any sample is stored, which might alias them.
+  const u8 alphas[2] = {alpha[0], alpha[1]}, betas[2] = {beta[0], beta[1]};
+#pragma GCC unroll 4
   for (int e = 0; e < 4; ++e) {
     const u32 four = entries4(bs + 4 * e);
     if (four == 0) continue;
     // An alpha or beta of 0 filters no line: |p0 - q0| < 0 never holds.
-    const u8 a = alpha[e > 0], b = beta[e > 0];
+    const u8 a = alphas[e > 0], b = betas[e > 0];
     if (a == 0 || b == 0) continue;
     ByteLanes k;
     k.alpha = _mm_set1_epi8(i8(a)), k.alphaLess = _mm_set1_epi8(i8(a - 1));
@@ -738,25 +760,34 @@ inline ChromaBytes pairedLanes(const PairedThresholds& t, int e, Vec bs, Vec str
   return chromaBytes(alpha, beta, tc0, bs, strong);
 }
 
+// True when one of the four bytes of `word` is 4.
+inline bool anyFour(u32 word) {
+  const u32 x = word ^ kAllStrong;
+  return ((x - 0x01010101) & ~x & 0x80808080) != 0;
+}
+
 // Edge e of sixteen bytes across rows 4e - 2 .. 4e + 1. Edge 0 is strong in each half whose two
-// entries are 4.
-template <bool kShared>
+// entries are 4; kStrong false when no entry of the edge is 4.
+template <bool kShared, bool kStrong>
 [[gnu::always_inline]] inline void pairedRowEdge8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs, int e) {
   const Vec entries = load<4>(bs + 8 * e), fours = _mm_cmpeq_epi8(entries, _mm_set1_epi8(4));
-  const Vec strong =
-      e == 0 ? _mm_and_si128(spreadBytes(fours, kQuarters), spreadBytes(fours, kPartners)) : _mm_setzero_si128();
+  const Vec strong = kStrong && e == 0 ? _mm_and_si128(spreadBytes(fours, kQuarters), spreadBytes(fours, kPartners))
+                                       : _mm_setzero_si128();
   const ChromaBytes k = pairedLanes<kShared>(t, e, spreadBytes(entries, kQuarters), strong);
   Vec s[4];
   for (int i = 0; i < 4; ++i) s[i] = load<16>(plane.at(4 * e - 2 + i, 0));
-  filterChromaBytes(s, k, e != 0 || entries4(bs) != kAllStrong);
+  filterChromaBytes<kStrong>(s, k, !kStrong || e != 0 || entries4(bs) != kAllStrong);
   store<16>(plane.at(4 * e - 1, 0), s[1]);
   store<16>(plane.at(4 * e, 0), s[2]);
 }
 
 template <bool kShared>
 inline void pairedRowEdges8u(Plane<u8> plane, const PairedThresholds& t, const u8* bs) {
-  if (entries4(bs) != 0) pairedRowEdge8u<kShared>(plane, t, bs, 0);
-  if (entries4(bs + 8) != 0) pairedRowEdge8u<kShared>(plane, t, bs, 1);
+  if (const u32 first = entries4(bs); first != 0) {
+    if (anyFour(first)) pairedRowEdge8u<kShared, true>(plane, t, bs, 0);
+    else pairedRowEdge8u<kShared, false>(plane, t, bs, 0);
+  }
+  if (entries4(bs + 8) != 0) pairedRowEdge8u<kShared, false>(plane, t, bs, 1);
 }
 
 template <bool kShared>

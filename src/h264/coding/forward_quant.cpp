@@ -13,8 +13,9 @@ namespace {
 
 // Arithmetic
 
-// Lanes 4..7 of a register, lanes 0..3 cleared.
-inline Vec upperHalf(Vec v) { return _mm_unpackhi_epi64(_mm_setzero_si128(), v); }
+// Lanes 4..7 of a register, lanes 0..3 cleared: by a mask, not a shuffle, as the butterflies below
+// are bound by the shuffle ports.
+inline Vec upperHalf(Vec v) { return _mm_and_si128(v, _mm_set_epi32(-1, -1, 0, 0)); }
 
 // The lane arithmetic of the butterflies: wrapping or saturating sums, and the doubling of the 4x4
 // core transform, which the 16-bit forms form in different ways. doubleUpper(v) doubles the upper
@@ -432,7 +433,9 @@ inline constexpr auto kQuantMF4x4Wide = spreadByClass<i32, 16>(kQuantMF4x4ByClas
 
 // Scale vectors of a 4x4 block: the caller's levels or the built-in multipliers.
 inline void scales4x4(const void* quantScale, u32 qpRem, Vec (&scale)[2]) {
-  const void* from = quantScale ? quantScale : kQuantMF4x4[qpRem].data();
+  const void* from = quantScale;
+  if (from == nullptr) [[likely]]  // the built-in scales in line
+    from = kQuantMF4x4[qpRem].data();
   scale[0] = load<16>(from), scale[1] = load<16>(static_cast<const u16*>(from) + 8);
 }
 
@@ -608,7 +611,7 @@ template <class Out>
     transpose8x8_16(x);
     core8<Sat16>(x);
     for (int r = 0; r < 8; ++r) store<16>(dst + 8 * r, x[r]);
-  } else if (below2048(x)) {
+  } else if (below2048(x)) [[likely]] {
     // The row stage's sums, at most 8.75 times the largest magnitude, fit 16 bits: that stage runs
     // on whole rows, and its rows, staged in 16 bits, feed the column stage four columns at a time.
     transpose8x8_16(x);
@@ -829,7 +832,7 @@ PrimStatus chromaDc2x2(T* pSrcDst, T* pTransformed, i32 QP, i32* pNumLevels, i32
   const DcQuantiser q = dcQuantiser(pQuantScale, QP);
   if constexpr (sizeof(T) == 2) {
     Vec t;
-    if (doTransform) {
+    if (doTransform) [[likely]] {
       t = hadamard2x2Saturating(load<8>(pSrcDst));
       store<8>(pTransformed, t);
     } else {
