@@ -143,8 +143,8 @@ TEST(Dequant8x8, MatchesModelAndWrapsAsStated) {
     int bound, lowestScale;
     bool wideInSecondHalf;
   };
-  for (const Case c : {Case{70000, -4000, false}, Case{70000, 0, false}, Case{16383, -4000, false},
-                       Case{16383, 0, true}})
+  for (const Case c :
+       {Case{70000, -4000, false}, Case{70000, 0, false}, Case{16383, -4000, false}, Case{16383, 0, true}})
     for (int qpPer = 0; qpPer <= 14; ++qpPer) {
       SCOPED_TRACE(::testing::Message() << "qpPer " << qpPer << ", levels within " << c.bound << ", factors from "
                                         << c.lowestScale << (c.wideInSecondHalf ? ", one wide level" : ""));
