@@ -33,7 +33,9 @@ constexpr FormInfo kForms[] = {
 void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial) {
   const int depth = std::array{9, 10, 12, 14, 8, 16}[std::size_t(trial % 6)];
   const int high = (1 << depth) - 1, mid = 1 << (depth - 1);
-  const int qp = trial % 7 == 0 ? 0 : random.between(0, 6 * depth + 3);
+  // Some 8x8 trials carry one level beyond 16 bits, at a QP whose scaled values still fit 32 bits.
+  const bool wideLevel = f.side == 8 && trial % 8 == 5;
+  const int qp = trial % 7 == 0 ? 0 : random.between(0, wideLevel ? 35 : 6 * depth + 3);
   const bool bypass = random.between(0, 1), bypassed = bypass && qp == 0;
   const bool is16 = f.form == Form::Intra16x16;
   const unsigned edges = f.intra ? unsigned(random.between(0, 63)) & 0x35 : 0;
@@ -47,6 +49,7 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
                                             : random.between(8, 80) * 16);
   uint32_t mask = (uint32_t(random.between(0, 1 << 16)) & ((1u << f.blocks) - 1)) << f.maskShift;
   const bool hasDc = is16 && random.between(0, 3);
+  if (is16 && trial % 4 == 1) mask = 0;  // the DC block alone, or nothing
   if (hasDc) mask |= 1;
   SCOPED_TRACE(::testing::Message() << f.name << ", trial " << trial << ", depth " << depth << ", QP " << qp
                                     << ", bypass " << bypass << ", edges " << edges << ", mask 0x" << std::hex << mask
@@ -91,6 +94,7 @@ void runCase(const FormInfo& f, Random& random, const Layout& layout, int trial)
           while (c && std::llabs(dequant(i, c)) > ((f.side == 8 ? 500 : 2000) << (depth - 8))) c /= 2;
         levels.push_back(int32_t(c));
       }
+      if (wideLevel && !bypassed && first[std::size_t(k)] == 0) levels[9] = random.between(0, 1) ? 70000 : -70000;
     }
 
   PrimStatus want = StatusOk;
