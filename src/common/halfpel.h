@@ -138,14 +138,19 @@ template <int GroupSteps = 4, class Sink, class First, class... Others>
   constexpr int kRows = First::kRows, kHeight = First::kHeight;
   static_assert(((Others::kRows == kRows && Others::kBytes == First::kBytes) && ...));
   // Groups of four steps are unrolled and the loop over groups is not: the rows of a group are then
-  // addressed from one pointer with scaled steps, as hand-written kernels do.
+  // addressed from one pointer with scaled steps, as hand-written kernels do. Clang, which would form
+  // each row's address by a multiplication in that loop, unrolls it whole instead.
   constexpr int kGroup = GroupSteps * kRows < kHeight ? GroupSteps * kRows : kHeight;
   static_assert(kHeight % kGroup == 0);
 #pragma GCC unroll 2
   for (int x = 0; x < First::kRowBytes; x += First::kBytes) {
     first.start(x);
     (others.start(x), ...);
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#else
 #pragma GCC unroll 1
+#endif
     for (int group = 0; group < kHeight; group += kGroup) {
 #pragma GCC unroll 16
       for (int y = group; y < group + kGroup; y += kRows) {
