@@ -82,8 +82,9 @@ struct SyntaxMPEG4 {
   }
 
   // 7.4.1.3: after 0, LEVEL grows by LMAX; after 10, RUN by RMAX + 1; after 11, LAST, RUN, a marker,
-  // a 12-bit LEVEL and a marker (30 bits with the escape).
-  static bool readEscape(ByteBits& bits, RunLevel& code) {
+  // a 12-bit LEVEL and a marker (30 bits with the escape). In line, so that the reader's position
+  // stays in registers through the decode loop.
+  [[gnu::always_inline]] static bool readEscape(ByteBits& bits, RunLevel& code) {
     const u32 mode = bits.peek(kEscapeLength + 2) & 3;  // 0x first, 10 second, 11 third
     if (mode < 2) {
       bits.skip(kEscapeLength + 1);
