@@ -95,9 +95,17 @@ inline void dc422Short(i16* c, i32 qp, u32 scale) {
   const Vec negate = _mm_setr_epi32(0, -1, -1, 0);
   const Vec f = _mm_add_epi16(_mm_shuffle_epi32(e, 0x50),
                               _mm_sub_epi16(_mm_xor_si128(_mm_shuffle_epi32(e, 0xfa), negate), negate));
+  const int q = qp + 3;
+  if (scale <= 32767) {
+    // A factor of 15 bits: pmullw and pmulhw give the whole product, which the rounding and shift of
+    // scaleRow keep the low 16 bits of without widening.
+    const ScaleTerms t = q >= 36 ? scaleTerms(0, 0, q / 6 - 6) : scaleTerms(1 << (5 - q / 6), 6 - q / 6, 0);
+    store<16>(c, scaleRow<Narrow::Wrap>(f, _mm_set1_epi16(i16(scale)), t));
+    return;
+  }
   const Vec factor = _mm_set1_epi32(i32(scale));
   Vec p[2] = {widenLow16(f), widenHigh16(f)};
-  for (Vec& w : p) w = _mm_srai_epi32(_mm_slli_epi32(scaleDc422(w, factor, qp + 3), 16), 16);
+  for (Vec& w : p) w = _mm_srai_epi32(_mm_slli_epi32(scaleDc422(w, factor, q), 16), 16);
   store<16>(c, _mm_packs_epi32(p[0], p[1]));
 }
 

@@ -349,5 +349,42 @@ TEST(ChromaRecords, Wrap422Narrow) {
   }
 }
 
+// The 8-bit 4:2:2 DC set wraps its transform in 16 bits and keeps the low 16 bits of each 32-bit
+// scaled value, for wild levels and factors of every width: those of 15 bits are scaled in 16-bit
+// lanes, the others in 32-bit ones.
+TEST(ChromaRecords, Dc422NarrowWraps) {
+  const auto w = [](I64 v) { return I64(int16_t(uint16_t(uint64_t(v)))); };
+  constexpr uint32_t kScales[] = {1, 511, 32767, 32768, 40000, 65535, 65836, 0x80000123u};
+  Random random(11);
+  for (int trial = 0; trial < 160; ++trial) {
+    const uint32_t scale = kScales[trial % 8];
+    const int qp = random.between(0, 39), q = qp + 3;
+    int16_t levels[16], want[16];  // Cb's DC set, then Cr's
+    for (int16_t& v : levels) v = int16_t(random.between(-32768, 32767));
+    for (int k = 0; k < 2; ++k) {
+      const int16_t* c = levels + 8 * k;
+      for (int j = 0; j < 2; ++j) {
+        I64 x[4];
+        for (int r = 0; r < 4; ++r) x[r] = w(j ? c[2 * r] - c[2 * r + 1] : c[2 * r] + c[2 * r + 1]);
+        const I64 e[4] = {w(x[0] + x[1]), w(x[0] - x[1]), w(x[2] + x[3]), w(x[2] - x[3])};
+        const I64 f[4] = {w(e[0] + e[2]), w(e[0] - e[2]), w(e[1] - e[3]), w(e[1] + e[3])};
+        for (int i = 0; i < 4; ++i) {
+          const uint32_t p = uint32_t(f[i]) * scale;
+          const uint32_t v = q >= 36 ? p << (q / 6 - 6) : uint32_t(int32_t(p + (1u << (5 - q / 6))) >> (6 - q / 6));
+          want[8 * k + 2 * i + j] = int16_t(uint16_t(v));
+        }
+      }
+    }
+    const int16_t ls[16] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+    uint8_t planes[2][16 * 8] = {};
+    int16_t* cursor = levels;
+    ReconstructHighParams_16s8u cb{&cursor, planes[0], 8, 1, qp, ls, 0}, cr{&cursor, planes[1], 8, 1, qp, ls, 0};
+    ReconstructHighParams_16s8u* const list[2] = {&cb, &cr};
+    ASSERT_EQ(oxaiReconstructChroma422Inter4x4_H264High_16s8u_IP2R(list, scale, scale), StatusOk);
+    EXPECT_EQ(cursor, levels + 16);
+    EXPECT_EQ(std::memcmp(levels, want, sizeof want), 0) << "trial " << trial << ", scale " << scale << ", QP " << qp;
+  }
+}
+
 }  // namespace
 }  // namespace oxavc::test
