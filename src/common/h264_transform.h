@@ -89,14 +89,21 @@ inline void transposePair4x4_16(Vec& r0, Vec& r1, Vec& r2, Vec& r3) {
   r2 = _mm_unpacklo_epi64(c1, c3), r3 = _mm_unpackhi_epi64(c1, c3);
 }
 
-// The 2-D inverse 4x4 transform of two blocks side by side (registers as in transposePair4x4_16,
-// rows in and rows out), rows first as 8.5.12.2 orders; the outputs still lack the final >> 6.
+// The 2-D inverse 4x4 transform of two blocks side by side (registers as in transposePair4x4_16),
+// rows first as 8.5.12.2 orders, from their columns (register j column j of each block) to rows; the
+// outputs still lack the final >> 6.
+template <class A, bool Round>
+inline void inverse4x4PairColumns(Vec& c0, Vec& c1, Vec& c2, Vec& c3) {
+  inverse4<A>(c0, c1, c2, c3);
+  transposePair4x4_16(c0, c1, c2, c3);
+  inverse4<A, Round>(c0, c1, c2, c3);
+}
+
+// The same from rows.
 template <class A, bool Round>
 inline void inverse4x4Pair(Vec& r0, Vec& r1, Vec& r2, Vec& r3) {
   transposePair4x4_16(r0, r1, r2, r3);
-  inverse4<A>(r0, r1, r2, r3);
-  transposePair4x4_16(r0, r1, r2, r3);
-  inverse4<A, Round>(r0, r1, r2, r3);
+  inverse4x4PairColumns<A, Round>(r0, r1, r2, r3);
 }
 
 // How an 8-point transform groups its odd terms, which matters only where a 16-bit sum saturates:

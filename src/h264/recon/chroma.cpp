@@ -67,14 +67,13 @@ inline Packed4x4 dequantBlock(const Component& c, const i16* coeffs, const Scale
 }
 
 // The residual rows of two blocks side by side (left in lanes 0..3): the transform of their
-// dequantised levels and DC values. For a block without levels this is its DC-only residual, but
-// that the transform saturates (DC + 32) at 32767: 511 in place of 512 only where the sum with any
-// prediction clips to 255 either way.
+// dequantised levels and DC values, which enter as columns. For a block without levels this is its
+// DC-only residual, but that the transform saturates (DC + 32) at 32767: 511 in place of 512 only
+// where the sum with any prediction clips to 255 either way.
 inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int leftDc, int rightDc, Rows4& r) {
-  r[0] = _mm_unpacklo_epi64(left.r01, right.r01), r[1] = _mm_unpackhi_epi64(left.r01, right.r01);
-  r[2] = _mm_unpacklo_epi64(left.r23, right.r23), r[3] = _mm_unpackhi_epi64(left.r23, right.r23);
-  setDc(r, leftDc, rightDc);
-  inverseTransform(r);
+  pairColumns(left, right, r);
+  setDc(r, leftDc, rightDc);  // row 0 of column 0
+  inverseTransformColumns(r);
 }
 
 inline void dcOnlyPair(int leftDc, int rightDc, Rows4& r) {

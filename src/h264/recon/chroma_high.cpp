@@ -122,8 +122,8 @@ inline Vec halfDifference16(Vec a, Vec b) {
   return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, _mm_set1_epi16(0x7fff))), bias);
 }
 
-// All ones in the lanes where the magnitudes of the four rows r, two blocks side by side, sum to at most
-// 8183: where every lane does, each block's sum to at most 32732. No value of a 1-D pass exceeds the sum
+// All ones in the lanes where the magnitudes of the four rows (or columns) r, two blocks side by side,
+// sum to at most 8183: where every lane does, each block's sum to at most 32732. No value of a 1-D pass exceeds the sum
 // of the magnitudes of its inputs, so then no stage of the plain 16-bit transform, with its 32 inside,
 // wraps. A test of lanes without a horizontal sum: the unsigned saturating sums stay above 8183 once
 // past it.
@@ -133,16 +133,15 @@ inline Vec columnsFit16(const Rows4& r) {
   return _mm_cmpeq_epi16(_mm_subs_epu16(magnitudes, _mm_set1_epi16(8183)), _mm_setzero_si128());
 }
 
-// The 4x4 transform of two blocks side by side (rows as in transposePair4x4_16), wrapping in 16 bits
-// but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped terms x and y equals
-// (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
+// The 4x4 transform of two blocks side by side, from their columns (as pairColumns gives them) to
+// rows, wrapping in 16 bits but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped
+// terms x and y equals (floor((x + y) / 2) + 16) >> 5, which pmulhrsw by 1024 forms without overflow.
 inline void inversePairWideLast(Rows4& r) {
   if (_mm_movemask_epi8(columnsFit16(r)) == 0xffff) {
-    inverse4x4Pair<Wrap16, true>(r[0], r[1], r[2], r[3]);
+    inverse4x4PairColumns<Wrap16, true>(r[0], r[1], r[2], r[3]);
     for (Vec& row : r) row = _mm_srai_epi16(row, 6);
     return;
   }
-  transposePair4x4_16(r[0], r[1], r[2], r[3]);
   inverse4<Wrap16>(r[0], r[1], r[2], r[3]);
   transposePair4x4_16(r[0], r[1], r[2], r[3]);
   const Vec e = _mm_add_epi16(r[0], r[2]), f = _mm_sub_epi16(r[0], r[2]);
@@ -196,9 +195,9 @@ void residualPairs16(const Component<Sample, i16>& c, const i16* dc, int blocks)
     Packed4x4 l = loadPacked(left ? left : kNoLevels), r = loadPacked(right ? right : kNoLevels);
     dequantScaled<Narrow::Wrap>(l, c.levelScale, terms);
     dequantScaled<Narrow::Wrap>(r, c.levelScale, terms);
-    Rows4 rows = {_mm_unpacklo_epi64(l.r01, r.r01), _mm_unpackhi_epi64(l.r01, r.r01), _mm_unpacklo_epi64(l.r23, r.r23),
-                  _mm_unpackhi_epi64(l.r23, r.r23)};
-    setDc(rows, dc[b], dc[b + 1]);
+    Rows4 rows;
+    pairColumns(l, r, rows);
+    setDc(rows, dc[b], dc[b + 1]);  // row 0 of column 0
     inversePairWideLast(rows);
     for (int i = 0; i < 4; ++i) {
       if (left) store<8>(left + 4 * i, rows[i]);

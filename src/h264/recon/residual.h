@@ -107,14 +107,21 @@ inline void setDc(Rows4& r, int left, int right) { r[0] = _mm_insert_epi16(_mm_i
 // to each output (After).
 enum class Rounding { Inside, After };
 
-// The inverse transform in saturating 16-bit arithmetic, giving the residual.
+// The inverse transform in saturating 16-bit arithmetic, giving the residual rows, from the columns
+// of two blocks side by side.
 template <Rounding R = Rounding::Inside>
-inline void inverseTransform(Rows4& r) {
-  inverse4x4Pair<Saturate16, R == Rounding::Inside>(r[0], r[1], r[2], r[3]);
+inline void inverseTransformColumns(Rows4& r) {
+  inverse4x4PairColumns<Saturate16, R == Rounding::Inside>(r[0], r[1], r[2], r[3]);
   for (Vec& row : r) {
     if constexpr (R == Rounding::After) row = _mm_adds_epi16(row, _mm_set1_epi16(32));
     row = _mm_srai_epi16(row, 6);
   }
+}
+// The same from rows.
+template <Rounding R = Rounding::Inside>
+inline void inverseTransform(Rows4& r) {
+  transposePair4x4_16(r[0], r[1], r[2], r[3]);
+  inverseTransformColumns<R>(r);
 }
 
 // Adds the residual to the prediction (16-bit saturating add, then 0..255) and writes the block. All
@@ -190,6 +197,14 @@ inline void setDc(Packed4x4& b, int dc) { b.r01 = _mm_insert_epi16(b.r01, dc, 0)
 inline void transposePacked(Vec& x, Vec& y) {
   const Vec a = _mm_unpacklo_epi16(x, y), b = _mm_unpackhi_epi16(x, y);
   x = _mm_unpacklo_epi16(a, b), y = _mm_unpackhi_epi16(a, b);
+}
+
+// The columns of two packed blocks side by side, as transposePair4x4_16 gives them from their rows:
+// register j holds column j of the left block in lanes 0..3 and of the right one in lanes 4..7.
+inline void pairColumns(Packed4x4 left, Packed4x4 right, Rows4& c) {
+  transposePacked(left.r01, left.r23), transposePacked(right.r01, right.r23);
+  c[0] = _mm_unpacklo_epi64(left.r01, right.r01), c[1] = _mm_unpackhi_epi64(left.r01, right.r01);
+  c[2] = _mm_unpacklo_epi64(left.r23, right.r23), c[3] = _mm_unpackhi_epi64(left.r23, right.r23);
 }
 
 // The 4-point butterfly on packed lines: (v0 | v1), (v2 | v3) in, (o0 | o1), (o3 | o2) out. The
