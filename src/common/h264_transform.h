@@ -79,23 +79,31 @@ inline void inverse4(Vec& d0, Vec& d1, Vec& d2, Vec& d3) {
 }
 
 // Transposes two 4x4 blocks of 16-bit values side by side: register i holds row i of the left block
-// in lanes 0..3 and of the right block in lanes 4..7, and afterwards column i of each.
+// in lanes 0..3 and of the right block in lanes 4..7, and afterwards column i of each. Interleaved,
+// the words of the two blocks alternate in the result instead (left in the even lanes), for the
+// butterflies that follow it take the lanes in any order.
+template <bool Interleaved = false>
 inline void transposePair4x4_16(Vec& r0, Vec& r1, Vec& r2, Vec& r3) {
   const Vec a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);
   const Vec b0 = _mm_unpacklo_epi16(r2, r3), b1 = _mm_unpackhi_epi16(r2, r3);
   const Vec c0 = _mm_unpacklo_epi32(a0, b0), c1 = _mm_unpackhi_epi32(a0, b0);
   const Vec c2 = _mm_unpacklo_epi32(a1, b1), c3 = _mm_unpackhi_epi32(a1, b1);
-  r0 = _mm_unpacklo_epi64(c0, c2), r1 = _mm_unpackhi_epi64(c0, c2);
-  r2 = _mm_unpacklo_epi64(c1, c3), r3 = _mm_unpackhi_epi64(c1, c3);
+  if constexpr (Interleaved) {
+    r0 = _mm_unpacklo_epi16(c0, c2), r1 = _mm_unpackhi_epi16(c0, c2);
+    r2 = _mm_unpacklo_epi16(c1, c3), r3 = _mm_unpackhi_epi16(c1, c3);
+  } else {
+    r0 = _mm_unpacklo_epi64(c0, c2), r1 = _mm_unpackhi_epi64(c0, c2);
+    r2 = _mm_unpacklo_epi64(c1, c3), r3 = _mm_unpackhi_epi64(c1, c3);
+  }
 }
 
 // The 2-D inverse 4x4 transform of two blocks side by side (registers as in transposePair4x4_16),
-// rows first as 8.5.12.2 orders, from their columns (register j column j of each block) to rows; the
-// outputs still lack the final >> 6.
-template <class A, bool Round>
+// rows first as 8.5.12.2 orders, from their columns (register j column j of each block) to rows, the
+// blocks' words alternating where Interleaved; the outputs still lack the final >> 6.
+template <class A, bool Round, bool Interleaved = false>
 inline void inverse4x4PairColumns(Vec& c0, Vec& c1, Vec& c2, Vec& c3) {
   inverse4<A>(c0, c1, c2, c3);
-  transposePair4x4_16(c0, c1, c2, c3);
+  transposePair4x4_16<Interleaved>(c0, c1, c2, c3);
   inverse4<A, Round>(c0, c1, c2, c3);
 }
 

@@ -66,19 +66,21 @@ inline Packed4x4 dequantBlock(const Component& c, const i16* coeffs, const Scale
   return b;
 }
 
-// The residual rows of two blocks side by side (left in lanes 0..3): the transform of their
-// dequantised levels and DC values, which enter as columns. For a block without levels this is its
-// DC-only residual, but that the transform saturates (DC + 32) at 32767: 511 in place of 512 only
-// where the sum with any prediction clips to 255 either way.
+// The residual rows of two blocks side by side (left in lanes 0..3, or in the even lanes where
+// Interleaved): the transform of their dequantised levels and DC values, which enter as columns. For a
+// block without levels this is its DC-only residual, but that the transform saturates (DC + 32) at
+// 32767: 511 in place of 512 only where the sum with any prediction clips to 255 either way.
+template <bool Interleaved = false>
 inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int leftDc, int rightDc, Rows4& r) {
   pairColumns(left, right, r);
   setDc(r, leftDc, rightDc);  // row 0 of column 0
-  inverseTransformColumns(r);
+  inverseTransformColumns<Rounding::Inside, Interleaved>(r);
 }
 
+template <bool Interleaved = false>
 inline void dcOnlyPair(int leftDc, int rightDc, Rows4& r) {
-  r[0] = r[1] = r[2] = r[3] =
-      _mm_unpacklo_epi64(_mm_set1_epi16(i16(dcOnlyResidual(leftDc))), _mm_set1_epi16(i16(dcOnlyResidual(rightDc))));
+  const Vec left = _mm_set1_epi16(i16(dcOnlyResidual(leftDc))), right = _mm_set1_epi16(i16(dcOnlyResidual(rightDc)));
+  r[0] = r[1] = r[2] = r[3] = Interleaved ? _mm_unpacklo_epi16(left, right) : _mm_unpacklo_epi64(left, right);
 }
 
 // Stores the residual of the coded ones of two blocks over their coefficients.
@@ -125,21 +127,21 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
       for (int y = 0; y < 4; ++y) addDcBytes<16>(cb[y], upper), addDcBytes<16>(cb[y + 4], lower);
       return;
     }
+    // Block b of Cb and of Cr in one pass, their rows interleaved as the plane holds them.
     for (int b = 0; b < 4; ++b) {
       Rows4 r;
       if (ac[0][b] || ac[1][b]) {
-        pairResidual(dequantBlock<N, Scaled>(c[0], ac[0][b], terms[0]),
-                     dequantBlock<N, Scaled>(c[1], ac[1][b], terms[1]), dc[0][b], dc[1][b], r);
+        pairResidual<true>(dequantBlock<N, Scaled>(c[0], ac[0][b], terms[0]),
+                           dequantBlock<N, Scaled>(c[1], ac[1][b], terms[1]), dc[0][b], dc[1][b], r);
       } else if (dc[0][b] | dc[1][b]) {
-        dcOnlyPair(dc[0][b], dc[1][b], r);
+        dcOnlyPair<true>(dc[0][b], dc[1][b], r);
       } else {
         continue;
       }
       const Rows<u8> block{cb[4 * (b >> 1)] + 8 * (b & 1), cb.step};
       for (int i = 0; i < 4; ++i) {
         const Vec p = _mm_unpacklo_epi8(load<8>(block[i]), zero);
-        const Vec residual = _mm_unpacklo_epi16(r[i], _mm_unpackhi_epi64(r[i], r[i]));
-        store<8>(block[i], _mm_packus_epi16(_mm_adds_epi16(p, residual), p));
+        store<8>(block[i], _mm_packus_epi16(_mm_adds_epi16(p, r[i]), p));
       }
     }
   } else {

@@ -108,10 +108,10 @@ inline void setDc(Rows4& r, int left, int right) { r[0] = _mm_insert_epi16(_mm_i
 enum class Rounding { Inside, After };
 
 // The inverse transform in saturating 16-bit arithmetic, giving the residual rows, from the columns
-// of two blocks side by side.
-template <Rounding R = Rounding::Inside>
+// of two blocks side by side (rows with the blocks' words alternating where Interleaved).
+template <Rounding R = Rounding::Inside, bool Interleaved = false>
 inline void inverseTransformColumns(Rows4& r) {
-  inverse4x4PairColumns<Saturate16, R == Rounding::Inside>(r[0], r[1], r[2], r[3]);
+  inverse4x4PairColumns<Saturate16, R == Rounding::Inside, Interleaved>(r[0], r[1], r[2], r[3]);
   for (Vec& row : r) {
     if constexpr (R == Rounding::After) row = _mm_adds_epi16(row, _mm_set1_epi16(32));
     row = _mm_srai_epi16(row, 6);
