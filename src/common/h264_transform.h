@@ -80,8 +80,8 @@ inline void inverse4(Vec& d0, Vec& d1, Vec& d2, Vec& d3) {
 
 // Transposes two 4x4 blocks of 16-bit values side by side: register i holds row i of the left block
 // in lanes 0..3 and of the right block in lanes 4..7, and afterwards column i of each. Interleaved,
-// the words of the two blocks alternate in the result instead (left in the even lanes), for the
-// butterflies that follow it take the lanes in any order.
+// the words of the two blocks alternate in the result instead (left in the even lanes): a butterfly
+// across the registers that follows takes the lanes in any order.
 template <bool Interleaved = false>
 inline void transposePair4x4_16(Vec& r0, Vec& r1, Vec& r2, Vec& r3) {
   const Vec a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);

@@ -123,10 +123,10 @@ inline Vec halfDifference16(Vec a, Vec b) {
 }
 
 // All ones in the lanes where the magnitudes of the four rows (or columns) r, two blocks side by side,
-// sum to at most 8183: where every lane does, each block's sum to at most 32732. No value of a 1-D pass exceeds the sum
-// of the magnitudes of its inputs, so then no stage of the plain 16-bit transform, with its 32 inside,
-// wraps. A test of lanes without a horizontal sum: the unsigned saturating sums stay above 8183 once
-// past it.
+// sum to at most 8183: where every lane does, each block's sum to at most 32732. No value of a 1-D
+// pass exceeds the sum of the magnitudes of its inputs, so then no stage of the plain 16-bit
+// transform, with its 32 inside, wraps. A test of lanes without a horizontal sum: the unsigned
+// saturating sums stay above 8183 once past it.
 inline Vec columnsFit16(const Rows4& r) {
   const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
                                         _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
