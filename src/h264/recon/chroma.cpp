@@ -70,10 +70,11 @@ inline Packed4x4 dequantBlock(const Component& c, const i16* coeffs, const Scale
 // Interleaved): the transform of their dequantised levels and DC values, which enter as columns. For a
 // block without levels this is its DC-only residual, but that the transform saturates (DC + 32) at
 // 32767: 511 in place of 512 only where the sum with any prediction clips to 255 either way.
+// The DC values join in lanes 0 and 4 of `dcWords` (row 0 of column 0), zeros elsewhere.
 template <bool Interleaved = false>
-inline void pairResidual(const Packed4x4& left, const Packed4x4& right, int leftDc, int rightDc, Rows4& r) {
+inline void pairResidual(const Packed4x4& left, const Packed4x4& right, Vec dcWords, Rows4& r) {
   pairColumns(left, right, r);
-  setDc(r, leftDc, rightDc);  // row 0 of column 0
+  setDcWords(r, dcWords);
   inverseTransformColumns<Rounding::Inside, Interleaved>(r);
 }
 
@@ -127,12 +128,16 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
       for (int y = 0; y < 4; ++y) addDcBytes<16>(cb[y], upper), addDcBytes<16>(cb[y + 4], lower);
       return;
     }
-    // Block b of Cb and of Cr in one pass, their rows interleaved as the plane holds them.
-    for (int b = 0; b < 4; ++b) {
+    // Block b of Cb and of Cr in one pass, their rows interleaved as the plane holds them. The bytes
+    // of block b's DC values (Cb's word b, Cr's word 4 + b) for lanes 0 and 4; the other selectors'
+    // top bit is set, which gives zeros.
+    const Vec dcs = load<16>(dc[0]);
+    Vec dcLanes = _mm_setr_epi8(0, 1, -128, -128, -128, -128, -128, -128, 8, 9, -128, -128, -128, -128, -128, -128);
+    for (int b = 0; b < 4; ++b, dcLanes = _mm_add_epi8(dcLanes, splat8(2))) {
       Rows4 r;
       if (ac[0][b] || ac[1][b]) {
         pairResidual<true>(dequantBlock<N, Scaled>(c[0], ac[0][b], terms[0]),
-                           dequantBlock<N, Scaled>(c[1], ac[1][b], terms[1]), dc[0][b], dc[1][b], r);
+                           dequantBlock<N, Scaled>(c[1], ac[1][b], terms[1]), _mm_shuffle_epi8(dcs, dcLanes), r);
       } else if (dc[0][b] | dc[1][b]) {
         dcOnlyPair<true>(dc[0][b], dc[1][b], r);
       } else {
@@ -156,13 +161,16 @@ void chromaResidualPairs(i16* const (&ac)[2][4], const i16 (&dc)[2][4], Rows<u8>
         for (int y = 0; y < 4; ++y) addDcBytes<8>(planes[k][y], upper), addDcBytes<8>(planes[k][y + 4], lower);
         continue;
       }
-      for (int b = 0; b < 4; b += 2) {
+      // The bytes of the DC values of blocks b and b + 1 for lanes 0 and 4, as above.
+      const Vec dcs = load<8>(dc[k]);
+      Vec dcLanes = _mm_setr_epi8(0, 1, -128, -128, -128, -128, -128, -128, 2, 3, -128, -128, -128, -128, -128, -128);
+      for (int b = 0; b < 4; b += 2, dcLanes = _mm_add_epi8(dcLanes, splat8(4))) {
         Rows4 r;
         i16* const left = ac[k][b];
         i16* const right = ac[k][b + 1];
         if (left || right) {
           pairResidual(dequantBlock<N, Scaled>(c[k], left, terms[k]), dequantBlock<N, Scaled>(c[k], right, terms[k]),
-                       dc[k][b], dc[k][b + 1], r);
+                       _mm_shuffle_epi8(dcs, dcLanes), r);
           storeResidualPair(left, right, r);
         } else if (dc[k][b] | dc[k][b + 1]) {
           dcOnlyPair(dc[k][b], dc[k][b + 1], r);

@@ -102,6 +102,11 @@ inline void dequantScaled(Rows4& r, const i16* levelScale, const ScaleTerms& t) 
 
 // Coefficient 0 of the left and the right block.
 inline void setDc(Rows4& r, int left, int right) { r[0] = _mm_insert_epi16(_mm_insert_epi16(r[0], left, 0), right, 4); }
+// The same from `words`, which holds them in lanes 0 and 4 and zeros elsewhere, as pshufb picks them
+// from a register of DC values.
+inline void setDcWords(Rows4& r, Vec words) {
+  r[0] = _mm_or_si128(_mm_and_si128(r[0], _mm_setr_epi16(0, -1, -1, -1, 0, -1, -1, -1)), words);
+}
 
 // Where a saturating 4x4 transform adds its 32: to the even terms before the last stage (Inside), or
 // to each output (After).
