@@ -122,15 +122,26 @@ inline Vec halfDifference16(Vec a, Vec b) {
   return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, _mm_set1_epi16(0x7fff))), bias);
 }
 
-// All ones in the lanes where the magnitudes of the four rows (or columns) r, two blocks side by side,
-// sum to at most 8183: where every lane does, each block's sum to at most 32732. No value of a 1-D
-// pass exceeds the sum of the magnitudes of its inputs, so then no stage of the plain 16-bit
-// transform, with its 32 inside, wraps. A test of lanes without a horizontal sum: the unsigned
-// saturating sums stay above 8183 once past it.
-inline Vec columnsFit16(const Rows4& r) {
-  const Vec magnitudes = _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
-                                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
-  return _mm_cmpeq_epi16(_mm_subs_epu16(magnitudes, _mm_set1_epi16(8183)), _mm_setzero_si128());
+// The magnitudes of the four rows (or columns) r, two blocks side by side, summed in each lane with
+// unsigned saturation.
+inline Vec laneMagnitudes16(const Rows4& r) {
+  return _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
+                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
+}
+// All ones in the lanes whose sum m is at most 8183: where every lane's is, each block's sum is at
+// most 32732. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so then no stage
+// of the plain 16-bit transform, with its 32 inside, wraps. A test of lanes without a horizontal sum:
+// the saturating sums stay above 8183 once past it.
+inline Vec lanesFit16(Vec m) { return _mm_cmpeq_epi16(_mm_subs_epu16(m, _mm_set1_epi16(8183)), _mm_setzero_si128()); }
+inline Vec columnsFit16(const Rows4& r) { return lanesFit16(laneMagnitudes16(r)); }
+// The bound itself, each block's sum at most 32735, from the lane sums m: the block's sum is at most
+// 2 sum(m >> 1) + 4, which pmaddwd forms from positive words, and a lane that saturated has a half
+// beyond the bound on its own. A second test, for the blocks that a large DC value puts beyond the
+// test of lanes.
+inline bool blocksFit16(Vec m) {
+  const Vec halves = _mm_madd_epi16(_mm_srli_epi16(m, 1), _mm_set1_epi16(1));
+  const Vec sums = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xb1));
+  return !_mm_movemask_epi8(_mm_cmpgt_epi32(sums, _mm_set1_epi32(16365)));
 }
 
 // The 4x4 transform of two blocks side by side, from their columns (as pairColumns gives them) to
@@ -223,7 +234,7 @@ inline void addDcPair(const Component<u16, i32>& c, const i32* dc, int b, i32 hi
 alignas(16) constexpr i32 kNoLevels32[16] = {};
 
 // The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16. Where every level
-// fits 16 bits and each column of scaled values passes columnsFit16, no value of the transform, with
+// fits 16 bits and the scaled values pass lanesFit16 or blocksFit16, no value of the transform, with
 // its 32, leaves 16 bits, so that it equals the 32-bit one. False, with nothing written, for
 // any other pair. Absent levels (null) are zeros. The factors (row i's) scale position 0 to 0 and the
 // DC values join as `dc`, already in lanes 0 and 4 (saturated to 16 bits: one that saturates fails the
@@ -258,7 +269,10 @@ inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const V
     }
   }
   rows[0] = _mm_or_si128(rows[0], dc);
-  if (_mm_movemask_epi8(_mm_and_si128(columnsFit16(rows), fits)) != 0xffff || !allShort(wide)) return false;
+  // The test of lanes first; a large DC value can fail it but not that of the blocks.
+  const Vec magnitudes = laneMagnitudes16(rows);
+  const bool lanes = _mm_movemask_epi8(_mm_and_si128(lanesFit16(magnitudes), fits)) == 0xffff;
+  if (!allShort(wide) || !(lanes || (_mm_movemask_epi8(fits) == 0xffff && blocksFit16(magnitudes)))) return false;
   inverse4x4Pair<Wrap16, true>(rows[0], rows[1], rows[2], rows[3]);
   i32* const leftOut = asComputed(left ? left : scratch);
   i32* const rightOut = asComputed(right ? right : scratch);
