@@ -6,8 +6,9 @@
 //
 // Reading is serial: scalar code, with the position in registers. A code of at most 10 bits, the usual
 // kind, takes one look-up of the next 10 bits, which also decodes the code after it where that one ends
-// within them and names the context that follows; a longer one or an escape takes one bit scan for
-// each code's prefix on one window and one look-up of its code number.
+// within them and names the context that follows; a longer one or an escape takes its length from
+// that look-up, its code number from one shift of a window, and an escape's level from a second
+// look-up of the 8 bits after it where they hold its code.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -61,6 +62,12 @@ constexpr u32 quickStep(QuickSymbol s) { return u8(s >> 24); }
 constexpr i16 quickFirstLevel(QuickSymbol s) { return i16(u16(s >> 32)); }
 constexpr i16 quickSecondLevel(QuickSymbol s) { return i16(u16(s >> 48)); }
 constexpr QuickSymbol withoutSecond(QuickSymbol s) { return s & ~(u64(0xFFFF) << 48); }
+// The entry of a code that the quick bits do not hold whole, or of an escape: length 0, and in the
+// fields of the steps the code's length, as its prefix in those bits tells (0 where they are all
+// zeros), and 2^k, which Exp-Golomb adds to the code number.
+constexpr QuickSymbol quickLonger(int length, int k) { return u64(length) << 16 | u64(1 << k) << 24; }
+constexpr int longerLength(QuickSymbol s) { return int(quickFirstStep(s)); }
+constexpr u32 longerBias(QuickSymbol s) { return quickStep(s); }
 
 // The decode tables of one block kind, derived from its lists.
 struct CoefficientCode {
@@ -74,6 +81,9 @@ struct CoefficientCode {
   int escapeOrder = 0;
   bool wellFormed = true;
   int quickBits = 9;
+  // By the 8 bits after an escape's first code: the length of the level's code where they hold it,
+  // and its number above that (length | number << 4); 0 where they do not hold it.
+  std::array<u16, 256> escapeLevel{};
   // The first look-up: by the next quick bits, the symbol of every code that they hold.
   std::array<QuickSymbol, (1 << kMostQuickBits) * kMostContexts> quick{};
 };
@@ -86,6 +96,18 @@ struct ContextRows {
   int escapeOrder;
   int quickBits;
 };
+
+// The length of the Exp-Golomb code of order k at the top of a window that holds its prefix.
+constexpr int codeLength(u64 window, int k) { return 2 * std::countl_zero(window) + k + 1; }
+
+// The code number of order k at the top of a window whose first `valid` bits (at most 32) are the
+// stream's: its length, or 0 where those bits do not hold the whole code.
+constexpr int codeAt(u64 window, int k, int valid, u32& number) {
+  const int length = codeLength(window, k);
+  if (length > valid) return 0;
+  number = u32(window >> (64 - length)) - (u32(1) << k);
+  return length;
+}
 
 constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows& rows) {
   CoefficientCode code{};
@@ -126,17 +148,18 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
   // A code of context c at the top of the quick bits: its length, or 0 where they do not hold it whole
   // or it is an escape.
   const auto quickCode = [&](int c, u32 ahead, int valid, u32& number) {
-    if (ahead == 0) return 0;
-    const int zeros = std::countl_zero(u16(ahead << (16 - valid))), k = code.order[c], length = 2 * zeros + k + 1;
-    if (length > valid) return 0;
-    number = (ahead >> (valid - length)) - (u32(1) << k);
+    const int length = ahead == 0 ? 0 : codeAt(u64(ahead) << (64 - valid), code.order[c], valid, number);
     return number < kFirstEscape ? length : 0;
   };
   for (int c = 0; c < rows.count; ++c) {
     for (u32 ahead = 1; ahead < 1u << bits; ++ahead) {
       u32 number = 0, second = 0;
       const int length = quickCode(c, ahead, bits, number);
-      if (length == 0) continue;
+      if (length == 0) {
+        code.quick[(c << bits) + ahead] =
+            quickLonger(codeLength(u64(ahead) << (64 - bits), code.order[c]), code.order[c]);
+        continue;
+      }
       const Symbol symbol = code.symbols[c][number];
       const u32 rest = ahead & ((1u << (bits - length)) - 1);
       const int more = symbol.run == 64 || length == bits ? 0 : quickCode(symbol.next, rest, bits - length, second);
@@ -149,6 +172,11 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
                             after.level);
       }
     }
+  }
+  for (u32 ahead = 1; ahead < 256; ++ahead) {
+    u32 number = 0;
+    const int length = codeAt(u64(ahead) << 56, rows.escapeOrder, 8, number);
+    code.escapeLevel[ahead] = u16(length == 0 ? 0 : length | number << 4);
   }
   return code;
 }
@@ -185,15 +213,6 @@ inline bool readCodeNumber(WordBits& bits, int k, u32& number) {
   return true;
 }
 
-// The code number of order k at the top of a window whose first `valid` bits (at most 32) are the
-// stream's: its length, or 0 where those bits do not hold the whole code.
-inline int codeAt(u64 window, int k, int valid, u32& number) {
-  const int length = 2 * std::countl_zero(window) + k + 1;
-  if (length > valid) return 0;
-  number = u32(window >> (64 - length)) - (u32(1) << k);
-  return length;
-}
-
 // The symbols of a block as read: one record for each look-up or longer code, an entry of the quick
 // table (or one of the same form for a longer code: one symbol, and the first step its run + 1). The
 // position before a record's first symbol is the sum of the steps before it, so the placing finds it
@@ -220,6 +239,7 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
     // next is two shifts and a load, the next context's row following from the entry beside them.
     u64 window = bits.window();
     int used = 0;
+    QuickSymbol longer = 0;
     bool quick = true;
 #pragma GCC unroll 5
     for (int i = 0; i < kMostLookUps; ++i) {
@@ -227,7 +247,7 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
       const QuickSymbol symbol = row[window >> (64 - kMostQuickBits)];
       const int length = quickLength(symbol);
       if (length == 0) {
-        quick = false;
+        longer = symbol, quick = false;
         break;
       }
       window <<= quickShift(symbol), used += length;
@@ -254,9 +274,15 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
     // A longer code or an escape: both of an escape's codes from one window where it holds them.
     const u64 ahead = bits.window();
     u32 number, value = 0;
-    const int length = codeAt(ahead, Code.order[context], 32, number);
-    if (length != 0) [[likely]] {
-      const int more = number >= kFirstEscape ? codeAt(ahead << length, Code.escapeOrder, 32 - length, value) : 0;
+    // Its length from the look-up's entry (at most 22), and an escape's level from a second look-up.
+    if (const int length = longerLength(longer); length != 0) [[likely]] {
+      number = u32(ahead >> (64 - length)) - longerBias(longer);
+      int more = 0;
+      if (number >= kFirstEscape) {
+        const u32 level = Code.escapeLevel[(ahead << length) >> 56];
+        more = int(level & 15), value = level >> 4;
+        if (more == 0) more = codeAt(ahead << length, Code.escapeOrder, 32 - length, value);
+      }
       bits.skip(length + more);
       if (number >= kFirstEscape && more == 0 && !readCodeNumber(bits, Code.escapeOrder, value)) return -1;
     } else if (!readCodeNumber(bits, Code.order[context], number) ||
