@@ -341,7 +341,6 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
   const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
   int back = -1;  // -1 - the position before the record
-#pragma GCC unroll 2
   for (int i = 0; i < records; ++i) {
     const QuickSymbol entry = read.entries[i];
     pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);
