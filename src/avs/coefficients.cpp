@@ -4,10 +4,11 @@
 // Larger levels move the decoder to higher contexts. The symbols come from the highest frequency
 // down, so they are buffered and placed once the end of the block is known.
 //
-// Reading is serial: scalar code, with the position in registers. A code of at most 10 bits, the usual
-// kind, takes one look-up of the next 10 bits, which also decodes the code after it where that one ends
-// within them and names the context that follows; a longer one or an escape takes one bit scan for
-// each code's prefix on one window and one look-up of its code number.
+// Reading is serial: scalar code, with the position in registers. A code of at most the kind's quick
+// bits (10 for luma, 12 for chroma), the usual kind, takes one look-up of the next quick bits, which
+// also decodes the code after it where that one ends within them and names the context that follows;
+// a longer one or an escape takes its length from that look-up, its code number from one shift of a
+// window, and an escape's level from a second look-up of the 8 bits after it where they hold its code.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -35,35 +36,50 @@ struct Symbol {
   u8 next;  // the context that follows this symbol
 };
 
-// One or two symbols found by a code's first 10 bits (the kind's quick bits): the first symbol's code,
-// and the second's where it ends within those bits too. Packed so that each field is one shift or one
-// mask away: bits 0-3 the length of both codes (0 for an escape or a longer code), clear bits 4-5 so
-// that the entry serves as the window's shift count, bits 8-11 the first code's length, the three bits
-// from 13 the context that follows them (the byte offset of its rows), bits 16-23 the first symbol's
-// step to the next position (the run + 1, 65 for the end of the block; for one symbol its step),
-// bits 24-31 the step of both, bits 32-47 and 48-63 their levels (the second 0 for one symbol). Ten
-// bits hold two codes where nine hold one often enough to pay for the larger tables (56 KiB for a
-// luma kind) on a stream of usual blocks; eleven bits do not pay.
+// One or two symbols found by a code's first quick bits (10 for luma, 12 for chroma): the first
+// symbol's code, and the second's where it ends within those bits too. Packed so that each field is
+// one shift or one mask away: bits 0-3 the length of both codes (0 for an escape or a longer code),
+// clear bits 4-5 so that the entry serves as the window's shift count, bits 8-11 the first code's
+// length, the three bits from quick bits + 3 the context that follows them (the byte offset of its
+// rows), bits 18-24 the first symbol's step to the next position (the run + 1, 65 for the end of the
+// block; for one symbol its step), bits 25-31 the step of both, bits 32-47 and 48-63 their levels (the
+// second 0 for one symbol). For luma, ten bits hold two codes where nine hold one often enough to pay
+// for the larger tables (56 KiB) on a stream of usual blocks, and eleven do not pay; chroma, whose
+// contexts of order 0 have codes of 7 to 11 bits, gains from twelve what a table of 160 KiB costs.
 using QuickSymbol = u64;
-constexpr int kMostQuickBits = 10;
-constexpr u64 kQuickRowBytes = 8 << kMostQuickBits;
-constexpr QuickSymbol quickSymbol(int length, int firstLength, int next, int firstStep, int step, int firstLevel,
-                                  int secondLevel) {
-  return u64(length) | u64(firstLength) << 8 | u64(next) << (kMostQuickBits + 3) | u64(firstStep) << 16 |
-         u64(step) << 24 | u64(u16(firstLevel)) << 32 | u64(u16(secondLevel)) << 48;
+constexpr int kMostQuickBits = 12;
+constexpr int kQuickStepsAt = 18;
+static_assert(kMostQuickBits + 3 + 3 <= kQuickStepsAt, "the context lies below the steps");
+constexpr QuickSymbol quickSymbol(int bits, int length, int firstLength, int next, int firstStep, int step,
+                                  int firstLevel, int secondLevel) {
+  return u64(length) | u64(firstLength) << 8 | u64(next) << (bits + 3) | u64(firstStep) << kQuickStepsAt |
+         u64(step) << (kQuickStepsAt + 7) | u64(u16(firstLevel)) << 32 | u64(u16(secondLevel)) << 48;
 }
 constexpr int quickLength(QuickSymbol s) { return int(s & 15); }
 constexpr int quickShift(QuickSymbol s) { return int(s & 63); }
 constexpr int quickFirstLength(QuickSymbol s) { return int(s >> 8 & 15); }
-constexpr u64 quickRowOffset(QuickSymbol s) { return s & u64(7) * kQuickRowBytes; }
-constexpr u32 quickFirstStep(QuickSymbol s) { return u8(s >> 16); }
-constexpr u32 quickStep(QuickSymbol s) { return u8(s >> 24); }
+template <int Bits>
+constexpr u64 quickRowOffset(QuickSymbol s) {
+  return s & u64(7) << (Bits + 3);
+}
+constexpr u32 quickFirstStep(QuickSymbol s) { return u32(s >> kQuickStepsAt & 0x7F); }
+constexpr u32 quickStep(QuickSymbol s) { return u32(s >> (kQuickStepsAt + 7) & 0x7F); }
 constexpr i16 quickFirstLevel(QuickSymbol s) { return i16(u16(s >> 32)); }
 constexpr i16 quickSecondLevel(QuickSymbol s) { return i16(u16(s >> 48)); }
 constexpr QuickSymbol withoutSecond(QuickSymbol s) { return s & ~(u64(0xFFFF) << 48); }
+// The entry of a code that the quick bits do not hold whole, or of an escape: length 0, and in the
+// fields of the steps the code's length, as its prefix in those bits tells (0 where they are all
+// zeros), and 2^k, which Exp-Golomb adds to the code number.
+constexpr QuickSymbol quickLonger(int length, int k) {
+  return u64(length) << kQuickStepsAt | u64(1 << k) << (kQuickStepsAt + 7);
+}
+constexpr int longerLength(QuickSymbol s) { return int(quickFirstStep(s)); }
+constexpr u32 longerBias(QuickSymbol s) { return quickStep(s); }
 
 // The decode tables of one block kind, derived from its lists.
+template <int QuickBits, int Contexts>
 struct CoefficientCode {
+  static constexpr int quickBits = QuickBits;
   std::array<std::array<Symbol, 64>, kMostContexts> symbols{};
   // Added to an escape's second code number by run: the context's reference level, 1 + the largest
   // magnitude that its table codes with that run, or 1 for runs above its largest.
@@ -73,9 +89,11 @@ struct CoefficientCode {
   std::array<u8, kTopMagnitude + 1> contextOf{};  // entered by min(magnitude, 11)
   int escapeOrder = 0;
   bool wellFormed = true;
-  int quickBits = 9;
+  // By the 8 bits after an escape's first code: the length of the level's code where they hold it,
+  // and its number above that (length | number << 4); 0 where they do not hold it.
+  std::array<u16, 256> escapeLevel{};
   // The first look-up: by the next quick bits, the symbol of every code that they hold.
-  std::array<QuickSymbol, (1 << kMostQuickBits) * kMostContexts> quick{};
+  std::array<QuickSymbol, (1 << QuickBits) * Contexts> quick{};
 };
 
 // The contexts of a block kind: the largest magnitude that keeps each one, and its order.
@@ -84,14 +102,27 @@ struct ContextRows {
   std::array<u32, kMostContexts> bound;
   std::array<u8, kMostContexts> order;
   int escapeOrder;
-  int quickBits;
 };
 
-constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows& rows) {
-  CoefficientCode code{};
+// The length of the Exp-Golomb code of order k at the top of a window that holds its prefix.
+constexpr int codeLength(u64 window, int k) { return 2 * std::countl_zero(window) + k + 1; }
+
+// The code number of order k at the top of a window whose first `valid` bits (at most 32) are the
+// stream's: its length, or 0 where those bits do not hold the whole code.
+constexpr int codeAt(u64 window, int k, int valid, u32& number) {
+  const int length = codeLength(window, k);
+  if (length > valid) return 0;
+  number = u32(window >> (64 - length)) - (u32(1) << k);
+  return length;
+}
+
+template <int QuickBits, int Contexts>
+constexpr CoefficientCode<QuickBits, Contexts> deriveCode(const char* const* lists, const ContextRows& rows) {
+  static_assert(QuickBits <= kMostQuickBits);
+  CoefficientCode<QuickBits, Contexts> code{};
   code.escapeOrder = rows.escapeOrder;
-  code.quickBits = rows.quickBits;
-  const int bits = rows.quickBits;
+  code.wellFormed = rows.count == Contexts;
+  const int bits = QuickBits;
   for (u32 m = 1; m <= kTopMagnitude; ++m) {
     int c = 0;
     while (c < rows.count - 1 && rows.bound[c] < m) ++c;
@@ -123,41 +154,50 @@ constexpr CoefficientCode deriveCode(const char* const* lists, const ContextRows
     code.wellFormed = code.wellFormed && number == kFirstEscape;  // 29 pairs and the end of the block
     for (int run = 0; run < 64; ++run) code.escapeBase[c][run] = u8(run > code.largestRun[c] ? 1 : reference[run]);
   }
-  // A code of context c at the top of the quick bits: its length, or 0 where they do not hold it whole
-  // or it is an escape.
-  const auto quickCode = [&](int c, u32 ahead, int valid, u32& number) {
-    if (ahead == 0) return 0;
-    const int zeros = std::countl_zero(u16(ahead << (16 - valid))), k = code.order[c], length = 2 * zeros + k + 1;
-    if (length > valid) return 0;
-    number = (ahead >> (valid - length)) - (u32(1) << k);
-    return number < kFirstEscape ? length : 0;
-  };
+  // The entries are filled by ranges, for their prefix, then for a first code and a second one, so
+  // that the twelve bits of chroma stay within the steps that a compiler evaluates at compile time.
   for (int c = 0; c < rows.count; ++c) {
-    for (u32 ahead = 1; ahead < 1u << bits; ++ahead) {
-      u32 number = 0, second = 0;
-      const int length = quickCode(c, ahead, bits, number);
-      if (length == 0) continue;
+    QuickSymbol* const row = code.quick.data() + (c << bits);
+    const int k = code.order[c];
+    // By the zeros in front: a code that the quick bits do not hold whole, or an escape (all zeros
+    // keep entry 0).
+    for (int zeros = 0; zeros < bits; ++zeros)
+      std::fill(row + (1 << (bits - 1 - zeros)), row + (1 << (bits - zeros)), quickLonger(2 * zeros + k + 1, k));
+    // Each symbol's code that they hold, alone and then with each code after it that they hold too.
+    for (u32 number = 0; number < kFirstEscape; ++number) {
+      const u32 value = number + (1u << k);
+      const int length = 2 * std::bit_width(value) - 1 - k;
+      if (length > bits) continue;
       const Symbol symbol = code.symbols[c][number];
-      const u32 rest = ahead & ((1u << (bits - length)) - 1);
-      const int more = symbol.run == 64 || length == bits ? 0 : quickCode(symbol.next, rest, bits - length, second);
-      QuickSymbol& entry = code.quick[(c << bits) + ahead];
-      if (more == 0) {
-        entry = quickSymbol(length, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0);
-      } else {
-        const Symbol after = code.symbols[symbol.next][second];
-        entry = quickSymbol(length + more, length, after.next, symbol.run + 1, symbol.run + after.run + 2, symbol.level,
-                            after.level);
+      QuickSymbol* const from = row + (value << (bits - length));
+      std::fill(from, from + (1 << (bits - length)),
+                quickSymbol(bits, length, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0));
+      if (symbol.run == 64) continue;
+      const int after = code.order[symbol.next];
+      for (u32 second = 0; second < kFirstEscape; ++second) {
+        const u32 secondValue = second + (1u << after);
+        const int more = 2 * std::bit_width(secondValue) - 1 - after, left = bits - length - more;
+        if (left < 0) continue;
+        const Symbol next = code.symbols[symbol.next][second];
+        std::fill(from + (secondValue << left), from + ((secondValue + 1) << left),
+                  quickSymbol(bits, length + more, length, next.next, symbol.run + 1, symbol.run + next.run + 2,
+                              symbol.level, next.level));
       }
     }
+  }
+  for (u32 ahead = 1; ahead < 256; ++ahead) {
+    u32 number = 0;
+    const int length = codeAt(u64(ahead) << 56, rows.escapeOrder, 8, number);
+    code.escapeLevel[ahead] = u16(length == 0 ? 0 : length | number << 4);
   }
   return code;
 }
 
-constexpr CoefficientCode kIntraLuma =
-    deriveCode(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1, 10});
-constexpr CoefficientCode kInterLuma =
-    deriveCode(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0, 10});
-constexpr CoefficientCode kChroma = deriveCode(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0, 10});
+constexpr auto kIntraLuma =
+    deriveCode<10, 7>(kIntraLumaLists, {7, {0, 1, 2, 4, 7, 10, 65535}, {2, 2, 2, 2, 2, 2, 2}, 1});
+constexpr auto kInterLuma =
+    deriveCode<10, 7>(kInterLumaLists, {7, {0, 1, 2, 3, 6, 9, 65535}, {3, 2, 2, 2, 2, 2, 2}, 0});
+constexpr auto kChroma = deriveCode<12, 5>(kChromaLists, {5, {0, 1, 2, 4, 65535}, {2, 0, 1, 1, 0}, 0});
 
 static_assert(kIntraLuma.wellFormed && kInterLuma.wellFormed && kChroma.wellFormed);
 // The run thresholds of the standard follow from the lists.
@@ -185,15 +225,6 @@ inline bool readCodeNumber(WordBits& bits, int k, u32& number) {
   return true;
 }
 
-// The code number of order k at the top of a window whose first `valid` bits (at most 32) are the
-// stream's: its length, or 0 where those bits do not hold the whole code.
-inline int codeAt(u64 window, int k, int valid, u32& number) {
-  const int length = 2 * std::countl_zero(window) + k + 1;
-  if (length > valid) return 0;
-  number = u32(window >> (64 - length)) - (u32(1) << k);
-  return length;
-}
-
 // The symbols of a block as read: one record for each look-up or longer code, an entry of the quick
 // table (or one of the same form for a longer code: one symbol, and the first step its run + 1). The
 // position before a record's first symbol is the sum of the steps before it, so the placing finds it
@@ -204,11 +235,11 @@ struct Records {
   QuickSymbol entries[65];
 };
 
-template <const CoefficientCode& Code>
+template <const auto& Code>
 inline int readSymbols(WordBits& bits, Records& out, int& records) {
-  static_assert(Code.quickBits == kMostQuickBits);
-  constexpr int kQuickCodes = 33 / kMostQuickBits;  // look-ups that one window always holds
-  constexpr int kMostLookUps = kQuickCodes + 2;     // and that it may hold
+  constexpr int kBits = Code.quickBits;
+  constexpr int kQuickCodes = 33 / kBits;        // look-ups that one window always holds
+  constexpr int kMostLookUps = kQuickCodes + 2;  // and that it may hold
   const QuickSymbol* const first = Code.quick.data();
   const QuickSymbol* row = first;  // the current context's quick entries
   u32 next = 0;
@@ -220,14 +251,15 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
     // next is two shifts and a load, the next context's row following from the entry beside them.
     u64 window = bits.window();
     int used = 0;
+    QuickSymbol longer = 0;
     bool quick = true;
 #pragma GCC unroll 5
     for (int i = 0; i < kMostLookUps; ++i) {
-      if (i >= kQuickCodes && used > 32 - kMostQuickBits + bits.bit()) break;
-      const QuickSymbol symbol = row[window >> (64 - kMostQuickBits)];
+      if (i >= kQuickCodes && used > 32 - kBits + bits.bit()) break;
+      const QuickSymbol symbol = row[window >> (64 - kBits)];
       const int length = quickLength(symbol);
       if (length == 0) {
-        quick = false;
+        longer = symbol, quick = false;
         break;
       }
       window <<= quickShift(symbol), used += length;
@@ -246,17 +278,24 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
         return int(next);
       }
       ++n;
-      row = reinterpret_cast<const QuickSymbol*>(reinterpret_cast<const char*>(first) + quickRowOffset(symbol));
+      row = reinterpret_cast<const QuickSymbol*>(reinterpret_cast<const char*>(first) + quickRowOffset<kBits>(symbol));
     }
     bits.skip(used);
     if (quick) continue;
-    const int context = int(row - first) >> kMostQuickBits;
+    const int context = int(row - first) >> kBits;
     // A longer code or an escape: both of an escape's codes from one window where it holds them.
     const u64 ahead = bits.window();
     u32 number, value = 0;
-    const int length = codeAt(ahead, Code.order[context], 32, number);
-    if (length != 0) [[likely]] {
-      const int more = number >= kFirstEscape ? codeAt(ahead << length, Code.escapeOrder, 32 - length, value) : 0;
+    // Its length from the look-up's entry (at most 25, so the 8 bits after it lie within the window),
+    // and an escape's level from a second look-up.
+    if (const int length = longerLength(longer); length != 0) [[likely]] {
+      number = u32(ahead >> (64 - length)) - longerBias(longer);
+      int more = 0;
+      if (number >= kFirstEscape) {
+        const u32 level = Code.escapeLevel[(ahead << length) >> 56];
+        more = int(level & 15), value = level >> 4;
+        if (more == 0) more = codeAt(ahead << length, Code.escapeOrder, 32 - length, value);
+      }
       bits.skip(length + more);
       if (number >= kFirstEscape && more == 0 && !readCodeNumber(bits, Code.escapeOrder, value)) return -1;
     } else if (!readCodeNumber(bits, Code.order[context], number) ||
@@ -279,9 +318,9 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
       level = i16(u16(number & 1 ? 0 - magnitude : magnitude));
       nextContext = std::max<u32>(u32(context), Code.contextOf[std::min(magnitude, kTopMagnitude)]);
     }
-    out.entries[n++] = quickSymbol(0, 0, 0, int(run + 1), int(run + 1), level, 0);
+    out.entries[n++] = quickSymbol(kBits, 0, 0, 0, int(run + 1), int(run + 1), level, 0);
     next += run + 1;
-    row = first + (nextContext << kMostQuickBits);
+    row = first + (nextContext << kBits);
   }
   records = int(n);
   return int(next);
@@ -296,7 +335,7 @@ constexpr std::array<u8, 65> fromPositionMinusOne(const u8* order) {
 constexpr std::array<u8, 65> kZigzagFromMinusOne = fromPositionMinusOne(kZigzagScan8x8);
 constexpr std::array<u8, 65> kFieldFromMinusOne = fromPositionMinusOne(kFieldScan8x8_AVS);
 
-template <const CoefficientCode& Code>
+template <const auto& Code>
 PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock, u32 scan) {
   if (ppBitStream == nullptr || *ppBitStream == nullptr || anyNull(pOffset, pCount, pBlock)) return StatusNullPointer;
   WordBits bits(*ppBitStream, *pOffset & 31);
@@ -315,7 +354,6 @@ PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock
   // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
   const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
   int back = -1;  // -1 - the position before the record
-#pragma GCC unroll 2
   for (int i = 0; i < records; ++i) {
     const QuickSymbol entry = read.entries[i];
     pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);

@@ -91,6 +91,10 @@ TEST(AvsCoefficientDecoding, HandWorkedStrings) {
       {model::avscoef::IntraLuma, "000 111111 10 01100", 0, {{0, -4}}, 1, StatusOk},
       // Escape 60 (run 0, even: positive) with value 3 (0 101): magnitude 7, ctx 4, whose end is code 6.
       {model::avscoef::IntraLuma, "0000 1000000 0101 01010", 0, {{0, 7}}, 1, StatusOk},
+      // Escape 60 whose level code of order 1 has 8 bits (value 29, magnitude 33), and one of 10 bits
+      // (value 30): both lead to ctx 6, whose end is code 0.
+      {model::avscoef::IntraLuma, "0000 1000000 000 11111 100", 0, {{0, 33}}, 1, StatusOk},
+      {model::avscoef::IntraLuma, "0000 1000000 0000 100000 100", 0, {{0, 34}}, 1, StatusOk},
       // Escape 105 (run 23), beyond ctx 0's largest run 22: magnitude value + 1 = 1, at raster 34.
       {model::avscoef::IntraLuma, "0000 1101101 10 01100", 0, {{34, -1}}, 24, StatusOk},
       // Inter ctx 0 has order 3: code 2 (1/1), then the end of ctx 1, code 2 of order 2.
