@@ -313,6 +313,40 @@ TEST(ReconstructBlock, ShortCodesOfAnyLevel) {
   }
 }
 
+// The same codes in non-intra blocks at scales whose products need 64 bits, through the same tables.
+TEST(ReconstructBlock, ShortCodesAtWideScales) {
+  const std::vector<std::pair<std::string, std::vector<int32_t>>> codes = {
+      {"11", {0, 5}},      {"10", {0, 31}},    {"011", {0, -32}}, {"010", {1, 40}},
+      {"0011", {0, -100}}, {"0010", {0, 127}}, {"0001", {254, 0}}};
+  // The first coefficient, run 0 level 1, by the short code of the first table (Table B-14's).
+  const std::string bits = std::string("10") + "11" + "10" + "011" + "010" + "0011" + "0010" + "11" + "0001";
+  const int placed[][2] = {{0, 1}, {1, 5}, {2, 31}, {3, -32}, {5, 40}, {6, -100}, {7, 127}, {8, 5}};
+  for (const std::vector<int32_t>& widths : {std::vector<int32_t>{4}, {2, 2}})
+    for (const Form& form : {kForms[3], kForms[4]})
+      for (const int32_t qp : {300, -300, 1 << 22}) {
+        SCOPED_TRACE(::testing::Message()
+                     << form.name << ", first level " << widths[0] << " of " << widths.size() << ", QP " << qp);
+        test::Table table;
+        ASSERT_EQ(oxaiHuffmanRunLevelTableInitAlloc_32s(test::codeList(widths, codes).data(), table.address()),
+                  StatusOk);
+        Call call;
+        std::iota(call.scan, call.scan + 64, 0);
+        std::fill_n(call.weights, 64, int16_t(16));
+        call.qp = qp;
+        call.words = model::wordsOf(bits, 1);
+        std::vector<int16_t> expected(64, 0);
+        for (const auto& [at, level] : placed)
+          expected[std::size_t(at)] =
+              form.mpeg2 ? model::dequantiseMpeg2(level, 16, qp, false) : model::dequantiseMpeg1(level, 16, qp, false);
+        if (form.mpeg2) model::mismatchControl(expected.data());
+        const Result r = run(form, call, 0, nullptr, table.get());
+        ASSERT_EQ(r.status, StatusOk);
+        EXPECT_EQ(r.block, expected);
+        EXPECT_EQ(r.last, 8);
+        EXPECT_EQ(r.used, std::ptrdiff_t(bits.size()));
+      }
+}
+
 TEST(ReconstructBlock, Refusals) {
   Tables& t = tables();
   uint32_t words[2] = {};
