@@ -104,8 +104,13 @@ struct ContextRows {
   int escapeOrder;
 };
 
-// The length of the Exp-Golomb code of order k at the top of a window that holds its prefix.
-constexpr int codeLength(u64 window, int k) { return 2 * std::countl_zero(window) + k + 1; }
+// The length of an Exp-Golomb code of order k: of the one whose prefix has `zeros` zeros, of the one
+// at the top of a window that holds its prefix, and of code number `number`.
+constexpr int prefixedLength(int zeros, int k) { return 2 * zeros + k + 1; }
+constexpr int codeLength(u64 window, int k) { return prefixedLength(std::countl_zero(window), k); }
+constexpr int numberLength(u32 number, int k) {
+  return prefixedLength(int(std::bit_width(number + (1u << k))) - 1 - k, k);
+}
 
 // The code number of order k at the top of a window whose first `valid` bits (at most 32) are the
 // stream's: its length, or 0 where those bits do not hold the whole code.
@@ -162,21 +167,20 @@ constexpr CoefficientCode<QuickBits, Contexts> deriveCode(const char* const* lis
     // By the zeros in front: a code that the quick bits do not hold whole, or an escape (all zeros
     // keep entry 0).
     for (int zeros = 0; zeros < bits; ++zeros)
-      std::fill(row + (1 << (bits - 1 - zeros)), row + (1 << (bits - zeros)), quickLonger(2 * zeros + k + 1, k));
+      std::fill(row + (1 << (bits - 1 - zeros)), row + (1 << (bits - zeros)), quickLonger(prefixedLength(zeros, k), k));
     // Each symbol's code that they hold, alone and then with each code after it that they hold too.
     for (u32 number = 0; number < kFirstEscape; ++number) {
-      const u32 value = number + (1u << k);
-      const int length = 2 * std::bit_width(value) - 1 - k;
+      const int length = numberLength(number, k);
       if (length > bits) continue;
       const Symbol symbol = code.symbols[c][number];
-      QuickSymbol* const from = row + (value << (bits - length));
+      QuickSymbol* const from = row + ((number + (1u << k)) << (bits - length));
       std::fill(from, from + (1 << (bits - length)),
                 quickSymbol(bits, length, length, symbol.next, symbol.run + 1, symbol.run + 1, symbol.level, 0));
       if (symbol.run == 64) continue;
       const int after = code.order[symbol.next];
       for (u32 second = 0; second < kFirstEscape; ++second) {
         const u32 secondValue = second + (1u << after);
-        const int more = 2 * std::bit_width(secondValue) - 1 - after, left = bits - length - more;
+        const int more = numberLength(second, after), left = bits - length - more;
         if (left < 0) continue;
         const Symbol next = code.symbols[symbol.next][second];
         std::fill(from + (secondValue << left), from + ((secondValue + 1) << left),
@@ -214,7 +218,7 @@ inline bool readCodeNumber(WordBits& bits, int k, u32& number) {
   const int zeros = std::countl_zero(ahead | 1);  // 31 for 32 zeros: refused all the same
   if (zeros > 30 - k) [[unlikely]]
     return false;
-  const int length = 2 * zeros + k + 1;
+  const int length = prefixedLength(zeros, k);
   if (length <= 32) [[likely]] {
     number = (ahead >> (32 - length)) - (u32(1) << k);
     bits.skip(length);
