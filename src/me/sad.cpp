@@ -33,7 +33,7 @@ template <int W, int H, HalfPel P>
     withSourceAlignment(source, [&]<bool Aligned>() {
       Vec sum = _mm_setzero_si128();
       predictRows<W, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int x, Vec prediction) {
-        sum = _mm_add_epi32(sum, sadBytes(loadRows<16, H, Aligned>(source, y, x), prediction));
+        sum = _mm_add_epi32(sum, sadBytes(prediction, loadRows<16, H, Aligned>(source, y, x)));
       });
       *sad = sumHalves(sum);
     });
