@@ -340,10 +340,14 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
   };
   // The cursor, read once: nothing else reads it while this component's blocks are taken.
   i32* cursor = *c.cursor;
-  for (int b = 0; b < blocks; b += 2, dcLanes = _mm_add_epi8(dcLanes, _mm_set1_epi8(4))) {
-    const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
+  // The coded flags of the pair ahead in bits 0 and 1, and its first row.
+  u32 coded = c.cbp >> 1;
+  u16* row = c.plane;
+  for (int b = 0; b < blocks;
+       b += 2, coded >>= 2, row += 4 * c.step, dcLanes = _mm_add_epi8(dcLanes, _mm_set1_epi8(4))) {
+    const bool leftCoded = coded & 1, rightCoded = coded & 2;
     Vec left[4], right[4];
-    if (!leftCoded && !rightCoded) {
+    if (!(coded & 3)) {
       addDcPair(c, dc, b, high, limit, terms);
       continue;
     }
@@ -352,7 +356,7 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     cursor += leftCoded ? 16 : 0;
     i32* const rightValues = rightCoded ? cursor : nullptr;
     cursor += rightCoded ? 16 : 0;
-    if (short16 && addPairShort<A, Limit>(SampleRows{c.at(0, 2 * b), c.step}, leftValues, rightValues,
+    if (short16 && addPairShort<A, Limit>(SampleRows{row, c.step}, leftValues, rightValues,
                                           _mm_shuffle_epi8(dc16, dcLanes), _mm_shuffle_epi8(dcMagnitudes, dcLanes),
                                           shortFactors, magnitudes, factors.terms, terms, scratch))
       continue;
