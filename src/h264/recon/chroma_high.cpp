@@ -234,34 +234,41 @@ inline void addDcPair(const Component<u16, i32>& c, const i32* dc, int b, i32 hi
 alignas(16) constexpr i32 kNoLevels32[16] = {};
 
 // The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16. Where every level
-// fits 16 bits and the scaled values pass lanesFit16 or blocksFit16, no value of the transform, with
-// its 32, leaves 16 bits, so that it equals the 32-bit one. False, with nothing written, for
-// any other pair. Absent levels (null) are zeros. The factors (row i's) scale position 0 to 0 and the
-// DC values join as `dc`, already in lanes 0 and 4 (saturated to 16 bits: one that saturates fails the
-// test). The coefficient buffers receive the residual; it lies in -512..511, so that a limit of 512 or
-// more (Limit false) does not change it.
+// fits 16 bits and the scaled values pass the tests below, no value of the transform leaves 16 bits,
+// so that it equals the 32-bit one; its last step, (x + 32) >> 6, is pmulhrsw by 512, which cannot
+// overflow. False, with nothing written, for any other pair. Absent levels (null) are zeros. The
+// factors (row i's) scale position 0 to 0 and the DC values join as `dc`, already in lanes 0 and 4
+// (saturated to 16 bits: one that saturates fails the test). The coefficient buffers receive the
+// residual; it lies in -512..511, so that a limit of 512 or more (Limit false) does not change it.
 //
 // With nothing after the product (the scaled value is c x F, F in 16 bits) the levels are saturated to
-// 16 bits and multiplied in 16-bit lanes, `factors` holding row i's for both blocks, and kept where
-// each product fits 16 bits: a level that saturated has a product of magnitude 32767 or more, which
-// the test refuses, or a factor of 0, whose product is 0 either way. Otherwise pmaddwd scales each
-// level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32.
+// 16 bits and multiplied in 16-bit lanes, `factors` holding row i's for both blocks. The test is the
+// bound itself: the sum over each block of |c| x |F| (pmaddwd of c with |F| given c's sign, the
+// magnitudes of `factors` in `magnitudes`) and |DC| (in `dcMagnitude`, lanes 0 and 2 of 32 bits) at
+// most 32767. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so that no
+// product or stage then wraps. A level that saturated has a term of 32767 or more unless its factor is
+// 0, whose product is 0 either way; a factor of -32768, whose magnitude pabsw leaves negative, gives a
+// negative term. Each pmaddwd sum is below 2^31; where their or stays below 2^15 the block sums are
+// exact, and where it does not the pair fails.
+// Otherwise pmaddwd scales each level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32,
+// and the saturated values pass lanesFit16 or blocksFit16.
 template <typename LevelFactors32<16>::After A, bool Limit>
-inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const Vec (&factors)[4],
-                         const ScaleTerms32& scaling, const AddTerms16& terms, i32* scratch) {
+inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, Vec dcMagnitude, const Vec (&factors)[4],
+                         const Vec (&magnitudes)[4], const ScaleTerms32& scaling, const AddTerms16& terms,
+                         i32* scratch) {
   using After = LevelFactors32<16>::After;
   // Loaded and stored alike whatever the source (the compiler would otherwise branch to each access).
   const i32* l = asComputed(left ? left : kNoLevels32);
   const i32* r = asComputed(right ? right : kNoLevels32);
   Vec wide = _mm_setzero_si128(), rows[4];
-  Vec fits = allOnes();
+  Vec terms32 = _mm_setzero_si128(), sums = dcMagnitude;
   for (int i = 0; i < 4; ++i) {
     const Vec a = load<16>(l + 4 * i), b = load<16>(r + 4 * i);
     if constexpr (A == After::Nothing) {
       const Vec c = _mm_packs_epi32(a, b);
-      const Vec low = _mm_mullo_epi16(c, factors[i]), high = _mm_mulhi_epi16(c, factors[i]);
-      fits = _mm_and_si128(fits, _mm_cmpeq_epi16(high, _mm_srai_epi16(low, 15)));
-      rows[i] = low;
+      const Vec m = _mm_madd_epi16(c, _mm_sign_epi16(magnitudes[i], c));
+      terms32 = _mm_or_si128(terms32, m), sums = _mm_add_epi32(sums, m);
+      rows[i] = _mm_mullo_epi16(c, factors[i]);
     } else {
       wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
       rows[i] = _mm_packs_epi32(afterProduct(_mm_madd_epi16(a, factors[i]), A, scaling),
@@ -269,17 +276,23 @@ inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, const V
     }
   }
   rows[0] = _mm_or_si128(rows[0], dc);
-  // The test of lanes first; a large DC value can fail it but not that of the blocks.
-  const Vec magnitudes = laneMagnitudes16(rows);
-  const bool lanes = _mm_movemask_epi8(_mm_and_si128(lanesFit16(magnitudes), fits)) == 0xffff;
-  if (!allShort(wide) || !(lanes || (_mm_movemask_epi8(fits) == 0xffff && blocksFit16(magnitudes)))) return false;
-  inverse4x4Pair<Wrap16, true>(rows[0], rows[1], rows[2], rows[3]);
+  if constexpr (A == After::Nothing) {
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xb1));  // each block's in both of its lanes
+    if (!allZero(_mm_srli_epi32(_mm_or_si128(terms32, sums), 15))) return false;
+  } else {
+    // The test of lanes first; a large DC value can fail it but not that of the blocks.
+    const Vec m = laneMagnitudes16(rows);
+    const Vec fits = lanesFit16(m);
+    if (!allShort(wide) || !(_mm_movemask_epi8(fits) == 0xffff || blocksFit16(m))) return false;
+  }
+  inverse4x4Pair<Wrap16, false>(rows[0], rows[1], rows[2], rows[3]);
   i32* const leftOut = asComputed(left ? left : scratch);
   i32* const rightOut = asComputed(right ? right : scratch);
+  const Vec zero = _mm_setzero_si128();
   for (int i = 0; i < 4; ++i) {
-    const Vec residual = _mm_srai_epi16(rows[i], 6);
-    store<16>(leftOut + 4 * i, _mm_srai_epi32(_mm_unpacklo_epi16(residual, residual), 16));
-    store<16>(rightOut + 4 * i, _mm_srai_epi32(_mm_unpackhi_epi16(residual, residual), 16));
+    const Vec residual = _mm_mulhrs_epi16(rows[i], _mm_set1_epi16(512)), sign = _mm_cmpgt_epi16(zero, residual);
+    store<16>(leftOut + 4 * i, _mm_unpacklo_epi16(residual, sign));
+    store<16>(rightOut + 4 * i, _mm_unpackhi_epi16(residual, sign));
     const Vec limited = Limit ? _mm_min_epi16(_mm_max_epi16(residual, terms.low), terms.bound) : residual;
     store<16>(pair[i], addClipped16(load<16>(pair[i]), limited, terms));
   }
@@ -303,14 +316,16 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
   const AddTerms16 terms = addTerms16(high, limit);
   // The short path's factors scale position 0 to 0, where its DC values join.
   // With nothing after the product, the factors in 16-bit lanes, row i's for both blocks.
-  Vec shortFactors[4];
+  Vec shortFactors[4], magnitudes[4];
   for (int i = 0; i < 4; ++i) {
     shortFactors[i] = i ? factors.factor[i] : _mm_and_si128(factors.factor[0], _mm_setr_epi32(0, -1, -1, -1));
     if constexpr (A == LevelFactors32<16>::After::Nothing)
       shortFactors[i] =
           _mm_shuffle_epi8(shortFactors[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
+    magnitudes[i] = _mm_abs_epi16(shortFactors[i]);
   }
   const Vec dc16 = _mm_packs_epi32(load<16>(dc), blocks > 4 ? load<16>(dc + 4) : _mm_setzero_si128());
+  const Vec dcMagnitudes = _mm_abs_epi16(dc16);  // a saturated -32768 gives the unsigned word 32768
   // Bytes of dc16 for lanes 0 and 4, of blocks b and b + 1; the others zero (the selector's top bit set).
   Vec dcLanes = _mm_setr_epi8(0, 1, -128, -128, -128, -128, -128, -128, 2, 3, -128, -128, -128, -128, -128, -128);
   alignas(16) i32 scratch[16];
@@ -325,10 +340,14 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
   };
   // The cursor, read once: nothing else reads it while this component's blocks are taken.
   i32* cursor = *c.cursor;
-  for (int b = 0; b < blocks; b += 2, dcLanes = _mm_add_epi8(dcLanes, _mm_set1_epi8(4))) {
-    const bool leftCoded = c.cbp >> (b + 1) & 1, rightCoded = c.cbp >> (b + 2) & 1;
+  // The coded flags of the pair ahead in bits 0 and 1, and its first row.
+  u32 coded = c.cbp >> 1;
+  u16* row = c.plane;
+  for (int b = 0; b < blocks;
+       b += 2, coded >>= 2, row += 4 * c.step, dcLanes = _mm_add_epi8(dcLanes, _mm_set1_epi8(4))) {
+    const bool leftCoded = coded & 1, rightCoded = coded & 2;
     Vec left[4], right[4];
-    if (!leftCoded && !rightCoded) {
+    if (!(coded & 3)) {
       addDcPair(c, dc, b, high, limit, terms);
       continue;
     }
@@ -337,8 +356,9 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     cursor += leftCoded ? 16 : 0;
     i32* const rightValues = rightCoded ? cursor : nullptr;
     cursor += rightCoded ? 16 : 0;
-    if (short16 && addPairShort<A, Limit>(SampleRows{c.at(0, 2 * b), c.step}, leftValues, rightValues,
-                                          _mm_shuffle_epi8(dc16, dcLanes), shortFactors, factors.terms, terms, scratch))
+    if (short16 && addPairShort<A, Limit>(SampleRows{row, c.step}, leftValues, rightValues,
+                                          _mm_shuffle_epi8(dc16, dcLanes), _mm_shuffle_epi8(dcMagnitudes, dcLanes),
+                                          shortFactors, magnitudes, factors.terms, terms, scratch))
       continue;
     const bool any = residualOf(b, leftValues, left);
     if (residualOf(b + 1, rightValues, right) || any) add(b, left, right);

@@ -255,24 +255,29 @@ TEST(ChromaRecords, Statuses) {
   EXPECT_EQ(plane[17], 512);
 }
 
-// 32-bit levels whose scaled values crowd the 16-bit range: each block's magnitudes sum to about 32735
+// 32-bit levels whose scaled values crowd the 16-bit range: each block's magnitudes sum to about 32767
 // (the most for which the transform stays within 16 bits), spread over one to four positions, some
-// levels beyond 16 bits (at factors of zero, too) and every rule of the scaling; the samples and the
-// residual written over the levels match the exact model.
+// levels beyond 16 bits (at factors of zero, too), factors of either sign and every rule of the
+// scaling; the samples and the residual written over the levels match the exact model.
 TEST(ChromaRecords, WideLevelsNearSixteenBits) {
   Random random(23);
   for (int trial = 0; trial < 400; ++trial) {
     const int depth = trial % 2 ? 10 : 12, high = (1 << depth) - 1;
     const int qp = std::array{2, 20, 24, 31, 40, 47}[std::size_t(trial % 6)];
     int16_t ls[16];
-    for (int16_t& v : ls) v = int16_t(random.between(0, 5) ? random.between(16, 90) : 0);
+    // Some factors negative, and -8192, which scales to -32768 at QP 40.
+    for (int16_t& v : ls)
+      v = int16_t(random.between(0, 5) ? random.between(16, 90) * (random.between(0, 3) ? 1 : -1)
+                                       : std::array{0, -8192}[std::size_t(random.between(0, 1))]);
     int32_t levels[8 * 16] = {};
     for (int b = 0; b < 8; ++b) {
       const int count = random.between(1, 4), total = random.between(31000, 34000);
       for (int n = 0; n < count; ++n) {
         const int i = random.between(1, 15);
-        const int64_t unit = std::max<int64_t>(1, model::dequant4x4(1, ls[i], qp));
-        const int64_t magnitude = random.between(0, 15) ? total / count / unit : random.between(32768, 99999);
+        const int64_t unit = std::max<int64_t>(1, std::llabs(model::dequant4x4(1, ls[i], qp)));
+        // Levels beyond 16 bits only at small factors, whose products stay within 32 bits.
+        const int64_t magnitude =
+            random.between(0, 15) || unit > 1000 ? total / count / unit : random.between(32768, 99999);
         levels[16 * b + i] = int32_t(random.between(0, 1) ? magnitude : -magnitude);
       }
     }
