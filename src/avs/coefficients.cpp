@@ -38,22 +38,24 @@ struct Symbol {
 
 // One or two symbols found by a code's first quick bits (10 for luma, 12 for chroma): the first
 // symbol's code, and the second's where it ends within those bits too. Packed so that each field is
-// one shift or one mask away: bits 0-3 the length of both codes (0 for an escape or a longer code),
-// clear bits 4-5 so that the entry serves as the window's shift count, bits 8-11 the first code's
-// length, the three bits from quick bits + 3 the context that follows them (the byte offset of its
-// rows), bits 18-24 the first symbol's step to the next position (the run + 1, 65 for the end of the
-// block; for one symbol its step), bits 25-31 the step of both, bits 32-47 and 48-63 their levels (the
-// second 0 for one symbol). For luma, ten bits hold two codes where nine hold one often enough to pay
-// for the larger tables (56 KiB) on a stream of usual blocks, and eleven do not pay; chroma, whose
-// contexts of order 0 have codes of 7 to 11 bits, gains from twelve what a table of 160 KiB costs.
+// one shift or one mask away, the steps and levels each a byte or a word of their own: bits 0-3 the
+// length of both codes (0 for an escape or a longer code), clear bits 4-5 so that the entry serves as
+// the window's shift count, bits 8-11 the first code's length, the three bits from quick bits + 3 the
+// context that follows them (the byte offset of its rows), byte 3 the step of both to the next position
+// (the runs + 1 each), byte 4 the first symbol's step (its run + 1, 65 for the end of the block), byte
+// 5 the second level (0 for one symbol) and bytes 6-7 the first. For luma, ten bits hold two codes
+// where nine hold one often enough to pay for the larger tables (56 KiB) on a stream of usual blocks,
+// and eleven do not pay; chroma, whose contexts of order 0 have codes of 7 to 11 bits, gains from
+// twelve what a table of 160 KiB costs.
 using QuickSymbol = u64;
 constexpr int kMostQuickBits = 12;
-constexpr int kQuickStepsAt = 18;
-static_assert(kMostQuickBits + 3 + 3 <= kQuickStepsAt, "the context lies below the steps");
+constexpr int kStepByte = 3, kFirstStepByte = 4, kSecondLevelByte = 5, kFirstLevelByte = 6;
+static_assert(kMostQuickBits + 3 + 3 <= 8 * kStepByte, "the context lies below the steps");
 constexpr QuickSymbol quickSymbol(int bits, int length, int firstLength, int next, int firstStep, int step,
                                   int firstLevel, int secondLevel) {
-  return u64(length) | u64(firstLength) << 8 | u64(next) << (bits + 3) | u64(firstStep) << kQuickStepsAt |
-         u64(step) << (kQuickStepsAt + 7) | u64(u16(firstLevel)) << 32 | u64(u16(secondLevel)) << 48;
+  return u64(length) | u64(firstLength) << 8 | u64(next) << (bits + 3) | u64(u8(step)) << 8 * kStepByte |
+         u64(u8(firstStep)) << 8 * kFirstStepByte | u64(u8(secondLevel)) << 8 * kSecondLevelByte |
+         u64(u16(firstLevel)) << 8 * kFirstLevelByte;
 }
 constexpr int quickLength(QuickSymbol s) { return int(s & 15); }
 constexpr int quickShift(QuickSymbol s) { return int(s & 63); }
@@ -62,16 +64,16 @@ template <int Bits>
 constexpr u64 quickRowOffset(QuickSymbol s) {
   return s & u64(7) << (Bits + 3);
 }
-constexpr u32 quickFirstStep(QuickSymbol s) { return u32(s >> kQuickStepsAt & 0x7F); }
-constexpr u32 quickStep(QuickSymbol s) { return u32(s >> (kQuickStepsAt + 7) & 0x7F); }
-constexpr i16 quickFirstLevel(QuickSymbol s) { return i16(u16(s >> 32)); }
-constexpr i16 quickSecondLevel(QuickSymbol s) { return i16(u16(s >> 48)); }
-constexpr QuickSymbol withoutSecond(QuickSymbol s) { return s & ~(u64(0xFFFF) << 48); }
+constexpr u32 quickStep(QuickSymbol s) { return u32(s) >> 8 * kStepByte; }
+constexpr u32 quickFirstStep(QuickSymbol s) { return u32(s >> 8 * kFirstStepByte & 0xFF); }
+constexpr i16 quickSecondLevel(QuickSymbol s) { return i8(s >> 8 * kSecondLevelByte); }
+constexpr i16 quickFirstLevel(QuickSymbol s) { return i16(s >> 8 * kFirstLevelByte); }
+constexpr QuickSymbol withoutSecond(QuickSymbol s) { return s & ~(u64(0xFF) << 8 * kSecondLevelByte); }
 // The entry of a code that the quick bits do not hold whole, or of an escape: length 0, and in the
 // fields of the steps the code's length, as its prefix in those bits tells (0 where they are all
 // zeros), and 2^k, which Exp-Golomb adds to the code number.
 constexpr QuickSymbol quickLonger(int length, int k) {
-  return u64(length) << kQuickStepsAt | u64(1 << k) << (kQuickStepsAt + 7);
+  return u64(length) << 8 * kFirstStepByte | u64(1 << k) << 8 * kStepByte;
 }
 constexpr int longerLength(QuickSymbol s) { return int(quickFirstStep(s)); }
 constexpr u32 longerBias(QuickSymbol s) { return quickStep(s); }
@@ -330,39 +332,44 @@ inline int readSymbols(WordBits& bits, Records& out, int& records) {
   return int(next);
 }
 
-// A scan order with scan position -1 in front, mapped to position 0.
-constexpr std::array<u8, 65> fromPositionMinusOne(const u8* order) {
-  std::array<u8, 65> padded{};
-  for (int i = 0; i < 64; ++i) padded[std::size_t(i) + 1] = order[i];
-  return padded;
+// A scan order from its last position down, and position 0 once more after them: entry 64 - end + at
+// is the scan position end - 1 - at, and entry 64 the one where a block's last record places a second
+// level of 0.
+constexpr std::array<u8, 65> fromLastPosition(const u8* order) {
+  std::array<u8, 65> reversed{};
+  for (int i = 0; i < 64; ++i) reversed[std::size_t(i)] = order[63 - i];
+  reversed[64] = order[0];
+  return reversed;
 }
-constexpr std::array<u8, 65> kZigzagFromMinusOne = fromPositionMinusOne(kZigzagScan8x8);
-constexpr std::array<u8, 65> kFieldFromMinusOne = fromPositionMinusOne(kFieldScan8x8_AVS);
+constexpr std::array<u8, 65> kZigzagFromLast = fromLastPosition(kZigzagScan8x8);
+constexpr std::array<u8, 65> kFieldFromLast = fromLastPosition(kFieldScan8x8_AVS);
 
 template <const auto& Code>
 PrimStatus decodeBlock(u32** ppBitStream, i32* pOffset, u32* pCount, i16* pBlock, u32 scan) {
   if (ppBitStream == nullptr || *ppBitStream == nullptr || anyNull(pOffset, pCount, pBlock)) return StatusNullPointer;
   WordBits bits(*ppBitStream, *pOffset & 31);
+  // Eight stores, issued while the first look-ups wait on their loads: a zero the compiler cannot see
+  // keeps them from becoming a call to memset.
+  const Vec zero = inRegister(_mm_setzero_si128());
+  for (int i = 0; i < 64; i += 8) store<16>(pBlock + i, zero);
   Records read;
   int records = 0;
   const int end = readSymbols<Code>(bits, read, records);
-  // Eight stores: a zero the compiler cannot see keeps them from becoming a call to memset.
-  const Vec zero = inRegister(_mm_setzero_si128());
-  for (int i = 0; i < 64; i += 8) store<16>(pBlock + i, zero);
   if (end < 0) {
     *pCount = 0;
     return StatusCodeNotInTable;
   }
   bits.store(ppBitStream, pOffset);
   *pCount = scan != 0 ? 63 : u32(end);
-  // Scan position end - 1 - start is past[-1 - start], end - 1 - end the padding in front.
-  const u8* const past = (scan & 1 ? kFieldFromMinusOne : kZigzagFromMinusOne).data() + 1 + end;
-  int back = -1;  // -1 - the position before the record
+  // Each record's first symbol lands at scan position end - 1 - the sum of the steps before it. A record
+  // is read whole: the store that wrote it forwards to a load of its own size, not to loads of its
+  // fields.
+  const u8* at = (scan & 1 ? kFieldFromLast : kZigzagFromLast).data() + 64 - end;
   for (int i = 0; i < records; ++i) {
-    const QuickSymbol entry = read.entries[i];
-    pBlock[past[back - int(quickFirstStep(entry))]] = quickSecondLevel(entry);
-    pBlock[past[back]] = quickFirstLevel(entry);
-    back -= int(quickStep(entry));
+    const QuickSymbol record = read.entries[i];
+    pBlock[at[quickFirstStep(record)]] = quickSecondLevel(record);
+    pBlock[at[0]] = quickFirstLevel(record);
+    at += quickStep(record);
   }
   return StatusOk;
 }
