@@ -258,7 +258,7 @@ TEST(TransformAddPred4x4, WideLevelsAndNegativeScales) {
 // of 8191 and 8192, and with levels beyond 16 bits where their factor is 0 or not, every result is
 // the model's, predictions at 0 and beyond the range included.
 TEST(TransformAddPred4x4, SixteenBitBound) {
-  const auto check = [](int qp, const int32_t (&levels)[16], const int16_t (&scale)[16]) {
+  const auto check = [](int qp, const int32_t(&levels)[16], const int16_t(&scale)[16]) {
     int32_t coeffs[16];
     std::memcpy(coeffs, levels, sizeof coeffs);
     std::int64_t d[16], r[16];
