@@ -196,15 +196,16 @@ PrimStatus transformQuantInvAddPred4x4_16s(const u8* pPred, i32 predStep, i16* p
 
 // The transform path of the 32-bit LevelScale 4x4 block: `scale(i)` gives the scaled row i; position
 // 0 replaced by *dc where given, the residual written over the levels and added to the prediction:
-// sat16(pred + r), then 0..high (at most 16383, so 16-bit min and max serve), two rows a register.
+// sat16(pred + r), then 0..high (at most 16383, in every 16-bit lane of `top`, so 16-bit min and max
+// serve), two rows a register.
 template <class Scale>
 [[gnu::always_inline]] inline void ownReconstruct4x4High(Rows<const u16> pred, i32* coeffs, const i32* dc,
-                                                         Rows<u16> dst, i32 high, Scale scale) {
+                                                         Rows<u16> dst, Vec top, Scale scale) {
   Vec r[4] = {scale(0), scale(1), scale(2), scale(3)};
   if (dc) r[0] = _mm_or_si128(_mm_andnot_si128(_mm_setr_epi32(-1, 0, 0, 0), r[0]), _mm_cvtsi32_si128(*dc));
   inverseTransform32(r);
   for (int i = 0; i < 4; ++i) store<16>(coeffs + 4 * i, r[i]);
-  const Vec top = _mm_set1_epi16(i16(high)), zero = _mm_setzero_si128();
+  const Vec zero = _mm_setzero_si128();
   for (int i = 0; i < 4; i += 2) {
     const Vec p = _mm_castpd_si128(
         _mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[i])), reinterpret_cast<const double*>(pred[i + 1])));
@@ -219,12 +220,12 @@ template <class Scale>
 // Every LevelScale taken as unsigned (mulLow32ByPair), then rounded and shifted right (Left false)
 // or shifted left.
 template <bool Left>
-void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* dc, Rows<u16> dst, i32 high,
+void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* dc, Rows<u16> dst, Vec top,
                                  const i16* ls, Vec rounding, Vec shift) {
   const Vec f01 = load<16>(ls), f23 = load<16>(ls + 8);
   const Vec factor[4] = {_mm_unpacklo_epi16(f01, f01), _mm_unpackhi_epi16(f01, f01), _mm_unpacklo_epi16(f23, f23),
                          _mm_unpackhi_epi16(f23, f23)};
-  ownReconstruct4x4High(pred, coeffs, dc, dst, high, [&](int i) {
+  ownReconstruct4x4High(pred, coeffs, dc, dst, top, [&](int i) {
     const Vec p = mulLow32ByPair(load<16>(coeffs + 4 * i), factor[i]);
     if constexpr (Left) return _mm_sll_epi32(p, shift);
     else return _mm_sra_epi32(_mm_add_epi32(p, rounding), shift);
@@ -233,30 +234,40 @@ void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* d
 
 // A negative LevelScale, which no scaling list gives: the signed products.
 [[gnu::cold, gnu::noinline]] void ownReconstruct4x4HighSigned(Rows<const u16> pred, i32* coeffs, const i32* dc,
-                                                              Rows<u16> dst, i32 high, const i16* ls, int qp) {
-  const ScaleTerms32 terms = scaleTerms32For4x4(qp);
-  ownReconstruct4x4High(pred, coeffs, dc, dst, high,
+                                                              Rows<u16> dst, Vec top, const i16* ls,
+                                                              const ScaleTerms32& terms) {
+  ownReconstruct4x4High(pred, coeffs, dc, dst, top,
                         [&](int i) { return scale32(load<16>(coeffs + 4 * i), widen16(ls + 4 * i), terms); });
 }
 
 // The 4x4 transform of 8.5.12.2 on values that are all multiples of 4, as c x LS << qP / 6 - 4 is
 // from qP 36: then every >> 1 of both passes is exact, and the 2-D transform is the linear map
 // 2^(shift - 2) x (A y A'), with y = c x LS and A the integer matrix of rows (2, 2, 2, 1),
-// (2, 1, -2, -2), (2, -1, -2, 2), (2, -2, 2, -1). In 16-bit lanes that map is exact modulo 2^16 in
-// any order of its adds, so that where its results fit 16 bits, which |A y A'| <= 4 sum |y| bounds,
-// it gives the standard's values; the last step, (2^(shift - 2) x + 32) >> 6, is one pmulhrsw by
-// 2^(shift + 7), at most 2^14 up to shift 7 (qP 71).
+// (2, 1, -2, -2), (2, -1, -2, 2), (2, -2, 2, -1). Its stages run in 16-bit lanes, exact modulo 2^16,
+// up to the last, a pmaddwd by F = 2^(shift - 2), at most 32 up to shift 7 (qP 71), whose sums are
+// 32 bits wide: the stages before it give the standard's values wherever their own values fit 16
+// bits. The 32 of the final (x + 32) >> 6 enters as 32 / F on y at position 0, which reaches every x
+// once.
 
-// The 16-bit factors of the pmulhrsw by qP (36..71), and the clipping bound of the biased sums,
-// high - 32768, by bit depth (9..14): one load each in place of the moves that form them.
-inline constexpr auto kRoundingByQp = [] {
-  std::array<std::array<i16, 8>, 72> factors{};
-  for (int qp = 36; qp < 72; ++qp) factors[std::size_t(qp)].fill(i16(1 << (qp / 6 + 3)));
-  return factors;
+// The factors of the last stage and the rounding by qP (36..71): one load each in place of the
+// moves that form them.
+struct ShortSteps {
+  alignas(16) i16 factor[8];    // (F, F), (F, F), (F, -F), (F, -F)
+  alignas(16) i16 rounding[8];  // 32 / F where position 0 reaches e and f of its row
+};
+inline constexpr auto kShortSteps = [] {
+  std::array<ShortSteps, 72> steps{};
+  for (int qp = 36; qp < 72; ++qp) {
+    const i16 f = i16(1 << (qp / 6 - 6)), r = i16(32 / f);
+    steps[std::size_t(qp)] = {{f, f, f, f, f, i16(-f), f, i16(-f)}, {r, 0, r}};
+  }
+  return steps;
 }();
-inline constexpr auto kBiasedTopByDepth = [] {
+
+// The largest sample, 2^depth - 1, in every 16-bit lane, by bit depth (9..14).
+inline constexpr auto kTopByDepth = [] {
   std::array<std::array<i16, 8>, 15> tops{};
-  for (int depth = 9; depth < 15; ++depth) tops[std::size_t(depth)].fill(i16(sampleMax(depth) - 32768));
+  for (int depth = 9; depth < 15; ++depth) tops[std::size_t(depth)].fill(i16(sampleMax(depth)));
   return tops;
 }();
 
@@ -264,61 +275,60 @@ inline constexpr auto kBiasedTopByDepth = [] {
 // even, 2 where one of them is, 1 where neither is, rows 0 and 1 then 2 and 3.
 alignas(16) inline constexpr i16 kEvenDoubled[8] = {4, 2, 4, 2, 2, 1, 2, 1};
 
-// The block in 16-bit lanes where the sum of |c| x LS is at most 8191, so that 4 sum |y| fits 16 bits
-// and no scaled value, at most 8191 << 7, wraps in the standard's 32 bits. The sum is taken as pmaddwd
-// of c with LS given c's sign: a level saturated to 16 bits fails it unless its factor is 0, whose
-// product is 0 either way. Every LS must lie within 0..8191. False, with nothing written, for any
-// other block.
+// The bound of each sum of |c| x LS over a pair of positions in two rows, 0 and 2 or 1 and 3: two
+// such sums make a pair of rows, whose 4 x 2 x 4091 + 32 fits 16 bits.
+constexpr i32 kShortLane = 4091;
+
+// The block in 16-bit lanes where |c| x LS sums to at most kShortLane in each lane of four positions
+// (rows 0 and 2 or 1 and 3, columns 0 and 1 or 2 and 3), as pmaddwd of c with LS given c's sign forms
+// them, and every LS lies within 0..8191: a level saturated to 16 bits fails it unless its factor is
+// 0, whose product is 0 either way, and no scaled value, at most 4091 << 7, wraps in the standard's
+// 32 bits. False, with nothing written, for any other block.
 //
-// The levels stay rows, (0 | 1) and (2 | 3) in two registers. The column pass runs between them: from
-// (y0 | y1) and (y2 | y3), doubled where even, e = y0 + y2, f = y0 - y2, h = 2 y1 + y3, g = y1 - 2 y3,
-// then rows (e + h | f + g) and (e - h | f - g), that is rows (0 | 1) and (3 | 2). The row pass runs
-// across each row: the pairs swapped, (y2, y3, y0, y1), plus (y0, 2 y1, -y2, -2 y3) give (e, h, f, g)
-// in one register; two shuffles of it, one negated in its upper half, sum to the row in order.
-inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16> dst, Vec biasedTop, Vec ls01, Vec ls23,
-                                    Vec rounding) {
+// The map is linear, so its passes run in any order; this one bounds every 16-bit value by 4 times
+// the larger sum of |c| x LS over rows 0 and 2 or rows 1 and 3. The levels stay rows, (0 | 1) and
+// (2 | 3) in two registers. The first half of the row pass runs across each row: with y's even
+// inputs doubled, (y2, y3, y0, y1) plus (y0, 2 y1, -y2, -2 y3) is (e, h, f, g). The column pass runs
+// between the registers, from rows (z0 | z1) and (z2 | z3): (E | H) = (z0 + z2 | 2 z1 + z3) and
+// (F | G) = (z0 - z2 | z1 - 2 z3); the rows are E + H, F + G, F - G and E - H. The second half of the
+// row pass, (e + h, f + g, f - g, e - h) of a row, is a pmaddwd of its pairs (e, h), (f, g), (f, g),
+// (e, h); it is linear too, so that each half, E or H, takes its own, and their sum and difference
+// are the rows, in 32 bits.
+inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16> dst, Vec top, const i16* ls,
+                                    const ShortSteps& steps) {
+  const Vec ls01 = load<16>(ls), ls23 = load<16>(ls + 8);
   const Vec c01 = _mm_packs_epi32(load<16>(coeffs), load<16>(coeffs + 4));
   const Vec c23 = _mm_packs_epi32(load<16>(coeffs + 8), load<16>(coeffs + 12));
-  // Each pair of products is below 2^29 (LS below 2^13), so that the sum of all eight fits 32 bits.
-  Vec sums =
+  // A bit of 13 to 15 set in a factor carries its or past 0x7fff.
+  const Vec over = _mm_adds_epu16(_mm_or_si128(ls01, ls23), _mm_set1_epi16(0x6000));
+  const Vec lanes =
       _mm_add_epi32(_mm_madd_epi16(c01, _mm_sign_epi16(ls01, c01)), _mm_madd_epi16(c23, _mm_sign_epi16(ls23, c23)));
-  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4e));
-  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xb1));
-  if (u32(_mm_cvtsi128_si32(sums)) > 8191) return false;
-  const Vec doubled = load<16>(kEvenDoubled);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(lanes, _mm_set1_epi32(kShortLane)), over)) & 0xaaaa) return false;
+  const Vec doubled = load<16>(kEvenDoubled), odd = _mm_setr_epi16(1, 2, -1, -2, 1, 2, -1, -2);
   const Vec y01 = _mm_mullo_epi16(c01, _mm_mullo_epi16(ls01, doubled));
   const Vec y23 = _mm_mullo_epi16(c23, _mm_mullo_epi16(ls23, doubled));
-  const Vec upper = _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1);
-  const Vec eh = _mm_add_epi16(_mm_add_epi16(y01, y23), _mm_and_si128(y01, upper));
-  const Vec fg = _mm_sub_epi16(_mm_sub_epi16(y01, y23), _mm_and_si128(y23, upper));
-  const Vec ef = _mm_unpacklo_epi64(eh, fg), hg = _mm_unpackhi_epi64(eh, fg);
-  Vec rows[2] = {_mm_add_epi16(ef, hg), _mm_sub_epi16(ef, hg)};
-  const Vec odd = _mm_setr_epi16(1, 2, -1, -2, 1, 2, -1, -2), negateUpper = _mm_setr_epi16(1, 1, -1, -1, 1, 1, -1, -1);
-  const Vec evenTerms = _mm_setr_epi8(0, 1, 4, 5, 4, 5, 0, 1, 8, 9, 12, 13, 12, 13, 8, 9);
-  const Vec oddTerms = _mm_setr_epi8(2, 3, 6, 7, 6, 7, 2, 3, 10, 11, 14, 15, 14, 15, 10, 11);
-  for (Vec& x : rows) {
-    const Vec z = _mm_add_epi16(_mm_shuffle_epi32(x, 0xb1), _mm_mullo_epi16(x, odd));
-    x = _mm_mulhrs_epi16(
-        _mm_add_epi16(_mm_shuffle_epi8(z, evenTerms), _mm_sign_epi16(_mm_shuffle_epi8(z, oddTerms), negateUpper)),
-        rounding);
+  const Vec z01 =
+      _mm_add_epi16(_mm_add_epi16(_mm_shuffle_epi32(y01, 0xb1), _mm_mullo_epi16(y01, odd)), load<16>(steps.rounding));
+  const Vec z23 = _mm_add_epi16(_mm_shuffle_epi32(y23, 0xb1), _mm_mullo_epi16(y23, odd));
+  const Vec upperDoubled = _mm_setr_epi16(1, 1, 1, 1, 2, 2, 2, 2);
+  const Vec halves[2] = {_mm_add_epi16(_mm_mullo_epi16(z01, upperDoubled), z23),
+                         _mm_sub_epi16(z01, _mm_mullo_epi16(z23, upperDoubled))};
+  const Vec factor = load<16>(steps.factor);
+  Vec r[4];
+  for (int k = 0; k < 2; ++k) {
+    const Vec a = _mm_madd_epi16(_mm_shuffle_epi32(halves[k], 0x14), factor);
+    const Vec b = _mm_madd_epi16(_mm_shuffle_epi32(halves[k], 0xbe), factor);
+    r[k] = _mm_srai_epi32(_mm_add_epi32(a, b), 6);
+    r[3 - k] = _mm_srai_epi32(_mm_sub_epi32(a, b), 6);
   }
-  const Vec r01 = rows[0], r32 = rows[1];
-  store<16>(coeffs, _mm_srai_epi32(_mm_unpacklo_epi16(r01, r01), 16));
-  store<16>(coeffs + 4, _mm_srai_epi32(_mm_unpackhi_epi16(r01, r01), 16));
-  store<16>(coeffs + 8, _mm_srai_epi32(_mm_unpackhi_epi16(r32, r32), 16));
-  store<16>(coeffs + 12, _mm_srai_epi32(_mm_unpacklo_epi16(r32, r32), 16));
-  // The residual lies within +-2^14: the sum, saturated in biased 16-bit lanes, is clipped to 0..high.
-  const Vec p01 =
-      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[0])), reinterpret_cast<const double*>(pred[1])));
-  const Vec p32 =
-      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load<8>(pred[3])), reinterpret_cast<const double*>(pred[2])));
-  const Vec bias = _mm_set1_epi16(i16(-32768));
-  const Vec v01 = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p01, bias), r01), biasedTop), bias);
-  const Vec v32 = _mm_xor_si128(_mm_min_epi16(_mm_adds_epi16(_mm_xor_si128(p32, bias), r32), biasedTop), bias);
-  store<8>(dst[0], v01);
-  _mm_storeh_pd(reinterpret_cast<double*>(dst[1]), _mm_castsi128_pd(v01));
-  store<8>(dst[3], v32);
-  _mm_storeh_pd(reinterpret_cast<double*>(dst[2]), _mm_castsi128_pd(v32));
+  for (int i = 0; i < 4; ++i) store<16>(coeffs + 4 * i, r[i]);
+  // The residual lies within +-2^14, so that r + 32768 lies within 16384..49152: p plus it, saturated
+  // at 65535, less 32768, saturated at 0, is p + r clipped to 0..32767.
+  const Vec bias = inRegister(_mm_set1_epi16(i16(-32768)));
+  for (int i = 0; i < 4; i += 2) {
+    const Vec sum = _mm_adds_epu16(loadRows<8>(pred, i), _mm_xor_si128(_mm_packs_epi32(r[i], r[i + 1]), bias));
+    storeRows<8>(dst, i, _mm_min_epi16(_mm_subs_epu16(sum, bias), top));
+  }
   return true;
 }
 
@@ -341,34 +351,53 @@ inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16>
       for (int x = 0; x < 4; ++x) dst[y][x] = u16(clampTo<i64>(pred[y][x] + r, 0, high));
     return StatusOk;
   }
+  const Vec top = _mm_set1_epi16(i16(high));
   if (anyNegative16(ls, 16)) {
-    ownReconstruct4x4HighSigned(pred, pSrcDst, pDC, dst, high, ls, QP);
+    ownReconstruct4x4HighSigned(pred, pSrcDst, pDC, dst, top, ls, scaleTerms32For4x4(QP));
   } else if (QP < 24) {
-    ownReconstruct4x4HighScaled<false>(pred, pSrcDst, pDC, dst, high, ls, _mm_set1_epi32(1 << (3 - QP / 6)),
+    ownReconstruct4x4HighScaled<false>(pred, pSrcDst, pDC, dst, top, ls, _mm_set1_epi32(1 << (3 - QP / 6)),
                                        _mm_cvtsi32_si128(4 - QP / 6));
   } else {
-    ownReconstruct4x4HighScaled<true>(pred, pSrcDst, pDC, dst, high, ls, _mm_setzero_si128(),
+    ownReconstruct4x4HighScaled<true>(pred, pSrcDst, pDC, dst, top, ls, _mm_setzero_si128(),
                                       _mm_cvtsi32_si128(QP / 6 - 4));
   }
   return StatusOk;
 }
 
-// The entry: a coded block without a separate DC, of qP 36..71, with a scaling list whose factors all
-// lie within 0..8191, goes to the 16-bit kernel where it can; every other call to the general body.
+// A coded block of qP 36..71 without a separate DC that the 16-bit lanes do not take: the general
+// body's 32-bit forms, reached with all that they need in registers, the arguments in the entry's
+// places. `top` is high in every 16-bit lane, `shift` the count qP / 6 - 4.
+[[gnu::noinline]] PrimStatus reconstruct4x4HighWide(const u16* pPred, i32 predStep, i32* coeffs, const i16* ls,
+                                                    u16* pDst, i32 dstStep, Vec top, Vec shift) {
+  const Rows<const u16> pred{pPred, predStep};
+  const Rows<u16> dst{pDst, dstStep};
+  const Vec zero = _mm_setzero_si128();
+  if (anyNegative16(ls, 16)) ownReconstruct4x4HighSigned(pred, coeffs, nullptr, dst, top, ls, {zero, zero, shift});
+  else ownReconstruct4x4HighScaled<true>(pred, coeffs, nullptr, dst, top, ls, zero, shift);
+  return StatusOk;
+}
+
+// The entry: a coded block without a separate DC, of qP 36..71, goes to the 16-bit kernel where it
+// can and to the 32-bit forms where not; every other call to the general body. Each test hands the
+// general body what it leaves known (it reads bit 0 of acFlag alone), so that no argument outlives
+// its own test in a register: the fast path saves none.
 PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* pSrcDst, const i32* pDC, u16* pDst,
                                            i32 dstStep, i32 QP, i32 acFlag, i32 bitDepth, const i16* pLevelScale) {
-  if (pPred && pSrcDst && pDst && pLevelScale && !pDC && (acFlag & 1) && u32(QP - 36) < 36 && u32(bitDepth - 9) < 6) {
-    const Vec ls01 = load<16>(pLevelScale), ls23 = load<16>(pLevelScale + 8);
-    // A bit of 13 to 15 set in a factor carries its or past 0x7fff.
-    const Vec over = _mm_adds_epu16(_mm_or_si128(ls01, ls23), _mm_set1_epi16(0x6000));
-    if (!(_mm_movemask_epi8(over) & 0xaaaa) &&
-        reconstruct4x4HighShort(Rows<const u16>{pPred, predStep}, pSrcDst, Rows<u16>{pDst, dstStep},
-                                load<16>(kBiasedTopByDepth[std::size_t(bitDepth)].data()), ls01, ls23,
-                                load<16>(kRoundingByQp[std::size_t(QP)].data())))
-      return StatusOk;
-  }
-  return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, pDC, pDst, dstStep, QP, acFlag, bitDepth,
-                                                pLevelScale);
+  if (!(acFlag & 1)) [[unlikely]]
+    return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, pDC, pDst, dstStep, QP, 0, bitDepth,
+                                                  pLevelScale);
+  if (pDC) [[unlikely]]
+    return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, pDC, pDst, dstStep, QP, 1, bitDepth,
+                                                  pLevelScale);
+  if (!pPred || !pSrcDst || !pDst || !pLevelScale || u32(QP - 36) > 35 || u32(bitDepth - 9) > 5) [[unlikely]]
+    return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, nullptr, pDst, dstStep, QP, 1, bitDepth,
+                                                  pLevelScale);
+  const Vec top = load<16>(kTopByDepth[std::size_t(bitDepth)].data());
+  if (!reconstruct4x4HighShort(Rows<const u16>{pPred, predStep}, pSrcDst, Rows<u16>{pDst, dstStep}, top, pLevelScale,
+                               kShortSteps[std::size_t(QP)])) [[unlikely]]
+    return reconstruct4x4HighWide(pPred, predStep, pSrcDst, pLevelScale, pDst, dstStep, top,
+                                  _mm_cvtsi32_si128(QP / 6 - 4));
+  return StatusOk;
 }
 
 PrimStatus transformResidual4x4Inv_16s(const i16* pSrc, i16* pDst) {

@@ -252,10 +252,37 @@ TEST(TransformAddPred4x4, WideLevelsAndNegativeScales) {
   }
 }
 
-// Conforming blocks of qP 36..71 take 16-bit lanes where the sum of |level| x LS is at most 8191; at
-// that bound and one past it, with levels beyond 16 bits where their factor is 0 or not, every
-// result is the model's, predictions at 0 and beyond the range included.
+// Conforming blocks of qP 36..71 take 16-bit lanes where each sum of |level| x LS over rows 0 and 2
+// or 1 and 3, columns 0 and 1 or 2 and 3, is at most 4091. At that bound and one past it, where the
+// bound makes the largest 16-bit value (positions 0, 2, 8 and 10 of one sign), at a whole-block sum
+// of 8191 and 8192, and with levels beyond 16 bits where their factor is 0 or not, every result is
+// the model's, predictions at 0 and beyond the range included.
 TEST(TransformAddPred4x4, SixteenBitBound) {
+  const auto check = [](int qp, const int32_t(&levels)[16], const int16_t(&scale)[16]) {
+    int32_t coeffs[16];
+    std::memcpy(coeffs, levels, sizeof coeffs);
+    std::int64_t d[16], r[16];
+    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(coeffs[k], scale[k], qp);
+    model::inverse4x4(d, r);
+    const uint16_t pred[16] = {0, 16383, 65535, 8000, 0, 1, 16382, 40000, 5, 0, 16383, 2, 9000, 16000, 3, 0};
+    uint16_t dst[16];
+    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred, 8, coeffs, nullptr, dst, 8, qp, 1, 14, scale),
+              StatusOk);
+    for (int k = 0; k < 16; ++k) {
+      EXPECT_EQ(coeffs[k], r[k]) << k;
+      EXPECT_EQ(dst[k], model::clip(pred[k] + r[k], 16383)) << k;
+    }
+  };
+  // Lanes 0 and 1 at `sum` from positions 0 and 8, 2 and 10; the rest of the block small.
+  for (auto [qp, sum, sign] : {std::tuple{36, 4091, 1}, {36, 4091, -1}, {36, 4092, 1}, {41, 4092, -1}, {71, 4091, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "QP " << qp << ", lane " << sum << ", sign " << sign);
+    int32_t levels[16] = {sign, 0, sign, 0, 0, -1, 0, 1, sign, 0, sign, 0, 1, 0, 0, -1};
+    int16_t scale[16];
+    std::fill(scale, scale + 16, int16_t(16));
+    scale[0] = scale[2] = int16_t(sum / 2), scale[8] = scale[10] = int16_t(sum - sum / 2);
+    check(qp, levels, scale);
+  }
+
   struct Case {
     int qp, level, ls, first, wide, widePosition;
   };
@@ -282,17 +309,7 @@ TEST(TransformAddPred4x4, SixteenBitBound) {
       coeffs[c.widePosition] = c.wide;
       if (c.widePosition == 5) scale[5] = 0;
     }
-    std::int64_t d[16], r[16];
-    for (int k = 0; k < 16; ++k) d[k] = model::dequant4x4(coeffs[k], scale[k], c.qp);
-    model::inverse4x4(d, r);
-    const uint16_t pred[16] = {0, 16383, 65535, 8000, 0, 1, 16382, 40000, 5, 0, 16383, 2, 9000, 16000, 3, 0};
-    uint16_t dst[16];
-    ASSERT_EQ(oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(pred, 8, coeffs, nullptr, dst, 8, c.qp, 1, 14, scale),
-              StatusOk);
-    for (int k = 0; k < 16; ++k) {
-      EXPECT_EQ(coeffs[k], r[k]) << k;
-      EXPECT_EQ(dst[k], model::clip(pred[k] + r[k], 16383)) << k;
-    }
+    check(c.qp, coeffs, scale);
   }
 }
 
