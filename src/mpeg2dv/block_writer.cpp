@@ -107,10 +107,11 @@ void putPair(WordBitWriter& writer, const u32* table, i32 run, i32 level) {
 }
 
 // Codes the coefficients at scan indices from..63 until `written` reaches count; run is the count of
-// zeros before index from.
+// zeros before index from. A zero, the commonest coefficient, costs one test of the index.
 void putCoefficients(WordBitWriter& writer, const i16* block, const u32* table, const i32* scan, i32 from, i32 run,
                      i32 written, i32 count) {
-  for (i32 j = from; j <= 63 && written < count; ++j) {
+  if (written >= count) return;
+  for (i32 j = from; j <= 63; ++j) {
     const i32 level = block[scan[j] & 63];
     if (level == 0) {
       ++run;
@@ -118,7 +119,7 @@ void putCoefficients(WordBitWriter& writer, const i16* block, const u32* table, 
     }
     putPair(writer, table, run, level);
     run = 0;
-    ++written;
+    if (++written == count) return;
   }
 }
 
