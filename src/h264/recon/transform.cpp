@@ -240,6 +240,17 @@ void ownReconstruct4x4HighScaled(Rows<const u16> pred, i32* coeffs, const i32* d
                         [&](int i) { return scale32(load<16>(coeffs + 4 * i), widen16(ls + 4 * i), terms); });
 }
 
+// The 32-bit forms at qP `qp` (8.5.12.1): every LevelScale taken as unsigned, or the signed products
+// where one is negative.
+[[gnu::always_inline]] inline void ownReconstruct4x4High32(Rows<const u16> pred, i32* coeffs, const i32* dc,
+                                                           Rows<u16> dst, Vec top, const i16* ls, int qp) {
+  const ScaleTerms32 terms = scaleTerms32For4x4(qp);
+  if (anyNegative16(ls, 16)) ownReconstruct4x4HighSigned(pred, coeffs, dc, dst, top, ls, terms);
+  else if (qp < 24)
+    ownReconstruct4x4HighScaled<false>(pred, coeffs, dc, dst, top, ls, terms.rounding, terms.shiftRight);
+  else ownReconstruct4x4HighScaled<true>(pred, coeffs, dc, dst, top, ls, terms.rounding, terms.shiftLeft);
+}
+
 // The 4x4 transform of 8.5.12.2 on values that are all multiples of 4, as c x LS << qP / 6 - 4 is
 // from qP 36: then every >> 1 of both passes is exact, and the 2-D transform is the linear map
 // 2^(shift - 2) x (A y A'), with y = c x LS and A the integer matrix of rows (2, 2, 2, 1),
@@ -351,29 +362,16 @@ inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16>
       for (int x = 0; x < 4; ++x) dst[y][x] = u16(clampTo<i64>(pred[y][x] + r, 0, high));
     return StatusOk;
   }
-  const Vec top = _mm_set1_epi16(i16(high));
-  if (anyNegative16(ls, 16)) {
-    ownReconstruct4x4HighSigned(pred, pSrcDst, pDC, dst, top, ls, scaleTerms32For4x4(QP));
-  } else if (QP < 24) {
-    ownReconstruct4x4HighScaled<false>(pred, pSrcDst, pDC, dst, top, ls, _mm_set1_epi32(1 << (3 - QP / 6)),
-                                       _mm_cvtsi32_si128(4 - QP / 6));
-  } else {
-    ownReconstruct4x4HighScaled<true>(pred, pSrcDst, pDC, dst, top, ls, _mm_setzero_si128(),
-                                      _mm_cvtsi32_si128(QP / 6 - 4));
-  }
+  ownReconstruct4x4High32(pred, pSrcDst, pDC, dst, _mm_set1_epi16(i16(high)), ls, QP);
   return StatusOk;
 }
 
 // A coded block of qP 36..71 without a separate DC that the 16-bit lanes do not take: the general
 // body's 32-bit forms, reached with all that they need in registers, the arguments in the entry's
-// places. `top` is high in every 16-bit lane, `shift` the count qP / 6 - 4.
+// places. `top` is high in every 16-bit lane.
 [[gnu::noinline]] PrimStatus reconstruct4x4HighWide(const u16* pPred, i32 predStep, i32* coeffs, const i16* ls,
-                                                    u16* pDst, i32 dstStep, Vec top, Vec shift) {
-  const Rows<const u16> pred{pPred, predStep};
-  const Rows<u16> dst{pDst, dstStep};
-  const Vec zero = _mm_setzero_si128();
-  if (anyNegative16(ls, 16)) ownReconstruct4x4HighSigned(pred, coeffs, nullptr, dst, top, ls, {zero, zero, shift});
-  else ownReconstruct4x4HighScaled<true>(pred, coeffs, nullptr, dst, top, ls, zero, shift);
+                                                    u16* pDst, i32 dstStep, Vec top, i32 qp) {
+  ownReconstruct4x4High32(Rows<const u16>{pPred, predStep}, coeffs, nullptr, Rows<u16>{pDst, dstStep}, top, ls, qp);
   return StatusOk;
 }
 
@@ -395,8 +393,7 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
   const Vec top = load<16>(kTopByDepth[std::size_t(bitDepth)].data());
   if (!reconstruct4x4HighShort(Rows<const u16>{pPred, predStep}, pSrcDst, Rows<u16>{pDst, dstStep}, top, pLevelScale,
                                kShortSteps[std::size_t(QP)])) [[unlikely]]
-    return reconstruct4x4HighWide(pPred, predStep, pSrcDst, pLevelScale, pDst, dstStep, top,
-                                  _mm_cvtsi32_si128(QP / 6 - 4));
+    return reconstruct4x4HighWide(pPred, predStep, pSrcDst, pLevelScale, pDst, dstStep, top, QP);
   return StatusOk;
 }
 
