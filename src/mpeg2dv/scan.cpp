@@ -164,26 +164,43 @@ template <int P, int R>
   }
 }
 
+// The zero words of the registers stored, counted two registers at a time: packsswb keeps a word's
+// being zero, so one byte compare serves sixteen words.
+struct ZeroCount {
+  Vec pending = _mm_setzero_si128();
+  Vec zeros = _mm_setzero_si128();  // at most 8 in a byte: one psadbw sums them
+
+  template <int R>
+  void add(Vec words) {
+    if constexpr (R % 2 == 0) {
+      pending = words;
+    } else {
+      const Vec bytes = _mm_packs_epi16(pending, words);
+      zeros = _mm_sub_epi8(zeros, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    }
+  }
+};
+
 // Register R gathered, with Clear the words whose source position is above `last` cleared, and
-// stored.
-// With Count, `zeros` gains 1 in some lane for each zero word of the register, the four empty words
-// of a lone quarter included.
+// stored; with Count, its words counted.
 template <int P, bool Clear, bool Count, int R>
-[[gnu::always_inline]] inline void permuteRegister(const i16* source, i16* destination, Vec limit, Vec& zeros) {
+[[gnu::always_inline]] inline void permuteRegister(const i16* source, i16* destination, Vec limit, ZeroCount& count) {
   constexpr int windows = kPlan<P>.firstWindow[R + 1] - kPlan<P>.firstWindow[R];
   Vec words = gather<P, R>(source, std::make_index_sequence<std::size_t(windows - 1)>());
   if constexpr (Clear) {
     const Vec from = _mm_load_si128(reinterpret_cast<const Vec*>(kPlan<P>.pairing[R].from));
     words = _mm_andnot_si128(_mm_cmpgt_epi16(from, limit), words);
   }
-  if constexpr (Count) zeros = _mm_sub_epi16(zeros, _mm_cmpeq_epi16(words, _mm_setzero_si128()));
+  if constexpr (Count) count.add<R>(words);
   place<P, R>(destination, words);
 }
 
-constexpr int loneQuarters(const Plan& plan) {
-  int lone = 0;
-  for (int r = 0; r < plan.pairings; ++r) lone += plan.pairing[std::size_t(r)].high < 0;
-  return lone;
+// The words that the count takes for zeros without their being stored: the four empty words of each
+// lone quarter, and a register of zeros that completes the last pair.
+constexpr int emptyWords(const Plan& plan) {
+  int empty = 8 * (plan.pairings % 2);
+  for (int r = 0; r < plan.pairings; ++r) empty += 4 * (plan.pairing[std::size_t(r)].high < 0);
+  return empty;
 }
 
 // The permutation; with Clear, the source words past `last` read as 0. Source and destination do
@@ -192,10 +209,11 @@ constexpr int loneQuarters(const Plan& plan) {
 template <int P, bool Clear, bool Count, std::size_t... R>
 [[gnu::always_inline]] inline i32 permute(const i16* source, i16* destination, i32 last, std::index_sequence<R...>) {
   const Vec limit = _mm_set1_epi16(i16(last));
-  Vec zeros = _mm_setzero_si128();  // at most 16 in a lane: one psadbw sums them
-  (permuteRegister<P, Clear, Count, int(R)>(source, destination, limit, zeros), ...);
+  ZeroCount count;
+  (permuteRegister<P, Clear, Count, int(R)>(source, destination, limit, count), ...);
   if constexpr (!Count) return 0;
-  return 64 + 4 * loneQuarters(kPlan<P>) - sumHalves(_mm_sad_epu8(zeros, _mm_setzero_si128()));
+  if constexpr (kPlan<P>.pairings % 2) count.add<1>(_mm_setzero_si128());
+  return 64 + emptyWords(kPlan<P>) - sumHalves(_mm_sad_epu8(count.zeros, _mm_setzero_si128()));
 }
 
 template <int P, bool Clear = false, bool Count = false>
