@@ -290,6 +290,23 @@ constexpr int twoSlot(i32 mcTypeF, i32 mcTypeB, i32 roundFlag) {
   return ((mcTypeF & 12) >> 1) + (mcTypeB & 12) * 2 + (roundFlag & 1);
 }
 
+// Calls kernel Table[slot] for a slot below the table's size through a tree of direct branches, one for
+// each bit of the slot. Between two references of 16-byte rows the runs and patterns of positions in a
+// picture train these branches, where one indirect jump among 16 or 32 targets mispredicts more often;
+// the shorter kernels of 8-byte rows, and those of one reference with their 4 or 8 targets, measure
+// faster with the jump.
+template <const auto& Table, int First = 0, int Count = int(std::size(Table)), class... Arguments>
+[[gnu::always_inline]] inline PrimStatus callSlot(int slot, Arguments... arguments) {
+  if constexpr (Count == 1) {
+    constexpr auto kernel = Table[First];
+    return kernel(arguments...);
+  } else if (slot < First + Count / 2) {
+    return callSlot<Table, First, Count / 2>(slot, arguments...);
+  } else {
+    return callSlot<Table, First + Count / 2, Count - Count / 2>(slot, arguments...);
+  }
+}
+
 // The entries: test the pointers, take the kernel of the slot, call it once for the block.
 template <const auto& Table>
 PrimStatus oneReference(const u8* ref, i32 refStep, const i16* residual, i32 residualStep, u8* dst, i32 dstStep,
@@ -298,12 +315,14 @@ PrimStatus oneReference(const u8* ref, i32 refStep, const i16* residual, i32 res
   return Table[oneSlot(mcType, roundFlag)](ref, refStep, residual, residualStep, dst, dstStep);
 }
 
-template <const auto& Table>
+template <const auto& Table, bool ByBranches = false>
 PrimStatus twoReferences(const u8* refF, i32 refStepF, i32 mcTypeF, const u8* refB, i32 refStepB, i32 mcTypeB,
                          const i16* residual, i32 residualStep, u8* dst, i32 dstStep, i32 roundFlag) {
   if (anyNull(refF, refB, residual, dst)) return StatusNullPointer;
-  return Table[twoSlot(mcTypeF, mcTypeB, roundFlag)](refF, refStepF, refB, refStepB, residual, residualStep, dst,
-                                                     dstStep);
+  const int slot = twoSlot(mcTypeF, mcTypeB, roundFlag);
+  if constexpr (ByBranches)
+    return callSlot<Table>(slot, refF, refStepF, refB, refStepB, residual, residualStep, dst, dstStep);
+  else return Table[slot](refF, refStepF, refB, refStepB, residual, residualStep, dst, dstStep);
 }
 
 template <int W, int H>
@@ -336,7 +355,7 @@ PrimStatus twoReferencesPlanes(const u8* refF, i32 refStepF, i32 mcTypeF, const 
   if (anyNull(refF, refB, residualU, residualV, dst)) return StatusNullPointer;
   const McUVBiParams params{refF,      refStepF,  mcTypeF,        refB, refStepB, mcTypeB,
                             residualU, residualV, residualUVStep, dst,  dstStep,  roundFlag};
-  return McTableBUV_16s8u<H>[twoSlot(mcTypeF, mcTypeB, roundFlag)](params);
+  return callSlot<McTableBUV_16s8u<H>>(twoSlot(mcTypeF, mcTypeB, roundFlag), params);
 }
 
 }  // namespace
@@ -348,10 +367,10 @@ OXAVC_EXPORT(oxaiMC16x4_8u_C1, oneReference<McTable16UV_8u<4>>)
 OXAVC_EXPORT(oxaiMC8x16_8u_C1, oneReference<McTable8_8u<16>>)
 OXAVC_EXPORT(oxaiMC8x8_8u_C1, oneReference<McTable8_8u<8>>)
 OXAVC_EXPORT(oxaiMC8x4_8u_C1, oneReference<McTable8_8u<4>>)
-OXAVC_EXPORT(oxaiMC16x16B_8u_C1, twoReferences<McTable16B_8u<16>>)
-OXAVC_EXPORT(oxaiMC16x8B_8u_C1, twoReferences<McTable16B_8u<8>>)
-OXAVC_EXPORT(oxaiMC16x8BUV_8u_C1, twoReferences<McTable16BUV_8u<8>>)
-OXAVC_EXPORT(oxaiMC16x4B_8u_C1, twoReferences<McTable16BUV_8u<4>>)
+OXAVC_EXPORT(oxaiMC16x16B_8u_C1, (twoReferences<McTable16B_8u<16>, true>))
+OXAVC_EXPORT(oxaiMC16x8B_8u_C1, (twoReferences<McTable16B_8u<8>, true>))
+OXAVC_EXPORT(oxaiMC16x8BUV_8u_C1, (twoReferences<McTable16BUV_8u<8>, true>))
+OXAVC_EXPORT(oxaiMC16x4B_8u_C1, (twoReferences<McTable16BUV_8u<4>, true>))
 OXAVC_EXPORT(oxaiMC8x16B_8u_C1, twoReferences<McTable8B_8u<16>>)
 OXAVC_EXPORT(oxaiMC8x8B_8u_C1, twoReferences<McTable8B_8u<8>>)
 OXAVC_EXPORT(oxaiMC8x4B_8u_C1, twoReferences<McTable8B_8u<4>>)

@@ -186,9 +186,11 @@ void ownSAT8x8D_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i3
   const Rows<const u16> source{src, srcStep}, reference{ref, refStep};
   Vec d[8];
   Vec magnitudes = _mm_setzero_si128();  // or-ed: a bit above bit 9 shows a magnitude above 1023
+  // The differences are kept as computed, which the compiler would otherwise fold into the butterflies
+  // as longer sums of samples.
   for (int y = 0; y < 8; ++y) {
-    d[y] = _mm_sub_epi16(load<16>(source[y]), load<16>(reference[y]));
-    magnitudes = inRegister(_mm_or_si128(magnitudes, _mm_abs_epi16(d[y])));
+    d[y] = inRegister(_mm_sub_epi16(load<16>(source[y]), load<16>(reference[y])));
+    magnitudes = _mm_or_si128(magnitudes, _mm_abs_epi16(d[y]));
   }
   if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(magnitudes, 10), _mm_setzero_si128())) != 0xFFFF) [[unlikely]] {
     *result = ownSAT8x8D_32(source, reference);
