@@ -251,12 +251,26 @@ constexpr bool interleavedServed(i32 width, i32 height) {
   return width == 8 && height % 4 == 0;
 }
 
+// A planar block of Width x Height (Height 0: the given height), entered by a jump from the entry's
+// checks, so that each kernel keeps its registers to itself.
+template <int Width, int Height>
+[[gnu::noinline]] PrimStatus chromaBlock8u(const u8* src, i64 srcStep, u8* dst, i64 dstStep, i32 dx, i32 dy,
+                                           i32 height) {
+  chromaRows8u<Width, 1, false>(src, srcStep, dst, nullptr, dstStep, Height ? Height : height, dx, dy);
+  return StatusOk;
+}
+
 PrimStatus chroma8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, i32 dx, i32 dy, AreaSize roi) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height)) return StatusSizeNotAllowed;
-  chroma8uAny<1, false>(pSrc, srcStep, pDst, nullptr, dstStep, roi, dx, dy);
-  return StatusOk;
+  // The squares, the most common partitions, have kernels of their own height.
+  const auto block = [&]<int Width, int Height>() {
+    return chromaBlock8u<Width, Height>(pSrc, srcStep, pDst, dstStep, dx, dy, roi.height);
+  };
+  if (roi.width == 8) return roi.height == 8 ? block.template operator()<8, 8>() : block.template operator()<8, 0>();
+  if (roi.width == 4) return roi.height == 4 ? block.template operator()<4, 4>() : block.template operator()<4, 0>();
+  return block.template operator()<2, 0>();
 }
 
 PrimStatus chroma8uC2P2(const u8* pSrc, i32 srcStep, u8* pDstCb, u8* pDstCr, i32 dstStep, i32 dx, i32 dy,
