@@ -358,11 +358,17 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                            _mm_cvtsi32_si128(i32(w.shift)),
                            _mm_set1_epi32(w.top),
                            _mm_set1_epi16(i16(w.top))};
+  const auto src1Bytes = reinterpret_cast<const u8*>(src1), src2Bytes = reinterpret_cast<const u8*>(src2);
+  const auto dstBytes = reinterpret_cast<u8*>(dst);
+  // The depths of streams with their usual terms, at the widest blocks, with no indirect call.
+  if (fold && width == 16) [[likely]]
+    return weighRows16u<32, true, false>(src1Bytes, step1, src2Bytes, step2, dstBytes, dstStep, height, terms);
+  if (fold && width == 8)
+    return weighRows16u<16, true, false>(src1Bytes, step1, src2Bytes, step2, dstBytes, dstStep, height, terms);
   const int slot = widthSlot(width);
   (fold     ? kWeigh16u<true, false>
    : narrow ? kWeigh16u<true>
-            : kWeigh16u<false>)[slot](reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2),
-                                      step2, reinterpret_cast<u8*>(dst), dstStep, height, terms);
+            : kWeigh16u<false>)[slot](src1Bytes, step1, src2Bytes, step2, dstBytes, dstStep, height, terms);
 }
 
 // One 16-bit prediction weighed in place at depths below 16 bits: pmaddwd of the word pairs (s, 1) by
