@@ -136,8 +136,8 @@ struct OneTerms {
 inline OneTerms oneTerms(u32 shift, i32 weight, i32 offset) {
   const u32 bytes = ((u32(weight) + 128) | (u32(offset) + 128)) >> 8;
   const i32 carried = wrapMul32(offset, i32(1) << (shift & 7));
-  const bool fits =
-      (bytes == 0) & (shift - 1 < 7) & inWord(carried) & inWord(wrapAdd32(wrapMul32(255, weight), carried));
+  const bool sumsFit = inWord(carried) && inWord(wrapAdd32(wrapMul32(255, weight), carried));
+  const bool fits = (bytes == 0) & (shift - 1 < 7) & sumsFit;
   return {fits, i32(u8(weight)) | i32(u8(offset)) << 8};
 }
 
