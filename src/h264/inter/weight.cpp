@@ -447,28 +447,49 @@ constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
   return StatusOk;
 }
 
+// Calls run(size) with the size a constant for the usual partitions, so that each has its checks folded
+// and its kernel inline on a path of its own, with no test of the size in between.
+template <class Run>
+[[gnu::always_inline]] inline PrimStatus withUsualSize(AreaSize roi, Run&& run) {
+  if (roi.width == 16 && roi.height == 16) return run(AreaSize{16, 16});
+  if (roi.width == 8 && roi.height == 8) return run(AreaSize{8, 8});
+  return run(roi);
+}
+
 PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD, i32 weight1,
                         i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
-  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return explicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
+  return withUsualSize(
+      roi, [&](AreaSize size) __attribute__((always_inline))->PrimStatus {
+        if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+        if (srcStep < u32(size.width) || dstStep < u32(size.width)) return StatusStepTooSmall;
+        if (!weightedSize(size)) return StatusSizeNotAllowed;
+        return explicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, weight1, offset1, weight2, offset2,
+                          size);
+      });
 }
 
 PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, u32 logWD,
                         i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
-  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (src1Step < u32(roi.width) || src2Step < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return explicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
+  return withUsualSize(
+      roi, [&](AreaSize size) __attribute__((always_inline))->PrimStatus {
+        if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+        if (src1Step < u32(size.width) || src2Step < u32(size.width) || dstStep < u32(size.width))
+          return StatusStepTooSmall;
+        if (!weightedSize(size)) return StatusSizeNotAllowed;
+        return explicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, weight1, offset1, weight2, offset2,
+                          size);
+      });
 }
 
 PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1, i32 weight2,
                      AreaSize roi) {
-  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return implicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, weight1, weight2, roi);
+  return withUsualSize(
+      roi, [&](AreaSize size) __attribute__((always_inline))->PrimStatus {
+        if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+        if (srcStep < u32(size.width) || dstStep < u32(size.width)) return StatusStepTooSmall;
+        if (!weightedSize(size)) return StatusSizeNotAllowed;
+        return implicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, weight1, weight2, size);
+      });
 }
 
 // Any size, no step test.
