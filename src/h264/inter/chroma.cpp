@@ -251,12 +251,26 @@ constexpr bool interleavedServed(i32 width, i32 height) {
   return width == 8 && height % 4 == 0;
 }
 
+// A planar block of Width x Height (Height 0: the given height), entered by a jump from the entry's
+// checks, so that each kernel keeps its registers to itself.
+template <int Width, int Height>
+[[gnu::noinline]] PrimStatus chromaBlock8u(const u8* src, i64 srcStep, u8* dst, i64 dstStep, i32 dx, i32 dy,
+                                           i32 height) {
+  chromaRows8u<Width, 1, false>(src, srcStep, dst, nullptr, dstStep, Height ? Height : height, dx, dy);
+  return StatusOk;
+}
+
 PrimStatus chroma8u(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, i32 dx, i32 dy, AreaSize roi) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if (u32(dx | dy) > 7) return StatusArgNotAllowed;
   if (!planarServed(roi.width, roi.height)) return StatusSizeNotAllowed;
-  chroma8uAny<1, false>(pSrc, srcStep, pDst, nullptr, dstStep, roi, dx, dy);
-  return StatusOk;
+  // The squares, the most common partitions, have kernels of their own height.
+  const auto block = [&]<int Width, int Height>() {
+    return chromaBlock8u<Width, Height>(pSrc, srcStep, pDst, dstStep, dx, dy, roi.height);
+  };
+  if (roi.width == 8) return roi.height == 8 ? block.template operator()<8, 8>() : block.template operator()<8, 0>();
+  if (roi.width == 4) return roi.height == 4 ? block.template operator()<4, 4>() : block.template operator()<4, 0>();
+  return block.template operator()<2, 0>();
 }
 
 PrimStatus chroma8uC2P2(const u8* pSrc, i32 srcStep, u8* pDstCb, u8* pDstCr, i32 dstStep, i32 dx, i32 dy,
@@ -361,7 +375,10 @@ struct Interleaved8u {
   static constexpr bool kSplit = Split;
   [[gnu::always_inline]] static void predict(const u8* const (&src)[2], i64 srcStep, const Params* p, AreaSize size,
                                              i32 dx, i32 dy) {
-    chroma8uAny<2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, size, dx, dy);
+    // The 8 x 8 block of a macroblock's partition has a kernel of its own height.
+    if (size.width == 8 && size.height == 8)
+      chromaRows8u<16, 2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, 8, dx, dy);
+    else chroma8uAny<2, Split>(src[0], srcStep, p->pDstPlane[0], p->pDstPlane[1], p->dstStep, size, dx, dy);
   }
   // The zero vector: a copy of the pairs, or their split, out of line.
   [[gnu::noinline]] static void copy(const u8* const (&src)[2], i64 srcStep, const Params* p) {
@@ -378,27 +395,30 @@ struct Interleaved8u {
 };
 
 // The prediction of a block of one width (0: any other), out of line so that the entry keeps only its
-// own registers; the entry reaches it by a jump. The 8-bit forms, whose kernels are small, keep theirs
-// inline.
+// own registers; the entry reaches it by a jump. The planar 8-bit form, whose kernels are small, keeps
+// them inline.
 template <class Layout, int W>
-[[gnu::noinline]] void chromaPredictWidth(const typename Layout::Sample* src0, const typename Layout::Sample* src1,
-                                          i64 srcStep, const typename Layout::Params* p, i32 dx, i32 dy) {
+[[gnu::noinline]] PrimStatus chromaPredictWidth(const typename Layout::Sample* src0,
+                                                const typename Layout::Sample* src1, i64 srcStep,
+                                                const typename Layout::Params* p, i32 dx, i32 dy) {
   const typename Layout::Sample* const src[2] = {src0, src1};
   Layout::predict(src, srcStep, p, AreaSize{W != 0 ? W : p->blockSize.width, p->blockSize.height}, dx, dy);
+  return StatusOk;
 }
 template <class Layout>
-[[gnu::always_inline]] inline void chromaPredict(const typename Layout::Sample* src0,
-                                                 const typename Layout::Sample* src1, i64 srcStep,
-                                                 const typename Layout::Params* p, i32 dx, i32 dy) {
-  if constexpr (sizeof(typename Layout::Sample) == 1) {
+[[gnu::always_inline]] inline PrimStatus chromaPredict(const typename Layout::Sample* src0,
+                                                       const typename Layout::Sample* src1, i64 srcStep,
+                                                       const typename Layout::Params* p, i32 dx, i32 dy) {
+  if constexpr (std::is_same_v<Layout, Planar<u8>>) {
     const typename Layout::Sample* const src[2] = {src0, src1};
     Layout::predict(src, srcStep, p, p->blockSize, dx, dy);
+    return StatusOk;
   } else {
     const i32 width = p->blockSize.width;
-    if (width == 8) chromaPredictWidth<Layout, 8>(src0, src1, srcStep, p, dx, dy);
-    else if (width == 4) chromaPredictWidth<Layout, 4>(src0, src1, srcStep, p, dx, dy);
-    else if (width == 2) chromaPredictWidth<Layout, 2>(src0, src1, srcStep, p, dx, dy);
-    else chromaPredictWidth<Layout, 0>(src0, src1, srcStep, p, dx, dy);
+    if (width == 8) return chromaPredictWidth<Layout, 8>(src0, src1, srcStep, p, dx, dy);
+    if (width == 4) return chromaPredictWidth<Layout, 4>(src0, src1, srcStep, p, dx, dy);
+    if (width == 2) return chromaPredictWidth<Layout, 2>(src0, src1, srcStep, p, dx, dy);
+    return chromaPredictWidth<Layout, 0>(src0, src1, srcStep, p, dx, dy);
   }
 }
 
@@ -636,8 +656,8 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
   // The block from the whole-sample position (x, y) of the plane, in byte or 16-bit sample offsets.
   const auto predictAt = [&](i64 x, i64 y, i32 dx, i32 dy) __attribute__((always_inline)) {
     const i64 at = y * p->srcStep + x * Layout::kPosition;
-    chromaPredict<Layout>(p->pSrcPlane[0] + at, Layout::kPlanes == 2 ? p->pSrcPlane[1] + at : nullptr, p->srcStep, p,
-                          dx, dy);
+    return chromaPredict<Layout>(p->pSrcPlane[0] + at, Layout::kPlanes == 2 ? p->pSrcPlane[1] + at : nullptr,
+                                 p->srcStep, p, dx, dy);
   };
   if (p->mv.x == 0 && p->mv.y == 0) {
     // The zero vector: 8-bit blocks are copied, 16-bit ones go through their kernels.
@@ -655,8 +675,8 @@ PrimStatus chromaBlock(const typename Layout::Params* p) {
   const i64 x = i64(p->blockPos.x) + (p->mv.x >> 3), y = i64(p->blockPos.y) + (p->mv.y >> 3);
   const ReferenceArea area{x, y, width + (dx != 0), height + (dy != 0)};
   if (area.flags(p->frameSize.width, p->frameSize.height) == 0) [[likely]]
-    predictAt(x, y, dx, dy);
-  else if (std::is_same_v<Layout, Planar<u8>> && p->frameSize.width >= 9)
+    return predictAt(x, y, dx, dy);
+  if (std::is_same_v<Layout, Planar<u8>> && p->frameSize.width >= 9)
     chromaClipped8u(reinterpret_cast<const InterpBlockParams_8u*>(p), x, y, dx, dy);
   else if (std::is_same_v<Layout, Planar<u16>> && p->frameSize.width >= 9 && (width == 8 || width == 4 || width == 2))
     chromaClipped16u(reinterpret_cast<const InterpBlockParams_16u*>(p), x, y, dx, dy);

@@ -123,30 +123,29 @@ template <int Bytes, int Height, bool Shifted, bool Offset = true, bool Single =
   }
 }
 
-// Weighting one prediction in place, one multiply a lane and no addition: pmaddubsw of the byte pairs
-// (s, k) by (w, c), k c = 2^(shift - 1) (2 offset + 1), is s w + 2^(shift - 1) + offset 2^shift, whose
-// arithmetic shift by `shift` is ((s w + 2^(shift - 1)) >> shift) + offset; shift 0 takes k = 1, c =
-// offset. packuswb then clips. Exact while k is a byte (shifts 0..8), w and c signed bytes and the sum
-// stays within a word. Word lanes of the pairs alternate Cb, Cr for interleaved rows.
+// Weighting one prediction in place, two multiplies a lane and no addition: pmaddubsw of the byte pairs
+// (s, 2^shift) by (w, offset) is s w + offset 2^shift, and pmulhrsw by 2^(15 - shift) is its
+// (x + 2^(shift - 1)) >> shift, ((s w + 2^(shift - 1)) >> shift) + offset. Neither multiply takes a
+// shuffle port from the unpacks and the pack, which clips. Exact for shifts 1..7 (logWD of 8-bit streams
+// is at most 7), signed byte weights and offsets, and sums within a word: those of the samples 0 and 255.
+// Word lanes of the pairs alternate Cb, Cr for interleaved rows.
 struct OneTerms {
   bool fits;
-  i32 pair;  // the word (w, c)
+  i32 pair;  // the word (w, offset)
 };
 inline OneTerms oneTerms(u32 shift, i32 weight, i32 offset) {
-  const i64 k = shift ? i64(1) << ((shift - 1) & 7) : 1;
-  const i64 c = shift ? 2 * i64(offset) + 1 : i64(offset);
-  const i64 high = 255 * std::max<i64>(weight, 0) + k * c, low = 255 * std::min<i64>(weight, 0) + k * c;
-  const bool fits =
-      (shift <= 8) & (u32(weight) + 128 <= 255) & (u64(c + 128) <= 255) & (high <= 32767) & (low >= -32768);
-  return {fits, i32(u8(weight)) | i32(u8(c)) << 8};
+  const u32 bytes = ((u32(weight) + 128) | (u32(offset) + 128)) >> 8;
+  const i32 carried = wrapMul32(offset, i32(1) << (shift & 7));
+  const bool sumsFit = inWord(carried) && inWord(wrapAdd32(wrapMul32(255, weight), carried));
+  const bool fits = (bytes == 0) & (shift - 1 < 7) & sumsFit;
+  return {fits, i32(u8(weight)) | i32(u8(offset)) << 8};
 }
-inline Vec oneCarry(u32 shift) { return _mm_set1_epi8(i8(shift ? 1 << ((shift - 1) & 7) : 1)); }
 
 template <int Bytes, int Height>
 [[gnu::always_inline]] inline void weighOne8u(u8* block, i64 step, int rowBytes, int rows, Vec pairs, Vec carry,
-                                              Vec count) {
+                                              Vec scale) {
   const int height = Height ? Height : rows;
-  const auto weigh = [&](Vec samplePairs) { return _mm_sra_epi16(_mm_maddubs_epi16(samplePairs, pairs), count); };
+  const auto weigh = [&](Vec samplePairs) { return _mm_mulhrs_epi16(_mm_maddubs_epi16(samplePairs, pairs), scale); };
 #pragma GCC unroll 4
   for (int y = 0; y < height; ++y) {
     u8* row = block + y * step;
@@ -158,25 +157,24 @@ template <int Bytes, int Height>
   }
 }
 
-// weighOne8u of the sizes other than 16 x 16, 16 x 8 and 8 x 8 bytes, out of line.
-[[gnu::noinline]] void weighOneOther(u8* block, i64 step, int rowBytes, int rows, Vec pairs, Vec carry, Vec count) {
-  const auto sized = [&]<int Bytes, int Height>() {
-    weighOne8u<Bytes, Height>(block, step, rowBytes, rows, pairs, carry, count);
-  };
-  switch (rowBytes << 8 | rows) {
-    case 8 << 8 | 16: return sized.template operator()<8, 16>();
-    default: return sized.template operator()<0, 0>();
-  }
+// weighOne8u on a block of Bytes x Height (any, where 0), entered by a jump from the entries' checks
+// with the (w, offset) words of Cb and Cr, or twice the one pair of a planar block.
+template <int Bytes, int Height>
+[[gnu::noinline]] PrimStatus weighOneBlock(u8* block, i64 step, i32 pairs, u32 shift, int rowBytes, int rows) {
+  weighOne8u<Bytes, Height>(block, step, rowBytes, rows, _mm_set1_epi32(pairs), _mm_set1_epi8(i8(1 << (shift & 7))),
+                            load<16>(kScales[shift & 15].lanes));
+  return StatusOk;
 }
 
-// Runs weighOne8u on a block of rowBytes x rows, the usual sizes (and interleaved 8 x 8) inline.
-[[gnu::always_inline]] inline void weighOne(u8* block, i64 step, int rowBytes, int rows, Vec pairs, u32 shift) {
-  const Vec carry = oneCarry(shift), count = _mm_cvtsi32_si128(i32(shift));
+// Jumps to the weighOneBlock of a block of rowBytes x rows: the partitions' sizes (and interleaved 8 x 8)
+// have their own.
+inline PrimStatus weighOne(u8* block, i64 step, int rowBytes, int rows, i32 pairs, u32 shift) {
   if (rowBytes == 16 && rows == 16) [[likely]]
-    weighOne8u<16, 16>(block, step, rowBytes, rows, pairs, carry, count);
-  else if (rowBytes == 8 && rows == 8) weighOne8u<8, 8>(block, step, rowBytes, rows, pairs, carry, count);
-  else if (rowBytes == 16 && rows == 8) weighOne8u<16, 8>(block, step, rowBytes, rows, pairs, carry, count);
-  else weighOneOther(block, step, rowBytes, rows, pairs, carry, count);
+    return weighOneBlock<16, 16>(block, step, pairs, shift, rowBytes, rows);
+  if (rowBytes == 8 && rows == 8) return weighOneBlock<8, 8>(block, step, pairs, shift, rowBytes, rows);
+  if (rowBytes == 16 && rows == 8) return weighOneBlock<16, 8>(block, step, pairs, shift, rowBytes, rows);
+  if (rowBytes == 8 && rows == 16) return weighOneBlock<8, 16>(block, step, pairs, shift, rowBytes, rows);
+  return weighOneBlock<0, 0>(block, step, pairs, shift, rowBytes, rows);
 }
 
 // Kernels by row width (2, 4, 8, 16, 32 bytes, or any) and by whether the sum is shifted.
@@ -360,11 +358,17 @@ void weigh16u(const u16* src1, i64 step1, const u16* src2, i64 step2, u16* dst, 
                            _mm_cvtsi32_si128(i32(w.shift)),
                            _mm_set1_epi32(w.top),
                            _mm_set1_epi16(i16(w.top))};
+  const auto src1Bytes = reinterpret_cast<const u8*>(src1), src2Bytes = reinterpret_cast<const u8*>(src2);
+  const auto dstBytes = reinterpret_cast<u8*>(dst);
+  // The depths of streams with their usual terms, at the widest blocks, with no indirect call.
+  if (fold && width == 16) [[likely]]
+    return weighRows16u<32, true, false>(src1Bytes, step1, src2Bytes, step2, dstBytes, dstStep, height, terms);
+  if (fold && width == 8)
+    return weighRows16u<16, true, false>(src1Bytes, step1, src2Bytes, step2, dstBytes, dstStep, height, terms);
   const int slot = widthSlot(width);
   (fold     ? kWeigh16u<true, false>
    : narrow ? kWeigh16u<true>
-            : kWeigh16u<false>)[slot](reinterpret_cast<const u8*>(src1), step1, reinterpret_cast<const u8*>(src2),
-                                      step2, reinterpret_cast<u8*>(dst), dstStep, height, terms);
+            : kWeigh16u<false>)[slot](src1Bytes, step1, src2Bytes, step2, dstBytes, dstStep, height, terms);
 }
 
 // One 16-bit prediction weighed in place at depths below 16 bits: pmaddwd of the word pairs (s, 1) by
@@ -443,28 +447,49 @@ constexpr Weighting implicitTerms(i32 weight1, i32 weight2, i32 top) {
   return StatusOk;
 }
 
+// Calls run(size) with the size a constant for the usual partitions, so that each has its checks folded
+// and its kernel inline on a path of its own, with no test of the size in between.
+template <class Run>
+[[gnu::always_inline]] inline PrimStatus withUsualSize(AreaSize roi, Run&& run) {
+  if (roi.width == 16 && roi.height == 16) return run(AreaSize{16, 16});
+  if (roi.width == 8 && roi.height == 8) return run(AreaSize{8, 8});
+  return run(roi);
+}
+
 PrimStatus biDirWeight2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, u32 logWD, i32 weight1,
                         i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
-  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return explicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
+  return withUsualSize(
+      roi, [&](AreaSize size) __attribute__((always_inline))->PrimStatus {
+        if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+        if (srcStep < u32(size.width) || dstStep < u32(size.width)) return StatusStepTooSmall;
+        if (!weightedSize(size)) return StatusSizeNotAllowed;
+        return explicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, weight1, offset1, weight2, offset2,
+                          size);
+      });
 }
 
 PrimStatus biDirWeight3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u32 src2Step, u32 dstStep, u32 logWD,
                         i32 weight1, i32 offset1, i32 weight2, i32 offset2, AreaSize roi) {
-  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (src1Step < u32(roi.width) || src2Step < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return explicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, weight1, offset1, weight2, offset2, roi);
+  return withUsualSize(
+      roi, [&](AreaSize size) __attribute__((always_inline))->PrimStatus {
+        if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+        if (src1Step < u32(size.width) || src2Step < u32(size.width) || dstStep < u32(size.width))
+          return StatusStepTooSmall;
+        if (!weightedSize(size)) return StatusSizeNotAllowed;
+        return explicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, weight1, offset1, weight2, offset2,
+                          size);
+      });
 }
 
 PrimStatus implicit2(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 srcStep, u32 dstStep, i32 weight1, i32 weight2,
                      AreaSize roi) {
-  if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
-  if (srcStep < u32(roi.width) || dstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
-  return implicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, weight1, weight2, roi);
+  return withUsualSize(
+      roi, [&](AreaSize size) __attribute__((always_inline))->PrimStatus {
+        if (anyNull(pSrc1, pSrc2, pDst)) return StatusNullPointer;
+        if (srcStep < u32(size.width) || dstStep < u32(size.width)) return StatusStepTooSmall;
+        if (!weightedSize(size)) return StatusSizeNotAllowed;
+        return implicit8u(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, weight1, weight2, size);
+      });
 }
 
 // Any size, no step test.
@@ -475,14 +500,12 @@ PrimStatus implicit3(const u8* pSrc1, const u8* pSrc2, u8* pDst, u32 src1Step, u
   return implicit8u(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, weight1, weight2, roi);
 }
 
-PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset, AreaSize roi) {
-  if (anyNull(pSrcDst)) return StatusNullPointer;
-  if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
-  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+// The terms that weighOne does not take (shift 0 among them), out of line so that the entry keeps few
+// registers.
+[[gnu::noinline]] PrimStatus uniDirWeightOther(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset,
+                                               AreaSize roi) {
   const u32 shift = logWD & 31;
-  if (const OneTerms one = oneTerms(shift, weight, offset); one.fits) [[likely]] {
-    weighOne(pSrcDst, srcDstStep, roi.width, roi.height, _mm_set1_epi16(i16(one.pair)), shift);
-  } else if (shift <= 15 && u32(weight) + 128 <= 256 && inWord(offset)) {
+  if (shift <= 15 && u32(weight) + 128 <= 256 && inWord(offset)) {
     // A weight of a byte, or 128, splits into halves that suit the pair kernels.
     runBytes<true, true>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi.width, roi.height,
                          weight - weight / 2, weight / 2, shift, offset, weight - weight / 2, weight / 2, offset);
@@ -490,6 +513,16 @@ PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 
     uniScalar(pSrcDst, srcDstStep, logWD, weight, offset, roi);
   }
   return StatusOk;
+}
+
+PrimStatus uniDirWeight(u8* pSrcDst, u32 srcDstStep, u32 logWD, i32 weight, i32 offset, AreaSize roi) {
+  if (anyNull(pSrcDst)) return StatusNullPointer;
+  if (srcDstStep < u32(roi.width)) return StatusStepTooSmall;
+  if (!weightedSize(roi)) return StatusSizeNotAllowed;
+  const OneTerms one = oneTerms(logWD, weight, offset);
+  if (!one.fits) [[unlikely]]
+    return uniDirWeightOther(pSrcDst, srcDstStep, logWD, weight, offset, roi);
+  return weighOne(pSrcDst, srcDstStep, roi.width, roi.height, pairOf16(one.pair, one.pair), logWD);
 }
 
 PrimStatus weightedAverage(const u8* pSrc1, u8* pSrcDst, i32 srcDstStep, i32 weight1, i32 weight2, i32 shift,
@@ -516,10 +549,10 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   const i32 cb = weight->weight[0], cr = weight->weight[1];
   const u32 shift = weight->logWD & 15;
   const OneTerms oneCb = oneTerms(shift, cb, weight->offset[0]), oneCr = oneTerms(shift, cr, weight->offset[1]);
-  if (oneCb.fits & oneCr.fits) [[likely]] {
-    weighOne(p->pDst, p->dstStep, 2 * p->width, p->height, _mm_set1_epi32(pairOf16(oneCb.pair, oneCr.pair)), shift);
-  } else if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &&
-             bytesFit(shift, cr - cr / 2, cr / 2, weight->offset[1]))
+  if (oneCb.fits & oneCr.fits) [[likely]]
+    return weighOne(p->pDst, p->dstStep, 2 * p->width, p->height, pairOf16(oneCb.pair, oneCr.pair), shift);
+  if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &&
+      bytesFit(shift, cr - cr / 2, cr / 2, weight->offset[1]))
     runBytes<true, true>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
                          cb - cb / 2, cb / 2, shift, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
   return StatusOk;
