@@ -55,7 +55,7 @@ struct Lanes16 {
 using Saturate16 = Lanes16<true>;
 using Wrap16 = Lanes16<false>;
 // For sums known to stay within 16 bits, where every policy agrees: wrapping adds, which issue on
-// twice the ports of saturating ones, and saturating subtracts, which the compiler cannot fold: it
+// more ports than saturating ones, and saturating subtracts, which the compiler cannot fold: it
 // rewrites a - (b - c) as a + (c - b), a subtract more where b - c has other uses.
 struct Exact16 : Wrap16 {
   static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
@@ -169,7 +169,7 @@ inline bool inverse8x8Within16(const Vec (&rows)[8]) {
   return sumU16(magnitude) <= 14537;
 }
 
-// inverse8x8_16 with saturating sums, in wrapping lanes wherever those give the same result: a
+// inverse8x8_16 with saturating sums, in Exact16 lanes wherever those give the same result: a
 // wrapping add issues on more ports than a saturating one.
 template <Grouping G>
 inline void inverse8x8Saturating16(Vec (&rows)[8]) {
