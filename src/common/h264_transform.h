@@ -54,6 +54,12 @@ struct Lanes16 {
 };
 using Saturate16 = Lanes16<true>;
 using Wrap16 = Lanes16<false>;
+// For sums known to stay within 16 bits, where every policy agrees: wrapping adds, which issue on
+// more ports than saturating ones, and saturating subtracts, which the compiler cannot fold: it
+// rewrites a - (b - c) as a + (c - b), a subtract more where b - c has other uses.
+struct Exact16 : Wrap16 {
+  static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
+};
 struct Wrap32 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
@@ -150,6 +156,26 @@ inline void inverse8x8_16(Vec (&rows)[8]) {
   inverse8<A, G>(rows);
   transpose8x8_16(rows);
   inverse8<A, G>(rows);
+}
+
+// Whether every value of inverse8x8_16 on these rows, and each output plus a rounding term of 32,
+// fits 16 bits, so that wrapping lanes give the saturating result. A pass takes each of its values
+// to at most 1.5 times the sum of its inputs' magnitudes, plus 15/8 from the floors of its halvings
+// and quarterings; after both, with the + 32, every value lies within 2.25 L + 57 of zero for L the
+// sum of all 64 magnitudes. A lane's sum saturates only above the bound.
+inline bool inverse8x8Within16(const Vec (&rows)[8]) {
+  Vec magnitude = _mm_abs_epi16(rows[0]);
+  for (int i = 1; i < 8; ++i) magnitude = _mm_adds_epu16(magnitude, _mm_abs_epi16(rows[i]));
+  return sumU16(magnitude) <= 14537;
+}
+
+// inverse8x8_16 with saturating sums, in Exact16 lanes wherever those give the same result: a
+// wrapping add issues on more ports than a saturating one.
+template <Grouping G>
+inline void inverse8x8Saturating16(Vec (&rows)[8]) {
+  if (inverse8x8Within16(rows)) [[likely]]
+    return inverse8x8_16<Exact16, G>(rows);
+  inverse8x8_16<Saturate16, G>(rows);
 }
 
 // The same on 32-bit values: half[h][i] holds columns 4h..4h+3 of row i.

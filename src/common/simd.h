@@ -109,6 +109,11 @@ inline i32 sumI32(Vec fourSums) {
   const Vec two = _mm_add_epi32(fourSums, _mm_srli_si128(fourSums, 8));
   return _mm_cvtsi128_si32(_mm_add_epi32(two, _mm_srli_si128(two, 4)));
 }
+// Eight unsigned 16-bit lanes: pmaddwd is signed, so the words are biased by -32768 and the bias is
+// added back.
+inline i32 sumU16(Vec eight) {
+  return sumI32(_mm_madd_epi16(_mm_xor_si128(eight, _mm_set1_epi16(i16(-32768))), _mm_set1_epi16(1))) + 8 * 32768;
+}
 
 // Transposes: rows in, columns out.
 // Four rows of four 32-bit lanes.

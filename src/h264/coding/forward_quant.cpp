@@ -38,6 +38,12 @@ struct Sat16 : SatSums16 {
   static Vec doubleUpper(Vec v) { return _mm_adds_epi16(v, upperHalf(v)); }
   static Vec subDoubleUpper(Vec x, Vec y) { return _mm_subs_epi16(_mm_subs_epi16(x, y), upperHalf(y)); }
 };
+// For sums known to stay within 16 bits, where every policy agrees: wrapping adds, which issue on
+// more ports than saturating ones, and saturating subtracts, which the compiler cannot fold: it
+// rewrites a - (b - c) as a + (c - b), a subtract more where b - c has other uses.
+struct Exact16 : Wrap16 {
+  static Vec sub(Vec a, Vec b) { return SatSums16::sub(a, b); }
+};
 struct Wrap32 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
@@ -593,11 +599,21 @@ PrimStatus quantize4x4_32s(const i32* pSrc, i32* pDst, i32* pNumLevels, i32* pLa
 
 // 8x8 forward transform and quantisation
 
-// True when every lane of the eight registers lies in -2047..2047.
-inline bool below2048(const Vec (&x)[8]) {
+// True when every lane of the eight registers lies in -(2^Bits - 1)..2^Bits - 1.
+template <int Bits>
+inline bool magnitudesBelow(const Vec (&x)[8]) {
   Vec any = _mm_setzero_si128();
   for (const Vec& v : x) any = _mm_or_si128(any, _mm_abs_epi16(v));
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 11), _mm_setzero_si128())) == 0xFFFF;
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, Bits), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Both passes on whole rows, in the policy's arithmetic.
+template <class A>
+inline void core8x8(Vec (&x)[8]) {
+  transpose8x8_16(x);
+  core8<A>(x);
+  transpose8x8_16(x);
+  core8<A>(x);
 }
 
 template <class Out>
@@ -606,12 +622,16 @@ template <class Out>
   Vec x[8];
   for (int r = 0; r < 8; ++r) x[r] = load<16>(src + 8 * r);
   if constexpr (sizeof(Out) == 2) {
-    transpose8x8_16(x);
-    core8<Sat16>(x);
-    transpose8x8_16(x);
-    core8<Sat16>(x);
+    // Each sum of a pass is at most 8 times the largest magnitude of its line, plus 11/8 from the
+    // floors of its halvings and quarterings: magnitudes up to 511 keep both passes within
+    // 64 x 511 + 13 of zero, where saturating and wrapping sums agree.
+    if (magnitudesBelow<9>(x)) [[likely]] {
+      core8x8<Exact16>(x);
+    } else {
+      core8x8<Sat16>(x);
+    }
     for (int r = 0; r < 8; ++r) store<16>(dst + 8 * r, x[r]);
-  } else if (below2048(x)) [[likely]] {
+  } else if (magnitudesBelow<11>(x)) [[likely]] {
     // The row stage's sums, at most 8.75 times the largest magnitude, fit 16 bits: that stage runs
     // on whole rows, and its rows, staged in 16 bits, feed the column stage four columns at a time.
     transpose8x8_16(x);

@@ -228,12 +228,7 @@ inline void predict8x8HighMode(SampleRows block, u32 avail, const Ref8x8High& re
       return;
     case kDc: {
       const bool top = avail & kAvailTop, left = avail & kAvailLeft;
-      const Vec ones = _mm_set1_epi16(1);
-      const auto sum = [&](Vec x) {  // eight unsigned 16-bit samples
-        const Vec bias = _mm_set1_epi16(i16(-32768));
-        return sumI32(_mm_madd_epi16(_mm_xor_si128(x, bias), ones)) + 8 * 32768;
-      };
-      const u32 sT = u32(sum(window16<9>(v))), sL = u32(sum(v[0]));
+      const u32 sT = u32(sumU16(window16<9>(v))), sL = u32(sumU16(v[0]));
       const u32 dc = top && left ? (sT + sL + 8) >> 4 : top ? (sT + 4) >> 3 : left ? (sL + 4) >> 3 : mid;
       for (int y = 0; y < 8; ++y) store<16>(block[y], _mm_set1_epi16(i16(dc)));
       return;

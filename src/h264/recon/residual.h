@@ -351,12 +351,16 @@ inline ScaleTerms scaleTerms8x8(int qp) {
 // clip to 255.
 inline Vec roundResidual8x8(Vec h) { return _mm_mulhrs_epi16(h, _mm_set1_epi16(512)); }
 
-// Adds 8 rows of 16-bit residual to the 8x8 block in place.
-inline void addRows8x8(Rows<u8> block, const Vec (&r)[8]) {
+// Adds 8 rows of 16-bit residual to an 8x8 prediction, each row of which is read before the same row
+// of the destination is written: as they are, or as transform outputs h rounded to (h + 32) >> 6,
+// which lies within 512 of zero, so that its sum with a sample cannot wrap.
+template <bool Round, class Pred>
+inline void addRows8x8(Rows<Pred> pred, Rows<u8> dst, const Vec (&r)[8]) {
   const Vec zero = _mm_setzero_si128();
+  const auto add = [](Vec p, Vec x) { return Round ? _mm_add_epi16(p, roundResidual8x8(x)) : _mm_adds_epi16(p, x); };
   for (int i = 0; i < 8; i += 2) {
-    const Vec p0 = _mm_unpacklo_epi8(load<8>(block[i]), zero), p1 = _mm_unpacklo_epi8(load<8>(block[i + 1]), zero);
-    storeRowPair(block, i, _mm_packus_epi16(_mm_adds_epi16(p0, r[i]), _mm_adds_epi16(p1, r[i + 1])));
+    const Vec p0 = _mm_unpacklo_epi8(load<8>(pred[i]), zero), p1 = _mm_unpacklo_epi8(load<8>(pred[i + 1]), zero);
+    storeRowPair(dst, i, _mm_packus_epi16(add(p0, r[i]), add(p1, r[i + 1])));
   }
 }
 
@@ -381,15 +385,14 @@ template <bool Rounding>
     for (int i = 0; i < 8; ++i)
       r[i] = _mm_sll_epi16(_mm_mullo_epi16(load<16>(coeffs + 8 * i), load<16>(levelScale + 8 * i)), shiftLeft);
   }
-  inverse8x8_16<Saturate16, Grouping::Chained>(r);
-  for (Vec& row : r) row = roundResidual8x8(row);
-  addRows8x8(block, r);
+  inverse8x8Saturating16<Grouping::Chained>(r);
+  addRows8x8<true>(block, block, r);
 }
 
 inline void ownAddResidualBypass8x8(Rows<u8> block, const i16* coeffs) {
   Vec r[8];
   for (int i = 0; i < 8; ++i) r[i] = load<16>(coeffs + 8 * i);
-  addRows8x8(block, r);
+  addRows8x8<false>(block, block, r);
 }
 
 // Scalar, for the rare forms whose 16-bit wrapping has a widened last stage.

@@ -340,13 +340,10 @@ inline void residual8x8High(const i32* coeffs, const LevelFactors32<64>& factors
 // lanes, added to the block (residual limited to -high..high, sum clipped to 0..high); the coefficient
 // buffer receives the residual. False, with nothing written, for any other block.
 //
-// Each value of a pass of 8.5.13.2 is at most 1.5 times the sum of the magnitudes of its line plus
-// 15/8, so where S is the sum over the block every value of both passes, with the final + 32, is
-// within 2.25 S + 57: S up to 14537 keeps them all in 16 bits, and then wrapping in 16 bits gives the
-// exact result. S is bounded from the halved magnitudes (S <= 2 sum(|x| >> 1) + 64), which cannot
-// overflow. They are taken from the values saturated to 16 bits: one that saturates has a halved
-// magnitude of 16383 or more, beyond the bound on its own, so the test does not change. With TakeAc,
-// `scaled` sees every scaled value.
+// The scaled values are tested by inverse8x8Within16, which keeps every value of both passes of
+// 8.5.13.2, with the final + 32, in 16 bits: then 16-bit lanes give the exact result. They are taken
+// saturated to 16 bits: one that saturates has a magnitude beyond the bound on its own, so the test
+// does not change. With TakeAc, `scaled` sees every scaled value.
 //
 // The levels are tested first, in a pass of their own: tested as they are scaled, they stay live
 // until the test and crowd the registers; for the same reason the kernel is not inlined into the
@@ -362,17 +359,15 @@ template <typename LevelFactors32<64>::After A, bool TakeAc = false>
   const auto scaledAt = [&](int k) {
     return afterProduct(_mm_madd_epi16(load<16>(coeffs + 4 * k), f.factor[k]), A, f.terms);
   };
-  const Vec ones = _mm_set1_epi16(1);
-  Vec magnitude = _mm_setzero_si128(), ac = _mm_setzero_si128(), rows[8];
+  Vec ac = _mm_setzero_si128(), rows[8];
   for (int i = 0; i < 8; ++i) {
     const Vec sa = scaledAt(2 * i), sb = scaledAt(2 * i + 1);
     if constexpr (TakeAc) ac = orAc(_mm_or_si128(ac, sb), sa, 2 * i);
     rows[i] = _mm_packs_epi32(sa, sb);
-    magnitude = _mm_add_epi32(magnitude, _mm_madd_epi16(_mm_srli_epi16(_mm_abs_epi16(rows[i]), 1), ones));
   }
-  if (sumI32(magnitude) > 7236) return false;
+  if (!inverse8x8Within16(rows)) return false;
   if constexpr (TakeAc) *scaled = {ac, i16(_mm_extract_epi16(rows[0], 0))};
-  inverse8x8_16<Wrap16, Grouping::Paired>(rows);
+  inverse8x8_16<Exact16, Grouping::Paired>(rows);
   const AddTerms16 terms = addTerms16(high, high);
   const Vec rounding = _mm_set1_epi16(32), zero = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) {

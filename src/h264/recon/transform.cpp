@@ -422,13 +422,8 @@ PrimStatus transformResidual4x4Inv_32s(const i32* pSrc, i32* pDst) {
 void ownTransformLuma8x8InvAddPred(Rows<const u8> pred, const i16* coeffs, Rows<u8> dst) {
   Vec r[8];
   for (int i = 0; i < 8; ++i) r[i] = load<16>(coeffs + 8 * i);
-  inverse8x8_16<Saturate16, Grouping::Paired>(r);
-  const Vec zero = _mm_setzero_si128();
-  for (int i = 0; i < 8; i += 2) {
-    const Vec p0 = _mm_unpacklo_epi8(load<8>(pred[i]), zero), p1 = _mm_unpacklo_epi8(load<8>(pred[i + 1]), zero);
-    const Vec v0 = _mm_adds_epi16(p0, roundResidual8x8(r[i])), v1 = _mm_adds_epi16(p1, roundResidual8x8(r[i + 1]));
-    storeRowPair(dst, i, _mm_packus_epi16(v0, v1));
-  }
+  inverse8x8Saturating16<Grouping::Paired>(r);
+  addRows8x8<true>(pred, dst, r);
 }
 
 PrimStatus transformLuma8x8InvAddPred(const u8* pPred, i32 predStep, const i16* pSrc, u8* pDst, i32 dstStep) {

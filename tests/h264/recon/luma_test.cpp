@@ -257,6 +257,29 @@ TEST(LumaMacroblock, MatchesModel) {
     }
 }
 
+// 8x8 blocks whose values pass dequantisation unchanged (QP 36, LevelScale 1). Block 0's row sums
+// leave 16 bits and saturate, so that its columns 0, 3, 4 and 7 reach 32767 and the others 0; block
+// 1's values are large but their sums fit, and it matches the model.
+TEST(LumaMacroblock, Inter8x8LargeSums) {
+  uint8_t plane[16 * 16];
+  std::memset(plane, 100, sizeof plane);
+  int16_t levels[128] = {32767, 0, 0, 0, 32767}, scale[64];
+  levels[64] = 12000, levels[65] = -6000;
+  std::fill(scale, scale + 64, int16_t(1));
+  int16_t* cursor = levels;
+  ASSERT_EQ(oxaiReconstructLumaInter8x8MB_H264_16s8u_C1R(&cursor, plane, 16, 3, 36, scale, 0), StatusOk);
+  EXPECT_EQ(cursor, levels + 128);
+  I64 d[64] = {12000, -6000}, x[64];
+  model::inverse8x8(d, x);
+  for (int y = 0; y < 16; ++y)
+    for (int k = 0; k < 16; ++k) {
+      const int want = y >= 8  ? 100
+                       : k < 8 ? (k % 4 == 0 || k % 4 == 3 ? 255 : 100)
+                               : int(model::clip(100 + ((x[8 * y + k - 8] + 32) >> 6), 255));
+      EXPECT_EQ(plane[16 * y + k], want) << y << ", " << k;
+    }
+}
+
 // Refusals write nothing and leave the cursor; a bad mode met block by block keeps earlier blocks.
 TEST(LumaMacroblock, Statuses) {
   alignas(16) uint8_t plane[26 * 18];

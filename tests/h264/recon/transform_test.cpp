@@ -414,7 +414,11 @@ TEST(TransformAddPred8x8, WorkedExamples) {
   ASSERT_EQ(oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred, 8, c, dst, 8), StatusOk);
   const uint8_t row[8] = {102, 101, 101, 100, 100, 99, 99, 99};
   for (int k = 0; k < 64; ++k) EXPECT_EQ(dst[k], row[k % 8]) << k;
-  c[1] = 0, c[0] = 32767;
+  // Row sums that saturate: 32767 in columns 0, 3, 4 and 7, 0 in the others.
+  c[1] = 0, c[0] = c[4] = 32767;
+  ASSERT_EQ(oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred, 8, c, dst, 8), StatusOk);
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(dst[k], k % 4 == 0 || k % 4 == 3 ? 255 : 100) << k;
+  c[4] = 0;
   ASSERT_EQ(oxaiTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred, 8, c, pred, 8), StatusOk);  // in place
   for (uint8_t v : pred) EXPECT_EQ(v, 255);
   // 16-bit samples keep the whole range.
