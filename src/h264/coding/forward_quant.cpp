@@ -38,9 +38,8 @@ struct Sat16 : SatSums16 {
   static Vec doubleUpper(Vec v) { return _mm_adds_epi16(v, upperHalf(v)); }
   static Vec subDoubleUpper(Vec x, Vec y) { return _mm_subs_epi16(_mm_subs_epi16(x, y), upperHalf(y)); }
 };
-// For sums known to stay within 16 bits, where every policy agrees: wrapping adds, which issue on
-// more ports than saturating ones, and saturating subtracts, which the compiler cannot fold: it
-// rewrites a - (b - c) as a + (c - b), a subtract more where b - c has other uses.
+// For sums known to stay within 16 bits: the Exact16 lanes of the inverse transforms
+// (common/h264_transform.h), wrapping adds and saturating subtracts, in this file's lane interface.
 struct Exact16 : Wrap16 {
   static Vec sub(Vec a, Vec b) { return SatSums16::sub(a, b); }
 };
