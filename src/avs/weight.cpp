@@ -9,58 +9,66 @@
 namespace oxavc {
 namespace {
 
-// Sixteen weighted samples: `weight` is w for the wrapping form, else w << 3.
+// Sixteen weighted samples, from the words of two registers: `weight` is w for the wrapping form, else
+// w << 3.
 template <bool Wraps>
-inline Vec weigh16(Vec samples, Vec weight, Vec offset) {
-  const Vec zero = _mm_setzero_si128();
+inline Vec weigh16(Vec low, Vec high, Vec weight, Vec offset) {
   const auto words = [&](Vec x) {
     if constexpr (Wraps) return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, weight), _mm_set1_epi16(16)), 5);
     else return _mm_mulhrs_epi16(_mm_slli_epi16(x, 7), weight);
   };
-  return _mm_packus_epi16(_mm_adds_epi16(words(_mm_unpacklo_epi8(samples, zero)), offset),
-                          _mm_adds_epi16(words(_mm_unpackhi_epi8(samples, zero)), offset));
+  return _mm_packus_epi16(_mm_adds_epi16(words(low), offset), _mm_adds_epi16(words(high), offset));
 }
 
-// Rows of `Width` (8 or 16) samples, `Height` of them or, for 0, `height` (a multiple of 4); 8-wide
-// rows go two to a register.
+// Rows of `Width` (8 or 16) samples, `Height` of them or, for 0, roi.height (a multiple of 4). Each
+// kernel is its own small function with the export's arguments, reached by a jump once they are
+// checked, so that none needs a saved register or a move of an argument.
 template <int Width, int Height, bool Wraps>
-void ownWeightPrediction_AVS(const u8* src, i32 srcStep, u8* dst, i32 dstStep, int height, Vec weight, Vec offset) {
-  const Rows<const u8> from{src, srcStep};
-  const Rows<u8> to{dst, dstStep};
-  const int rows = Height ? Height : height;
-  if constexpr (Width == 16) {
-#pragma GCC unroll 16
-    for (int y = 0; y < rows; ++y) {
-      store<16>(to[y], weigh16<Wraps>(load<16>(from[y]), weight, offset));
+[[gnu::noinline]] PrimStatus ownWeightPrediction_AVS(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u32 o,
+                                                     AreaSize roi) {
+  const Vec weight = _mm_set1_epi16(i16(u16(Wraps ? w : w << 3))), offset = _mm_set1_epi16(i16(u16(o)));
+  const auto twoRows = [&] {
+    const Rows<const u8> from{src, srcStep};
+    const Rows<u8> to{dst, dstStep};
+    if constexpr (Width == 16) {
+      for (int k = 0; k < 2; ++k) {
+        const Vec samples = load<16>(from[k]);
+        store<16>(to[k],
+                  weigh16<Wraps>(_mm_unpacklo_epi8(samples, Vec{}), _mm_unpackhi_epi8(samples, Vec{}), weight, offset));
+      }
+    } else {
+      const Vec upper = _mm_unpacklo_epi8(load<8>(from[0]), Vec{}), lower = _mm_unpacklo_epi8(load<8>(from[1]), Vec{});
+      storeRows<8>(to, 0, weigh16<Wraps>(upper, lower, weight, offset));
     }
-  } else {
+    src = asComputed(from[2]), dst = asComputed(to[2]);
+  };
+  if constexpr (Height) {
 #pragma GCC unroll 8
-    for (int y = 0; y < rows; y += 2) storeRows<8>(to, y, weigh16<Wraps>(loadRows<8>(from, y), weight, offset));
+    for (int y = 0; y < Height; y += 2) twoRows();
+  } else {
+    for (int y = 0; y < roi.height; y += 4) twoRows(), twoRows();
   }
+  return StatusOk;
 }
 
 template <int Width, bool Wraps>
-void weighBlock(const u8* src, i32 srcStep, u8* dst, i32 dstStep, int height, Vec weight, Vec offset) {
-  if (height == 16) ownWeightPrediction_AVS<Width, 16, Wraps>(src, srcStep, dst, dstStep, height, weight, offset);
-  else if (height == 8) ownWeightPrediction_AVS<Width, 8, Wraps>(src, srcStep, dst, dstStep, height, weight, offset);
-  else ownWeightPrediction_AVS<Width, 0, Wraps>(src, srcStep, dst, dstStep, height, weight, offset);
+PrimStatus weighBlock(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u32 o, AreaSize roi) {
+  if (roi.height == 16) return ownWeightPrediction_AVS<Width, 16, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
+  if (roi.height == 8) return ownWeightPrediction_AVS<Width, 8, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
+  return ownWeightPrediction_AVS<Width, 0, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
+}
+
+template <bool Wraps>
+PrimStatus weighBlock(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u32 o, AreaSize roi) {
+  if (roi.width == 16) return weighBlock<16, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
+  return weighBlock<8, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
 }
 
 PrimStatus weightPrediction(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, u32 weight, u32 offset, AreaSize roi) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if ((roi.width != 8 && roi.width != 16) || roi.height < 0 || (roi.height & 3) != 0) return StatusSizeNotAllowed;
-  const u16 w = u16(weight);
-  const Vec o = _mm_set1_epi16(i16(u16(offset)));
-  const bool wraps = w > 256;
-  const Vec scale = _mm_set1_epi16(i16(wraps ? w : w << 3));
-  if (roi.width == 16) {
-    if (wraps) weighBlock<16, true>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
-    else weighBlock<16, false>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
-  } else {
-    if (wraps) weighBlock<8, true>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
-    else weighBlock<8, false>(pSrc, srcStep, pDst, dstStep, roi.height, scale, o);
-  }
-  return StatusOk;
+  if (u16(weight) > 256) return weighBlock<true>(pSrc, srcStep, pDst, dstStep, weight, offset, roi);
+  return weighBlock<false>(pSrc, srcStep, pDst, dstStep, weight, offset, roi);
 }
 
 }  // namespace
