@@ -152,7 +152,7 @@ inline void allStages(Vec (&v)[8], Butterfly butterfly) {
 // The 8x8 transform of 16-bit differences in 32-bit lanes, where nothing can overflow (64 * 32768 is
 // 2^21): each row's columns 0-3 and 4-7 sign-extended, the vertical stages, a transpose by 4x4
 // quarters, and the same stages again on the columns.
-[[gnu::noinline, gnu::cold]] i32 ownSAT8x8D_32(Rows<const u16> source, Rows<const u16> reference) {
+[[gnu::noinline]] i32 ownSAT8x8D_32(Rows<const u16> source, Rows<const u16> reference) {
   const auto wide = [](Vec& a, Vec& b) { butterfly32(a, b); };
   Vec low[8], high[8];
   for (int y = 0; y < 8; ++y) {
