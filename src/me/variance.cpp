@@ -90,25 +90,25 @@ void ownVariance16x16(const u8* src, i32 srcStep, i32* result) {
 template <int H, HalfPel P, bool NarrowMean>
 void ownVarMeanDiff(const u8* src, i32 srcStep, const u8* ref, i32 refStep, const i32* srcSums, i32* variances,
                     i32* means) {
-  const Rows<const u8> source{src, srcStep};
+  const Rows<const u8> source{src, srcStep}, reference{ref, refStep};
   const Vec zero = _mm_setzero_si128();
-  Vec predictionSums[H / 8] = {}, squares[H / 8][2] = {};
-  predictRows<16, H, P>(Rows<const u8>{ref, refStep}, [&](int y, int, Vec prediction) {
-    const Vec s = load<16>(source[y]);
-    predictionSums[y / 8] = _mm_add_epi32(predictionSums[y / 8], sadBytes(prediction, zero));
-    squares[y / 8][0] = _mm_add_epi32(squares[y / 8][0], squaredDifferencePairs(_mm_unpacklo_epi8(s, prediction)));
-    squares[y / 8][1] = _mm_add_epi32(squares[y / 8][1], squaredDifferencePairs(_mm_unpackhi_epi8(s, prediction)));
-  });
+  // A pair of blocks at a time, so that its sums stay in registers.
   for (int pair = 0; pair < H / 8; ++pair) {
-    const i32 predicted[2] = {_mm_cvtsi128_si32(predictionSums[pair]),
-                              _mm_cvtsi128_si32(_mm_srli_si128(predictionSums[pair], 8))};
+    Vec predictionSums = zero, squares[2] = {zero, zero};
+    predictRows<16, 8, P>(Rows<const u8>{reference[8 * pair], refStep}, [&](int y, int, Vec prediction) {
+      const Vec s = load<16>(source[8 * pair + y]);
+      predictionSums = _mm_add_epi32(predictionSums, sadBytes(prediction, zero));
+      squares[0] = _mm_add_epi32(squares[0], squaredDifferencePairs(_mm_unpacklo_epi8(s, prediction)));
+      squares[1] = _mm_add_epi32(squares[1], squaredDifferencePairs(_mm_unpackhi_epi8(s, prediction)));
+    });
+    const i32 predicted[2] = {_mm_cvtsi128_si32(predictionSums), _mm_cvtsi128_si32(_mm_srli_si128(predictionSums, 8))};
     i32 mean[2];
     for (int k = 0; k < 2; ++k) {
       mean[k] = i32(u32(srcSums[2 * pair + k]) - u32(predicted[k])) / 8;
       means[2 * pair + k] = mean[k];
     }
     for (int k = 0; k < 2; ++k) {
-      const i64 ssd = sumI32(squares[pair][k]);
+      const i64 ssd = sumI32(squares[k]);
       const i64 m2 = NarrowMean ? i64(wrap16(mean[k])) * wrap16(mean[k]) : wrapMul32(mean[k], mean[k]);
       variances[2 * pair + k] = ssd > m2 ? i32((ssd - m2) / 64) : 0;
     }
