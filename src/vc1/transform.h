@@ -16,15 +16,23 @@ constexpr i32 inverseMatrix(int n, int k, int j) {
 // One stage: out[k] = sat16((sum over j < In of in[j] * Matrix::at(k, j) + Matrix::rounding(k)) >> Matrix::kShift)
 // for k < Out, in each of the eight 16-bit lanes. Inputs are taken in pairs, so every pair of products
 // is one pmaddwd into 32-bit sums that wrap as two's complement; packssdw saturates. A pair whose two
-// multipliers are zero is skipped: the reduced paths rely on it to read nothing of their zeros.
-template <class Matrix, int In, int Out>
+// multipliers are zero is skipped: the reduced paths rely on it to read nothing of their zeros. With
+// Lanes 4 the inputs' lanes 4..7 are zero, and so are the outputs' (each rounding shifts to 0): only
+// lanes 0..3 are formed.
+template <class Matrix>
+constexpr bool roundingVanishes() {
+  for (int k = 0; k < 8; ++k)
+    if (Matrix::rounding(k) >> Matrix::kShift != 0) return false;
+  return true;
+}
+template <class Matrix, int In, int Out, int Lanes = 8>
 inline void transformStage(const Vec (&in)[8], Vec (&out)[8]) {
-  static_assert(In % 2 == 0 && In <= 8 && Out <= 8);
+  static_assert(In % 2 == 0 && In <= 8 && Out <= 8 && (Lanes == 8 || (Lanes == 4 && roundingVanishes<Matrix>())));
   Vec low[In / 2], high[In / 2];
 #pragma GCC unroll 4
   for (int p = 0; p < In / 2; ++p) {
     low[p] = _mm_unpacklo_epi16(in[2 * p], in[2 * p + 1]);
-    high[p] = _mm_unpackhi_epi16(in[2 * p], in[2 * p + 1]);
+    if constexpr (Lanes == 8) high[p] = _mm_unpackhi_epi16(in[2 * p], in[2 * p + 1]);
   }
 #pragma GCC unroll 8
   for (int k = 0; k < Out; ++k) {
@@ -35,9 +43,10 @@ inline void transformStage(const Vec (&in)[8], Vec (&out)[8]) {
       if (first == 0 && second == 0) continue;
       const Vec pair = _mm_set1_epi32(pairOf16(first, second));
       a = _mm_add_epi32(a, _mm_madd_epi16(low[p], pair));
-      b = _mm_add_epi32(b, _mm_madd_epi16(high[p], pair));
+      if constexpr (Lanes == 8) b = _mm_add_epi32(b, _mm_madd_epi16(high[p], pair));
     }
-    out[k] = _mm_packs_epi32(_mm_srai_epi32(a, Matrix::kShift), _mm_srai_epi32(b, Matrix::kShift));
+    const Vec upper = Lanes == 8 ? _mm_srai_epi32(b, Matrix::kShift) : _mm_setzero_si128();
+    out[k] = _mm_packs_epi32(_mm_srai_epi32(a, Matrix::kShift), upper);
   }
 }
 

@@ -32,11 +32,11 @@ template <int W, int H>
 void ownTransformFwd_VC1(const i16* source, i32 sourceStep, i16* destination, i32 destinationStep) {
   Vec v[8], r[8], y[8];
   loadColumns<W, H>(Rows<const i16>{source, sourceStep}, v);
-  transformStage<Forward<W, W == 4 ? 11 : 12>, W, W>(v, r);
+  transformStage<Forward<W, W == 4 ? 11 : 12>, W, W, H <= 4 ? 4 : 8>(v, r);
 #pragma GCC unroll 8
   for (int k = W; k < 8; ++k) r[k] = _mm_setzero_si128();
   transpose8x8_16(r);
-  transformStage<Forward<H, H == 4 ? 19 : 20>, H, H>(r, y);
+  transformStage<Forward<H, H == 4 ? 19 : 20>, H, H, W <= 4 ? 4 : 8>(r, y);
   const Rows<i16> to{destination, destinationStep};
 #pragma GCC unroll 8
   for (int k = 0; k < H; ++k) store<2 * W>(to[k], y[k]);

@@ -45,7 +45,7 @@ template <int W, int H, int CW, int CH>
 void ownTransformInv_VC1(const i16* source, i32 sourceStep, i16* destination, i32 destinationStep) {
   Vec v[8], e[8], r[8];
   loadColumns<CW, CH>(Rows<const i16>{source, sourceStep}, v);
-  transformStage<InverseRows<W>, CW, W>(v, e);
+  transformStage<InverseRows<W>, CW, W, CH <= 4 ? 4 : 8>(v, e);
 #pragma GCC unroll 8
   for (int j = W; j < 8; ++j) e[j] = _mm_setzero_si128();
   transpose8x8_16(e);
@@ -53,9 +53,9 @@ void ownTransformInv_VC1(const i16* source, i32 sourceStep, i16* destination, i3
     Vec in[8] = {_mm_add_epi16(e[0], e[H / 2]), _mm_sub_epi16(e[0], e[H / 2])};
 #pragma GCC unroll 8
     for (int input = 2; input < H; ++input) in[input] = e[input - 1 + (input - 1 >= H / 2)];
-    transformStage<InverseButterflyColumns<H>, H, H>(in, r);
+    transformStage<InverseButterflyColumns<H>, H, H, W <= 4 ? 4 : 8>(in, r);
   } else {
-    transformStage<InverseColumns<H>, CH, H>(e, r);
+    transformStage<InverseColumns<H>, CH, H, W <= 4 ? 4 : 8>(e, r);
   }
   const Rows<i16> to{destination, destinationStep};
 #pragma GCC unroll 8
