@@ -225,23 +225,24 @@ inline Vec levels(Vec x, Vec scale, Vec offset, Vec shift) {
 // The rule with saturated magnitudes as a record of its offset and shift, in two forms. WideRule
 // forms the sums in 32-bit lanes, for any shift. HighRule serves shifts of 16 and more in 16-bit
 // lanes: with f = 2^16 fh + fl and the product's halves from pmullw and pmulhuw, the magnitude is
-// (high + fh + carry) >> (s - 16), the carry that of low + fl, which shows as a wrapped sum below the
-// saturated one. Its sums stay below 2^16, and its magnitudes below 2^15, so nothing saturates.
+// (high + fh + carry) >> (s - 16), the carry that of low + fl: low above 2^16 - 1 - fl, an unsigned
+// comparison that pcmpgtw makes with both sides' top bits flipped. Its sums stay below 2^16, and its
+// magnitudes below 2^15, so nothing saturates.
 struct WideRule {
   Vec offset, count;
   WideRule(i32 f, int s) : offset(_mm_set1_epi32(f)), count(shiftCount(s)) {}
   Vec magnitudes(Vec a, Vec scale) const { return oxavc::magnitudes(a, scale, offset, count); }
 };
 struct HighRule {
-  Vec low, highPlusOne, count;
+  Vec flippedThreshold, high, count;
   HighRule(i32 f, int s)
-      : low(_mm_set1_epi16(i16(f & 0xFFFF))),
-        highPlusOne(_mm_set1_epi16(i16((f >> 16) + 1))),
+      : flippedThreshold(_mm_set1_epi16(i16(u16(0xFFFF - (f & 0xFFFF)) ^ 0x8000))),
+        high(_mm_set1_epi16(i16(f >> 16))),
         count(shiftCount(s - 16)) {}
   Vec magnitudes(Vec a, Vec scale) const {
-    const Vec product = _mm_mullo_epi16(a, scale), high = _mm_mulhi_epu16(a, scale);
-    const Vec noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(product, low), _mm_add_epi16(product, low));
-    return _mm_srl_epi16(_mm_add_epi16(_mm_add_epi16(high, highPlusOne), noCarry), count);
+    const Vec flippedLow = _mm_xor_si128(_mm_mullo_epi16(a, scale), _mm_set1_epi16(i16(0x8000)));
+    const Vec carry = _mm_cmpgt_epi16(flippedLow, flippedThreshold);
+    return _mm_srl_epi16(_mm_sub_epi16(_mm_add_epi16(_mm_mulhi_epu16(a, scale), high), carry), count);
   }
 };
 template <class Rule>
