@@ -24,10 +24,11 @@ struct Wrap16 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
   static Vec shift(Vec a, int n) { return _mm_srai_epi16(a, n); }
-  static Vec doubleUpper(Vec v) { return _mm_add_epi16(v, upperHalf(v)); }
+  // pmullw by 1 below and 2 above: one instruction in place of a mask and a sum.
+  static Vec doubleUpper(Vec v) { return _mm_mullo_epi16(v, _mm_setr_epi16(1, 1, 1, 1, 2, 2, 2, 2)); }
   static Vec subDoubleUpper(Vec x, Vec y) { return _mm_sub_epi16(x, doubleUpper(y)); }
 };
-// Saturating sums; the doublings are plain shifts that wrap.
+// Saturating sums; the doublings wrap.
 struct SatSums16 : Wrap16 {
   static Vec add(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
