@@ -24,10 +24,11 @@ struct Wrap16 {
   static Vec add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
   static Vec shift(Vec a, int n) { return _mm_srai_epi16(a, n); }
-  static Vec doubleUpper(Vec v) { return _mm_add_epi16(v, upperHalf(v)); }
+  // pmullw by 1 below and 2 above: one instruction in place of a mask and a sum.
+  static Vec doubleUpper(Vec v) { return _mm_mullo_epi16(v, _mm_setr_epi16(1, 1, 1, 1, 2, 2, 2, 2)); }
   static Vec subDoubleUpper(Vec x, Vec y) { return _mm_sub_epi16(x, doubleUpper(y)); }
 };
-// Saturating sums; the doublings are plain shifts that wrap.
+// Saturating sums; the doublings wrap.
 struct SatSums16 : Wrap16 {
   static Vec add(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
   static Vec sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
@@ -225,23 +226,48 @@ inline Vec levels(Vec x, Vec scale, Vec offset, Vec shift) {
 // The rule with saturated magnitudes as a record of its offset and shift, in two forms. WideRule
 // forms the sums in 32-bit lanes, for any shift. HighRule serves shifts of 16 and more in 16-bit
 // lanes: with f = 2^16 fh + fl and the product's halves from pmullw and pmulhuw, the magnitude is
-// (high + fh + carry) >> (s - 16), the carry that of low + fl, which shows as a wrapped sum below the
-// saturated one. Its sums stay below 2^16, and its magnitudes below 2^15, so nothing saturates.
+// (high + fh + carry) >> (s - 16), the carry that of low + fl: low above 2^16 - 1 - fl, an unsigned
+// comparison that pcmpgtw makes with both sides' top bits flipped. Its sums stay below 2^16, and its
+// magnitudes below 2^15, so nothing saturates.
 struct WideRule {
   Vec offset, count;
   WideRule(i32 f, int s) : offset(_mm_set1_epi32(f)), count(shiftCount(s)) {}
   Vec magnitudes(Vec a, Vec scale) const { return oxavc::magnitudes(a, scale, offset, count); }
 };
+// HighRule's lanes of f: the carry's threshold, top bit flipped, and fh.
+constexpr i16 flippedThreshold(i32 f) { return i16(u16(0xFFFF - (f & 0xFFFF)) ^ 0x8000); }
+constexpr i16 highHalf(i32 f) { return i16(f >> 16); }
+// The lanes of the 16-bit rule for one offset and shift.
+struct alignas(16) HighLanes {
+  i16 flippedThreshold[8], high[8];
+  i64 count[2];
+};
+// Those of the offsets floor(2^s / 3) and floor(2^s / 6), by s - 16 and intra: a few loads in place
+// of forming and broadcasting them on each call.
+inline constexpr auto kHighRounding = [] {
+  std::array<std::array<HighLanes, 2>, 16> t{};
+  for (std::size_t k = 0; k < t.size(); ++k)
+    for (std::size_t intra = 0; intra < 2; ++intra) {
+      HighLanes& lanes = t[k][intra];
+      const i32 f = kRounding[16 + k][intra][0];
+      for (std::size_t lane = 0; lane < 8; ++lane)
+        lanes.flippedThreshold[lane] = flippedThreshold(f), lanes.high[lane] = highHalf(f);
+      lanes.count[0] = i64(k);
+    }
+  return t;
+}();
 struct HighRule {
-  Vec low, highPlusOne, count;
+  Vec flippedThreshold, high, count;
   HighRule(i32 f, int s)
-      : low(_mm_set1_epi16(i16(f & 0xFFFF))),
-        highPlusOne(_mm_set1_epi16(i16((f >> 16) + 1))),
+      : flippedThreshold(_mm_set1_epi16(oxavc::flippedThreshold(f))),
+        high(_mm_set1_epi16(highHalf(f))),
         count(shiftCount(s - 16)) {}
+  explicit HighRule(const HighLanes& lanes)
+      : flippedThreshold(load<16>(lanes.flippedThreshold)), high(load<16>(lanes.high)), count(load<8>(lanes.count)) {}
   Vec magnitudes(Vec a, Vec scale) const {
-    const Vec product = _mm_mullo_epi16(a, scale), high = _mm_mulhi_epu16(a, scale);
-    const Vec noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(product, low), _mm_add_epi16(product, low));
-    return _mm_srl_epi16(_mm_add_epi16(_mm_add_epi16(high, highPlusOne), noCarry), count);
+    const Vec flippedLow = _mm_xor_si128(_mm_mullo_epi16(a, scale), _mm_set1_epi16(i16(0x8000)));
+    const Vec carry = _mm_cmpgt_epi16(flippedLow, flippedThreshold);
+    return _mm_srl_epi16(_mm_sub_epi16(_mm_add_epi16(_mm_mulhi_epu16(a, scale), high), carry), count);
   }
 };
 template <class Rule>
@@ -254,6 +280,12 @@ template <class Kernel>
 inline void withRule(i32 f, int s, const Kernel& kernel) {
   if (s >= 16) kernel(HighRule(f, s));
   else kernel(WideRule(f, s));
+}
+// The same with the offset floor(2^s / 3) or floor(2^s / 6), from the tables.
+template <class Kernel>
+inline void withRounding(int s, bool intra, const Kernel& kernel) {
+  if (s >= 16) kernel(HighRule(kHighRounding[std::size_t(s - 16)][intra]));
+  else kernel(WideRule(thirdOrSixth(s, intra), s));
 }
 
 // The number of set bits of every byte.
@@ -489,7 +521,7 @@ PrimStatus transformQuant4x4_16s(const i16* pSrc, i16* pDst, u32 QP, i32* pNumLe
   forward4x4<SatSums16>(a, b);
   scales4x4(pQuantScale, split(QP).mod6, scale);
   Vec level[2], magnitude[2];
-  withRule(thirdOrSixth(shift, intra != 0), shift, [&](const auto& rule) {
+  withRounding(shift, intra != 0, [&](const auto& rule) {
     level[0] = levels(a, scale[0], rule, magnitude[0]), level[1] = levels(b, scale[1], rule, magnitude[1]);
   });
   store<16>(pDst, level[0]);
@@ -564,7 +596,7 @@ PrimStatus quantize4x4_16s(const i16* pSrc, i16* pDst, i32* pNumLevels, i32* pLa
   Vec scale[2];
   scales4x4(pQuantScale, split(u32(QP)).mod6, scale);
   Vec level[2], magnitude[2];
-  withRule(thirdOrSixth(shift, intra != 0), shift, [&](const auto& rule) {
+  withRounding(shift, intra != 0, [&](const auto& rule) {
     level[0] = levels(load<16>(pSrc), scale[0], rule, magnitude[0]);
     level[1] = levels(load<16>(pSrc + 8), scale[1], rule, magnitude[1]);
   });
