@@ -59,7 +59,7 @@ PrimStatus weighBlock(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u
 }
 
 template <bool Wraps>
-PrimStatus weighBlock(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u32 o, AreaSize roi) {
+PrimStatus weighByWidth(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u32 o, AreaSize roi) {
   if (roi.width == 16) return weighBlock<16, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
   return weighBlock<8, Wraps>(src, srcStep, dst, dstStep, w, o, roi);
 }
@@ -67,8 +67,8 @@ PrimStatus weighBlock(const u8* src, i32 srcStep, u8* dst, i32 dstStep, u32 w, u
 PrimStatus weightPrediction(const u8* pSrc, i32 srcStep, u8* pDst, i32 dstStep, u32 weight, u32 offset, AreaSize roi) {
   if (anyNull(pSrc, pDst)) return StatusNullPointer;
   if ((roi.width != 8 && roi.width != 16) || roi.height < 0 || (roi.height & 3) != 0) return StatusSizeNotAllowed;
-  if (u16(weight) > 256) return weighBlock<true>(pSrc, srcStep, pDst, dstStep, weight, offset, roi);
-  return weighBlock<false>(pSrc, srcStep, pDst, dstStep, weight, offset, roi);
+  if (u16(weight) > 256) return weighByWidth<true>(pSrc, srcStep, pDst, dstStep, weight, offset, roi);
+  return weighByWidth<false>(pSrc, srcStep, pDst, dstStep, weight, offset, roi);
 }
 
 }  // namespace
