@@ -244,8 +244,8 @@ alignas(16) constexpr i32 kNoLevels32[16] = {};
 // With nothing after the product (the scaled value is c x F, F in 16 bits) the levels are saturated to
 // 16 bits and multiplied in 16-bit lanes, `factors` holding row i's for both blocks. The test is the
 // bound itself: the sum over each block of |c| x |F| (pmaddwd of c with |F| given c's sign, the
-// magnitudes of `factors` in `magnitudes`) and |DC| (in `dcMagnitude`, lanes 0 and 2 of 32 bits) at
-// most 32767. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so that no
+// magnitudes of `factors` in `magnitudes`) and |DC| + 1 (in `dcMagnitude`, lanes 0 and 2 of 32 bits)
+// at most 32767. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so that no
 // product or stage then wraps. A level that saturated has a term of 32767 or more unless its factor is
 // 0, whose product is 0 either way; a factor of -32768, whose magnitude pabsw leaves negative, gives a
 // negative term. Each pmaddwd sum is below 2^31; where their or stays below 2^15 the block sums are
@@ -325,7 +325,9 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     magnitudes[i] = _mm_abs_epi16(shortFactors[i]);
   }
   const Vec dc16 = _mm_packs_epi32(load<16>(dc), blocks > 4 ? load<16>(dc + 4) : _mm_setzero_si128());
-  const Vec dcMagnitudes = _mm_abs_epi16(dc16);  // a saturated -32768 gives the unsigned word 32768
+  // One more than each |DC|: a value saturated to 32767 then fails the bound, as one saturated to -32768
+  // does (its magnitude the unsigned word 32768).
+  const Vec dcMagnitudes = _mm_add_epi16(_mm_abs_epi16(dc16), _mm_set1_epi16(1));
   // Bytes of dc16 for lanes 0 and 4, of blocks b and b + 1; the others zero (the selector's top bit set).
   Vec dcLanes = _mm_setr_epi8(0, 1, -128, -128, -128, -128, -128, -128, 2, 3, -128, -128, -128, -128, -128, -128);
   alignas(16) i32 scratch[16];

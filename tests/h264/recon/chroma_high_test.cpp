@@ -306,6 +306,46 @@ TEST(ChromaRecords, WideLevelsNearSixteenBits) {
   }
 }
 
+// DC values at the edge of 16 bits and beyond it, in blocks with levels and without: a DC that a
+// 16-bit path would hold saturated must not pass for one within its range.
+TEST(ChromaRecords, DcValuesBeyondSixteenBits) {
+  for (const int height : {8, 16})
+    for (const int dcLevel : {255, 256, 511, 512, 625, -256, -512, -513}) {
+      SCOPED_TRACE(::testing::Message() << "height " << height << ", DC level " << dcLevel);
+      // Flat factors of 16: each DC is 128 or 64 times its level, f = +-dcLevel.
+      const int blocks = height / 2, qp = height == 8 ? 48 : 45, high = 1023;
+      int16_t ls[16];
+      for (int16_t& v : ls) v = 16;
+      std::vector<int32_t> levels(std::size_t(blocks + 16 * blocks), 0);
+      levels[0] = dcLevel;
+      for (int b = 1; b < blocks; b += 3) levels[std::size_t(blocks + 16 * b + 5)] = 1;  // some blocks with AC
+      I64 c[8] = {dcLevel}, dc[8];
+      if (height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), 16, qp, reinterpret_cast<I64(&)[4]>(dc));
+      else model::chromaDc422(c, 16, qp, dc);
+      uint16_t plane[16 * 8], expected[16 * 8];
+      for (int i = 0; i < 16 * 8; ++i) plane[i] = expected[i] = uint16_t(i * 7 % 1024);
+      for (int b = 0; b < blocks; ++b) {
+        I64 d[16], r[16];
+        for (int i = 0; i < 16; ++i) d[i] = model::dequant4x4(levels[std::size_t(blocks + 16 * b + i)], 16, qp);
+        d[0] = dc[b];
+        model::residual4x4(d, false, r);
+        for (int i = 0; i < 16; ++i) {
+          uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
+          v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
+        }
+      }
+      int32_t* cursor = levels.data();
+      uint16_t other[16 * 8] = {};
+      const uint32_t cbp = (2u << blocks) - 1;
+      ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, 10}, cr{&cursor, other, 8, 0, qp, ls, 0, 10};
+      ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
+      ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
+                            : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16),
+                StatusOk);
+      EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
+    }
+}
+
 // The 8-bit 4:2:2 form wraps its scaled levels and both passes in 16 bits and forms the last stage
 // (h + 32) >> 6 exactly; wild levels of every size, from small to saturated, show both.
 TEST(ChromaRecords, Wrap422Narrow) {
