@@ -247,9 +247,9 @@ alignas(16) constexpr i32 kNoLevels32[16] = {};
 // magnitudes of `factors` in `magnitudes`) and |DC| + 1 (in `dcMagnitude`, lanes 0 and 2 of 32 bits)
 // at most 32767. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so that no
 // product or stage then wraps. A level that saturated has a term of 32767 or more unless its factor is
-// 0, whose product is 0 either way; a factor of -32768, whose magnitude pabsw leaves negative, gives a
-// negative term. Each pmaddwd sum is below 2^31; where their or stays below 2^15 the block sums are
-// exact, and where it does not the pair fails.
+// 0, whose product is 0 either way; no factor is -32768 (the caller keeps such a component off this
+// path). Each pmaddwd sum is below 2^31; where their or stays below 2^15 the block sums are exact, and
+// where it does not the pair fails.
 // Otherwise pmaddwd scales each level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32,
 // and the saturated values pass lanesFit16 or blocksFit16.
 template <typename LevelFactors32<16>::After A, bool Limit>
@@ -312,18 +312,23 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrapAdd32(dc[b], 32) >> 6);
     return dc[b] != 0;
   };
-  const bool short16 = fitsAdd16(high, limit);
   const AddTerms16 terms = addTerms16(high, limit);
   // The short path's factors scale position 0 to 0, where its DC values join.
   // With nothing after the product, the factors in 16-bit lanes, row i's for both blocks.
-  Vec shortFactors[4], magnitudes[4];
+  Vec shortFactors[4], magnitudes[4], anyMagnitude = _mm_setzero_si128();
   for (int i = 0; i < 4; ++i) {
     shortFactors[i] = i ? factors.factor[i] : _mm_and_si128(factors.factor[0], _mm_setr_epi32(0, -1, -1, -1));
     if constexpr (A == LevelFactors32<16>::After::Nothing)
       shortFactors[i] =
           _mm_shuffle_epi8(shortFactors[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
     magnitudes[i] = _mm_abs_epi16(shortFactors[i]);
+    anyMagnitude = _mm_or_si128(anyMagnitude, magnitudes[i]);
   }
+  // A factor of -32768, which no scaling list gives, has no magnitude in 16 bits (pabsw leaves it
+  // negative, and its negative term could cancel a positive one within a pmaddwd pair): its component
+  // takes the 32-bit path.
+  const bool short16 = fitsAdd16(high, limit) &&
+                       (A != LevelFactors32<16>::After::Nothing || !(_mm_movemask_epi8(anyMagnitude) & 0xaaaa));
   const Vec dc16 = _mm_packs_epi32(load<16>(dc), blocks > 4 ? load<16>(dc + 4) : _mm_setzero_si128());
   // One more than each |DC|: a value saturated to 32767 then fails the bound, as one saturated to -32768
   // does (its magnitude the unsigned word 32768).

@@ -431,5 +431,35 @@ TEST(ChromaRecords, Dc422NarrowWraps) {
   }
 }
 
+// A level scale of -16384, shifted once at QP 30, is the 16-bit factor -32768, which has no 16-bit
+// magnitude: beside a factor of 16384 its product with level 1 must not cancel that of level 2 in a
+// bound, which would let the pair through a 16-bit transform that the values outgrow.
+TEST(ChromaRecords, FactorOfMinus32768) {
+  const int qp = 30, high = 1023;
+  int16_t ls[16];
+  for (int16_t& v : ls) v = 16;
+  ls[4] = 8192, ls[5] = -16384;
+  std::vector<int32_t> levels(4 + 16 * 4, 0);
+  levels[4 + 4] = 2, levels[4 + 5] = 1;  // row 1 of block 0
+  uint16_t plane[16 * 8], expected[16 * 8];
+  for (int i = 0; i < 16 * 8; ++i) plane[i] = expected[i] = uint16_t(i * 7 % 1024);
+  for (int b = 0; b < 4; ++b) {
+    I64 d[16], r[16];
+    for (int i = 0; i < 16; ++i) d[i] = model::dequant4x4(levels[std::size_t(4 + 16 * b + i)], ls[i], qp);
+    d[0] = 0;
+    model::residual4x4(d, false, r);
+    for (int i = 0; i < 16; ++i) {
+      uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
+      v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
+    }
+  }
+  int32_t* cursor = levels.data();
+  uint16_t other[16 * 8] = {};
+  ReconstructHighParams_32s16u cb{&cursor, plane, 8, 0x1f, qp, ls, 0, 10}, cr{&cursor, other, 8, 0, qp, ls, 0, 10};
+  ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
+  ASSERT_EQ(oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list), StatusOk);
+  EXPECT_EQ(std::memcmp(plane, expected, sizeof plane), 0);
+}
+
 }  // namespace
 }  // namespace oxavc::test
