@@ -461,5 +461,65 @@ TEST(ChromaRecords, FactorOfMinus32768) {
   EXPECT_EQ(std::memcmp(plane, expected, sizeof plane), 0);
 }
 
+// Level scales over the whole 16-bit range, with the powers of two at its ends, and levels of every size
+// to beyond 16 bits, wherever the exact values fit 32 bits: the 16-bit paths must refuse what they
+// cannot hold.
+TEST(ChromaRecords, ExtremeScalesAndLevels) {
+  Random random(77);
+  for (int trial = 0; trial < 20000 && !::testing::Test::HasFailure(); ++trial) {
+    const int height = trial % 2 ? 16 : 8, blocks = height / 2;
+    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial / 2 % 4)], high = (1 << depth) - 1;
+    const int qp = random.between(0, 6 * depth - 9);
+    const int style = random.between(0, 2);
+    int16_t ls[16];
+    for (int16_t& v : ls) {
+      const int pick = random.between(0, 3);
+      v = int16_t(style == 0  ? random.between(-32768, 32767)
+                  : pick == 0 ? -32768 >> random.between(0, 6)
+                  : pick == 1 ? 32767 >> random.between(0, 6)
+                  : pick == 2 ? 0
+                              : random.between(-4000, 4000));
+    }
+    const uint32_t dcScale = uint32_t(random.between(0, 3) ? random.between(0, 32767) : random.between(0, 1 << 20));
+    const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
+    std::vector<int32_t> levels;
+    I64 c[8], dc[8] = {};
+    for (I64& v : c) v = random.between(-most, most);
+    if (height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), ls[0], qp, reinterpret_cast<I64(&)[4]>(dc));
+    else model::chromaDc422(c, int(dcScale), qp, dc);
+    bool fits = true;
+    for (int i = 0; i < blocks; ++i) fits = fits && std::llabs(dc[i]) < (1 << 24), levels.push_back(int32_t(c[i]));
+    const uint32_t cbp = uint32_t(random.between(0, (2 << blocks) - 1)) | 1;
+    uint16_t plane[16 * 8], expected[16 * 8];
+    for (int i = 0; i < 16 * 8; ++i) plane[i] = expected[i] = uint16_t(random.between(0, high));
+    for (int b = 0; b < blocks; ++b) {
+      I64 d[16] = {}, r[16];
+      for (int i = 0; cbp >> (b + 1) & 1 && i < 16; ++i) {
+        levels.push_back(random.between(0, 2) ? 0 : random.between(-most, most));
+        d[i] = model::dequant4x4(levels.back(), ls[i], qp);
+        fits = fits && std::llabs(d[i]) < (1 << 24);
+      }
+      d[0] = dc[b];
+      model::residual4x4(d, false, r);
+      for (int i = 0; i < 16; ++i) {
+        uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
+        v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
+      }
+    }
+    if (!fits) continue;
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", height " << height << ", depth " << depth << ", QP "
+                                      << qp << ", cbp " << cbp);
+    int32_t* cursor = levels.data();
+    uint16_t other[16 * 8] = {};
+    ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, depth},
+        cr{&cursor, other, 8, 0, qp, ls, 0, depth};
+    ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
+    ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
+                          : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale, dcScale),
+              StatusOk);
+    EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
+  }
+}
+
 }  // namespace
 }  // namespace oxavc::test
