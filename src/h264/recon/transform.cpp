@@ -95,9 +95,11 @@ inline constexpr auto kScaleSteps8x8 = [] {
 
 // ((c x LS + rounding) >> shift) for Left false, (c x LS) << shift for Left true, of the 64 levels in
 // place, half a block at a time: where every level of the half lies within -16383..16383, as
-// conforming levels do, one pmaddwd of (c, sign) with (LS, 0) forms each product from the levels as
-// loaded for the test; otherwise mulLow32ByPair does, exact and wrapping for any level, with LS taken as
-// unsigned, or the signed products where a factor is negative, which no stream gives.
+// conforming levels do, one pmaddwd of (c, sign) with (LS, 0) forms each product; otherwise
+// mulLow32ByPair does, exact and wrapping for any level, with LS taken as unsigned, or the signed
+// products where a factor is negative, which no stream gives. The short form is stored before the
+// test, which then only decides whether the half is written again from the levels kept in registers:
+// stores behind the test's branch would wait for it to resolve, and with them the caller's stores.
 template <bool Left>
 void scaleLevels8x8(i32* levels, const i16* levelScale, u32 qpPer) {
   const ScaleStep& step = kScaleSteps8x8[qpPer];
@@ -106,20 +108,20 @@ void scaleLevels8x8(i32* levels, const i16* levelScale, u32 qpPer) {
     if constexpr (Left) return _mm_sll_epi32(p, shift);
     else return _mm_sra_epi32(_mm_add_epi32(p, load<16>(step.rounding)), shift);
   };
+#pragma GCC unroll 2
   for (int h = 0; h < 64; h += 32) {
     Vec c[8], magnitudes = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) c[k] = load<16>(levels + h + 4 * k);
+    const Vec zero = _mm_setzero_si128();
     for (int k = 0; k < 8; k += 2) {
-      c[k] = load<16>(levels + h + 4 * k), c[k + 1] = load<16>(levels + h + 4 * k + 4);
+      const Vec ls = load<16>(levelScale + h + 4 * k);
+      store<16>(levels + h + 4 * k, finish(_mm_madd_epi16(c[k], _mm_unpacklo_epi16(ls, zero))));
+      store<16>(levels + h + 4 * k + 4, finish(_mm_madd_epi16(c[k + 1], _mm_unpackhi_epi16(ls, zero))));
       magnitudes = orPackedMagnitudes(magnitudes, c[k], c[k + 1]);
     }
-    if (allBelow14Bits(magnitudes)) [[likely]] {
-      const Vec zero = _mm_setzero_si128();
-      for (int k = 0; k < 8; k += 2) {
-        const Vec ls = load<16>(levelScale + h + 4 * k);
-        store<16>(levels + h + 4 * k, finish(_mm_madd_epi16(c[k], _mm_unpacklo_epi16(ls, zero))));
-        store<16>(levels + h + 4 * k + 4, finish(_mm_madd_epi16(c[k + 1], _mm_unpackhi_epi16(ls, zero))));
-      }
-    } else if (anyNegative16(levelScale + h, 32)) {
+    if (allBelow14Bits(magnitudes)) [[likely]]
+      continue;
+    if (anyNegative16(levelScale + h, 32)) {
       const ScaleTerms32 t = scaleTerms32For8x8(int(6 * qpPer));
       for (int k = 0; k < 8; ++k) store<16>(levels + h + 4 * k, scale32(c[k], widen16(levelScale + h + 4 * k), t));
     } else {
