@@ -306,43 +306,63 @@ TEST(ChromaRecords, WideLevelsNearSixteenBits) {
   }
 }
 
+// Cb alone (Cr uncoded) through the 32-bit inter entry of 4:2:0 (height 8) or 4:2:2 (16), against the
+// model: `levels` holds the DC levels, then the 16 of each block coded in `cbp` (bit b + 1), `dc` the
+// DC values they transform to. The model's residual, limited to the samples' range, is added to a copy
+// of the 8-wide plane.
+void expectInterCb(int height, std::vector<int32_t> levels, const I64* dc, uint32_t cbp, int qp, const int16_t* ls,
+                   uint32_t dcScale, int depth, const uint16_t* samples) {
+  const int blocks = height / 2, high = (1 << depth) - 1;
+  uint16_t plane[16 * 8], expected[16 * 8], other[16 * 8] = {};
+  std::copy(samples, samples + 8 * height, plane);
+  std::copy(samples, samples + 8 * height, expected);
+  const int32_t* ac = levels.data() + blocks;
+  for (int b = 0; b < blocks; ++b) {
+    I64 d[16] = {}, r[16];
+    if (cbp >> (b + 1) & 1)
+      for (int i = 0; i < 16; ++i) d[i] = model::dequant4x4(*ac++, ls[i], qp);
+    d[0] = dc[b];
+    model::residual4x4(d, false, r);
+    for (int i = 0; i < 16; ++i) {
+      uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
+      v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
+    }
+  }
+  int32_t* cursor = levels.data();
+  ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, depth};
+  ReconstructHighParams_32s16u cr{&cursor, other, 8, 0, qp, ls, 0, depth};
+  ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
+  ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
+                        : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale, dcScale),
+            StatusOk);
+  EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
+  EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
+}
+
+// The DC values of a set of DC levels c (4 or 8), as the entries form them.
+void modelDc(int height, const int16_t* ls, uint32_t dcScale, int qp, I64 (&c)[8], I64 (&dc)[8]) {
+  if (height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), ls[0], qp, reinterpret_cast<I64(&)[4]>(dc));
+  else model::chromaDc422(c, int(dcScale), qp, dc);
+}
+
 // DC values at the edge of 16 bits and beyond it, in blocks with levels and without: a DC that a
 // 16-bit path would hold saturated must not pass for one within its range.
 TEST(ChromaRecords, DcValuesBeyondSixteenBits) {
+  uint16_t samples[16 * 8];
+  for (int i = 0; i < 16 * 8; ++i) samples[i] = uint16_t(i * 7 % 1024);
+  int16_t ls[16];
+  std::fill_n(ls, 16, int16_t(16));
   for (const int height : {8, 16})
     for (const int dcLevel : {255, 256, 511, 512, 625, -256, -512, -513}) {
       SCOPED_TRACE(::testing::Message() << "height " << height << ", DC level " << dcLevel);
       // Flat factors of 16: each DC is 128 or 64 times its level, f = +-dcLevel.
-      const int blocks = height / 2, qp = height == 8 ? 48 : 45, high = 1023;
-      int16_t ls[16];
-      for (int16_t& v : ls) v = 16;
+      const int blocks = height / 2, qp = height == 8 ? 48 : 45;
       std::vector<int32_t> levels(std::size_t(blocks + 16 * blocks), 0);
       levels[0] = dcLevel;
       for (int b = 1; b < blocks; b += 3) levels[std::size_t(blocks + 16 * b + 5)] = 1;  // some blocks with AC
       I64 c[8] = {dcLevel}, dc[8];
-      if (height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), 16, qp, reinterpret_cast<I64(&)[4]>(dc));
-      else model::chromaDc422(c, 16, qp, dc);
-      uint16_t plane[16 * 8], expected[16 * 8];
-      for (int i = 0; i < 16 * 8; ++i) plane[i] = expected[i] = uint16_t(i * 7 % 1024);
-      for (int b = 0; b < blocks; ++b) {
-        I64 d[16], r[16];
-        for (int i = 0; i < 16; ++i) d[i] = model::dequant4x4(levels[std::size_t(blocks + 16 * b + i)], 16, qp);
-        d[0] = dc[b];
-        model::residual4x4(d, false, r);
-        for (int i = 0; i < 16; ++i) {
-          uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
-          v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
-        }
-      }
-      int32_t* cursor = levels.data();
-      uint16_t other[16 * 8] = {};
-      const uint32_t cbp = (2u << blocks) - 1;
-      ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, 10}, cr{&cursor, other, 8, 0, qp, ls, 0, 10};
-      ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
-      ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
-                            : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16),
-                StatusOk);
-      EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
+      modelDc(height, ls, 16, qp, c, dc);
+      expectInterCb(height, levels, dc, (2u << blocks) - 1, qp, ls, 16, 10, samples);
     }
 }
 
@@ -435,30 +455,15 @@ TEST(ChromaRecords, Dc422NarrowWraps) {
 // magnitude: beside a factor of 16384 its product with level 1 must not cancel that of level 2 in a
 // bound, which would let the pair through a 16-bit transform that the values outgrow.
 TEST(ChromaRecords, FactorOfMinus32768) {
-  const int qp = 30, high = 1023;
+  uint16_t samples[8 * 8];
+  for (int i = 0; i < 8 * 8; ++i) samples[i] = uint16_t(i * 7 % 1024);
   int16_t ls[16];
-  for (int16_t& v : ls) v = 16;
+  std::fill_n(ls, 16, int16_t(16));
   ls[4] = 8192, ls[5] = -16384;
   std::vector<int32_t> levels(4 + 16 * 4, 0);
   levels[4 + 4] = 2, levels[4 + 5] = 1;  // row 1 of block 0
-  uint16_t plane[16 * 8], expected[16 * 8];
-  for (int i = 0; i < 16 * 8; ++i) plane[i] = expected[i] = uint16_t(i * 7 % 1024);
-  for (int b = 0; b < 4; ++b) {
-    I64 d[16], r[16];
-    for (int i = 0; i < 16; ++i) d[i] = model::dequant4x4(levels[std::size_t(4 + 16 * b + i)], ls[i], qp);
-    d[0] = 0;
-    model::residual4x4(d, false, r);
-    for (int i = 0; i < 16; ++i) {
-      uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
-      v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
-    }
-  }
-  int32_t* cursor = levels.data();
-  uint16_t other[16 * 8] = {};
-  ReconstructHighParams_32s16u cb{&cursor, plane, 8, 0x1f, qp, ls, 0, 10}, cr{&cursor, other, 8, 0, qp, ls, 0, 10};
-  ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
-  ASSERT_EQ(oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list), StatusOk);
-  EXPECT_EQ(std::memcmp(plane, expected, sizeof plane), 0);
+  const I64 dc[8] = {};
+  expectInterCb(8, levels, dc, 0x1f, 30, ls, 0, 10, samples);
 }
 
 // Level scales over the whole 16-bit range, with the powers of two at its ends, and levels of every size
@@ -468,7 +473,7 @@ TEST(ChromaRecords, ExtremeScalesAndLevels) {
   Random random(77);
   for (int trial = 0; trial < 20000 && !::testing::Test::HasFailure(); ++trial) {
     const int height = trial % 2 ? 16 : 8, blocks = height / 2;
-    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial / 2 % 4)], high = (1 << depth) - 1;
+    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial / 2 % 4)];
     const int qp = random.between(0, 6 * depth - 9);
     const int style = random.between(0, 2);
     int16_t ls[16];
@@ -482,42 +487,23 @@ TEST(ChromaRecords, ExtremeScalesAndLevels) {
     }
     const uint32_t dcScale = uint32_t(random.between(0, 3) ? random.between(0, 32767) : random.between(0, 1 << 20));
     const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
-    std::vector<int32_t> levels;
     I64 c[8], dc[8] = {};
     for (I64& v : c) v = random.between(-most, most);
-    if (height == 8) model::chromaDc420(reinterpret_cast<I64(&)[4]>(c), ls[0], qp, reinterpret_cast<I64(&)[4]>(dc));
-    else model::chromaDc422(c, int(dcScale), qp, dc);
-    bool fits = true;
-    for (int i = 0; i < blocks; ++i) fits = fits && std::llabs(dc[i]) < (1 << 24), levels.push_back(int32_t(c[i]));
+    modelDc(height, ls, dcScale, qp, c, dc);
+    std::vector<int32_t> levels(c, c + blocks);
+    bool fits = std::all_of(dc, dc + blocks, [](I64 v) { return std::llabs(v) < (1 << 24); });
     const uint32_t cbp = uint32_t(random.between(0, (2 << blocks) - 1)) | 1;
-    uint16_t plane[16 * 8], expected[16 * 8];
-    for (int i = 0; i < 16 * 8; ++i) plane[i] = expected[i] = uint16_t(random.between(0, high));
-    for (int b = 0; b < blocks; ++b) {
-      I64 d[16] = {}, r[16];
+    for (int b = 0; b < blocks; ++b)
       for (int i = 0; cbp >> (b + 1) & 1 && i < 16; ++i) {
         levels.push_back(random.between(0, 2) ? 0 : random.between(-most, most));
-        d[i] = model::dequant4x4(levels.back(), ls[i], qp);
-        fits = fits && std::llabs(d[i]) < (1 << 24);
+        fits = fits && std::llabs(model::dequant4x4(levels.back(), ls[i], qp)) < (1 << 24);
       }
-      d[0] = dc[b];
-      model::residual4x4(d, false, r);
-      for (int i = 0; i < 16; ++i) {
-        uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
-        v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
-      }
-    }
     if (!fits) continue;
+    uint16_t samples[16 * 8];
+    for (uint16_t& v : samples) v = uint16_t(random.between(0, (1 << depth) - 1));
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", height " << height << ", depth " << depth << ", QP "
                                       << qp << ", cbp " << cbp);
-    int32_t* cursor = levels.data();
-    uint16_t other[16 * 8] = {};
-    ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, depth},
-        cr{&cursor, other, 8, 0, qp, ls, 0, depth};
-    ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
-    ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
-                          : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale, dcScale),
-              StatusOk);
-    EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
+    expectInterCb(height, levels, dc, cbp, qp, ls, dcScale, depth, samples);
   }
 }
 
