@@ -255,6 +255,45 @@ TEST(ChromaRecords, Statuses) {
   EXPECT_EQ(plane[17], 512);
 }
 
+// Cb alone (Cr uncoded) through the 32-bit inter entry of 4:2:0 (height 8) or 4:2:2 (16), against the
+// model: `levels` holds the DC levels where `cbp` has bit 0, then the 16 of each block coded in `cbp`
+// (bit b + 1), `dc` the DC values (0 without a set). The model's residual, limited to the samples'
+// range, is added to a copy of the 8-wide plane; the DC set is replaced by its values and each coded
+// block by its residual.
+void expectInterCb(int height, std::vector<int32_t> levels, const I64* dc, uint32_t cbp, int qp, const int16_t* ls,
+                   uint32_t dcScale, int depth, const uint16_t* samples) {
+  const int blocks = height / 2, high = (1 << depth) - 1;
+  uint16_t plane[16 * 8], expected[16 * 8], other[16 * 8] = {};
+  std::copy(samples, samples + 8 * height, plane);
+  std::copy(samples, samples + 8 * height, expected);
+  std::vector<int32_t> written = levels;
+  std::size_t at = 0;
+  if (cbp & 1)
+    for (; at < std::size_t(blocks); ++at) written[at] = int32_t(dc[at]);
+  for (int b = 0; b < blocks; ++b) {
+    const bool coded = cbp >> (b + 1) & 1;
+    I64 d[16] = {}, r[16];
+    for (int i = 0; coded && i < 16; ++i) d[i] = model::dequant4x4(levels[at + std::size_t(i)], ls[i], qp);
+    d[0] = dc[b];
+    model::residual4x4(d, false, r);
+    for (int i = 0; coded && i < 16; ++i) written[at++] = int32_t(r[i]);
+    for (int i = 0; i < 16; ++i) {
+      uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
+      v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
+    }
+  }
+  int32_t* cursor = levels.data();
+  ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, depth};
+  ReconstructHighParams_32s16u cr{&cursor, other, 8, 0, qp, ls, 0, depth};
+  ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
+  ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
+                        : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale, dcScale),
+            StatusOk);
+  EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
+  EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
+  EXPECT_EQ(levels, written);
+}
+
 // 32-bit levels whose scaled values crowd the 16-bit range: each block's magnitudes sum to about 32767
 // (the most for which the transform stays within 16 bits), spread over one to four positions, some
 // levels beyond 16 bits (at factors of zero, too), factors of either sign and every rule of the
@@ -281,62 +320,12 @@ TEST(ChromaRecords, WideLevelsNearSixteenBits) {
         levels[16 * b + i] = int32_t(random.between(0, 1) ? magnitude : -magnitude);
       }
     }
-    uint16_t plane[16 * 8];
-    for (uint16_t& v : plane) v = uint16_t(random.between(0, high));
-    uint16_t expected[16 * 8];
-    int32_t residuals[8 * 16];
-    for (int b = 0; b < 8; ++b) {
-      I64 d[16], r[16];
-      for (int i = 0; i < 16; ++i) d[i] = i ? model::dequant4x4(levels[16 * b + i], ls[i], qp) : 0;
-      model::residual4x4(d, false, r);
-      for (int i = 0; i < 16; ++i) {
-        const int at = (4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4;
-        residuals[16 * b + i] = int32_t(r[i]);
-        expected[at] = uint16_t(model::clip(plane[at] + std::clamp<I64>(r[i], -high, high), high));
-      }
-    }
-    int32_t* cursor = levels;
-    ReconstructHighParams_32s16u cb{&cursor, plane, 8, 0x1fe, qp, ls, 0, depth},
-        cr{&cursor, plane, 8, 0, qp, ls, 0, depth};
-    ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
-    ASSERT_EQ(oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16), StatusOk);
-    EXPECT_EQ(cursor, levels + 8 * 16);
-    EXPECT_EQ(std::memcmp(plane, expected, sizeof plane), 0) << "trial " << trial;
-    EXPECT_EQ(std::memcmp(levels, residuals, sizeof levels), 0) << "trial " << trial;
+    uint16_t samples[16 * 8];
+    for (uint16_t& v : samples) v = uint16_t(random.between(0, high));
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    const I64 noDc[8] = {};
+    expectInterCb(16, std::vector<int32_t>(levels, levels + 8 * 16), noDc, 0x1fe, qp, ls, 16, depth, samples);
   }
-}
-
-// Cb alone (Cr uncoded) through the 32-bit inter entry of 4:2:0 (height 8) or 4:2:2 (16), against the
-// model: `levels` holds the DC levels, then the 16 of each block coded in `cbp` (bit b + 1), `dc` the
-// DC values they transform to. The model's residual, limited to the samples' range, is added to a copy
-// of the 8-wide plane.
-void expectInterCb(int height, std::vector<int32_t> levels, const I64* dc, uint32_t cbp, int qp, const int16_t* ls,
-                   uint32_t dcScale, int depth, const uint16_t* samples) {
-  const int blocks = height / 2, high = (1 << depth) - 1;
-  uint16_t plane[16 * 8], expected[16 * 8], other[16 * 8] = {};
-  std::copy(samples, samples + 8 * height, plane);
-  std::copy(samples, samples + 8 * height, expected);
-  const int32_t* ac = levels.data() + blocks;
-  for (int b = 0; b < blocks; ++b) {
-    I64 d[16] = {}, r[16];
-    if (cbp >> (b + 1) & 1)
-      for (int i = 0; i < 16; ++i) d[i] = model::dequant4x4(*ac++, ls[i], qp);
-    d[0] = dc[b];
-    model::residual4x4(d, false, r);
-    for (int i = 0; i < 16; ++i) {
-      uint16_t& v = expected[(4 * (b >> 1) + i / 4) * 8 + 4 * (b & 1) + i % 4];
-      v = uint16_t(model::clip(v + std::clamp<I64>(r[i], -high, high), high));
-    }
-  }
-  int32_t* cursor = levels.data();
-  ReconstructHighParams_32s16u cb{&cursor, plane, 8, cbp, qp, ls, 0, depth};
-  ReconstructHighParams_32s16u cr{&cursor, other, 8, 0, qp, ls, 0, depth};
-  ReconstructHighParams_32s16u* const list[2] = {&cb, &cr};
-  ASSERT_EQ(height == 8 ? oxaiReconstructChromaInter4x4_H264High_32s16u_IP2R(list)
-                        : oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, dcScale, dcScale),
-            StatusOk);
-  EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
-  EXPECT_EQ(std::memcmp(plane, expected, sizeof(uint16_t) * std::size_t(8 * height)), 0);
 }
 
 // The DC values of a set of DC levels c (4 or 8), as the entries form them.
