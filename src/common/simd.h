@@ -103,6 +103,14 @@ inline Vec inRegister(Vec value) {
 inline Vec absDiffU8(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 inline Vec absDiffU16(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); }
 
+// Whether every unsigned 16-bit lane lies below 2^Bits: one at or above it reaches bit 15 with
+// 2^15 - 2^Bits added, saturating.
+template <int Bits>
+inline bool allBelow(Vec lanes) {
+  static_assert(Bits >= 0 && Bits < 16);
+  return !(_mm_movemask_epi8(_mm_adds_epu16(lanes, _mm_set1_epi16(i16(0x8000 - (1 << Bits))))) & 0xaaaa);
+}
+
 // Horizontal sums.
 inline i32 sumHalves(Vec twoSums) { return _mm_cvtsi128_si32(_mm_add_epi32(twoSums, _mm_srli_si128(twoSums, 8))); }
 inline i32 sumI32(Vec fourSums) {

@@ -192,7 +192,7 @@ void ownSAT8x8D_16u(const u16* src, i32 srcStep, const u16* ref, i32 refStep, i3
     d[y] = inRegister(_mm_sub_epi16(load<16>(source[y]), load<16>(reference[y])));
     magnitudes = _mm_or_si128(magnitudes, _mm_abs_epi16(d[y]));
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(magnitudes, 10), _mm_setzero_si128())) != 0xFFFF) [[unlikely]] {
+  if (!allBelow<10>(magnitudes)) [[unlikely]] {
     *result = ownSAT8x8D_32(source, reference);
     return;
   }

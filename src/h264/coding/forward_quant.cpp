@@ -635,7 +635,7 @@ template <int Bits>
 inline bool magnitudesBelow(const Vec (&x)[8]) {
   Vec any = _mm_setzero_si128();
   for (const Vec& v : x) any = _mm_or_si128(any, _mm_abs_epi16(v));
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, Bits), _mm_setzero_si128())) == 0xFFFF;
+  return allBelow<Bits>(any);
 }
 
 // Both passes on whole rows, in the policy's arithmetic.

@@ -65,10 +65,6 @@ inline bool allShort(Vec biased) { return allZero(_mm_srli_epi32(biased, 16)); }
 inline Vec orPackedMagnitudes(Vec magnitudes, Vec a, Vec b) {
   return _mm_or_si128(magnitudes, _mm_abs_epi16(_mm_packs_epi32(a, b)));
 }
-// A magnitude of 2^14 or more reaches bit 15 with 0x4000 added, saturating.
-inline bool allBelow14Bits(Vec magnitudes) {
-  return !(_mm_movemask_epi8(_mm_adds_epu16(magnitudes, _mm_set1_epi16(0x4000))) & 0xaaaa);
-}
 
 // The dequantisation of one call for N positions (16 or 64): LevelScale as (f, 0) word pairs for
 // pmaddwd, prepared once for all the blocks of a macroblock (and left unprepared where no block is

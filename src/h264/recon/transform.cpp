@@ -119,7 +119,7 @@ void scaleLevels8x8(i32* levels, const i16* levelScale, u32 qpPer) {
       store<16>(levels + h + 4 * k + 4, finish(_mm_madd_epi16(c[k + 1], _mm_unpackhi_epi16(ls, zero))));
       magnitudes = orPackedMagnitudes(magnitudes, c[k], c[k + 1]);
     }
-    if (allBelow14Bits(magnitudes)) [[likely]]
+    if (allBelow<14>(magnitudes)) [[likely]]
       continue;
     if (anyNegative16(levelScale + h, 32)) {
       const ScaleTerms32 t = scaleTerms32For8x8(int(6 * qpPer));
