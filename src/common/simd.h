@@ -103,6 +103,8 @@ inline Vec inRegister(Vec value) {
 inline Vec absDiffU8(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 inline Vec absDiffU16(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); }
 
+inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
+
 // Whether every unsigned 16-bit lane lies below 2^Bits: one at or above it reaches bit 15 with
 // 2^15 - 2^Bits added, saturating.
 template <int Bits>

@@ -196,8 +196,6 @@ Vec mismatchToggle(const Block8& rows) {
   return _mm_andnot_si128(_mm_xor_si128(parity, _mm_slli_si128(parity, 2)), _mm_slli_si128(_mm_cvtsi32_si128(1), 14));
 }
 
-bool allZero(Vec words) { return _mm_movemask_epi8(_mm_cmpeq_epi8(words, _mm_setzero_si128())) == 0xFFFF; }
-
 // Dequantises the rows of a block with `row(c, y)` and applies the mismatch control. All reads
 // come before the first store. A lower half of zeros, as most coded blocks have, dequantises to
 // zeros and adds nothing to the sum, so it is neither formed nor stored: only the toggle may change

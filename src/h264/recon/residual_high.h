@@ -56,7 +56,6 @@ inline Vec scale32(Vec c, Vec ls, const ScaleTerms32& t) {
 // v + 32768 lies in 0..65535 exactly where a 32-bit v fits 16 bits; allShort is true when every value
 // or-ed into `biased` (each v + 32768) did.
 inline Vec biasShort() { return _mm_set1_epi32(32768); }
-inline bool allZero(Vec v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff; }
 inline bool allShort(Vec biased) { return allZero(_mm_srli_epi32(biased, 16)); }
 
 // A cheaper test where 15 bits serve: the levels a and b packed to words with saturation, whose
