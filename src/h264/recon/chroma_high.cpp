@@ -122,27 +122,7 @@ inline Vec halfDifference16(Vec a, Vec b) {
   return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, _mm_set1_epi16(0x7fff))), bias);
 }
 
-// The magnitudes of the four rows (or columns) r, two blocks side by side, summed in each lane with
-// unsigned saturation.
-inline Vec laneMagnitudes16(const Rows4& r) {
-  return _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
-                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
-}
-// All ones in the lanes whose sum m is at most 8183: where every lane's is, each block's sum is at
-// most 32732. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so then no stage
-// of the plain 16-bit transform, with its 32 inside, wraps. A test of lanes without a horizontal sum:
-// the saturating sums stay above 8183 once past it.
-inline Vec lanesFit16(Vec m) { return _mm_cmpeq_epi16(_mm_subs_epu16(m, _mm_set1_epi16(8183)), _mm_setzero_si128()); }
 inline Vec columnsFit16(const Rows4& r) { return lanesFit16(laneMagnitudes16(r)); }
-// The bound itself, each block's sum at most 32735, from the lane sums m: the block's sum is at most
-// 2 sum(m >> 1) + 4, which pmaddwd forms from positive words, and a lane that saturated has a half
-// beyond the bound on its own. A second test, for the blocks that a large DC value puts beyond the
-// test of lanes.
-inline bool blocksFit16(Vec m) {
-  const Vec halves = _mm_madd_epi16(_mm_srli_epi16(m, 1), _mm_set1_epi16(1));
-  const Vec sums = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xb1));
-  return !_mm_movemask_epi8(_mm_cmpgt_epi32(sums, _mm_set1_epi32(16365)));
-}
 
 // The 4x4 transform of two blocks side by side, from their columns (as pairColumns gives them) to
 // rows, wrapping in 16 bits but for the last stage, which is exact: (x + y + 32) >> 6 of the wrapped
@@ -230,75 +210,6 @@ inline void addDcPair(const Component<u16, i32>& c, const i32* dc, int b, i32 hi
   addResidualHigh<8>(rows, r, 4, high, limit);
 }
 
-// The levels of a block without them, for addPairShort.
-alignas(16) constexpr i32 kNoLevels32[16] = {};
-
-// The pair of blocks of a row in one set of 16-bit registers, as in residualPairs16. Where every level
-// fits 16 bits and the scaled values pass the tests below, no value of the transform leaves 16 bits,
-// so that it equals the 32-bit one; its last step, (x + 32) >> 6, is pmulhrsw by 512, which cannot
-// overflow. False, with nothing written, for any other pair. Absent levels (null) are zeros. The
-// factors (row i's) scale position 0 to 0 and the DC values join as `dc`, already in lanes 0 and 4
-// (saturated to 16 bits: one that saturates fails the test). The coefficient buffers receive the
-// residual; it lies in -512..511, so that a limit of 512 or more (Limit false) does not change it.
-//
-// With nothing after the product (the scaled value is c x F, F in 16 bits) the levels are saturated to
-// 16 bits and multiplied in 16-bit lanes, `factors` holding row i's for both blocks. The test is the
-// bound itself: the sum over each block of |c| x |F| (pmaddwd of c with |F| given c's sign, the
-// magnitudes of `factors` in `magnitudes`) and |DC| + 1 (in `dcMagnitude`, lanes 0 and 2 of 32 bits)
-// at most 32767. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so that no
-// product or stage then wraps. A level that saturated has a term of 32767 or more unless its factor is
-// 0, whose product is 0 either way; no factor is -32768 (the caller keeps such a component off this
-// path). Each pmaddwd sum is below 2^31; where their or stays below 2^15 the block sums are exact, and
-// where it does not the pair fails.
-// Otherwise pmaddwd scales each level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32,
-// and the saturated values pass lanesFit16 or blocksFit16.
-template <typename LevelFactors32<16>::After A, bool Limit>
-inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, Vec dcMagnitude, const Vec (&factors)[4],
-                         const Vec (&magnitudes)[4], const ScaleTerms32& scaling, const AddTerms16& terms,
-                         i32* scratch) {
-  using After = LevelFactors32<16>::After;
-  // Loaded and stored alike whatever the source (the compiler would otherwise branch to each access).
-  const i32* l = asComputed(left ? left : kNoLevels32);
-  const i32* r = asComputed(right ? right : kNoLevels32);
-  Vec wide = _mm_setzero_si128(), rows[4];
-  Vec terms32 = _mm_setzero_si128(), sums = dcMagnitude;
-  for (int i = 0; i < 4; ++i) {
-    const Vec a = load<16>(l + 4 * i), b = load<16>(r + 4 * i);
-    if constexpr (A == After::Nothing) {
-      const Vec c = _mm_packs_epi32(a, b);
-      const Vec m = _mm_madd_epi16(c, _mm_sign_epi16(magnitudes[i], c));
-      terms32 = _mm_or_si128(terms32, m), sums = _mm_add_epi32(sums, m);
-      rows[i] = _mm_mullo_epi16(c, factors[i]);
-    } else {
-      wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
-      rows[i] = _mm_packs_epi32(afterProduct(_mm_madd_epi16(a, factors[i]), A, scaling),
-                                afterProduct(_mm_madd_epi16(b, factors[i]), A, scaling));
-    }
-  }
-  rows[0] = _mm_or_si128(rows[0], dc);
-  if constexpr (A == After::Nothing) {
-    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xb1));  // each block's in both of its lanes
-    if (!allZero(_mm_srli_epi32(_mm_or_si128(terms32, sums), 15))) return false;
-  } else {
-    // The test of lanes first; a large DC value can fail it but not that of the blocks.
-    const Vec m = laneMagnitudes16(rows);
-    const Vec fits = lanesFit16(m);
-    if (!allShort(wide) || !(_mm_movemask_epi8(fits) == 0xffff || blocksFit16(m))) return false;
-  }
-  inverse4x4Pair<Wrap16, false>(rows[0], rows[1], rows[2], rows[3]);
-  i32* const leftOut = asComputed(left ? left : scratch);
-  i32* const rightOut = asComputed(right ? right : scratch);
-  const Vec zero = _mm_setzero_si128();
-  for (int i = 0; i < 4; ++i) {
-    const Vec residual = _mm_mulhrs_epi16(rows[i], _mm_set1_epi16(512)), sign = _mm_cmpgt_epi16(zero, residual);
-    store<16>(leftOut + 4 * i, _mm_unpacklo_epi16(residual, sign));
-    store<16>(rightOut + 4 * i, _mm_unpackhi_epi16(residual, sign));
-    const Vec limited = Limit ? _mm_min_epi16(_mm_max_epi16(residual, terms.low), terms.bound) : residual;
-    store<16>(pair[i], addClipped16(load<16>(pair[i]), limited, terms));
-  }
-  return true;
-}
-
 // 32-bit levels on 16-bit samples, without bypass: each block's residual in four 32-bit lanes a
 // row, the two blocks of a row added as one 8-wide block; by addPairShort where it can.
 template <typename LevelFactors32<16>::After A, bool Limit>
@@ -314,21 +225,7 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
   };
   const AddTerms16 terms = addTerms16(high, limit);
   // The short path's factors scale position 0 to 0, where its DC values join.
-  // With nothing after the product, the factors in 16-bit lanes, row i's for both blocks.
-  Vec shortFactors[4], magnitudes[4], anyMagnitude = _mm_setzero_si128();
-  for (int i = 0; i < 4; ++i) {
-    shortFactors[i] = i ? factors.factor[i] : _mm_and_si128(factors.factor[0], _mm_setr_epi32(0, -1, -1, -1));
-    if constexpr (A == LevelFactors32<16>::After::Nothing)
-      shortFactors[i] =
-          _mm_shuffle_epi8(shortFactors[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
-    magnitudes[i] = _mm_abs_epi16(shortFactors[i]);
-    anyMagnitude = _mm_or_si128(anyMagnitude, magnitudes[i]);
-  }
-  // A factor of -32768, which no scaling list gives, has no magnitude in 16 bits (pabsw leaves it
-  // negative, and its negative term could cancel a positive one within a pmaddwd pair): its component
-  // takes the 32-bit path.
-  const bool short16 = fitsAdd16(high, limit) &&
-                       (A != LevelFactors32<16>::After::Nothing || !(_mm_movemask_epi8(anyMagnitude) & 0xaaaa));
+  const PairFactors<A> pairFactors(factors, true, high, limit);
   const Vec dc16 = _mm_packs_epi32(load<16>(dc), blocks > 4 ? load<16>(dc + 4) : _mm_setzero_si128());
   // One more than each |DC|: a value saturated to 32767 then fails the bound, as one saturated to -32768
   // does (its magnitude the unsigned word 32768).
@@ -363,9 +260,9 @@ void residualPairs32(const Component<u16, i32>& c, const i32* dc, int blocks, i3
     cursor += leftCoded ? 16 : 0;
     i32* const rightValues = rightCoded ? cursor : nullptr;
     cursor += rightCoded ? 16 : 0;
-    if (short16 && addPairShort<A, Limit>(SampleRows{row, c.step}, leftValues, rightValues,
-                                          _mm_shuffle_epi8(dc16, dcLanes), _mm_shuffle_epi8(dcMagnitudes, dcLanes),
-                                          shortFactors, magnitudes, factors.terms, terms, scratch))
+    if (pairFactors.usable &&
+        addPairShort<A, Limit>(SampleRows{row, c.step}, leftValues, rightValues, _mm_shuffle_epi8(dc16, dcLanes),
+                               _mm_shuffle_epi8(dcMagnitudes, dcLanes), pairFactors, factors.terms, terms, scratch))
       continue;
     const bool any = residualOf(b, leftValues, left);
     if (residualOf(b + 1, rightValues, right) || any) add(b, left, right);

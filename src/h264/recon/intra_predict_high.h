@@ -175,7 +175,7 @@ inline Means16 meansOf16(const Vec (&v)[4]) {
 
 // The filtered reference as filterRef8x8 builds it, of the groups that the mode reads.
 template <int Mode = -1>
-inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
+[[gnu::always_inline]] inline Ref8x8High filterRef8x8High(SampleRows block, u32 avail, u16 mid) {
   constexpr bool kLeft = readsLeft8x8(Mode), kTop = readsTop8x8(Mode), kCorner = readsCorner8x8(Mode);
   const bool top = kTop && (avail & kAvailTop), left = kLeft && (avail & kAvailLeft), corner = avail & kAvailCorner;
   const Vec mids = _mm_set1_epi16(i16(mid));

@@ -43,31 +43,45 @@ const LevelFactors32<N>* factorsOf(LevelFactors32<N>& storage, const Record* p, 
   return &storage;
 }
 
-PrimStatus inter4x4High(const Record* p) {
-  if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
-  const u32 coded = p->cbp >> 1 & 0xffff;
-  if (!coded) return StatusOk;
-  const Plane plane = planeOf(p);
-  LevelFactors32<16> storage;
-  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded);
-  i32* cursor = *p->ppCoeff;
-  // One block's residual from the cursor; the coefficient buffer receives it.
+// A coded pair of inter 4x4 blocks by addPairShort. Out of line: inlined into the walk below, it
+// crowds this file's other kernels out of the compiler's inlining.
+template <typename LevelFactors32<16>::After A, bool Limit>
+[[gnu::noinline]] bool addInterPairShort(SampleRows rows, i32* levels, const PairFactors<A>& pairs,
+                                         const ScaleTerms32& scaling, const AddTerms16& terms) {
+  const Vec zero = _mm_setzero_si128();
+  return addPairShort<A, Limit>(rows, levels, levels + 16, zero, zero, pairs, scaling, terms, levels);
+}
+
+// The blocks of an inter 4x4 macroblock from the cursor, which is returned past them; the coefficient
+// buffer receives the residual. Blocks 2j and 2j + 1 lie side by side: a coded pair is added as one
+// 8-wide block, by addInterPairShort where `pairs` is given and it can.
+template <typename LevelFactors32<16>::After A>
+i32* addInter4x4(const Plane& plane, u32 coded, i32* cursor, const LevelFactors32<16>* factors,
+                 const PairFactors<A>* pairs) {
   const auto residualOf = [&](Vec(&r)[4]) {
     residual4x4High(cursor, factors, r);
     if (factors)
       for (int i = 0; i < 4; ++i) store<16>(cursor + 4 * i, r[i]);
     cursor += 16;
   };
-  // Blocks 2j and 2j + 1 lie side by side: a coded pair is added as one 8-wide block.
+  const AddTerms16 terms = addTerms16(plane.high, plane.high);
+  // The short path's residual lies in -512..511: only a smaller bit depth limits it.
+  const bool limited = plane.high < 512;
   for (int k = 0; k < 16; k += 2) {
     const u32 pair = coded >> k & 3;
     if (!pair) continue;
     if (pair == 3) {
+      const SampleRows rows = at(plane.rows, kBlockX[k], kBlockY[k]);
+      if (pairs && (limited ? addInterPairShort<A, true>(rows, cursor, *pairs, factors->terms, terms)
+                            : addInterPairShort<A, false>(rows, cursor, *pairs, factors->terms, terms))) {
+        cursor += 32;
+        continue;
+      }
       Vec left[4], right[4];
       residualOf(left);
       residualOf(right);
-      const Vec rows[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
-      addResidualHigh<8>(at(plane.rows, kBlockX[k], kBlockY[k]), rows, 4, plane.high, plane.high);
+      const Vec r[8] = {left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3]};
+      addResidualHigh<8>(rows, r, 4, plane.high, plane.high);
     } else {
       const int b = k + int(pair >> 1);
       Vec r[4];
@@ -75,7 +89,28 @@ PrimStatus inter4x4High(const Record* p) {
       addResidualHigh<4>(at(plane.rows, kBlockX[b], kBlockY[b]), r, 4, plane.high, plane.high);
     }
   }
-  *p->ppCoeff = cursor;
+  return cursor;
+}
+
+template <typename LevelFactors32<16>::After A>
+i32* addInter4x4(const Plane& plane, u32 coded, i32* cursor, const LevelFactors32<16>& factors) {
+  const PairFactors<A> pairs(factors, false, plane.high, plane.high);
+  return addInter4x4<A>(plane, coded, cursor, &factors, pairs.usable ? &pairs : nullptr);
+}
+
+PrimStatus inter4x4High(const Record* p) {
+  if (const PrimStatus s = checkRecord(p, false, nullptr)) return s;
+  const u32 coded = p->cbp >> 1 & 0xffff;
+  if (!coded) return StatusOk;
+  const Plane plane = planeOf(p);
+  using After = LevelFactors32<16>::After;
+  LevelFactors32<16> storage;
+  const LevelFactors32<16>* factors = factorsOf(storage, p, plane, coded);
+  i32* const cursor = *p->ppCoeff;
+  if (!factors) *p->ppCoeff = addInter4x4<After::Full>(plane, coded, cursor, nullptr, nullptr);
+  else if (factors->after == After::Nothing) *p->ppCoeff = addInter4x4<After::Nothing>(plane, coded, cursor, *factors);
+  else if (factors->after == After::Round) *p->ppCoeff = addInter4x4<After::Round>(plane, coded, cursor, *factors);
+  else *p->ppCoeff = addInter4x4<After::Full>(plane, coded, cursor, *factors);
   return StatusOk;
 }
 

@@ -376,4 +376,120 @@ template <typename LevelFactors32<64>::After A, bool TakeAc = false>
   return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Pairs of 4x4 blocks in 16-bit lanes.
+
+// The magnitudes of the four rows (or columns) r, two blocks side by side, summed in each lane with
+// unsigned saturation.
+inline Vec laneMagnitudes16(const Vec (&r)[4]) {
+  return _mm_adds_epu16(_mm_adds_epu16(_mm_abs_epi16(r[0]), _mm_abs_epi16(r[1])),
+                        _mm_adds_epu16(_mm_abs_epi16(r[2]), _mm_abs_epi16(r[3])));
+}
+// All ones in the lanes whose sum m is at most 8183: where every lane's is, each block's sum is at
+// most 32732. No value of a 1-D pass exceeds the sum of the magnitudes of its inputs, so then no stage
+// of the plain 16-bit transform, with its 32 inside, wraps. A test of lanes without a horizontal sum:
+// the saturating sums stay above 8183 once past it.
+inline Vec lanesFit16(Vec m) { return _mm_cmpeq_epi16(_mm_subs_epu16(m, _mm_set1_epi16(8183)), _mm_setzero_si128()); }
+// The bound itself, each block's sum at most 32735, from the lane sums m: the block's sum is at most
+// 2 sum(m >> 1) + 4, which pmaddwd forms from positive words, and a lane that saturated has a half
+// beyond the bound on its own. A second test, for the blocks that a large DC value puts beyond the
+// test of lanes.
+inline bool blocksFit16(Vec m) {
+  const Vec halves = _mm_madd_epi16(_mm_srli_epi16(m, 1), _mm_set1_epi16(1));
+  const Vec sums = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xb1));
+  return !_mm_movemask_epi8(_mm_cmpgt_epi32(sums, _mm_set1_epi32(16365)));
+}
+
+// The factors of addPairShort for the blocks of one call, from its LevelFactors32: row i's (for both
+// blocks, in 16-bit lanes, where nothing follows the product), position 0 scaled to 0 where the DC
+// values join apart (dcApart), and their magnitudes. Not usable where the adds do not fit 16 bits, or
+// for a factor of -32768, which no scaling list gives: it has no magnitude in 16 bits (pabsw leaves it
+// negative, and its negative term could cancel a positive one within a pmaddwd pair).
+template <typename LevelFactors32<16>::After A>
+struct PairFactors {
+  Vec factor[4], magnitude[4];
+  bool usable;
+  PairFactors(const LevelFactors32<16>& f, bool dcApart, i32 high, i32 limit) {
+    constexpr bool kWords = A == LevelFactors32<16>::After::Nothing;
+    Vec any = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+      factor[i] = i || !dcApart ? f.factor[i] : _mm_and_si128(f.factor[0], _mm_setr_epi32(0, -1, -1, -1));
+      if constexpr (kWords)
+        factor[i] = _mm_shuffle_epi8(factor[i], _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13));
+      magnitude[i] = _mm_abs_epi16(factor[i]);
+      any = _mm_or_si128(any, magnitude[i]);
+    }
+    usable = fitsAdd16(high, limit) && (!kWords || !(_mm_movemask_epi8(any) & 0xaaaa));
+  }
+};
+
+// The levels of a block without them, for addPairShort.
+alignas(16) inline constexpr i32 kNoLevels32[16] = {};
+
+// Two 4x4 blocks side by side, of a call's 32-bit levels on 16-bit samples, in one set of 16-bit
+// registers. Where every level fits 16 bits and the scaled values pass the tests below, no value of
+// the transform leaves 16 bits, so that it equals the 32-bit one; its last step, (x + 32) >> 6, is
+// pmulhrsw by 512, which cannot overflow. False, with nothing written, for any other pair. Absent
+// levels (null) are zeros, and their residual goes to `scratch`. Where the DC values join apart (the
+// factors scale position 0 to 0) they come as `dc`, already in lanes 0 and 4 (saturated to 16 bits:
+// one that saturates fails the test); otherwise `dc` and `dcMagnitude` are zero. The coefficient
+// buffers receive the residual; it lies in -512..511, so that a limit of 512 or more (Limit false)
+// does not change it.
+//
+// With nothing after the product (the scaled value is c x F, F in 16 bits) the levels are saturated to
+// 16 bits and multiplied in 16-bit lanes by the factors of PairFactors. The test is the bound itself:
+// the sum over each block of |c| x |F| (pmaddwd of c with |F| given c's sign) and |DC| + 1 (in
+// `dcMagnitude`, lanes 0 and 2 of 32 bits) at most 32767. No value of a 1-D pass exceeds the sum of
+// the magnitudes of its inputs, so that no product or stage then wraps. A level that saturated has a
+// term of 32767 or more unless its factor is 0, whose product is 0 either way; no factor is -32768
+// (PairFactors is then not usable). Each pmaddwd sum is below 2^31; where their or stays below 2^15
+// the block sums are exact, and where it does not the pair fails.
+// Otherwise pmaddwd scales each level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32,
+// and the saturated values pass lanesFit16 or blocksFit16.
+template <typename LevelFactors32<16>::After A, bool Limit>
+inline bool addPairShort(SampleRows pair, i32* left, i32* right, Vec dc, Vec dcMagnitude, const PairFactors<A>& f,
+                         const ScaleTerms32& scaling, const AddTerms16& terms, i32* scratch) {
+  using After = LevelFactors32<16>::After;
+  // Loaded and stored alike whatever the source (the compiler would otherwise branch to each access).
+  const i32* l = asComputed(left ? left : kNoLevels32);
+  const i32* r = asComputed(right ? right : kNoLevels32);
+  Vec wide = _mm_setzero_si128(), rows[4];
+  Vec terms32 = _mm_setzero_si128(), sums = dcMagnitude;
+  for (int i = 0; i < 4; ++i) {
+    const Vec a = load<16>(l + 4 * i), b = load<16>(r + 4 * i);
+    if constexpr (A == After::Nothing) {
+      const Vec c = _mm_packs_epi32(a, b);
+      const Vec m = _mm_madd_epi16(c, _mm_sign_epi16(f.magnitude[i], c));
+      terms32 = _mm_or_si128(terms32, m), sums = _mm_add_epi32(sums, m);
+      rows[i] = _mm_mullo_epi16(c, f.factor[i]);
+    } else {
+      wide = _mm_or_si128(wide, _mm_or_si128(_mm_add_epi32(a, biasShort()), _mm_add_epi32(b, biasShort())));
+      rows[i] = _mm_packs_epi32(afterProduct(_mm_madd_epi16(a, f.factor[i]), A, scaling),
+                                afterProduct(_mm_madd_epi16(b, f.factor[i]), A, scaling));
+    }
+  }
+  rows[0] = _mm_or_si128(rows[0], dc);
+  if constexpr (A == After::Nothing) {
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xb1));  // each block's in both of its lanes
+    if (!allZero(_mm_srli_epi32(_mm_or_si128(terms32, sums), 15))) return false;
+  } else {
+    // The test of lanes first; a large DC value can fail it but not that of the blocks.
+    const Vec m = laneMagnitudes16(rows);
+    const Vec fits = lanesFit16(m);
+    if (!allShort(wide) || !(_mm_movemask_epi8(fits) == 0xffff || blocksFit16(m))) return false;
+  }
+  inverse4x4Pair<Wrap16, false>(rows[0], rows[1], rows[2], rows[3]);
+  i32* const leftOut = asComputed(left ? left : scratch);
+  i32* const rightOut = asComputed(right ? right : scratch);
+  const Vec zero = _mm_setzero_si128();
+  for (int i = 0; i < 4; ++i) {
+    const Vec residual = _mm_mulhrs_epi16(rows[i], _mm_set1_epi16(512)), sign = _mm_cmpgt_epi16(zero, residual);
+    store<16>(leftOut + 4 * i, _mm_unpacklo_epi16(residual, sign));
+    store<16>(rightOut + 4 * i, _mm_unpackhi_epi16(residual, sign));
+    const Vec limited = Limit ? _mm_min_epi16(_mm_max_epi16(residual, terms.low), terms.bound) : residual;
+    store<16>(pair[i], addClipped16(load<16>(pair[i]), limited, terms));
+  }
+  return true;
+}
+
 }  // namespace oxavc::h264

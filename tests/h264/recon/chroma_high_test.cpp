@@ -464,16 +464,8 @@ TEST(ChromaRecords, ExtremeScalesAndLevels) {
     const int height = trial % 2 ? 16 : 8, blocks = height / 2;
     const int depth = std::array{9, 10, 12, 14}[std::size_t(trial / 2 % 4)];
     const int qp = random.between(0, 6 * depth - 9);
-    const int style = random.between(0, 2);
     int16_t ls[16];
-    for (int16_t& v : ls) {
-      const int pick = random.between(0, 3);
-      v = int16_t(style == 0  ? random.between(-32768, 32767)
-                  : pick == 0 ? -32768 >> random.between(0, 6)
-                  : pick == 1 ? 32767 >> random.between(0, 6)
-                  : pick == 2 ? 0
-                              : random.between(-4000, 4000));
-    }
+    extremeLevelScale(random, ls);
     const uint32_t dcScale = uint32_t(random.between(0, 3) ? random.between(0, 32767) : random.between(0, 1 << 20));
     const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
     I64 c[8], dc[8] = {};

@@ -345,6 +345,56 @@ TEST(LumaHighMacroblock, WideLevelsStayExact) {
     }
 }
 
+// Inter 4x4 blocks, pairs and lone ones, at the ends of the factors' and the levels' ranges wherever
+// the exact values fit 32 bits: the model's samples, and its residual in the coefficient buffer.
+TEST(LumaHighMacroblock, Inter4x4AtExtremes) {
+  constexpr int kStep = 16;
+  Random random(78);
+  for (int trial = 0; trial < 20000 && !::testing::Test::HasFailure(); ++trial) {
+    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial % 4)], high = (1 << depth) - 1;
+    const int qp = random.between(0, 6 * depth + 3);
+    int16_t ls[16];
+    extremeLevelScale(random, ls);
+    const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
+    // Blocks 0 to 3, the upper left quadrant: two pairs, or a pair and a lone block.
+    const uint32_t coded = uint32_t(random.between(1, 15));
+    std::vector<int32_t> levels;
+    std::vector<I64> residual;
+    bool fits = true;
+    for (int k = 0; k < 4; ++k) {
+      if (!(coded >> k & 1)) continue;
+      I64 d[16], r[16];
+      for (int i = 0; i < 16; ++i) {
+        levels.push_back(random.between(0, 2) ? 0 : random.between(-most, most));
+        d[i] = model::dequant4x4(levels.back(), ls[i], qp);
+        fits = fits && std::llabs(d[i]) < (1 << 24);
+      }
+      model::residual4x4(d, false, r);
+      residual.insert(residual.end(), r, r + 16);
+    }
+    if (!fits) continue;
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", depth " << depth << ", QP " << qp << ", blocks "
+                                      << coded);
+    std::vector<uint16_t> plane(8 * kStep), want;
+    for (uint16_t& v : plane) v = uint16_t(random.between(0, high));
+    want = plane;
+    for (int k = 0, n = 0; k < 4; ++k) {
+      if (!(coded >> k & 1)) continue;
+      for (int i = 0; i < 16; ++i) {
+        uint16_t& v = want[std::size_t((4 * (k / 2) + i / 4) * kStep + 4 * (k % 2) + i % 4)];
+        v = uint16_t(std::clamp<I64>(v + std::clamp<I64>(residual[std::size_t(16 * n + i)], -high, high), 0, high));
+      }
+      ++n;
+    }
+    int32_t* cursor = levels.data();
+    const ReconstructHighParams_32s16u record{&cursor, plane.data(), kStep, coded << 1, qp, ls, 0, depth};
+    ASSERT_EQ(oxaiReconstructLumaInter4x4_H264High_32s16u_IP1R(&record), StatusOk);
+    EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
+    EXPECT_EQ(plane, want);
+    for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i], residual[i]) << "at " << i;
+  }
+}
+
 TEST(LumaHighMacroblock, Statuses) {
   alignas(16) uint16_t plane[32 * 18] = {};
   int32_t levels[256] = {};

@@ -44,4 +44,18 @@ class Neighbourhood {
   GuardedBlock memory_;
 };
 
+// 16 LevelScale factors at the ends of their 16-bit range: anywhere in it, or mixed powers of two at
+// both ends (-32768 among them), zeros and moderate values.
+inline void extremeLevelScale(Random& random, std::int16_t (&ls)[16]) {
+  const bool anywhere = random.between(0, 2) == 0;
+  for (std::int16_t& v : ls) {
+    const int pick = random.between(0, 3);
+    v = std::int16_t(anywhere    ? random.between(-32768, 32767)
+                     : pick == 0 ? -32768 >> random.between(0, 6)
+                     : pick == 1 ? 32767 >> random.between(0, 6)
+                     : pick == 2 ? 0
+                                 : random.between(-4000, 4000));
+  }
+}
+
 }  // namespace oxavc::test
