@@ -395,6 +395,58 @@ TEST(LumaHighMacroblock, Inter4x4AtExtremes) {
   }
 }
 
+// Intra_16x16 at the same ends, with DC values from the whole 16-bit range and beyond: prediction mid
+// (DC without neighbours), the model's samples, and in the coefficient buffer the residual of each
+// block with AC after scaling and the scaled values of one without.
+TEST(LumaHighMacroblock, Intra16x16AtExtremes) {
+  constexpr int kStep = 16;
+  Random random(79);
+  for (int trial = 0; trial < 10000 && !::testing::Test::HasFailure(); ++trial) {
+    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial % 4)], high = (1 << depth) - 1;
+    const int qp = random.between(0, 6 * depth + 3);
+    int16_t ls[16];
+    extremeLevelScale(random, ls);
+    const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
+    const uint32_t cbp = uint32_t(random.between(0, 0xffff)) << 1 | 1;
+    I64 c[16], dc[16];
+    for (I64& v : c) v = random.between(-most, most);
+    model::lumaDc(c, ls[0], qp, dc);
+    bool fits = std::all_of(dc, dc + 16, [](I64 v) { return std::llabs(v) < (1 << 24); });
+    std::vector<int32_t> levels(c, c + 16), want(levels.size());
+    std::copy(dc, dc + 16, want.begin());
+    std::vector<uint16_t> plane(16 * kStep), samples(plane.size(), uint16_t(1 << (depth - 1)));
+    for (uint16_t& v : plane) v = uint16_t(random.between(0, high));
+    for (int k = 0; k < 16; ++k) {
+      const int x = model::blockX(k), y = model::blockY(k);
+      I64 d[16] = {}, r[16];
+      const bool coded = cbp >> (k + 1) & 1;
+      bool ac = false;
+      for (int i = 1; coded && i < 16; ++i) {
+        levels.push_back(random.between(0, 2) ? 0 : random.between(-most, most));
+        d[i] = model::dequant4x4(levels.back(), ls[i], qp);
+        fits = fits && std::llabs(d[i]) < (1 << 24);
+        ac = ac || d[i] != 0;
+      }
+      if (coded) levels.insert(levels.end() - 15, random.between(-most, most));  // position 0, unused
+      d[0] = dc[y + x / 4];
+      model::residual4x4(d, false, r);
+      if (coded) want.insert(want.end(), ac ? r : d, (ac ? r : d) + 16);
+      for (int i = 0; i < 16; ++i) {
+        uint16_t& v = samples[std::size_t((y + i / 4) * kStep + x + i % 4)];
+        v = uint16_t(std::clamp<I64>(v + std::clamp<I64>(r[i], -high, high), 0, high));
+      }
+    }
+    if (!fits) continue;
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", depth " << depth << ", QP " << qp << ", cbp " << cbp);
+    int32_t* cursor = levels.data();
+    const ReconstructHighParams_32s16u record{&cursor, plane.data(), kStep, cbp, qp, ls, 0, depth};
+    ASSERT_EQ(oxaiReconstructLumaIntra16x16_H264High_32s16u_IP1R(&record, 2, 0x35), StatusOk);
+    EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
+    EXPECT_EQ(plane, samples);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(levels[i], want[i]) << "at " << i;
+  }
+}
+
 TEST(LumaHighMacroblock, Statuses) {
   alignas(16) uint16_t plane[32 * 18] = {};
   int32_t levels[256] = {};
