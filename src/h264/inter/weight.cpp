@@ -551,10 +551,8 @@ PrimStatus uniDirWeightC2(const BidirParams_8u* p, const WeightParams_C2* weight
   const OneTerms oneCb = oneTerms(shift, cb, weight->offset[0]), oneCr = oneTerms(shift, cr, weight->offset[1]);
   if (oneCb.fits & oneCr.fits) [[likely]]
     return weighOne(p->pDst, p->dstStep, 2 * p->width, p->height, pairOf16(oneCb.pair, oneCr.pair), shift);
-  if (bytesFit(shift, cb - cb / 2, cb / 2, weight->offset[0]) &&
-      bytesFit(shift, cr - cr / 2, cr / 2, weight->offset[1]))
-    runBytes<true, true>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
-                         cb - cb / 2, cb / 2, shift, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
+  runBytes<true, true>(p->pDst, p->dstStep, p->pDst, p->dstStep, p->pDst, p->dstStep, 2 * p->width, p->height,
+                       cb - cb / 2, cb / 2, shift, weight->offset[0], cr - cr / 2, cr / 2, weight->offset[1]);
   return StatusOk;
 }
 
