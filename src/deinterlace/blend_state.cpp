@@ -13,6 +13,11 @@ namespace {
 i64 roundAway(double value) { return i64(std::trunc(value > 0 ? value + 0.5 : value - 0.5)); }
 i32 saturate32(i64 value) { return i32(clampTo<i64>(value, INT32_MIN, INT32_MAX)); }
 
+// Where both weights lie beyond the same end of -32768..32767, the clamp leaves the lower one above the
+// upper, unbounded. The line takes it held to +-2^22: then |o| stays below 2^62 and 255 s + o, o + s m
+// and every quotient fit 64 bits for any thresholds, and no weight within the bound changes.
+constexpr double kWeightBound = 4194304.0;
+
 // Puts the caller's thresholds and weights in order and builds the line and the table. Computed in
 // 64 bits, so that no threshold or weight overflows; the stored slope and offset are their low 32
 // bits, whose low 16 bits give the weights exactly wherever they lie between 0 and 256.
@@ -20,8 +25,8 @@ void buildWeights(i32* thresholds, double* weights, BlendHeader& header) {
   if (thresholds[0] > thresholds[1]) std::swap(thresholds[0], thresholds[1]);
   const i64 t0 = thresholds[0], t1 = thresholds[1];
   const double first = std::isnan(weights[0]) ? 0.0 : weights[0], second = std::isnan(weights[1]) ? 0.0 : weights[1];
-  const double w1 = std::min(32767.0, std::max(first, second)), w0 = std::max(-32768.0, std::min(first, second));
-  weights[0] = w0, weights[1] = w1;
+  weights[1] = std::min(32767.0, std::max(first, second)), weights[0] = std::max(-32768.0, std::min(first, second));
+  const double w1 = std::max(-kWeightBound, weights[1]), w0 = std::min(kWeightBound, weights[0]);
 
   i64 s = 0, o = 0, full, zero;
   bool linear = true;  // false: a step at one threshold

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "oxavc.h"
@@ -23,6 +25,10 @@ constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},     {{20, 10}, {1.0, 0.0}
                                {{300, 300}, {0.0, 1.0}},   {{3, 250}, {-2.0, 1.5}},  {{246, 247}, {-143, -126.5}},
                                {{3, 4}, {-1000, -200}},    {{-1, 0}, {-400, -200}},  {{0, 255}, {0.0, 0.4}},
                                {{1000, 1001}, {0.0, 1.0}}, {{5, 200}, {1.5, 2.0}},   {{5, 200}, {-0.5, -0.5}}};
+
+// Both weights beyond one end, far: the line in fixed point leaves 64 bits unless the state holds it
+// back, and whatever it holds, the limits must agree with its table, which Blend is held to here.
+constexpr Weights kUnbounded[] = {{{18, 145}, {-1e18, -1e18}}, {{0, 18}, {1e18, 1e18}}};
 
 TEST(DeinterlaceBlendState, TableFollowsTheLine) {
   for (const Weights& w : kStates) {
@@ -93,10 +99,14 @@ TEST(DeinterlaceBlendState, LifecycleAndRefusals) {
   EXPECT_EQ(reversed.thresholds[0], 20);
 }
 
-// Every state on both forms, every width around the vector size: the model, pixel by pixel.
+// Every state on both forms, every width around the vector size: the model, pixel by pixel, with the
+// model's table or, for the unbounded states, the state's own.
 TEST(DeinterlaceBlend, MatchesModel) {
   Random random(41);
-  for (const Weights& w : kStates)
+  std::vector<std::pair<Weights, bool>> states;
+  for (const Weights& w : kStates) states.push_back({w, false});
+  for (const Weights& w : kUnbounded) states.push_back({w, true});
+  for (const auto& [w, ownTable] : states)
     for (int pitch : {1, 2})
       for (int width : {3, 5, 8, 9, 10, 16, 17, 18, 19, 33})
         for (int height : {3, 4, 5, 6})
@@ -140,7 +150,12 @@ TEST(DeinterlaceBlend, MatchesModel) {
                     StatusOk);
               }
               int table[256];
-              model::blendWeights(w.thresholds[0], w.thresholds[1], w.weights[0], w.weights[1], table);
+              if (!ownTable) model::blendWeights(w.thresholds[0], w.thresholds[1], w.weights[0], w.weights[1], table);
+              for (int m = 0; ownTable && m < 256; ++m) {
+                uint16_t weight;
+                std::memcpy(&weight, memory + 32 + 2 * m, 2);
+                table[m] = weight;
+              }
               GuardedBlock expected(bytes, height, bytes + 4);
               expected.setBytes(destination.block.bytes());  // rows the call leaves alone stay as they are
               const bool againstPrevious = pitch == 1 ? motionRef == (parity & 1) : (motionRef & 1) == (parity & 1);
