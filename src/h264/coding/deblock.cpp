@@ -133,7 +133,7 @@ template <bool kNormal = true, bool kStrong = true>
   return any;
 }
 
-// Bytes: sixteen 8-bit lines at once, exact with unsigned byte arithmetic for tC up to 95.
+// Bytes: sixteen 8-bit lines at once, exact with unsigned byte arithmetic for every tC up to 255.
 
 struct ByteLanes {
   Vec alpha, beta, tc0;
@@ -173,7 +173,9 @@ inline Vec halfSum(Vec a, Vec b) {
 // The normal filter's unclipped step d = (4 (q0 - p0) + (p1 - q1) + 4) >> 3 as its positive and
 // negative parts. With D = q0 - p0 and E = p1 - q1, d = floor(D / 2) + floor((floor(E / 2) + 2 + 2 (D & 1)) / 4);
 // pavgb forms 128 + floor(D / 2) and 128 + floor(E / 2) from a byte and a complement, and the second
-// term as 32 + h in 0..64 by two more averages. 160 + d saturates only beyond any clip to +-tC.
+// term as 32 + h in 0..64 by two more averages. d is (128 + floor(D / 2)) - (160 - (32 + h)), both
+// terms bytes: their saturating differences are max(d, 0) and max(-d, 0), each up to 159, exact for
+// any tC (a sum 160 + d would saturate at d = 95).
 [[gnu::always_inline]] inline void normalStepBytes(Vec p1, Vec p0, Vec q0, Vec q1, Vec& up, Vec& down) {
   const Vec ones = allOnes(), high = _mm_set1_epi8(i8(0x80)), base = _mm_set1_epi8(i8(160));
   const Vec halfE = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones));
@@ -181,9 +183,9 @@ inline Vec halfSum(Vec a, Vec b) {
   // 64 + floor(floor(E / 2) / 2), averaged with D & 1.
   const Vec quarterE = _mm_xor_si128(_mm_avg_epu8(halfE, ones), high);
   const Vec rest = _mm_avg_epu8(quarterE, _mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1)));
-  const Vec sum = _mm_adds_epu8(halfD, rest);
-  up = _mm_subs_epu8(sum, base);
-  down = _mm_subs_epu8(base, sum);
+  const Vec bound = _mm_sub_epi8(base, rest);  // 96..160
+  up = _mm_subs_epu8(halfD, bound);
+  down = _mm_subs_epu8(bound, halfD);
 }
 
 // p0 + d and q0 - d, clipped to 0..255 by the saturation, in the lanes of `lanes` with d clipped to +-tc.

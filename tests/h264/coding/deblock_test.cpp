@@ -397,18 +397,23 @@ TEST(Deblocking, EdgeOfStrengthZeroIsNotRead) {
   for (const auto& m : kWordMembers) expectEdgeZeroUnread(m);
 }
 
-// Worked examples: an 8-bit normal line and a 10-bit step filtered both ways.
+// Worked examples: 8-bit normal lines and a 10-bit step filtered both ways.
 TEST(Deblocking, WorkedExamples) {
-  {
-    // Rows -4..3 of column 0 across edge 0 of the horizontal luma form.
+  // Rows -4..3 of each column across edge 0 of the horizontal luma form, bS 2.
+  const struct {
+    uint8_t column[8], alpha, beta, tc0, expected[8];
+  } lines[] = {
+      {{250, 250, 250, 250, 255, 255, 255, 255}, 20, 10, 10, {250, 250, 251, 252, 253, 254, 255, 255}},
+      // tC0 beyond Table 8-17: the step (1000 + 250 + 4) >> 3 = 156 is clipped to tC = 120 + 2.
+      {{0, 0, 250, 0, 250, 0, 250, 250}, 255, 255, 120, {0, 0, 130, 122, 128, 120, 250, 250}},
+  };
+  for (const auto& line : lines) {
     alignas(16) uint8_t plane[8 * 16 + 4 * 16] = {};
-    const uint8_t column[8] = {250, 250, 250, 250, 255, 255, 255, 255};
-    for (int r = 0; r < 8; ++r) std::memset(plane + r * 16, column[r], 16);
-    const uint8_t alpha[2] = {20, 0}, beta[2] = {10, 0}, tc0[16] = {10, 10, 10, 10};
-    const uint8_t bs[16] = {2, 2, 2, 2};
+    for (int r = 0; r < 8; ++r) std::memset(plane + r * 16, line.column[r], 16);
+    const uint8_t alpha[2] = {line.alpha, 0}, beta[2] = {line.beta, 0};
+    const uint8_t tc0[16] = {line.tc0, line.tc0, line.tc0, line.tc0}, bs[16] = {2, 2, 2, 2};
     ASSERT_EQ(oxaiFilterDeblockingLuma_HorEdge_H264_8u_C1IR(plane + 4 * 16, 16, alpha, beta, tc0, bs), StatusOk);
-    const uint8_t expected[8] = {250, 250, 251, 252, 253, 254, 255, 255};
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(plane[r * 16 + 5], expected[r]) << "row " << r - 4;
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(int(plane[r * 16 + 5]), int(line.expected[r])) << "row " << r - 4;
   }
   for (const uint8_t strength : {2, 4}) {
     uint16_t row[8 * 16];
