@@ -38,12 +38,12 @@ inline Vec filtered(Vec p1, Vec p0, Vec q0, Vec q1, const EdgeLanes& k) {
 }
 
 // The unclipped step of the normal filter, (4 (q0 - p0) + (p1 - q1) + 4) >> 3, formed as
-// (2 (q0 - p0) + ((p1 - q1) >> 1) + 2) >> 2, which is the same floor. Up to 14-bit samples the halved
-// sum fits 16 bits but for its saturation, and a saturated step lies beyond any clip to +-tC.
+// ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1, which is the same floor: with p1 - q1 + 4 = 4k + r, the
+// remainder r / 8 never reaches the next whole number. Up to 14-bit samples every sum lies within
+// +-20480, so the step is exact for any tC.
 inline Vec normalStep(Vec p1, Vec p0, Vec q0, Vec q1) {
-  const Vec twice = _mm_slli_epi16(_mm_sub_epi16(q0, p0), 1);
-  const Vec rest = _mm_add_epi16(_mm_srai_epi16(_mm_sub_epi16(p1, q1), 1), _mm_set1_epi16(2));
-  return _mm_srai_epi16(_mm_adds_epi16(twice, rest), 2);
+  const Vec quarter = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(p1, q1), _mm_set1_epi16(4)), 2);
+  return _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(q0, p0), quarter), 1);
 }
 
 // The strong luma filter (8.7.2.4) on the lanes `strong` of the lines `in`, stored into `s`; apSmall and
