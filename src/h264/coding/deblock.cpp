@@ -27,6 +27,11 @@ inline Vec clipToBound(Vec value, Vec bound) {
   return _mm_min_epi16(_mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), bound)), bound);
 }
 
+// tC0 as a bound of signed words: no step of samples of up to 14 bits exceeds 2^14 - 1 (those of p1
+// and q1 reach +-16383, the normal filter's +-10239), so a larger tC0 is cut there, clipping nothing,
+// and tC0 + 2 stays positive.
+inline Vec tc0Bound(Vec tc0) { return _mm_sub_epi16(tc0, _mm_subs_epu16(tc0, _mm_set1_epi16(0x3FFF))); }
+
 inline Vec clipSample(Vec value, Vec top) { return _mm_min_epi16(_mm_max_epi16(value, _mm_setzero_si128()), top); }
 
 // filterSamplesFlag (8.7.2): the lanes of either filter with |p0 - q0| < alpha, |p1 - p0| < beta and
@@ -90,13 +95,13 @@ inline int filterLuma(Vec (&s)[8], const EdgeLanes& k, Vec top) {
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
   if (kNormal && (!kStrong || _mm_movemask_epi8(k.normal) != 0)) {
     // tC = tC0 + (ap < beta) + (aq < beta): each small mask is -1.
-    const Vec tc = _mm_sub_epi16(_mm_sub_epi16(k.tc0, apSmall), aqSmall);
+    const Vec tc0 = tc0Bound(k.tc0), tc = _mm_sub_epi16(_mm_sub_epi16(tc0, apSmall), aqSmall);
     const Vec delta = _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), tc), normal);
     const Vec mean = _mm_avg_epu16(p0, q0);
     const Vec p1Step =
-        clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), k.tc0);
+        clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, mean), _mm_slli_epi16(p1, 1)), 1), tc0);
     const Vec q1Step =
-        clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), k.tc0);
+        clipToBound(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, mean), _mm_slli_epi16(q1, 1)), 1), tc0);
     s[2] = _mm_add_epi16(p1, _mm_and_si128(_mm_and_si128(apSmall, normal), p1Step));
     s[3] = clipSample(_mm_adds_epi16(p0, delta), top);
     s[4] = clipSample(_mm_subs_epi16(q0, delta), top);
@@ -116,8 +121,8 @@ template <bool kNormal = true, bool kStrong = true>
   const int any = _mm_movemask_epi8(on);
   const Vec normal = _mm_and_si128(on, k.normal), strong = _mm_and_si128(on, k.strong);
   if (kNormal && (!kStrong || _mm_movemask_epi8(k.normal) != 0)) {
-    const Vec delta =
-        _mm_and_si128(clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(k.tc0, _mm_set1_epi16(1))), normal);
+    const Vec delta = _mm_and_si128(
+        clipToBound(normalStep(p1, p0, q0, q1), _mm_add_epi16(tc0Bound(k.tc0), _mm_set1_epi16(1))), normal);
     s[1] = clipSample(_mm_adds_epi16(p0, delta), top);
     s[2] = clipSample(_mm_subs_epi16(q0, delta), top);
   }

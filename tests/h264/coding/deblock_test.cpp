@@ -428,17 +428,19 @@ TEST(Deblocking, WorkedExamples) {
                                                : std::vector<uint16_t>{400, 403, 405, 408, 413, 415, 418, 420};
     EXPECT_EQ(std::vector<uint16_t>(row, row + 8), expected) << "bS " << int(strength);
   }
-  // 14 bits, β and tC0 beyond their tables: the step (64000 + 16000 + 4) >> 3 = 10000 is not clipped.
-  {
+  // 14 bits, β and tC0 beyond their tables: the step (64000 + 16000 + 4) >> 3 = 10000 is not clipped,
+  // nor the steps of p1 and q1, also by a tC0 of 2^15 or more.
+  for (const uint16_t t : {16000, 40000}) {
     const uint16_t line[8] = {0, 0, 16000, 0, 16000, 0, 16000, 16000};
     uint16_t rows[8 * 8];
     for (int r = 0; r < 8; ++r) std::memcpy(rows + 8 * r, line, sizeof line);
-    const uint16_t alpha[1] = {16320}, beta[1] = {16320}, tc0[4] = {16000, 16000, 16000, 16000};
+    const uint16_t alpha[1] = {16320}, beta[1] = {16320}, tc0[4] = {t, t, t, t};
     const uint8_t bs[4] = {2, 2, 2, 2};
     const DeblockParams16u p{rows + 4, 8, alpha, beta, tc0, bs, 14};
     ASSERT_EQ(oxaiFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR(&p), StatusOk);
     EXPECT_EQ(std::vector<uint16_t>(rows + 56, rows + 64),
-              (std::vector<uint16_t>{0, 0, 4000, 10000, 6000, 12000, 16000, 16000}));
+              (std::vector<uint16_t>{0, 0, 4000, 10000, 6000, 12000, 16000, 16000}))
+        << "tC0 " << t;
   }
 }
 
