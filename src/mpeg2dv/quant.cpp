@@ -231,9 +231,10 @@ void dequantiseIntraRows(i16* block, Vec scale, const i16* weights) {
 
 PrimStatus dequantiseIntraBlock(i16* block, i32 qp, const i16* weights) {
   if (anyNull(block, weights)) return StatusNullPointer;
-  // |QP| as an unsigned word: 32768 for the saturated -32768.
-  const i16 scale = saturatedQp(qp);
-  const Vec magnitude = _mm_set1_epi16(i16(scale < 0 ? -i32(scale) : scale));
+  // |QP| as an unsigned word, saturated to 32768 on either side: any c W but 0 times 32768 is beyond
+  // the range, as it is times any larger |QP|. (32767 would not do: -1 x 32767 / 16 is -2047.)
+  const i32 scale = clampTo(qp, -32768, 32768);
+  const Vec magnitude = _mm_set1_epi16(i16(u16(scale < 0 ? -scale : scale)));
   if (scale < 0) dequantiseIntraRows<true>(block, magnitude, weights);
   else dequantiseIntraRows<false>(block, magnitude, weights);
   return StatusOk;

@@ -137,6 +137,7 @@ TEST(Quantise, WorkedValues) {
       {"inverse intra -5 at QP 2, W 16", 1, -5, 2, true, 16, -10},
       {"inverse intra 100 at QP 32, W 16: 3200 saturates", 1, 100, 32, true, 16, 2047},
       {"inverse non-intra -100 at QP 112, W 255 saturates", 2, -100, 112, true, 255, -2048},
+      {"inverse intra -1 at QP 32768, W 1: -2048 saturates", 1, -1, 32768, true, 1, -2048},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
