@@ -180,7 +180,7 @@ i32 readCoefficients(WordBitCache& bits, const Block& block, i32 firstIndex, i32
 
 template <Standard S, bool Intra>
 i32 readCoefficients(WordBitCache& bits, const Block& block, i32 j, i32 mismatch) {
-  const bool narrow = u32(block.qp + kMostNarrowQp) <= u32(2 * kMostNarrowQp);
+  const bool narrow = u32(block.qp) + u32(kMostNarrowQp) <= u32(2 * kMostNarrowQp);  // unsigned: any QP
   if (pairBitsAt(block.acTable)[0] == u32(kMostPairBits))
     return narrow ? readCoefficients<S, Intra, true, true>(bits, block, j, mismatch)
                   : readCoefficients<S, Intra, true, false>(bits, block, j, mismatch);

@@ -313,7 +313,8 @@ TEST(ReconstructBlock, ShortCodesOfAnyLevel) {
   }
 }
 
-// The same codes in non-intra blocks at scales whose products need 64 bits, through the same tables.
+// The same codes in non-intra blocks at scales whose products need 64 bits, up to both ends of the
+// 32-bit range, through the same tables.
 TEST(ReconstructBlock, ShortCodesAtWideScales) {
   const std::vector<std::pair<std::string, std::vector<int32_t>>> codes = {
       {"11", {0, 5}},      {"10", {0, 31}},    {"011", {0, -32}}, {"010", {1, 40}},
@@ -323,7 +324,7 @@ TEST(ReconstructBlock, ShortCodesAtWideScales) {
   const int placed[][2] = {{0, 1}, {1, 5}, {2, 31}, {3, -32}, {5, 40}, {6, -100}, {7, 127}, {8, 5}};
   for (const std::vector<int32_t>& widths : {std::vector<int32_t>{4}, {2, 2}})
     for (const Form& form : {kForms[3], kForms[4]})
-      for (const int32_t qp : {300, -300, 1 << 22}) {
+      for (const int32_t qp : {300, -300, 1 << 22, INT32_MAX, INT32_MIN}) {
         SCOPED_TRACE(::testing::Message()
                      << form.name << ", first level " << widths[0] << " of " << widths.size() << ", QP " << qp);
         test::Table table;
