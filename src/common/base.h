@@ -51,6 +51,7 @@ inline T* asComputed(T* pointer) {
 // overflow is never left to the compiler.
 constexpr i16 wrap16(i32 value) { return i16(u16(u32(value))); }
 constexpr i32 wrapAdd32(i32 a, i32 b) { return i32(u32(a) + u32(b)); }
+constexpr i32 wrapSub32(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
 constexpr i32 wrapMul32(i32 a, i32 b) { return i32(u32(a) * u32(b)); }
 
 template <class T>

@@ -130,7 +130,7 @@ PrimStatus putIntra(u32** stream, i32* free, const i16* block, i32* predictor, c
                     const i32* scan, i32 endLength, i32 endCode, i32 count) {
   if (anyNull(stream, free, block) || anyNull(*stream, predictor, dcTable, table, scan)) return StatusNullPointer;
   if (*free < 1 || *free > 32) return StatusArgNotAllowed;
-  const i32 difference = wrapAdd32(block[0], -*predictor);
+  const i32 difference = wrapSub32(block[0], *predictor);
   *predictor = block[0];
   WordBitWriter writer(*stream, *free);
   // The size is the bit count of |difference|; a negative difference is sent as difference + 2^s - 1

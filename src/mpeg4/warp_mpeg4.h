@@ -11,7 +11,6 @@ namespace oxavc {
 inline constexpr u32 kTagWarp = 0x434D4151;
 
 // The warp's integers wrap at 32 bits, as the standard's do.
-constexpr i32 wrapSub32(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
 constexpr i32 wrapShl32(i32 value, int count) { return i32(u32(value) << (count & 31)); }
 
 // Positions are integers of 1/16 sample, the perspective coefficients doubles. Which fields an Init

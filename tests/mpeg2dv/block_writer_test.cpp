@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <vector>
 
 #include "mpeg2dv/mpeg2_codes.h"
 #include "support/guarded.h"
@@ -165,6 +166,28 @@ TEST(BlockWriter, WordBoundaries) {
       EXPECT_EQ(bits, 31);
     }
   }
+}
+
+// The DC differential wraps in 32 bits at the ends of the predictor's range too: 0 after INT32_MIN
+// differs by -2^31, of size 32, sent as 2^31 - 1.
+TEST(BlockWriter, DcDifferenceWraps) {
+  test::Table encode;
+  ASSERT_EQ(oxaiCreateRLEncodeTable(test::runLevelList(test::tableB14(), {8}).data(), encode.address()), StatusOk);
+  int32_t scan[64];
+  std::iota(scan, scan + 64, 0);
+  std::vector<uint32_t> dcPairs(66, 0);
+  dcPairs[64] = 5, dcPairs[65] = 3;  // size 32: the code 101
+  const int16_t block[64] = {};
+  uint32_t words[2] = {};
+  uint32_t* at = words;
+  int32_t free = 32, predictor = INT32_MIN;
+  ASSERT_EQ(oxaiPutIntraBlock(&at, &free, block, &predictor, dcPairs.data(), encode.get(), scan, 2, 2, 0), StatusOk);
+  EXPECT_EQ(predictor, 0);
+  // 101, then 0 and 31 ones, then the end of block 10.
+  EXPECT_EQ(words[0], 0xAFFFFFFFu);
+  EXPECT_EQ(words[1], 0xF0000000u);
+  EXPECT_EQ(at, words + 1);
+  EXPECT_EQ(free, 27);
 }
 
 TEST(BlockWriter, Refusals) {
