@@ -389,7 +389,7 @@ PrimStatus transformQuantInvAddPred4x4_32s(const u16* pPred, i32 predStep, i32* 
   if (pDC) [[unlikely]]
     return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, pDC, pDst, dstStep, QP, 1, bitDepth,
                                                   pLevelScale);
-  if (!pPred || !pSrcDst || !pDst || !pLevelScale || u32(QP - 36) > 35 || u32(bitDepth - 9) > 5) [[unlikely]]
+  if (!pPred || !pSrcDst || !pDst || !pLevelScale || u32(QP) - 36u > 35u || u32(bitDepth) - 9u > 5u) [[unlikely]]
     return transformQuantInvAddPred4x4_32sGeneral(pPred, predStep, pSrcDst, nullptr, pDst, dstStep, QP, 1, bitDepth,
                                                   pLevelScale);
   const Vec top = load<16>(kTopByDepth[std::size_t(bitDepth)].data());

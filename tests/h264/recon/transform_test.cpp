@@ -479,6 +479,17 @@ TEST(TransformStandAlone, Statuses) {
       {"4x4 32s, depth 15",
        [&] { return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, &dc32, p16, 8, 0, 1, 15, nullptr); },
        StatusParamOutOfBounds},
+      // Coded blocks without a DC, the form of the fast path, at the most negative QP and bit depth.
+      {"4x4 32s, QP -2^31",
+       [&] {
+         return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, nullptr, p16, 8, INT32_MIN, 1, 14, ls);
+       },
+       StatusParamOutOfBounds},
+      {"4x4 32s, depth -2^31",
+       [&] {
+         return oxaiTransformQuantInvAddPred4x4_H264_32s_C1IR(p16, 8, c32, nullptr, p16, 8, 40, 1, INT32_MIN, ls);
+       },
+       StatusParamOutOfBounds},
       {"residual 16s, no destination", [&] { return oxaiTransformResidual4x4Inv_H264_16s_C1(c, nullptr); },
        StatusNullPointer},
       {"residual 32s, no source", [&] { return oxaiTransformResidual4x4Inv_H264_32s_C1(nullptr, c32); },
