@@ -50,10 +50,11 @@ void dc420Wide(i32* c, i32 qp, const i16* levelScale) {
 
 // 4:2:2 (8.5.11.1, 8.5.11.2 with qP,DC = QP + 3): f = A c B of the 4 x 2 values, then
 // (f x LS << (qP,DC / 6 - 6)) or the rounded right shift for qP,DC below 36, wrapping modulo 2^32.
-inline Vec scaleDc422(Vec f, Vec factor, int q) {
+// qP,DC is 64-bit: a bit depth far beyond 14 lets QP'c reach 2^31 - 1.
+inline Vec scaleDc422(Vec f, Vec factor, i64 q) {
   const Vec p = mulLow32(f, factor);
-  return q >= 36 ? _mm_sll_epi32(p, _mm_cvtsi32_si128((q / 6 - 6) & 31))
-                 : _mm_sra_epi32(_mm_add_epi32(p, _mm_set1_epi32(1 << (5 - q / 6))), _mm_cvtsi32_si128(6 - q / 6));
+  return q >= 36 ? _mm_sll_epi32(p, _mm_cvtsi32_si128(int((q / 6 - 6) & 31)))
+                 : _mm_sra_epi32(_mm_add_epi32(p, _mm_set1_epi32(1 << (5 - q / 6))), _mm_cvtsi32_si128(int(6 - q / 6)));
 }
 
 // (a + b, a - b) of each pair of 32-bit lanes, (a, b) = (c[2r], c[2r + 1]): the first stage of A c B.
@@ -76,8 +77,8 @@ inline void dc422Wide(i32* c, i32 qp, u32 scale) {
   const Vec f01 = combine(_mm_unpacklo_epi64(s, s), _mm_unpackhi_epi64(s, s), upper);
   const Vec f23 = combine(_mm_unpacklo_epi64(d, d), _mm_unpackhi_epi64(d, d), _mm_xor_si128(upper, _mm_set1_epi32(-1)));
   const Vec factor = _mm_set1_epi32(i32(scale));
-  store<16>(c, scaleDc422(f01, factor, qp + 3));
-  store<16>(c + 4, scaleDc422(f23, factor, qp + 3));
+  store<16>(c, scaleDc422(f01, factor, i64(qp) + 3));
+  store<16>(c + 4, scaleDc422(f23, factor, i64(qp) + 3));
 }
 
 // The same for 16-bit levels in one register, wrapping in 16 bits, the low 16 bits of the scaled

@@ -253,6 +253,15 @@ TEST(ChromaRecords, Statuses) {
   EXPECT_EQ(oxaiReconstructChroma422Intra4x4_H264High_32s16u_IP2R(list, 0, 21, 16, 16), StatusParamOutOfBounds);
   EXPECT_EQ(cursor, levels);
   EXPECT_EQ(plane[17], 512);
+  // A depth far outside 8..14, whose bound 6 bitDepth - 9 wraps to 2^31 - 1, admits the largest QP'c:
+  // the DC rule's qP,DC = QP'c + 3 must not overflow. Zero levels scale to zero at any shift.
+  cb.bitDepth = 1789569708;
+  cb.QP = cr.QP = INT32_MAX;
+  cb.cbp = 1;
+  EXPECT_EQ(oxaiReconstructChroma422Inter4x4_H264High_32s16u_IP2R(list, 16, 16), StatusOk);
+  EXPECT_EQ(cursor, levels + 8);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(levels[k], 0);
+  EXPECT_EQ(plane[17], 512);
 }
 
 // Cb alone (Cr uncoded) through the 32-bit inter entry of 4:2:0 (height 8) or 4:2:2 (16), against the
