@@ -65,7 +65,7 @@ i32* addInter4x4(const Plane& plane, u32 coded, i32* cursor, const LevelFactors3
     cursor += 16;
   };
   const AddTerms16 terms = addTerms16(plane.high, plane.high);
-  // The short path's residual lies in -512..511: only a smaller bit depth limits it.
+  // The short path's residual lies in -512..512: only a smaller bit depth limits it.
   const bool limited = plane.high < 512;
   for (int k = 0; k < 16; k += 2) {
     const u32 pair = coded >> k & 3;

@@ -433,7 +433,7 @@ alignas(16) inline constexpr i32 kNoLevels32[16] = {};
 // levels (null) are zeros, and their residual goes to `scratch`. Where the DC values join apart (the
 // factors scale position 0 to 0) they come as `dc`, already in lanes 0 and 4 (saturated to 16 bits:
 // one that saturates fails the test); otherwise `dc` and `dcMagnitude` are zero. The coefficient
-// buffers receive the residual; it lies in -512..511, so that a limit of 512 or more (Limit false)
+// buffers receive the residual; it lies in -512..512, so that a limit of 512 or more (Limit false)
 // does not change it.
 //
 // With nothing after the product (the scaled value is c x F, F in 16 bits) the levels are saturated to
@@ -441,8 +441,9 @@ alignas(16) inline constexpr i32 kNoLevels32[16] = {};
 // the sum over each block of |c| x |F| (pmaddwd of c with |F| given c's sign) and |DC| + 1 (in
 // `dcMagnitude`, lanes 0 and 2 of 32 bits) at most 32767. No value of a 1-D pass exceeds the sum of
 // the magnitudes of its inputs, so that no product or stage then wraps. A level that saturated has a
-// term of 32767 or more unless its factor is 0, whose product is 0 either way; no factor is -32768
-// (PairFactors is then not usable). Each pmaddwd sum is below 2^31; where their or stays below 2^15
+// term beyond 32767 unless its factor is 0, whose product is 0 either way: a factor here is LevelScale
+// shifted left, even, so at least 2 where it is not 0. No factor is -32768 (PairFactors is then not
+// usable). Each pmaddwd sum is below 2^31; where their or stays below 2^15
 // the block sums are exact, and where it does not the pair fails.
 // Otherwise pmaddwd scales each level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32,
 // and the saturated values pass lanesFit16 or blocksFit16.

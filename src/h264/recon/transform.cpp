@@ -335,8 +335,8 @@ inline bool reconstruct4x4HighShort(Rows<const u16> pred, i32* coeffs, Rows<u16>
     r[3 - k] = _mm_srai_epi32(_mm_sub_epi32(a, b), 6);
   }
   for (int i = 0; i < 4; ++i) store<16>(coeffs + 4 * i, r[i]);
-  // The residual lies within +-2^14, so that r + 32768 lies within 16384..49152: p plus it, saturated
-  // at 65535, less 32768, saturated at 0, is p + r clipped to 0..32767.
+  // The residual fits a signed word, so that r + 32768 lies within 0..65535: p plus it, saturated at
+  // 65535, less 32768, saturated at 0, is p + r clipped to 0..32767.
   const Vec bias = inRegister(_mm_set1_epi16(i16(-32768)));
   for (int i = 0; i < 4; i += 2) {
     const Vec sum = _mm_adds_epu16(loadRows<8>(pred, i), _mm_xor_si128(_mm_packs_epi32(r[i], r[i + 1]), bias));
