@@ -345,17 +345,37 @@ TEST(LumaHighMacroblock, WideLevelsStayExact) {
     }
 }
 
+// One trial of the tests at the ends of the ranges: a bit depth, QP', LevelScale factors from
+// extremeLevelScale and the largest level magnitude.
+struct ExtremeTrial {
+  int depth, high, qp;
+  int16_t ls[16];
+  int most;
+  ExtremeTrial(Random& random, int trial)
+      : depth(std::array{9, 10, 12, 14}[std::size_t(trial % 4)]), high((1 << depth) - 1) {
+    qp = random.between(0, 6 * depth + 3);
+    extremeLevelScale(random, ls);
+    most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
+  }
+};
+
+// Runs `body(random, trial, index)` on `count` trials, up to the first failure.
+template <class Body>
+void forEachExtremeTrial(std::uint32_t seed, int count, Body body) {
+  Random random(seed);
+  for (int index = 0; index < count && !::testing::Test::HasFailure(); ++index) {
+    const ExtremeTrial trial(random, index);
+    body(random, trial, index);
+  }
+}
+
 // Inter 4x4 blocks, pairs and lone ones, at the ends of the factors' and the levels' ranges wherever
 // the exact values fit 32 bits: the model's samples, and its residual in the coefficient buffer.
 TEST(LumaHighMacroblock, Inter4x4AtExtremes) {
   constexpr int kStep = 16;
-  Random random(78);
-  for (int trial = 0; trial < 20000 && !::testing::Test::HasFailure(); ++trial) {
-    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial % 4)], high = (1 << depth) - 1;
-    const int qp = random.between(0, 6 * depth + 3);
-    int16_t ls[16];
-    extremeLevelScale(random, ls);
-    const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
+  forEachExtremeTrial(78, 20000, [&](Random& random, const ExtremeTrial& t, int trial) {
+    const int depth = t.depth, high = t.high, qp = t.qp, most = t.most;
+    const int16_t* const ls = t.ls;
     // Blocks 0 to 3, the upper left quadrant: two pairs, or a pair and a lone block.
     const uint32_t coded = uint32_t(random.between(1, 15));
     std::vector<int32_t> levels;
@@ -372,7 +392,7 @@ TEST(LumaHighMacroblock, Inter4x4AtExtremes) {
       model::residual4x4(d, false, r);
       residual.insert(residual.end(), r, r + 16);
     }
-    if (!fits) continue;
+    if (!fits) return;
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", depth " << depth << ", QP " << qp << ", blocks "
                                       << coded);
     std::vector<uint16_t> plane(8 * kStep), want;
@@ -392,7 +412,7 @@ TEST(LumaHighMacroblock, Inter4x4AtExtremes) {
     EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
     EXPECT_EQ(plane, want);
     for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i], residual[i]) << "at " << i;
-  }
+  });
 }
 
 // Intra_16x16 at the same ends, with DC values from the whole 16-bit range and beyond: prediction mid
@@ -400,13 +420,9 @@ TEST(LumaHighMacroblock, Inter4x4AtExtremes) {
 // block with AC after scaling and the scaled values of one without.
 TEST(LumaHighMacroblock, Intra16x16AtExtremes) {
   constexpr int kStep = 16;
-  Random random(79);
-  for (int trial = 0; trial < 10000 && !::testing::Test::HasFailure(); ++trial) {
-    const int depth = std::array{9, 10, 12, 14}[std::size_t(trial % 4)], high = (1 << depth) - 1;
-    const int qp = random.between(0, 6 * depth + 3);
-    int16_t ls[16];
-    extremeLevelScale(random, ls);
-    const int most = std::array{1, 30, 1000, 40000}[std::size_t(random.between(0, 3))];
+  forEachExtremeTrial(79, 10000, [&](Random& random, const ExtremeTrial& t, int trial) {
+    const int depth = t.depth, high = t.high, qp = t.qp, most = t.most;
+    const int16_t* const ls = t.ls;
     const uint32_t cbp = uint32_t(random.between(0, 0xffff)) << 1 | 1;
     I64 c[16], dc[16];
     for (I64& v : c) v = random.between(-most, most);
@@ -436,7 +452,7 @@ TEST(LumaHighMacroblock, Intra16x16AtExtremes) {
         v = uint16_t(std::clamp<I64>(v + std::clamp<I64>(r[i], -high, high), 0, high));
       }
     }
-    if (!fits) continue;
+    if (!fits) return;
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", depth " << depth << ", QP " << qp << ", cbp " << cbp);
     int32_t* cursor = levels.data();
     const ReconstructHighParams_32s16u record{&cursor, plane.data(), kStep, cbp, qp, ls, 0, depth};
@@ -444,7 +460,7 @@ TEST(LumaHighMacroblock, Intra16x16AtExtremes) {
     EXPECT_EQ(cursor - levels.data(), std::ptrdiff_t(levels.size()));
     EXPECT_EQ(plane, samples);
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(levels[i], want[i]) << "at " << i;
-  }
+  });
 }
 
 TEST(LumaHighMacroblock, Statuses) {
