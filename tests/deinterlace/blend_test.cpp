@@ -19,12 +19,16 @@ struct Weights {
 };
 
 // Lines of every kind: rising, falling, a step, flat, steeper than 1, clamped, beyond 16 bits, below
-// zero over the whole table, starting above the top, and flat below zero.
-constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},     {{20, 10}, {1.0, 0.0}},   {{40, 40}, {0.0, 1.0}},
-                               {{5, 200}, {0.5, 0.5}},     {{100, 101}, {0.0, 2.0}}, {{0, 0}, {0.0, 1.0}},
-                               {{300, 300}, {0.0, 1.0}},   {{3, 250}, {-2.0, 1.5}},  {{246, 247}, {-143, -126.5}},
-                               {{3, 4}, {-1000, -200}},    {{-1, 0}, {-400, -200}},  {{0, 255}, {0.0, 0.4}},
-                               {{1000, 1001}, {0.0, 1.0}}, {{5, 200}, {1.5, 2.0}},   {{5, 200}, {-0.5, -0.5}}};
+// zero over the whole table, starting above the top, flat below zero, and over the widest threshold span
+// (which leaves an i32 difference), flat at half weight.
+constexpr Weights kStates[] = {{{10, 20}, {0.0, 1.0}},       {{20, 10}, {1.0, 0.0}},
+                               {{40, 40}, {0.0, 1.0}},       {{5, 200}, {0.5, 0.5}},
+                               {{100, 101}, {0.0, 2.0}},     {{0, 0}, {0.0, 1.0}},
+                               {{300, 300}, {0.0, 1.0}},     {{3, 250}, {-2.0, 1.5}},
+                               {{246, 247}, {-143, -126.5}}, {{3, 4}, {-1000, -200}},
+                               {{-1, 0}, {-400, -200}},      {{0, 255}, {0.0, 0.4}},
+                               {{1000, 1001}, {0.0, 1.0}},   {{5, 200}, {1.5, 2.0}},
+                               {{5, 200}, {-0.5, -0.5}},     {{INT32_MIN, INT32_MAX}, {0.0, 1.0}}};
 
 // Both weights beyond one end, far: the line in fixed point leaves 64 bits unless the state holds it
 // back, and whatever it holds, the limits must agree with its table, which Blend is held to here.

@@ -45,7 +45,7 @@ inline void blendWeights(int t0, int t1, double w0, double w1, int table[256]) {
     for (int m = 0; m < 256; ++m) table[m] = m >= t0 ? 256 : 0;
     return;
   }
-  const double slope = std::fabs((high - low) / double(t1 - t0)), off = high - slope * t1;
+  const double slope = std::fabs((high - low) / double(static_cast<long long>(t1) - t0)), off = high - slope * t1;
   long long s = (long long)(slope * 256 + 0.5), o = (long long)(off > 0 ? 256 * off + 0.5 : 256 * off - 0.5);
   if (o > 256) s = 0, o = 256;
   const long long e = std::min(255 * s + o, 256LL);
