@@ -443,8 +443,8 @@ alignas(16) inline constexpr i32 kNoLevels32[16] = {};
 // the magnitudes of its inputs, so that no product or stage then wraps. A level that saturated has a
 // term beyond 32767 unless its factor is 0, whose product is 0 either way: a factor here is LevelScale
 // shifted left, even, so at least 2 where it is not 0. No factor is -32768 (PairFactors is then not
-// usable). Each pmaddwd sum is below 2^31; where their or stays below 2^15
-// the block sums are exact, and where it does not the pair fails.
+// usable). Each pmaddwd sum is below 2^31; where their or stays below 2^15 the block sums are exact,
+// and where it does not the pair fails.
 // Otherwise pmaddwd scales each level of 16 bits exactly, with the (F, 0) word pairs of LevelFactors32,
 // and the saturated values pass lanesFit16 or blocksFit16.
 template <typename LevelFactors32<16>::After A, bool Limit>
